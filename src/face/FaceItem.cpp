@@ -1,0 +1,125 @@
+#include "face/FaceItem.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "face/PointFile.h"
+#include "face/TimeName.h"
+#include "platform/Paths.h"
+#include "settings/Settings.h"
+
+namespace fyrnel {
+namespace fs = std::filesystem;
+
+FaceItem::FaceItem() {
+  std::memset(&orgpos, 0, sizeof orgpos);
+  std::memset(&cropmesh, 0, sizeof cropmesh);
+}
+
+void FaceItem::encodeWithCoder(KeyedArchiver& coder) const {
+  coder.encodeString("gurl", gurl);
+  coder.encodeInt32("issystem", issystem);
+  coder.encodeFloat("cropratio", cropratio);
+  coder.encodeInt32("croptype", static_cast<std::int32_t>(croptype));
+  coder.encodeFloat("stilltime", stillTime);
+  coder.encodeFloat("translatetime", translateTime);
+  coder.encodeInt32("flip", flip1);
+}
+
+std::vector<cv::Point2d> FaceItem::pointsArray(const float* x, const float* y, int num) {
+  std::vector<cv::Point2d> out;
+  out.reserve(num > 0 ? static_cast<std::size_t>(num) : 0);
+  for (int i = 0; i < num; ++i) out.emplace_back(static_cast<double>(x[i]), static_cast<double>(y[i]));
+  return out;
+}
+
+std::vector<cv::Point2d> FaceItem::readPointArray(std::int32_t flag) const {
+  float x[160];
+  float y[160];
+  std::memcpy(x, orgpos.x, sizeof x);
+  std::memcpy(y, orgpos.y, sizeof y);
+  auto take = [&](int to, int from) {
+    x[to] = orgpos.x[from];
+    y[to] = orgpos.y[from];
+  };
+  take(27, 63);
+  take(28, 64);
+  take(29, 65);
+  take(32, landmark::kLeftEyeCentre);
+  take(34, landmark::kRightEyeCentre);
+  for (int i = 0; i < 7; ++i) take(63 + i, landmark::kForeheadFirst + i);
+  int n = (currentModeSettings().facemode == 1.0f && flag == 0) ? 63 : 70;
+  return pointsArray(x, y, n);
+}
+
+fs::path FaceItem::docDir() { return paths::documentsDir(); }
+
+fs::path FaceItem::facePath(int kind) {
+  if (kind == 0) return docDir();
+  return paths::resourceDir() / "Gallery.bundle";
+}
+
+fs::path FaceItem::fallbackPath() { return paths::resourceDir() / "newui.bundle"; }
+
+bool FaceItem::saveToFile() {
+  std::string timeName = makeTimeName();
+  if (!gurl) gurl = timeName;
+  return writeFiles();
+}
+
+bool FaceItem::saveToFile2(const std::string& name) {
+  gurl = name;
+  return writeFiles();
+}
+
+bool FaceItem::writeFiles() {
+  if (!gurl || !paths::isSingleComponent(*gurl)) return false;
+  const fs::path dir = docDir();
+  const std::string& name = *gurl;
+  bool wroteAny = false;
+
+  float defaultRatio = currentModeSettings().cropratio;
+  float relative = defaultRatio != 0.0f ? cropratio / defaultRatio : NAN;
+  wroteAny |= writePointFile(dir / (name + ".pt"), orgpos, relative);
+
+  if (b == 0 && orgImage) {
+    Bytes jpg = orgImage.jpegData(0.85);
+    if (!jpg.empty()) wroteAny |= writeFileAtomic(dir / (name + ".jpg"), jpg);
+  }
+  b = 1;
+
+  if (cropImage) {
+    int w = cropImage.width();
+    int h = cropImage.height();
+    int s = static_cast<int>(std::lround(static_cast<double>(std::min(w, h))));
+    Image square = cropImage.cropped(cv::Rect((w - s) / 2, (h - s) / 2, s, s));
+    Image thumb = square.limitSize(200);
+    Bytes jpg = thumb.jpegData(0.7);
+    if (!jpg.empty()) wroteAny |= writeFileAtomic(dir / (name + "_thumb.jpg"), jpg);
+  }
+
+  SaveURL();
+  return wroteAny;
+}
+
+void FaceItem::SaveURL() {
+  if (!gurl || !aurl) return;
+  const fs::path file = docDir() / kListJsonName;
+  nlohmann::ordered_json list = nlohmann::ordered_json::object();
+  if (auto bytes = readWholeFile(file, 64u << 20)) {
+    auto parsed = nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object()) list = std::move(parsed);
+  }
+  list[*aurl] = *gurl;
+  std::string text;
+  try {
+    text = list.dump(2);
+  } catch (const nlohmann::json::exception&) {
+    return;  // not serialisable (for example invalid UTF-8): keep the old file
+  }
+  if (!text.empty()) writeFileAtomic(file, text);
+}
+
+}  // namespace fyrnel

@@ -1,0 +1,25 @@
+#pragma once
+// Whole-file reads and crash-safe writes.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace fyrnel {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Writes the bytes to a temporary name in the same folder, flushes them to
+// disk and renames the file into place. Either the old or the new content is
+// there afterwards, never a mix. Returns false (and leaves the old file) on failure.
+bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> data);
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view text);
+
+// Reads a whole file; none if it cannot be read or is larger than maxBytes.
+std::optional<Bytes> readWholeFile(const std::filesystem::path& path,
+                                   std::size_t maxBytes = std::size_t{1} << 30);
+
+}  // namespace fyrnel

@@ -1,0 +1,270 @@
+#include "platform/Image.h"
+
+#include <atomic>
+#include <cmath>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/ImageCache.h"
+
+namespace fyrnel {
+
+struct Image::Data {
+  std::uint64_t id = 0;
+  Bytes encoded;
+  ImageFormat format = ImageFormat::Unknown;
+  int orientation = 1;
+  int width = 0;
+  int height = 0;
+  double scale = 1.0;
+  ~Data() { ImageCache::shared().erase(id); }
+};
+
+namespace {
+
+std::uint64_t nextId() {
+  static std::atomic<std::uint64_t> counter{1};
+  return counter.fetch_add(1);
+}
+
+cv::Mat applyOrientation(const cv::Mat& m, int orientation) {
+  cv::Mat out;
+  switch (orientation) {
+    case 2: cv::flip(m, out, 1); break;
+    case 3: cv::rotate(m, out, cv::ROTATE_180); break;
+    case 4: cv::flip(m, out, 0); break;
+    case 5: cv::transpose(m, out); break;
+    case 6: cv::rotate(m, out, cv::ROTATE_90_CLOCKWISE); break;
+    case 7: {
+      cv::Mat t;
+      cv::transpose(m, t);
+      cv::flip(t, out, -1);
+      break;
+    }
+    case 8: cv::rotate(m, out, cv::ROTATE_90_COUNTERCLOCKWISE); break;
+    default: out = m; break;
+  }
+  return out;
+}
+
+cv::Mat toBgr(const cv::Mat& in) {
+  cv::Mat m8 = in;
+  if (in.depth() != CV_8U) {
+    double scale = in.depth() == CV_16U ? 1.0 / 257.0 : 1.0;
+    in.convertTo(m8, CV_8U, scale);
+  }
+  cv::Mat out;
+  switch (m8.channels()) {
+    case 1: cv::cvtColor(m8, out, cv::COLOR_GRAY2BGR); break;
+    case 3: out = m8.isContinuous() ? m8.clone() : m8.clone(); break;
+    case 4: {
+      // Composite over white.
+      std::vector<cv::Mat> ch;
+      cv::split(m8, ch);
+      cv::Mat alpha;
+      ch[3].convertTo(alpha, CV_32F, 1.0 / 255.0);
+      cv::Mat bgr;
+      cv::merge(std::vector<cv::Mat>{ch[0], ch[1], ch[2]}, bgr);
+      cv::Mat f;
+      bgr.convertTo(f, CV_32FC3);
+      cv::Mat a3;
+      cv::merge(std::vector<cv::Mat>{alpha, alpha, alpha}, a3);
+      cv::Mat white(f.size(), CV_32FC3, cv::Scalar(255, 255, 255));
+      cv::Mat blended = f.mul(a3) + white.mul(cv::Scalar(1, 1, 1) - a3);
+      blended.convertTo(out, CV_8UC3);
+      break;
+    }
+    default: break;
+  }
+  return out;
+}
+
+cv::Mat decode(const Bytes& encoded, int orientation) {
+  if (encoded.empty()) return {};
+  cv::Mat raw = cv::imdecode(cv::Mat(1, static_cast<int>(encoded.size()), CV_8U,
+                                     const_cast<std::uint8_t*>(encoded.data())),
+                             cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+  if (raw.empty()) return {};
+  return applyOrientation(raw, orientation);
+}
+
+}  // namespace
+
+Image Image::adopt(Bytes encoded, ImageFormat format, const cv::Mat& upright, double scale) {
+  auto d = std::make_shared<Data>();
+  d->id = nextId();
+  d->encoded = std::move(encoded);
+  d->format = format;
+  d->width = upright.cols;
+  d->height = upright.rows;
+  d->scale = scale;
+  ImageCache::shared().put(d->id, upright);
+  return Image(std::move(d));
+}
+
+Image Image::fromEncoded(Bytes data) {
+  ImageHeader h = readImageHeader(data);
+  if (h.format == ImageFormat::Unknown || !h.complete) return {};
+  if (static_cast<std::int64_t>(h.width) * h.height > kMaxPixels) return {};
+  cv::Mat upright = decode(data, h.orientation);
+  if (upright.empty()) return {};
+  auto d = std::make_shared<Data>();
+  d->id = nextId();
+  d->encoded = std::move(data);
+  d->format = h.format;
+  d->orientation = h.orientation;
+  d->width = upright.cols;
+  d->height = upright.rows;
+  ImageCache::shared().put(d->id, upright);
+  return Image(std::move(d));
+}
+
+Image Image::fromFile(const std::filesystem::path& file) {
+  // A 100-megapixel JPEG is far below this; anything larger is not a picture we take.
+  auto bytes = readWholeFile(file, std::size_t{512} << 20);
+  if (!bytes) return {};
+  return fromEncoded(std::move(*bytes));
+}
+
+Image Image::fromPixels(const cv::Mat& pixels) {
+  if (pixels.empty()) return {};
+  cv::Mat bgr = toBgr(pixels);
+  if (bgr.empty()) return {};
+  std::vector<std::uint8_t> png;
+  if (!cv::imencode(".png", bgr, png, {cv::IMWRITE_PNG_COMPRESSION, 1})) return {};
+  return adopt(std::move(png), ImageFormat::Png, bgr, 1.0);
+}
+
+Image Image::fromPixelsAsJpeg(const cv::Mat& pixels, double quality) {
+  if (pixels.empty()) return {};
+  cv::Mat bgr = toBgr(pixels);
+  if (bgr.empty()) return {};
+  int q = std::clamp(static_cast<int>(std::lround(quality * 100.0)), 0, 100);
+  std::vector<std::uint8_t> jpg;
+  if (!cv::imencode(".jpg", bgr, jpg, {cv::IMWRITE_JPEG_QUALITY, q})) return {};
+  // Keep what the JPEG decodes to, so the pixels match the encoded form.
+  Image img = fromEncoded(std::move(jpg));
+  return img;
+}
+
+int Image::width() const { return d_ ? d_->width : 0; }
+int Image::height() const { return d_ ? d_->height : 0; }
+double Image::scale() const { return d_ ? d_->scale : 1.0; }
+std::uint64_t Image::id() const { return d_ ? d_->id : 0; }
+
+Image Image::withScale(double scale) const {
+  if (!d_) return {};
+  auto d = std::make_shared<Data>(*d_);
+  d->id = nextId();
+  d->scale = scale > 0 ? scale : 1.0;
+  return Image(std::move(d));
+}
+
+const Bytes& Image::encodedData() const {
+  static const Bytes empty;
+  return d_ ? d_->encoded : empty;
+}
+
+ImageFormat Image::encodedFormat() const { return d_ ? d_->format : ImageFormat::Unknown; }
+
+cv::Mat Image::pixels() const {
+  if (!d_) return {};
+  if (auto cached = ImageCache::shared().get(d_->id)) return *cached;
+  cv::Mat m = decode(d_->encoded, d_->orientation);
+  if (m.empty()) {
+    // Decoded once already when it was made, so this should not happen;
+    // a blank picture of the right size keeps callers safe.
+    m = cv::Mat(d_->height, d_->width, CV_8UC3, cv::Scalar(255, 255, 255));
+  }
+  ImageCache::shared().put(d_->id, m);
+  return m;
+}
+
+Bytes Image::jpegData(double quality) const {
+  if (!d_) return {};
+  int q = std::clamp(static_cast<int>(std::lround(quality * 100.0)), 0, 100);
+  std::vector<std::uint8_t> out;
+  if (!cv::imencode(".jpg", pixels(), out, {cv::IMWRITE_JPEG_QUALITY, q})) return {};
+  return out;
+}
+
+Bytes Image::pngData() const {
+  if (!d_) return {};
+  if (d_->format == ImageFormat::Png && d_->orientation == 1) return d_->encoded;
+  std::vector<std::uint8_t> out;
+  if (!cv::imencode(".png", pixels(), out, {cv::IMWRITE_PNG_COMPRESSION, 3})) return {};
+  return out;
+}
+
+Image Image::resized(int w, int h) const {
+  if (!d_ || w <= 0 || h <= 0) return {};
+  if (w == width() && h == height()) return *this;
+  cv::Mat src = pixels();
+  cv::Mat out;
+  bool shrinking = w <= src.cols && h <= src.rows;
+  cv::resize(src, out, cv::Size(w, h), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_CUBIC);
+  return fromPixels(out);
+}
+
+Image Image::cropped(const cv::Rect& rect) const {
+  if (!d_) return {};
+  cv::Rect r = rect & cv::Rect(0, 0, width(), height());
+  if (r.area() <= 0) return {};
+  if (r.width == width() && r.height == height()) return *this;
+  return fromPixels(pixels()(r).clone());
+}
+
+Image Image::flippedHorizontally() const {
+  if (!d_) return {};
+  cv::Mat out;
+  cv::flip(pixels(), out, 1);
+  return fromPixels(out);
+}
+
+Image Image::limitSize(int n) const {
+  if (!d_) return {};
+  int w = static_cast<int>(width() * 1.0 + 0.1);
+  int h = static_cast<int>(height() * 1.0 + 0.1);
+  if (w > n && w >= h) {
+    int h2 = (h * n) / w;
+    h2 -= h2 % 4;
+    return resized(n, std::max(h2, 1));
+  }
+  if (h > w && h > n) {
+    int w2 = (w * n) / h;
+    w2 -= w2 % 4;
+    return resized(std::max(w2, 1), n);
+  }
+  return *this;
+}
+
+Image Image::resizeAndcrop(cv::Size canvasSize, const cv::Rect2d& dstRect, const cv::Rect& orgRect,
+                           const cv::Scalar& fill) const {
+  if (!d_ || canvasSize.width <= 0 || canvasSize.height <= 0) return {};
+  if (static_cast<std::int64_t>(canvasSize.width) * canvasSize.height > kMaxPixels) return {};
+  cv::Mat canvas(canvasSize, CV_8UC3, fill);
+  cv::Rect src = orgRect & cv::Rect(0, 0, width(), height());
+  if (src.area() > 0 && dstRect.width > 0 && dstRect.height > 0) {
+    // Where the clipped source lands, keeping the mapping of the full rectangle.
+    double sx = dstRect.width / orgRect.width;
+    double sy = dstRect.height / orgRect.height;
+    double dx = dstRect.x + (src.x - orgRect.x) * sx;
+    double dy = dstRect.y + (src.y - orgRect.y) * sy;
+    cv::Mat part = pixels()(src);
+    bool integral = sx == 1.0 && sy == 1.0 && dx == std::floor(dx) && dy == std::floor(dy);
+    if (integral) {
+      cv::Rect to(static_cast<int>(dx), static_cast<int>(dy), part.cols, part.rows);
+      cv::Rect vis = to & cv::Rect(0, 0, canvas.cols, canvas.rows);
+      if (vis.area() > 0) {
+        part(cv::Rect(vis.x - to.x, vis.y - to.y, vis.width, vis.height)).copyTo(canvas(vis));
+      }
+    } else {
+      cv::Mat m = (cv::Mat_<double>(2, 3) << sx, 0, dx, 0, sy, dy);
+      cv::warpAffine(part, canvas, m, canvas.size(), cv::INTER_CUBIC, cv::BORDER_TRANSPARENT);
+    }
+  }
+  return fromPixels(canvas);
+}
+
+}  // namespace fyrnel

@@ -1,0 +1,81 @@
+#pragma once
+// A picture: immutable and shared, kept encoded (JPEG or PNG) in memory and
+// decoded on demand through the shared bounded cache. Pixels are always
+// upright: the EXIF orientation is applied when decoding.
+//
+// A default-constructed Image is "none".
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include <opencv2/core.hpp>
+
+#include "platform/AtomicFile.h"
+#include "platform/ImageHeader.h"
+
+namespace fyrnel {
+
+class Image {
+ public:
+  // Pictures whose header claims more pixels than this are refused unread.
+  static constexpr std::int64_t kMaxPixels = 100'000'000;
+
+  Image() = default;
+
+  // Decodes a JPEG or PNG. None when the data is not a whole JPEG or PNG,
+  // claims more than kMaxPixels, or does not decode.
+  static Image fromEncoded(Bytes data);
+  static Image fromFile(const std::filesystem::path& file);
+  // A picture from pixels (8-bit grey, BGR or BGRA; alpha is dropped over white).
+  // Kept losslessly encoded.
+  static Image fromPixels(const cv::Mat& pixels);
+  // As fromPixels, but kept as a JPEG of the given quality (0..1), which is
+  // what the picture then decodes to.
+  static Image fromPixelsAsJpeg(const cv::Mat& pixels, double quality);
+
+  bool isNull() const { return !d_; }
+  explicit operator bool() const { return d_ != nullptr; }
+
+  int width() const;   // pixels, upright
+  int height() const;
+  // Points-to-pixels factor, as on the phone; 1 for every picture made here.
+  double scale() const;
+  Image withScale(double scale) const;
+
+  // Upright 8-bit BGR pixels (CV_8UC3). Shared with the cache: do not modify
+  // (clone first). Empty only for none.
+  cv::Mat pixels() const;
+
+  // Encodings of the upright pixels. quality is 0..1 (0.85 -> 85).
+  Bytes jpegData(double quality) const;
+  Bytes pngData() const;
+  // What the picture is kept as.
+  const Bytes& encodedData() const;
+  ImageFormat encodedFormat() const;
+
+  // High-quality resize to w x h pixels.
+  Image resized(int w, int h) const;
+  // The part of the picture inside the rectangle, clipped to the picture.
+  Image cropped(const cv::Rect& rect) const;
+  Image flippedHorizontally() const;
+  // At most n pixels on the longer side (see the thumbnail rules); the
+  // shorter side is rounded down to a multiple of 4. Unchanged when small enough.
+  Image limitSize(int n) const;
+  // A canvas of canvasSize filled with `fill`, with the source rectangle of this
+  // picture (pixels, clipped to the picture) drawn into dstRect (canvas pixels,
+  // may be fractional and reach outside the canvas).
+  Image resizeAndcrop(cv::Size canvasSize, const cv::Rect2d& dstRect, const cv::Rect& orgRect,
+                      const cv::Scalar& fill = cv::Scalar(255, 255, 255)) const;
+
+  // Identity of the picture (pictures are immutable, so equal ids mean equal pixels).
+  std::uint64_t id() const;
+  bool operator==(const Image& other) const { return d_ == other.d_; }
+
+ private:
+  struct Data;
+  explicit Image(std::shared_ptr<const Data> d) : d_(std::move(d)) {}
+  static Image adopt(Bytes encoded, ImageFormat format, const cv::Mat& upright, double scale);
+  std::shared_ptr<const Data> d_;
+};
+
+}  // namespace fyrnel

@@ -1,0 +1,117 @@
+#include "platform/Paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace fyrnel::paths {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+fs::path homeDir() {
+  std::string h = env("HOME");
+  return h.empty() ? fs::path("/tmp") : fs::path(h);
+}
+
+fs::path xdg(const char* var, const char* fallback) {
+  std::string v = env(var);
+  // The XDG rules ignore relative paths.
+  if (!v.empty() && v.front() == '/') return v;
+  return homeDir() / fallback;
+}
+
+fs::path overrideBase() {
+  std::string v = env("FYRNEL_HOME");
+  return v.empty() ? fs::path() : fs::path(v);
+}
+
+fs::path ensureDir(const fs::path& p) {
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  return p;
+}
+
+fs::path executableDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+}  // namespace
+
+fs::path documentsDir() {
+  fs::path base = overrideBase();
+  if (base.empty()) base = xdg("XDG_DATA_HOME", ".local/share") / "fyrnel";
+  return ensureDir(base / "Documents");
+}
+
+fs::path preferencesFile() {
+  fs::path base = overrideBase();
+  if (!base.empty()) return base / "preferences.json";
+  return xdg("XDG_CONFIG_HOME", ".config") / "fyrnel" / "preferences.json";
+}
+
+fs::path resourceDir() {
+  std::string v = env("FYRNEL_RESOURCES");
+  if (!v.empty()) return v;
+  std::error_code ec;
+  fs::path exeDir = executableDir();
+  if (!exeDir.empty()) {
+    fs::path installed = exeDir.parent_path() / "share" / "fyrnel";
+    if (fs::is_directory(installed, ec)) return installed;
+  }
+  if (fs::is_directory(FYRNEL_BUILD_RESOURCES, ec)) return FYRNEL_BUILD_RESOURCES;
+  return FYRNEL_INSTALL_RESOURCES;
+}
+
+fs::path tempDir() {
+  fs::path dir;
+  fs::path base = overrideBase();
+  if (!base.empty()) {
+    dir = base / "tmp";
+  } else if (std::string run = env("XDG_RUNTIME_DIR"); !run.empty() && run.front() == '/') {
+    dir = fs::path(run) / "fyrnel";
+  } else {
+    std::string tmp = env("TMPDIR");
+    if (tmp.empty() || tmp.front() != '/') tmp = "/tmp";
+    dir = fs::path(tmp) / ("fyrnel-" + std::to_string(::getuid()));
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  // A private folder: ours, not a link, nobody else may look in.
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
+    ::chmod(dir.c_str(), 0700);
+  }
+  return dir;
+}
+
+void clearTempDir() {
+  fs::path dir = tempDir();
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    std::error_code rm;
+    fs::remove_all(entry.path(), rm);
+  }
+}
+
+bool isSingleComponent(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || c == '\0') return false;
+  }
+  return true;
+}
+
+}  // namespace fyrnel::paths

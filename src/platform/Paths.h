@@ -1,0 +1,25 @@
+#pragma once
+// Where Fyrnel keeps its files.
+//
+//   documents   $XDG_DATA_HOME/fyrnel/Documents   ($FYRNEL_HOME/Documents when set)
+//   preferences $XDG_CONFIG_HOME/fyrnel/preferences.json ($FYRNEL_HOME/preferences.json)
+//   resources   $FYRNEL_RESOURCES, else <prefix>/share/fyrnel, else the build tree's resources
+//   temporary   private per-user folder, mode 0700 ($FYRNEL_HOME/tmp when set)
+#include <filesystem>
+#include <string_view>
+
+namespace fyrnel::paths {
+
+std::filesystem::path documentsDir();    // created on first use
+std::filesystem::path resourceDir();
+std::filesystem::path tempDir();         // created on first use with mode 0700
+std::filesystem::path preferencesFile();
+
+// Deletes every entry of the private temporary folder (and nothing outside it).
+void clearTempDir();
+
+// True when the name can be used as one file name inside a folder: not empty,
+// not "." or "..", and without a path separator or NUL.
+bool isSingleComponent(std::string_view name);
+
+}  // namespace fyrnel::paths

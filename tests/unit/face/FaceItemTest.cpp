@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "face/FaceItem.h"
+#include "support/TestSupport.h"
+
+namespace fyrnel {
+namespace {
+
+FaceItem faceWithNumberedPoints() {
+  FaceItem f;
+  for (int i = 0; i < 256; ++i) {
+    f.orgpos.x[i] = static_cast<float>(i) + 0.25f;
+    f.orgpos.y[i] = 1000.0f + static_cast<float>(i);
+  }
+  return f;
+}
+
+TEST(FaceItemTest, FreshRecordIsAllZero) {
+  FaceItem f;
+  EXPECT_TRUE(f.orgImage.isNull());
+  EXPECT_TRUE(f.cropImage.isNull());
+  EXPECT_FALSE(f.gurl.has_value());
+  EXPECT_FALSE(f.aurl.has_value());
+  EXPECT_EQ(f.cropmesh.stnum, 0);
+  EXPECT_EQ(f.width, 0);
+  EXPECT_EQ(f.stillTime, 0.0f);
+  EXPECT_EQ(f.b, 0);
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(f.orgpos.x[i], 0.0f);
+    ASSERT_EQ(f.orgpos.y[i], 0.0f);
+  }
+}
+
+TEST(FaceItemTest, PointListLengthByFaceModeAndFlag) {
+  struct Case {
+    int facemode;
+    int flag;
+    std::size_t expected;
+  };
+  const Case cases[] = {{1, 0, 63}, {1, 1, 70}, {0, 0, 70}, {0, 1, 70}, {2, 0, 70}, {2, 1, 70}};
+  FaceItem f = faceWithNumberedPoints();
+  for (const Case& c : cases) {
+    test::freshSettings();
+    setFaceMode(c.facemode);
+    EXPECT_EQ(f.readPointArray(c.flag).size(), c.expected)
+        << "face mode " << c.facemode << " flag " << c.flag;
+  }
+}
+
+TEST(FaceItemTest, PointListMapsEntriesToLandmarks) {
+  test::freshSettings();
+  FaceItem f = faceWithNumberedPoints();
+  auto list = f.readPointArray(1);
+  ASSERT_EQ(list.size(), 70u);
+  auto landmarkOf = [](std::size_t j) -> int {
+    if (j <= 26) return static_cast<int>(j);
+    if (j >= 27 && j <= 29) return static_cast<int>(j) + 36;  // 63..65
+    if (j == 32) return 66;
+    if (j == 34) return 67;
+    if (j >= 63) return static_cast<int>(j) + 57;  // 120..126
+    return static_cast<int>(j);
+  };
+  for (std::size_t j = 0; j < list.size(); ++j) {
+    int L = landmarkOf(j);
+    EXPECT_DOUBLE_EQ(list[j].x, static_cast<double>(f.orgpos.x[L])) << "entry " << j;
+    EXPECT_DOUBLE_EQ(list[j].y, static_cast<double>(f.orgpos.y[L])) << "entry " << j;
+  }
+}
+
+TEST(FaceItemTest, ArchiveWritesTheSevenKeysInOrderAndRoundTrips) {
+  FaceItem f;
+  f.gurl = "2016_05_01_09_03_07_3";
+  f.issystem = 1;
+  f.cropratio = 0.6f;
+  f.croptype = 2.7f;
+  f.stillTime = 0.3f;
+  f.translateTime = 4.0f;
+  f.flip1 = 1;
+
+  KeyedArchiver coder(f.archiveClassName());
+  f.encodeWithCoder(coder);
+  std::vector<std::string> keys;
+  for (auto it = coder.json().begin(); it != coder.json().end(); ++it) keys.push_back(it.key());
+  const std::vector<std::string> expected = {"$class", "gurl", "issystem", "cropratio", "croptype",
+                                             "stilltime", "translatetime", "flip"};
+  EXPECT_EQ(keys, expected);
+
+  auto back = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(f));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->className(), "FaceItem");
+  EXPECT_EQ(back->decodeString("gurl"), f.gurl);
+  EXPECT_EQ(back->decodeInt32("issystem"), 1);
+  EXPECT_EQ(back->decodeFloat("cropratio"), 0.6f);
+  EXPECT_EQ(back->decodeInt32("croptype"), 2);  // truncated
+  EXPECT_EQ(back->decodeFloat("stilltime"), 0.3f);
+  EXPECT_EQ(back->decodeFloat("translatetime"), 4.0f);
+  EXPECT_EQ(back->decodeInt32("flip"), 1);
+}
+
+TEST(FaceItemTest, ArchiveOfAnUnnamedFaceHasNoName) {
+  FaceItem f;
+  auto back = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(f));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_FALSE(back->decodeString("gurl").has_value());
+}
+
+}  // namespace
+}  // namespace fyrnel

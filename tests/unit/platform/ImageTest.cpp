@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "platform/Image.h"
+#include "platform/ImageCache.h"
+#include "support/TestSupport.h"
+
+namespace fyrnel {
+namespace {
+
+const cv::Vec3b kRed(0, 0, 255), kGreen(0, 255, 0), kBlue(255, 0, 0), kYellow(0, 255, 255),
+    kWhite(255, 255, 255);
+
+bool near(cv::Vec3b a, cv::Vec3b b, double tol = 40) { return cv::norm(cv::Vec3d(a) - cv::Vec3d(b)) < tol; }
+
+Bytes encode(const cv::Mat& m, const std::string& ext, std::vector<int> params = {}) {
+  std::vector<std::uint8_t> out;
+  EXPECT_TRUE(cv::imencode(ext, m, out, params));
+  return out;
+}
+
+// A JPEG with an EXIF APP1 segment carrying the orientation tag.
+Bytes jpegWithOrientation(const cv::Mat& m, int orientation) {
+  Bytes jpg = encode(m, ".jpg", {cv::IMWRITE_JPEG_QUALITY, 95});
+  const std::uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,  // header, IFD0 at 8
+                               1, 0,                          // one entry
+                               0x12, 0x01, 3, 0, 1, 0, 0, 0,  // Orientation, SHORT, count 1
+                               static_cast<std::uint8_t>(orientation), 0, 0, 0,
+                               0, 0, 0, 0};  // no next IFD
+  Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), std::begin(tiff), std::end(tiff));
+  std::size_t len = app1.size() - 2;
+  app1[2] = static_cast<std::uint8_t>(len >> 8);
+  app1[3] = static_cast<std::uint8_t>(len & 0xFF);
+  jpg.insert(jpg.begin() + 2, app1.begin(), app1.end());
+  return jpg;
+}
+
+TEST(ImageTest, DecodesARealPhotograph) {
+  Image img = Image::fromFile(test::dataDir() / "faces/london/001_03.jpg");
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.width(), 1350);
+  EXPECT_EQ(img.height(), 1350);
+  cv::Mat px = img.pixels();
+  EXPECT_EQ(px.type(), CV_8UC3);
+  EXPECT_EQ(px.size(), cv::Size(1350, 1350));
+  EXPECT_EQ(img.encodedFormat(), ImageFormat::Jpeg);
+}
+
+TEST(ImageTest, AppliesAllEightExifOrientations) {
+  // Stored picture 64 x 32: red top-left, green top-right, blue bottom-left,
+  // yellow bottom-right. Expected: upright size and the colours that end up
+  // in the upright picture's top-left and top-right corners.
+  struct Case {
+    int orientation;
+    cv::Size size;
+    cv::Vec3b topLeft, topRight;
+  };
+  const Case cases[] = {
+      {1, {64, 32}, kRed, kGreen},    {2, {64, 32}, kGreen, kRed},   {3, {64, 32}, kYellow, kBlue},
+      {4, {64, 32}, kBlue, kYellow},  {5, {32, 64}, kRed, kBlue},    {6, {32, 64}, kBlue, kRed},
+      {7, {32, 64}, kYellow, kGreen}, {8, {32, 64}, kGreen, kYellow},
+  };
+  cv::Mat stored = test::quadrants(64, 32);
+  for (const Case& c : cases) {
+    Image img = Image::fromEncoded(jpegWithOrientation(stored, c.orientation));
+    ASSERT_FALSE(img.isNull()) << c.orientation;
+    EXPECT_EQ(cv::Size(img.width(), img.height()), c.size) << c.orientation;
+    cv::Mat px = img.pixels();
+    EXPECT_TRUE(near(px.at<cv::Vec3b>(2, 2), c.topLeft)) << "orientation " << c.orientation;
+    EXPECT_TRUE(near(px.at<cv::Vec3b>(2, px.cols - 3), c.topRight)) << "orientation " << c.orientation;
+  }
+}
+
+TEST(ImageTest, BadDataDecodesToNone) {
+  Bytes jpg = encode(test::quadrants(64, 64), ".jpg");
+  Bytes png = encode(test::quadrants(64, 64), ".png");
+  Bytes truncatedJpg(jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() / 2));
+  Bytes truncatedPng(png.begin(), png.begin() + static_cast<long>(png.size() - 20));
+  Bytes corrupt = jpg;
+  for (std::size_t i = 200; i < corrupt.size() - 2; i += 7) corrupt[i] = 0xFF;
+  const std::string text = "this is not a picture";
+  struct Case {
+    const char* what;
+    Bytes data;
+  };
+  const Case cases[] = {
+      {"zero bytes", {}},
+      {"text", Bytes(text.begin(), text.end())},
+      {"truncated JPEG", truncatedJpg},
+      {"truncated PNG", truncatedPng},
+      {"JPEG header only", Bytes(jpg.begin(), jpg.begin() + 20)},
+      {"corrupt JPEG", corrupt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Image::fromEncoded(c.data).isNull()) << c.what;
+  }
+  EXPECT_TRUE(Image::fromFile("/nonexistent/picture.jpg").isNull());
+}
+
+TEST(ImageTest, HugeHeadersAreRefusedBeforeDecoding) {
+  // A small JPEG whose frame header claims 30000 x 30000 pixels.
+  Bytes jpg = encode(test::quadrants(16, 16), ".jpg");
+  for (std::size_t i = 2; i + 8 < jpg.size(); ++i) {
+    if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) {
+      jpg[i + 5] = 30000 >> 8;
+      jpg[i + 6] = 30000 & 0xFF;
+      jpg[i + 7] = 30000 >> 8;
+      jpg[i + 8] = 30000 & 0xFF;
+      break;
+    }
+  }
+  ImageHeader h = readImageHeader(jpg);
+  EXPECT_EQ(h.width, 30000);
+  EXPECT_EQ(h.height, 30000);
+  EXPECT_TRUE(Image::fromEncoded(jpg).isNull());
+
+  // A PNG whose IHDR claims 20000 x 20000.
+  Bytes png = encode(test::quadrants(16, 16), ".png");
+  png[16] = 0; png[17] = 0; png[18] = 20000 >> 8; png[19] = 20000 & 0xFF;
+  png[20] = 0; png[21] = 0; png[22] = 20000 >> 8; png[23] = 20000 & 0xFF;
+  EXPECT_EQ(readImageHeader(png).width, 20000);
+  EXPECT_TRUE(Image::fromEncoded(png).isNull());
+}
+
+TEST(ImageTest, PngVariantsDecodeToBgr) {
+  cv::Mat grey(20, 30, CV_8UC1, cv::Scalar(128));
+  cv::Mat deep(20, 30, CV_16UC3, cv::Scalar(0, 0, 65535));
+  cv::Mat rgba(20, 30, CV_8UC4, cv::Scalar(0, 0, 255, 0));  // fully transparent red
+  struct Case {
+    const char* what;
+    cv::Mat m;
+    cv::Vec3b expected;
+  };
+  const Case cases[] = {{"grey", grey, {128, 128, 128}}, {"16-bit", deep, kRed}};
+  for (const Case& c : cases) {
+    Image img = Image::fromEncoded(encode(c.m, ".png"));
+    ASSERT_FALSE(img.isNull()) << c.what;
+    EXPECT_EQ(img.pixels().type(), CV_8UC3) << c.what;
+    EXPECT_TRUE(near(img.pixels().at<cv::Vec3b>(5, 5), c.expected, 3)) << c.what;
+  }
+  // Pixels with alpha are put over white.
+  Image fromAlpha = Image::fromPixels(rgba);
+  EXPECT_TRUE(near(fromAlpha.pixels().at<cv::Vec3b>(5, 5), kWhite, 3));
+}
+
+TEST(ImageTest, EncodingsRoundTrip) {
+  Image img = Image::fromPixels(test::quadrants(80, 60));
+  Image fromPng = Image::fromEncoded(img.pngData());
+  ASSERT_FALSE(fromPng.isNull());
+  EXPECT_EQ(cv::norm(fromPng.pixels(), img.pixels(), cv::NORM_INF), 0.0);
+
+  Bytes hi = img.jpegData(0.95);
+  Bytes lo = img.jpegData(0.1);
+  EXPECT_LT(lo.size(), hi.size());
+  Image fromJpg = Image::fromEncoded(hi);
+  ASSERT_FALSE(fromJpg.isNull());
+  EXPECT_EQ(fromJpg.width(), 80);
+  EXPECT_TRUE(near(fromJpg.pixels().at<cv::Vec3b>(10, 10), kRed));
+}
+
+TEST(ImageTest, LimitSize) {
+  struct Case {
+    int w, h, n;
+    cv::Size expected;
+  };
+  const Case cases[] = {
+      {400, 300, 200, {200, 148}},  // 150 rounded down to a multiple of 4
+      {300, 400, 200, {148, 200}},
+      {300, 300, 200, {200, 200}},
+      {201, 201, 200, {200, 200}},
+      {200, 200, 200, {200, 200}},
+      {150, 150, 200, {150, 150}},
+      {4000, 10, 2048, {2048, 4}},
+  };
+  for (const Case& c : cases) {
+    Image img = Image::fromPixels(test::quadrants(c.w, c.h)).limitSize(c.n);
+    EXPECT_EQ(cv::Size(img.width(), img.height()), c.expected) << c.w << "x" << c.h << " to " << c.n;
+  }
+}
+
+TEST(ImageTest, CropAndFlip) {
+  Image img = Image::fromPixels(test::quadrants(64, 32));
+  Image right = img.cropped(cv::Rect(40, -10, 100, 100));  // clipped to the picture
+  EXPECT_EQ(cv::Size(right.width(), right.height()), cv::Size(24, 32));
+  EXPECT_TRUE(near(right.pixels().at<cv::Vec3b>(0, 0), kGreen, 1));
+  EXPECT_TRUE(img.cropped(cv::Rect(100, 100, 5, 5)).isNull());
+
+  Image flipped = img.flippedHorizontally();
+  EXPECT_TRUE(near(flipped.pixels().at<cv::Vec3b>(0, 0), kGreen, 1));
+  EXPECT_TRUE(near(flipped.pixels().at<cv::Vec3b>(31, 63), kBlue, 1));
+}
+
+TEST(ImageTest, ResizeAndCropDrawsOntoWhite) {
+  Image img = Image::fromPixels(test::quadrants(64, 32));
+  // Whole picture at (8, 4) on an 80 x 40 canvas: a white margin around it.
+  Image whole = img.resizeAndcrop({80, 40}, {8, 4, 64, 32}, {0, 0, 64, 32});
+  ASSERT_EQ(cv::Size(whole.width(), whole.height()), cv::Size(80, 40));
+  cv::Mat p = whole.pixels();
+  EXPECT_EQ(p.at<cv::Vec3b>(2, 2), kWhite);
+  EXPECT_EQ(p.at<cv::Vec3b>(4, 8), kRed);
+  EXPECT_EQ(p.at<cv::Vec3b>(35, 71), kYellow);
+  EXPECT_EQ(p.at<cv::Vec3b>(38, 78), kWhite);
+
+  // A window reaching beyond the picture on the left and top: the source
+  // rectangle is clipped, the uncovered part stays white.
+  Image beyond = img.resizeAndcrop({40, 20}, {0, 0, 40, 20}, {-10, -5, 40, 20});
+  cv::Mat q = beyond.pixels();
+  EXPECT_EQ(q.at<cv::Vec3b>(2, 2), kWhite);
+  EXPECT_EQ(q.at<cv::Vec3b>(6, 11), kRed);
+
+  // Fractional positions interpolate but keep the layout.
+  Image frac = img.resizeAndcrop({80, 40}, {8.5, 4.5, 64, 32}, {0, 0, 64, 32});
+  cv::Mat r = frac.pixels();
+  EXPECT_EQ(r.at<cv::Vec3b>(1, 1), kWhite);
+  EXPECT_TRUE(near(r.at<cv::Vec3b>(10, 20), kRed));
+  EXPECT_TRUE(near(r.at<cv::Vec3b>(30, 60), kYellow));
+}
+
+TEST(ImageTest, CacheStaysBoundedAndPixelsSurviveEviction) {
+  ImageCache& cache = ImageCache::shared();
+  std::size_t before = cache.capacity();
+  cache.setCapacity(100 * 100 * 3 * 2);  // room for two 100 x 100 pictures
+  std::vector<Image> images;
+  for (int i = 0; i < 6; ++i) {
+    images.push_back(Image::fromPixels(cv::Mat(100, 100, CV_8UC3, cv::Scalar(i * 40, 0, 0))));
+    EXPECT_LE(cache.usedBytes(), cache.capacity());
+  }
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(images[static_cast<std::size_t>(i)].pixels().at<cv::Vec3b>(50, 50)[0], i * 40);
+  }
+  images.clear();
+  EXPECT_EQ(cache.usedBytes(), 0u);  // dropped pictures leave the cache
+  cache.setCapacity(before);
+}
+
+}  // namespace
+}  // namespace fyrnel

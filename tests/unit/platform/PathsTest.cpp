@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/Paths.h"
+#include "support/TestSupport.h"
+
+namespace fyrnel {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(PathsTest, FoldersFollowFyrnelHome) {
+  fs::path home = std::getenv("FYRNEL_HOME");
+  EXPECT_EQ(paths::documentsDir(), home / "Documents");
+  EXPECT_TRUE(fs::is_directory(paths::documentsDir()));
+  EXPECT_EQ(paths::preferencesFile(), home / "preferences.json");
+  EXPECT_EQ(paths::tempDir(), home / "tmp");
+}
+
+TEST(PathsTest, TemporaryFolderIsPrivateAndClearsOnlyItself) {
+  fs::path tmp = paths::tempDir();
+  struct stat st {};
+  ASSERT_EQ(::stat(tmp.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  fs::create_directories(tmp / "sub" / "deeper");
+  ASSERT_TRUE(writeFileAtomic(tmp / "video.mp4", std::string_view("x")));
+  fs::path outside = paths::documentsDir() / "keep-me.txt";
+  ASSERT_TRUE(writeFileAtomic(outside, std::string_view("y")));
+  // A link inside the folder is removed, not followed.
+  fs::create_directory_symlink(paths::documentsDir(), tmp / "link");
+
+  paths::clearTempDir();
+  EXPECT_TRUE(fs::is_directory(tmp));
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_TRUE(fs::exists(outside));
+}
+
+TEST(PathsTest, ResourceFolderOverride) {
+  const char* old = std::getenv("FYRNEL_RESOURCES");
+  std::string saved = old ? old : "";
+  ::setenv("FYRNEL_RESOURCES", "/opt/fyrnel-test-resources", 1);
+  EXPECT_EQ(paths::resourceDir(), fs::path("/opt/fyrnel-test-resources"));
+  if (old) {
+    ::setenv("FYRNEL_RESOURCES", saved.c_str(), 1);
+  } else {
+    ::unsetenv("FYRNEL_RESOURCES");
+  }
+}
+
+TEST(PathsTest, SingleComponentNames) {
+  struct Case {
+    const char* name;
+    bool ok;
+  };
+  const Case cases[] = {{"2016_05_01_09_03_07_3", true}, {"My project", true}, {"..hidden", true},
+                        {"", false}, {".", false}, {"..", false}, {"../x", false}, {"a/b", false},
+                        {"/etc/passwd", false}};
+  for (const Case& c : cases) EXPECT_EQ(paths::isSingleComponent(c.name), c.ok) << c.name;
+  EXPECT_FALSE(paths::isSingleComponent(std::string_view("a\0b", 3)));
+}
+
+}  // namespace
+}  // namespace fyrnel
