@@ -24,9 +24,9 @@ std::string findProgram(const std::string& name) {
   while (start <= dirs.size()) {
     std::size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    std::filesystem::path dir = end > start ? std::filesystem::path(dirs.substr(start, end - start))
+                                            : std::filesystem::path(".");
+    std::filesystem::path candidate = dir / name;
     if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate)) {
       return candidate.string();
     }
