@@ -36,11 +36,10 @@ class PitchTap final : public media::AudioTapProcessor {
     logLine("Prepare callback,rate=%f", static_cast<double>(buffer.sampleRate));
     bool ok = true;
     if (cents_ != 0 && buffer.frames() > 0) {
-      auto shifted = media::filterPcm(buffer, media::pitchFilter(KivAudioProcessor::ratioForCents(cents_)));
+      auto shifted = media::stretchPcm(buffer, media::pitchFilter(KivAudioProcessor::ratioForCents(cents_)),
+                                       buffer.frames());
       if (shifted) {
-        std::size_t frames = buffer.frames();
         buffer = std::move(*shifted);
-        buffer.resizeFrames(frames);
       } else {
         logLine("Pitch shift failed; the track stays silent");
         ok = false;

@@ -25,6 +25,8 @@ struct FrameFreer {
 };
 
 constexpr int kChunkFrames = 4096;
+// Enough silence after the audio to flush rubberband's last block.
+constexpr std::size_t kFlushFrames = 16384;
 
 std::string number(double v) {
   char buf[64];
@@ -35,8 +37,9 @@ std::string number(double v) {
 }  // namespace
 
 std::string tempoFilter(double tempo) {
-  // Smooth transients and the finer window suit music better than the defaults.
-  return "rubberband=tempo=" + number(tempo) + ":transients=smooth:window=standard";
+  // "mixed" keeps steady tones clean (frequency and level) and attacks sharp;
+  // "smooth" loses much of a steady tone's level, "crisp" bends its pitch.
+  return "rubberband=tempo=" + number(tempo) + ":transients=mixed";
 }
 
 std::string pitchFilter(double ratio) {
@@ -121,6 +124,15 @@ std::optional<PcmBuffer> filterPcm(const PcmBuffer& in, const std::string& filte
   }
   if (av_buffersrc_add_frame_flags(src, nullptr, 0) < 0) return std::nullopt;
   if (!pull()) return std::nullopt;
+  return out;
+}
+
+std::optional<PcmBuffer> stretchPcm(const PcmBuffer& in, const std::string& filters, std::size_t outFrames) {
+  PcmBuffer padded = in;
+  padded.resizeFrames(in.frames() + kFlushFrames);
+  auto out = filterPcm(padded, filters);
+  if (!out) return std::nullopt;
+  out->resizeFrames(outFrames);
   return out;
 }
 

@@ -69,15 +69,15 @@ std::optional<PcmBuffer> renderAudio(const Asset& asset, const AudioMix* mix, co
       piece.channels = ch;
       piece.samples.assign(src.samples.begin() + static_cast<std::ptrdiff_t>(from * ch),
                            src.samples.begin() + static_cast<std::ptrdiff_t>(to * ch));
-      double speed = seg.speed();
-      if (std::abs(speed - 1.0) > kSpeedTolerance && piece.frames() > 0) {
-        auto stretched = filterPcm(piece, tempoFilter(speed));
-        if (!stretched) return std::nullopt;
-        piece = std::move(*stretched);
-      }
       // Exactly the segment's length on the track: trim or pad with silence.
       std::size_t at = toFrames(seg.dstStart, rate);
       std::size_t want = toFrames(seg.dstEnd(), rate) - at;
+      double speed = seg.speed();
+      if (std::abs(speed - 1.0) > kSpeedTolerance && piece.frames() > 0) {
+        auto stretched = stretchPcm(piece, tempoFilter(speed), want);
+        if (!stretched) return std::nullopt;
+        piece = std::move(*stretched);
+      }
       std::size_t n = std::min(want, piece.frames());
       if (at < trackPcm.frames()) n = std::min(n, trackPcm.frames() - at);
       else n = 0;
