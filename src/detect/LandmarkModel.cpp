@@ -1,0 +1,109 @@
+#include "detect/LandmarkModel.h"
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <dlib/serialize.h>
+
+#include "detect/LandmarkDetector.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+namespace fyrnel {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A pointer file is a line of text; the model itself is tens of megabytes.
+constexpr std::uintmax_t kPointerFileLimit = 4096;
+
+struct ModelState {
+  std::mutex mutex;
+  bool attempted = false;
+  std::unique_ptr<LandmarkModel> model;
+};
+
+ModelState& state() {
+  static ModelState s;
+  return s;
+}
+
+bool looksLikeText(const std::string& s) {
+  for (unsigned char c : s) {
+    if (c == 0 || (c < 0x20 && c != '\n' && c != '\r' && c != '\t')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+fs::path resolveModelFile(const fs::path& location) {
+  std::error_code ec;
+  auto size = fs::file_size(location, ec);
+  if (ec || size > kPointerFileLimit) return location;
+  std::ifstream in(location, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!looksLikeText(text)) return location;
+  std::string line;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (!line.empty() && line.front() != '#') break;
+    line.clear();
+    start = end + 1;
+  }
+  if (line.empty()) return location;
+  fs::path target(line);
+  if (target.is_relative()) target = location.parent_path() / target;
+  return target;
+}
+
+LandmarkModel* landmarkModel() {
+  ModelState& s = state();
+  std::lock_guard lock(s.mutex);
+  if (s.attempted) return s.model.get();
+  s.attempted = true;
+
+  auto model = std::make_unique<LandmarkModel>();
+  fs::path resources = paths::resourceDir();
+  model->modelLocation = resources.string() + "/model.bundle/model/main_clnf_general.txt";
+  model->faceDetectorLocation = resources.string() + "/model.bundle/classifiers/haarcascade_frontalface_alt.xml";
+  logLine("model_location = %s", model->modelLocation.c_str());
+  logLine("face_detector_location = %s", model->faceDetectorLocation.c_str());
+
+  fs::path file = resolveModelFile(model->modelLocation);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    logLine("landmark model: %s not found; no faces can be detected", file.c_str());
+    return nullptr;
+  }
+  try {
+    dlib::deserialize(file.string()) >> model->predictor;
+    model->faceDetector = dlib::get_frontal_face_detector();
+  } catch (const std::exception& e) {
+    logLine("landmark model: cannot load %s: %s", file.c_str(), e.what());
+    return nullptr;
+  }
+  if (model->predictor.num_parts() != 68) {
+    logLine("landmark model: %s has %lu points, not 68", file.c_str(),
+            static_cast<unsigned long>(model->predictor.num_parts()));
+    return nullptr;
+  }
+  s.model = std::move(model);
+  return s.model.get();
+}
+
+bool loadLandmarkModel() { return landmarkModel() != nullptr; }
+
+void resetLandmarkModelForTesting() {
+  ModelState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.attempted = false;
+  s.model.reset();
+}
+
+}  // namespace fyrnel

@@ -1,0 +1,31 @@
+#pragma once
+// The process-wide landmark model: dlib's 68-point shape predictor and its
+// frontal face detector, loaded once from the resource folder's model.bundle.
+#include <filesystem>
+
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+
+namespace fyrnel {
+
+struct LandmarkModel {
+  std::filesystem::path modelLocation;         // .../model.bundle/model/main_clnf_general.txt
+  std::filesystem::path faceDetectorLocation;  // .../model.bundle/classifiers/haarcascade_frontalface_alt.xml
+  dlib::shape_predictor predictor;
+  dlib::frontal_face_detector faceDetector;
+};
+
+// The loaded model, loading it on the first call; null when it could not be
+// loaded (the reason is logged once).
+LandmarkModel* landmarkModel();
+
+// Where model.bundle points for the landmark model: the file itself, or, when
+// it is a small text file, the path written on its first line (relative paths
+// are taken from the file's folder).
+std::filesystem::path resolveModelFile(const std::filesystem::path& location);
+
+// Forgets the model so that the next use loads it again from the resource
+// folder current then. For tests only.
+void resetLandmarkModelForTesting();
+
+}  // namespace fyrnel

@@ -1,0 +1,103 @@
+#include "export/AudioJoin.h"
+
+#include <system_error>
+
+#include "audio/MusicObj.h"
+#include "export/VideoProgress.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/media/ExportSession.h"
+
+namespace fyrnel {
+namespace fs = std::filesystem;
+using media::MediaKind;
+using media::MediaTime;
+using media::TimeRange;
+
+namespace {
+// Fine enough that the cursor does not drift over many sources.
+constexpr std::int32_t kJoinTimeScale = 1000000;
+}
+
+std::shared_ptr<media::Composition> joinAudio(const std::vector<std::shared_ptr<const media::Asset>>& assets) {
+  auto comp = std::make_shared<media::Composition>();
+  std::int32_t track = 0;
+  double cursor = 0;
+  for (const auto& asset : assets) {
+    if (!asset) continue;
+    const media::AssetTrack* source = asset->firstTrack(MediaKind::Audio);
+    if (!source) continue;
+    if (track == 0) track = comp->addMutableTrack(MediaKind::Audio);
+    const double d = asset->duration();
+    comp->insertTimeRange(track, TimeRange::fromSeconds(0, d, kJoinTimeScale), *source,
+                          MediaTime::fromSeconds(cursor, kJoinTimeScale));
+    cursor += d;
+  }
+  if (track == 0) return nullptr;
+  return comp;
+}
+
+std::vector<std::shared_ptr<const media::Asset>> joinSources(const std::vector<MusicItem>& items) {
+  std::vector<std::shared_ptr<const media::Asset>> out;
+  for (const auto& item : items) {
+    if (auto music = MusicObj::defaultsFor(item).fullass(kNoLengthLimit)) out.push_back(music->ass);
+  }
+  return out;
+}
+
+fs::path joinedAudioPath() { return paths::tempDir() / "ao8.m4a"; }
+
+void exportAudio(std::shared_ptr<const media::Asset> composition, const fs::path& outputPath,
+                 ExportCallback callback) {
+  setExportInterrupted(false);
+  std::error_code ec;
+  fs::remove(outputPath, ec);
+  if (callback) callback(kExportStarted, std::nullopt, 0.0f);
+
+  auto session = media::ExportSession::create(composition, media::ExportPreset::AppleM4A);
+  if (!session) {
+    media::MediaError err{media::kMediaErrorDomain, -11800, "There is no audio to export"};
+    logLine("Export Status %d %s", static_cast<int>(media::ExportStatus::Failed), err.localizedDescription.c_str());
+    logLine("save error");
+    if (callback) callback(kExportFailed, err, 1.0f);
+    return;
+  }
+  session->outputURL = outputPath;
+  session->outputFileType = media::ExportFileType::AppleM4A;
+  session->shouldOptimizeForNetworkUse = true;
+  session->timeRange = TimeRange::fromSeconds(0, composition->duration(), kJoinTimeScale);
+
+  auto progress = std::make_shared<VideoProgress>();
+  progress->perfunc = [callback](float f) {
+    if (callback) callback(kExportProgress, std::nullopt, f);
+  };
+  std::weak_ptr<media::ExportSession> weak = session;
+  auto timer = std::make_shared<MainLoopTimer>(std::chrono::milliseconds(100), [progress, weak]() {
+    if (auto s = weak.lock()) progress->updateProgress(*s);
+  });
+
+  session->exportAsynchronously([session, timer, outputPath, callback]() {
+    auto status = session->status();
+    auto error = session->error();
+    logLine("Export Status %d %s", static_cast<int>(status),
+            error ? error->localizedDescription.c_str() : "(null)");
+    dispatch::postMain([session, timer, outputPath, callback, status, error]() {
+      timer->stop();
+      if (status == media::ExportStatus::Completed) {
+        logLine("save done");
+        std::error_code sizeError;
+        auto size = fs::file_size(outputPath, sizeError);
+        if (!sizeError) logLine("filesize=%d\n", static_cast<int>(size));
+        if (callback) callback(kExportFinished, std::nullopt, 1.0f);
+      } else if (status == media::ExportStatus::Cancelled) {
+        if (callback) callback(kExportFailed, exportCancelError(), 1.0f);
+      } else {
+        logLine("save error");
+        if (callback) callback(kExportFailed, error, 1.0f);
+      }
+    });
+  });
+}
+
+}  // namespace fyrnel

@@ -1,0 +1,17 @@
+#include "export/ExportCommon.h"
+
+#include <atomic>
+
+namespace fyrnel {
+namespace {
+std::atomic<bool> gInterrupted{false};
+}
+
+void setExportInterrupted(bool interrupted) { gInterrupted.store(interrupted); }
+bool isExportInterrupted() { return gInterrupted.load(); }
+
+media::MediaError exportCancelError() {
+  return media::MediaError{"com.user.cancel", -1000, "The app entered background and export session is cancelled"};
+}
+
+}  // namespace fyrnel

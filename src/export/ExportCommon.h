@@ -1,0 +1,29 @@
+#pragma once
+// What the exports share: the progress callback and its states, the
+// process-wide interruption flag and the cancellation error.
+#include <functional>
+#include <optional>
+
+#include "platform/media/MediaError.h"
+
+namespace fyrnel {
+
+enum ExportState : int {
+  kExportStarted = 0,
+  kExportProgress = 1,   // fraction valid
+  kExportFinished = 2,   // no error
+  kExportFailed = 3,     // error set, fraction 1.0
+};
+
+using ExportCallback =
+    std::function<void(int state, const std::optional<media::MediaError>& error, float fraction)>;
+
+// Set when the application goes to the background: running exports stop at
+// their next progress tick and new ones fail at once.
+void setExportInterrupted(bool interrupted);
+bool isExportInterrupted();
+
+// Domain "com.user.cancel", code -1000.
+media::MediaError exportCancelError();
+
+}  // namespace fyrnel

@@ -1,0 +1,114 @@
+#include "platform/media/AudioDecode.h"
+
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace fyrnel::media {
+namespace {
+
+struct FormatCloser {
+  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct SwrFreer {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+
+}  // namespace
+
+std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, int stream, int sampleRate,
+                                           int channels, const std::atomic<bool>* cancel) {
+  AVFormatContext* rawFmt = nullptr;
+  if (avformat_open_input(&rawFmt, file.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+  std::unique_ptr<AVFormatContext, FormatCloser> fmt(rawFmt);
+  if (avformat_find_stream_info(fmt.get(), nullptr) < 0) return std::nullopt;
+  if (stream < 0 || static_cast<unsigned>(stream) >= fmt->nb_streams) return std::nullopt;
+  AVStream* st = fmt->streams[stream];
+  if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) return std::nullopt;
+  for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+    if (static_cast<int>(i) != stream) fmt->streams[i]->discard = AVDISCARD_ALL;
+  }
+
+  const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+  if (codec == nullptr) return std::nullopt;
+  std::unique_ptr<AVCodecContext, CodecFreer> dec(avcodec_alloc_context3(codec));
+  if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0) return std::nullopt;
+  dec->pkt_timebase = st->time_base;
+  if (avcodec_open2(dec.get(), codec, nullptr) < 0) return std::nullopt;
+  if (dec->ch_layout.nb_channels <= 0) av_channel_layout_default(&dec->ch_layout, 2);
+
+  AVChannelLayout outLayout;
+  av_channel_layout_default(&outLayout, channels);
+  SwrContext* rawSwr = nullptr;
+  if (swr_alloc_set_opts2(&rawSwr, &outLayout, AV_SAMPLE_FMT_FLT, sampleRate, &dec->ch_layout,
+                          dec->sample_fmt, dec->sample_rate, 0, nullptr) < 0) {
+    return std::nullopt;
+  }
+  std::unique_ptr<SwrContext, SwrFreer> swr(rawSwr);
+  if (swr_init(swr.get()) < 0) return std::nullopt;
+
+  PcmBuffer out;
+  out.sampleRate = sampleRate;
+  out.channels = channels;
+  std::unique_ptr<AVPacket, PacketFreer> pkt(av_packet_alloc());
+  std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+  bool anyFrame = false;
+
+  auto convert = [&](const AVFrame* f) -> bool {
+    int inCount = f ? f->nb_samples : 0;
+    int maxOut = swr_get_out_samples(swr.get(), inCount);
+    if (maxOut <= 0) return true;
+    std::size_t before = out.samples.size();
+    out.samples.resize(before + static_cast<std::size_t>(maxOut) * channels);
+    auto* dst = reinterpret_cast<uint8_t*>(out.samples.data() + before);
+    int got = swr_convert(swr.get(), &dst, maxOut, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
+                          inCount);
+    if (got < 0) {
+      out.samples.resize(before);
+      return false;
+    }
+    out.samples.resize(before + static_cast<std::size_t>(got) * channels);
+    return true;
+  };
+  auto drain = [&]() {
+    while (avcodec_receive_frame(dec.get(), frame.get()) == 0) {
+      // A frame whose format changed mid-stream is skipped rather than misread.
+      if (frame->format == dec->sample_fmt && frame->sample_rate == dec->sample_rate) {
+        convert(frame.get());
+        anyFrame = true;
+      }
+      av_frame_unref(frame.get());
+    }
+  };
+
+  while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
+    if (cancel && cancel->load()) return std::nullopt;
+    if (pkt->stream_index == stream) {
+      // A corrupt packet is dropped; decoding goes on with the next one.
+      if (avcodec_send_packet(dec.get(), pkt.get()) >= 0) drain();
+    }
+    av_packet_unref(pkt.get());
+  }
+  avcodec_send_packet(dec.get(), nullptr);
+  drain();
+  convert(nullptr);
+  if (!anyFrame) return std::nullopt;
+  return out;
+}
+
+}  // namespace fyrnel::media

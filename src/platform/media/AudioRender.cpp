@@ -1,0 +1,119 @@
+#include "platform/media/AudioRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "platform/media/AudioDecode.h"
+#include "platform/media/AudioFilter.h"
+
+namespace fyrnel::media {
+namespace {
+
+constexpr double kSpeedTolerance = 1e-6;
+
+std::size_t toFrames(double seconds, int rate) {
+  if (!(seconds > 0)) return 0;
+  return static_cast<std::size_t>(std::llround(seconds * rate));
+}
+
+using SourceKey = std::pair<std::string, int>;
+
+}  // namespace
+
+std::optional<PcmBuffer> renderAudio(const Asset& asset, const AudioMix* mix, const RenderOptions& options) {
+  auto audioTracks = asset.tracksWithKind(MediaKind::Audio);
+  if (audioTracks.empty()) return std::nullopt;
+  const int rate = options.sampleRate;
+  const int ch = options.channels;
+  const double rangeStart = options.timeRange ? options.timeRange->startSeconds() : 0.0;
+  const double rangeLength = options.timeRange ? options.timeRange->durationSeconds() : asset.duration();
+
+  std::size_t segmentCount = 0;
+  for (const AssetTrack* t : audioTracks) segmentCount += t->segments.size();
+  std::size_t done = 0;
+  auto report = [&](float extra) {
+    if (options.progress && segmentCount > 0) {
+      options.progress(std::min(1.0f, (static_cast<float>(done) + extra) / static_cast<float>(segmentCount + 1)));
+    }
+  };
+  auto cancelled = [&]() { return options.cancel && options.cancel->load(); };
+
+  std::map<SourceKey, std::optional<PcmBuffer>> sources;
+  PcmBuffer out;
+  out.sampleRate = rate;
+  out.channels = ch;
+  out.resizeFrames(toFrames(rangeLength, rate));
+
+  for (const AssetTrack* track : audioTracks) {
+    PcmBuffer trackPcm;
+    trackPcm.sampleRate = rate;
+    trackPcm.channels = ch;
+    trackPcm.resizeFrames(toFrames(track->duration(), rate));
+    for (const TrackSegment& seg : track->segments) {
+      if (cancelled()) return std::nullopt;
+      SourceKey key{seg.file.string(), seg.stream};
+      auto it = sources.find(key);
+      if (it == sources.end()) {
+        it = sources.emplace(key, decodeAudioStream(seg.file, seg.stream, rate, ch, options.cancel)).first;
+      }
+      if (cancelled()) return std::nullopt;
+      if (!it->second) return std::nullopt;
+      const PcmBuffer& src = *it->second;
+      std::size_t from = std::min(toFrames(seg.srcStart, rate), src.frames());
+      std::size_t to = std::min(from + toFrames(seg.srcDuration, rate), src.frames());
+      PcmBuffer piece;
+      piece.sampleRate = rate;
+      piece.channels = ch;
+      piece.samples.assign(src.samples.begin() + static_cast<std::ptrdiff_t>(from * ch),
+                           src.samples.begin() + static_cast<std::ptrdiff_t>(to * ch));
+      // Exactly the segment's length on the track: trim or pad with silence.
+      std::size_t at = toFrames(seg.dstStart, rate);
+      std::size_t want = toFrames(seg.dstEnd(), rate) - at;
+      double speed = seg.speed();
+      if (std::abs(speed - 1.0) > kSpeedTolerance && piece.frames() > 0) {
+        auto stretched = stretchPcm(piece, tempoFilter(speed), want);
+        if (!stretched) return std::nullopt;
+        piece = std::move(*stretched);
+      }
+      std::size_t n = std::min(want, piece.frames());
+      if (at < trackPcm.frames()) n = std::min(n, trackPcm.frames() - at);
+      else n = 0;
+      std::memcpy(trackPcm.samples.data() + at * ch, piece.samples.data(), n * ch * sizeof(float));
+      ++done;
+      report(0);
+    }
+    const AudioMixInputParameters* params = mix ? mix->parametersFor(track->trackID) : nullptr;
+    if (params && params->audioTapProcessor()) {
+      std::size_t frames = trackPcm.frames();
+      if (!params->audioTapProcessor()->process(trackPcm)) {
+        std::fill(trackPcm.samples.begin(), trackPcm.samples.end(), 0.0f);
+      }
+      trackPcm.resizeFrames(frames);  // a tap keeps the length
+    }
+    if (params) params->applyVolume(trackPcm);
+    // Sum into the output over the requested range.
+    std::size_t offset = toFrames(rangeStart, rate);
+    for (std::size_t i = 0; i < out.frames(); ++i) {
+      std::size_t j = i + offset;
+      if (j >= trackPcm.frames()) break;
+      for (int c = 0; c < ch; ++c) out.samples[i * ch + c] += trackPcm.samples[j * ch + c];
+    }
+  }
+  for (float& s : out.samples) s = std::clamp(s, -1.0f, 1.0f);
+  ++done;
+  report(0);
+  return out;
+}
+
+std::optional<PcmBuffer> decodeAudioFile(const std::filesystem::path& file) {
+  auto asset = FileAsset::open(file);
+  if (!asset) return std::nullopt;
+  const AssetTrack* t = asset->firstTrack(MediaKind::Audio);
+  if (!t) return std::nullopt;
+  return decodeAudioStream(t->segments.front().file, t->segments.front().stream);
+}
+
+}  // namespace fyrnel::media

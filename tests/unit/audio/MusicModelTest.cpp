@@ -1,0 +1,219 @@
+// Music sources and the music setting: where each kind of source is found,
+// equality, the keyed archive, and bad sources that must give no music.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "audio/MusicItem.h"
+#include "audio/MusicObj.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Paths.h"
+#include "audio/AudioTestSupport.h"
+
+namespace fyrnel {
+namespace {
+namespace fs = std::filesystem;
+
+// Folder of the location, with the doubled separator folded.
+std::string folderOf(const fs::path& p) { return p.lexically_normal().parent_path().string() + "/"; }
+
+TEST(MusicItemTest, FolderKindsResolveUnderResourcesAndDocuments) {
+  const std::string res = paths::resourceDir().lexically_normal().string() + "/";
+  const std::string doc = paths::documentsDir().lexically_normal().string() + "/";
+  const std::vector<std::pair<int, std::string>> kinds = {
+      {0, res + "track.bundle/"},          {3, doc + "record/"},
+      {4, doc + "create/"},                {5, res + "soundfx.bundle/Human/"},
+      {6, doc + "upmusic/"},               {7, doc + "upsoundfx/"},
+      {10, res + "soundfx.bundle/Animal/"}, {11, res + "soundfx.bundle/Cartoon/"},
+      {12, res + "soundfx.bundle/Natual/"}, {13, res + "soundfx.bundle/Office/"},
+      {14, res + "soundfx.bundle/Weapon/"}, {15, res + "soundfx.bundle/Terror/"},
+      {16, res + "soundfx.bundle/Computer/"}, {17, res + "soundfx.bundle/Misc/"},
+  };
+  for (const auto& [type, folder] : kinds) {
+    SCOPED_TRACE(type);
+    MusicItem item;
+    item.type = type;
+    item.url = "A06_Morning Snowflake.mp4";
+    auto loc = item.fullurl();
+    ASSERT_TRUE(loc.has_value());
+    EXPECT_EQ(folderOf(*loc), folder);
+    EXPECT_EQ(loc->filename(), "A06_Morning Snowflake.mp4");
+  }
+  for (int type : {8, 9, 18, -1}) {
+    MusicItem item;
+    item.type = type;
+    item.url = "x.m4a";
+    EXPECT_FALSE(item.fullurl().has_value()) << type;
+  }
+}
+
+TEST(MusicItemTest, NamesThatAreNotOneFileNameAreRefused) {
+  for (const char* bad : {"", ".", "..", "../secret.m4a", "a/b.m4a", "/etc/passwd"}) {
+    for (int type : {0, 3, 4, 12}) {
+      MusicItem item;
+      item.type = type;
+      item.url = bad;
+      EXPECT_FALSE(item.fullurl().has_value()) << type << " " << bad;
+    }
+  }
+}
+
+TEST(MusicItemTest, SongAndVideoKindsNeedAReadableFile) {
+  fs::path dir = paths::documentsDir() / "library dir";
+  ASSERT_TRUE(test::makeTone(dir / "song 1.m4a", 440, 1));
+  MusicItem song;
+  song.type = 1;
+  song.url = "file://" + (paths::documentsDir() / "library%20dir" / "song%201.m4a").string();
+  ASSERT_TRUE(song.fullurl().has_value());
+  EXPECT_EQ(*song.fullurl(), dir / "song 1.m4a");
+  song.url = (dir / "song 1.m4a").string();
+  EXPECT_TRUE(song.fullurl().has_value());
+  song.url = "http://example.com/song.m4a";
+  EXPECT_FALSE(song.fullurl().has_value());
+
+  MusicItem video;
+  video.type = 2;
+  video.url = (dir / "song 1.m4a").string();
+  EXPECT_TRUE(video.fullurl().has_value());
+  for (std::string bad : {(dir / "missing.mp4").string(), dir.string(), std::string("relative.mp4")}) {
+    video.url = bad;
+    EXPECT_FALSE(video.fullurl().has_value()) << bad;
+  }
+}
+
+TEST(MusicItemTest, EqualityIsKindAndUrl) {
+  MusicItem a;
+  a.type = 3;
+  a.url = "x.m4a";
+  a.name = "one";
+  MusicItem b = a;
+  b.name = "other";
+  b.dur = 12;
+  EXPECT_TRUE(a.isEqual(b));
+  b.type = 4;
+  EXPECT_FALSE(a.isEqual(b));
+  b = a;
+  b.url = "y.m4a";
+  EXPECT_FALSE(a == b);
+}
+
+TEST(MusicObjTest, ArchiveRoundTripsEveryField) {
+  MusicObj m;
+  m.musicurl = "A02_Landra's Dream.mp4";
+  m.musictype = 4;
+  m.musiclen = 61.5f;
+  m.rate = 1.5f;
+  m.st = 2.25f;
+  m.et = 40.125f;
+  m.mode = 1;
+  m.vol = 0.75f;
+  m.fadein = 3;
+  m.fadeout = 4.5f;
+  m.pitch = -300;
+  auto back = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(m));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->className(), "MusicObj");
+  MusicObj r = MusicObj::initWithCoder(*back);
+  EXPECT_EQ(r.musicurl, m.musicurl);
+  EXPECT_EQ(r.musictype, 4);
+  EXPECT_EQ(r.musiclen, 61.5f);
+  EXPECT_EQ(r.rate, 1.5f);
+  EXPECT_EQ(r.st, 2.25f);
+  EXPECT_EQ(r.et, 40.125f);
+  EXPECT_EQ(r.mode, 1);
+  EXPECT_EQ(r.vol, 0.75f);
+  EXPECT_EQ(r.fadein, 3.0f);
+  EXPECT_EQ(r.fadeout, 4.5f);
+  EXPECT_EQ(r.pitch, -300.0f);
+
+  // Keys in the order they are written.
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : back->json().items()) keys.push_back(k);
+  const std::vector<std::string> expected = {"$class", "music", "musictype", "musiclen", "rate", "st", "et",
+                                             "mode",   "vol",   "fadein",    "fadeout",  "pitch"};
+  EXPECT_EQ(keys, expected);
+}
+
+TEST(MusicObjTest, MissingKeysDecodeAsZeroAndNone) {
+  auto coder = KeyedUnarchiver::fromText(
+      R"({"$archive": "fyrnel", "$version": 1, "$top": {"$class": "MusicObj", "musictype": 3, "rate": 2}})");
+  ASSERT_TRUE(coder.has_value());
+  MusicObj r = MusicObj::initWithCoder(*coder);
+  EXPECT_EQ(r.vol, 0.0f);  // no "vol": silent, as stored
+  EXPECT_FALSE(r.musicurl.has_value());
+  EXPECT_EQ(r.musictype, 3);
+  EXPECT_EQ(r.rate, 2.0f);
+  EXPECT_EQ(r.fadein, 0.0f);
+}
+
+TEST(MusicObjTest, CopyIsIndependent) {
+  MusicObj a = MusicObj::noMusic();
+  a.musicurl = "x.m4a";
+  a.vol = 0.5f;
+  MusicObj b = a;
+  b.musicurl = "y.m4a";
+  b.vol = 2;
+  EXPECT_EQ(a.musicurl, "x.m4a");
+  EXPECT_EQ(a.vol, 0.5f);
+  EXPECT_EQ(MusicObj::noMusic().vol, 1.0f);
+  EXPECT_EQ(MusicObj::noMusic().musicurl, "");
+}
+
+// Files that must give no music, whatever the setting asks.
+TEST(MusicObjTest, BadSourcesGiveNoMusicAndWriteNothing) {
+  fs::path rec = paths::documentsDir() / "record";
+  fs::create_directories(rec);
+  ASSERT_TRUE(test::makeTone(rec / "good.m4a", 440, 2));
+  auto good = readWholeFile(rec / "good.m4a");
+  ASSERT_TRUE(good.has_value());
+  {
+    std::ofstream(rec / "empty.m4a");
+    std::ofstream(rec / "text.m4a") << "this is not audio at all\n";
+    std::ofstream half(rec / "truncated.m4a", std::ios::binary);
+    half.write(reinterpret_cast<const char*>(good->data()), static_cast<std::streamsize>(good->size() / 2));
+  }
+  ASSERT_TRUE(test::makeSilentVideo(rec / "silent.mp4", 1));
+
+  auto listing = [](const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto docsBefore = listing(paths::documentsDir());
+  const auto tmpBefore = listing(paths::tempDir());
+
+  for (const char* name : {"missing.m4a", "empty.m4a", "text.m4a", "truncated.m4a", "silent.mp4"}) {
+    SCOPED_TRACE(name);
+    MusicObj m = MusicObj::noMusic();
+    m.musicurl = name;
+    m.musictype = 3;
+    m.st = 1;
+    m.fadeout = 1;
+    EXPECT_EQ(m.dvobj()->ass, nullptr);
+    EXPECT_EQ(m.fullass(kNoLengthLimit), nullptr);
+  }
+  MusicObj video = MusicObj::noMusic();
+  video.musictype = 2;
+  video.musicurl = (rec / "nothing-here.mp4").string();
+  EXPECT_EQ(video.fullvideoass(), nullptr);
+  EXPECT_EQ(video.fullass(kNoLengthLimit), nullptr);
+  MusicObj none = MusicObj::noMusic();
+  EXPECT_EQ(none.fullass(kNoLengthLimit), nullptr);
+
+  EXPECT_EQ(listing(paths::documentsDir()), docsBefore);
+  EXPECT_EQ(listing(paths::tempDir()), tmpBefore);
+
+  // The good file next to them still plays.
+  MusicObj ok = MusicObj::noMusic();
+  ok.musicurl = "good.m4a";
+  ok.musictype = 3;
+  auto item = ok.fullass(kNoLengthLimit);
+  ASSERT_NE(item, nullptr);
+  EXPECT_NEAR(item->ass->duration(), 2.0, 0.05);
+}
+
+}  // namespace
+}  // namespace fyrnel
