@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <opencv2/core/types.hpp>
+#include <cstddef>
 
 #include "face/FaceTypes.h"
 #include "platform/AtomicFile.h"
@@ -59,6 +60,60 @@ class FaceItem : public Archivable {
   bool saveToFile2(const std::string& name);
   // Records aurl -> gurl in "list.json".
   void SaveURL();
+
+  // --- Making and loading faces (FaceCreation.cpp, FaceLoading.cpp) ---
+
+  // Finds the largest face of the picture and its landmarks and stores the new
+  // face in the gallery. With an identifier that already has a stored face,
+  // that face is returned and nothing is detected. None when no face is found.
+  static std::shared_ptr<FaceItem> createFromImage(const Image& picture, const std::optional<std::string>& url);
+  // A face placed from the reference face "default.pt" (no detection, not
+  // stored). None when the reference face cannot be read.
+  static std::shared_ptr<FaceItem> createNoDetect(const Image& picture, const std::optional<std::string>& url);
+  // A face from a 68-point transfer file and a picture, stored under `title`.
+  static std::shared_ptr<FaceItem> createFromTransfer(const std::filesystem::path& path,
+                                                      const std::filesystem::path& imagepath,
+                                                      const std::string& title);
+  // The stored face recorded for a source identifier in "list.json".
+  static std::shared_ptr<FaceItem> createFromAURL(const std::string& url);
+  // The stored face of that name from the face folder of the kind (falling
+  // back to the sample project's folder).
+  static std::shared_ptr<FaceItem> createFromBURL(const std::string& name, int type);
+  static std::shared_ptr<FaceItem> loadFromFile(const std::vector<std::string>& names, std::size_t index,
+                                                int type);
+
+  // Re-crops for crop ratio `ratio` (at most 5: around the face; above: the
+  // whole picture) and screen mode `type`, rebuilding crop picture, offsets,
+  // size and mesh under the current face mode. orgpos is not changed.
+  void adjustRatio(float ratio, int type);
+
+  // The rectangle the point editor starts from (image space).
+  cv::Rect2d ReadFaceRect(std::int32_t flag) const;
+
+  // --- Decoding and editing (FaceEditing.cpp) ---
+
+  // The face an archive refers to, loaded from the face folders with the
+  // archived settings re-applied; a fresh record when its files are missing.
+  static std::shared_ptr<FaceItem> initWithCoder(const KeyedUnarchiver& coder);
+  // Takes back the point editor's list (63 or 70 points), rebuilds the crop
+  // and mesh and stores the face (user faces only).
+  void writePointArray(const std::vector<cv::Point2d>& list);
+  // Mirrors picture and points left to right.
+  void flip();
+  // Re-crops under the current face mode and screen mode, keeping the crop
+  // ratio relative to the face mode's default.
+  void reCreate();
+
+  // --- The gallery (FaceGallery.cpp) ---
+
+  // Face names of the folder of the kind, newest first.
+  static std::vector<std::string> enumFaces(int type);
+  static Image loadThumb(const std::vector<std::string>& names, std::size_t index, int type);
+  // Deletes the face's three files (user faces only).
+  static void removeItem(const std::vector<std::string>& names, std::size_t index, int type);
+  // Imports every X.pt (68-point transfer file) with an X.jpg beside it in
+  // `source` into the documents folder; returns the names made.
+  static std::vector<std::string> convertFaces(const std::filesystem::path& source);
 
   static std::filesystem::path docDir();
   // Kind 0: the documents folder; any other kind: the built-in sample faces.

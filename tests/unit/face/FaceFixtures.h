@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "face/FaceTypes.h"
 #include "face/PointFile.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 
 namespace fyrnel::test {
 
@@ -73,6 +78,79 @@ inline Box landmarkBox(const mm& p) {
     b.maxY = std::max(b.maxY, p.y[i]);
   }
   return b;
+}
+
+// A flat grey picture: JPEG keeps it close to 128, far from the crop's white.
+inline cv::Mat greyPicture(int w, int h) { return cv::Mat(h, w, CV_8UC3, cv::Scalar(128, 128, 128)); }
+
+// Writes a stored face (point file, picture and thumbnail) named `name` into `folder`.
+inline void writeStoredFace(const std::filesystem::path& folder, const std::string& name, const mm& points,
+                            float relativeRatio, const cv::Mat& picture, bool withThumb = true) {
+  std::filesystem::create_directories(folder);
+  writePointFile(folder / (name + ".pt"), points, relativeRatio);
+  writeFileAtomic(folder / (name + ".jpg"), Image::fromPixels(picture).jpegData(0.85));
+  if (withThumb) writeFileAtomic(folder / (name + "_thumb.jpg"), Image::fromPixels(greyPicture(40, 40)).jpegData(0.7));
+}
+
+// Points the resource folder at a fresh empty folder for the life of the object.
+class ScopedResources {
+ public:
+  ScopedResources() {
+    const char* old = std::getenv("FYRNEL_RESOURCES");
+    if (old) old_ = old;
+    dir_ = std::filesystem::path(std::getenv("FYRNEL_HOME")) / "resources";
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    ::setenv("FYRNEL_RESOURCES", dir_.c_str(), 1);
+  }
+  ~ScopedResources() {
+    if (old_.empty()) {
+      ::unsetenv("FYRNEL_RESOURCES");
+    } else {
+      ::setenv("FYRNEL_RESOURCES", old_.c_str(), 1);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string old_;
+};
+
+// Collects log lines for the life of the object.
+class LogCapture {
+ public:
+  LogCapture() {
+    setLogSink([this](std::string_view line) { lines_.emplace_back(line); });
+  }
+  ~LogCapture() { setLogSink({}); }
+  bool contains(std::string_view text) const {
+    for (const auto& l : lines_) {
+      if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string all() const {
+    std::string out;
+    for (const auto& l : lines_) out += l + "\n";
+    return out;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// Number of entries in a folder (0 when it does not exist).
+inline std::size_t entryCount(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::size_t n = 0;
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace fyrnel::test

@@ -1,0 +1,138 @@
+// Making new faces: from a picture through the face finder and the landmark
+// detector, from the reference face without detection, and from a 68-point
+// transfer file.
+#include <cstring>
+
+#include "detect/FaceFinder.h"
+#include "detect/LandmarkDetector.h"
+#include "face/FaceItem.h"
+#include "face/FacePoints.h"
+#include "face/PointFile.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "settings/Settings.h"
+
+namespace fyrnel {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCascadeFile = "haarcascade_frontalface_alt.xml";
+constexpr const char* kReferenceFace = "default.pt";
+constexpr float kReferenceFrame = 1024.0f;
+
+mm zeroPoints() {
+  mm p;
+  std::memset(&p, 0, sizeof p);
+  return p;
+}
+
+bool importDetectedPoints(const Image& picture, mm& points, int ox, int oy) {
+  return copyDetectedPoints(detectFacePoints(picture), points, ox, oy);
+}
+
+std::shared_ptr<FaceItem> newFace(const Image& picture, const mm& points) {
+  auto face = std::make_shared<FaceItem>();
+  face->orgImage = picture;
+  face->orgpos = points;
+  face->aratio = 1.0f;
+  face->stillTime = currentKeepTime();
+  face->translateTime = currentTransTime();
+  return face;
+}
+
+}  // namespace
+
+std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const std::optional<std::string>& url) {
+  if (url) {
+    if (auto stored = createFromAURL(*url)) return stored;
+  }
+  // Pictures are kept upright (orientation applied when decoded).
+  if (!picture) {
+    logLine("no face: the picture cannot be read");
+    return nullptr;
+  }
+  int ox = 0, oy = 0, faces = 0;
+  Image region = findFaceRegion(picture, paths::resourceDir() / kCascadeFile, &ox, &oy, &faces);
+  if (!region) {
+    logLine("no face found in the picture");
+    return nullptr;
+  }
+  mm points = zeroPoints();
+  bool found = importDetectedPoints(region, points, ox, oy);
+  if (!found && faces >= 2) found = importDetectedPoints(picture, points, 0, 0);
+  if (!found) {
+    logLine("no landmarks found in the picture");
+    return nullptr;
+  }
+  addForeheadPoints(points);
+
+  auto face = newFace(picture, points);
+  face->adjustRatio(currentModeSettings().cropratio, currentScreenMode());
+  face->aurl = url;
+  face->issystem = 0;
+  face->saveToFile();
+  return face;
+}
+
+std::shared_ptr<FaceItem> FaceItem::createNoDetect(const Image& picture, const std::optional<std::string>& url) {
+  if (!picture) {
+    logLine("no face: the picture cannot be read");
+    return nullptr;
+  }
+  const fs::path reference = paths::resourceDir() / kReferenceFace;
+  std::optional<mm> points = readPointFile(reference);
+  if (!points) {
+    logLine("reference face %s is missing or shorter than %zu bytes", reference.c_str(), kPointFileSize);
+    return nullptr;
+  }
+  if (!landmarksAreFinite(*points)) {
+    logLine("reference face %s holds points that are not numbers", reference.c_str());
+    return nullptr;
+  }
+  // Fit the reference frame into the centred square of the picture.
+  const int W = picture.width();
+  const int H = picture.height();
+  mm& p = *points;
+  for (int i = 0; i < 150; ++i) {
+    if (W < H) {
+      p.x[i] = p.x[i] * static_cast<float>(W) / kReferenceFrame;
+      p.y[i] = static_cast<float>((H - W) / 2) + p.y[i] * static_cast<float>(W) / kReferenceFrame;
+    } else {
+      p.x[i] = static_cast<float>((W - H) / 2) + p.x[i] * static_cast<float>(H) / kReferenceFrame;
+      p.y[i] = p.y[i] * static_cast<float>(H) / kReferenceFrame;
+    }
+  }
+  auto face = newFace(picture, p);
+  face->adjustRatio(currentModeSettings().cropratio, currentScreenMode());
+  face->aurl = url;
+  return face;
+}
+
+std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, const fs::path& imagepath,
+                                                       const std::string& title) {
+  if (!paths::isSingleComponent(title)) {
+    logLine("face name \"%s\" refused: not a single file name", title.c_str());
+    return nullptr;
+  }
+  const mmp* transfer = readTransferPoints(path);
+  mm points = zeroPoints();
+  if (!copyDetectedPoints(transfer, points, 0, 0)) {
+    logLine("transfer file %s is not a 68-point file of 2052 bytes", path.c_str());
+    return nullptr;
+  }
+  addForeheadPoints(points);
+  Image picture = Image::fromFile(imagepath);
+  if (!picture) {
+    logLine("picture %s cannot be read; nothing stored", imagepath.c_str());
+    return nullptr;
+  }
+  auto face = newFace(picture, points);
+  face->adjustRatio(0.6f, 0);
+  face->aurl = "";
+  face->issystem = 0;
+  face->saveToFile2(title);
+  return face;
+}
+
+}  // namespace fyrnel

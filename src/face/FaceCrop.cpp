@@ -1,0 +1,174 @@
+#include "face/FaceCrop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "settings/Settings.h"
+
+namespace fyrnel {
+namespace {
+
+// Converts to a whole number toward zero. Values beyond any picture (and NaN,
+// which only broken points can produce) are pinned so the conversion stays defined.
+int truncate(double v) {
+  constexpr double kLimit = 1e9;
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::clamp(v, -kLimit, kLimit));
+}
+
+struct Bounds {
+  float minX, maxX, minY, maxY;
+  void add(float x, float y) {
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+};
+
+Bounds landmarkBounds(const mm& p, bool withForehead) {
+  Bounds b{p.x[0], p.x[0], p.y[0], p.y[0]};
+  for (int i = 1; i < 66; ++i) b.add(p.x[i], p.y[i]);
+  if (withForehead) {
+    for (int i = landmark::kForeheadFirst; i < landmark::kForeheadLast; ++i) b.add(p.x[i], p.y[i]);  // 120..125
+  }
+  return b;
+}
+
+CropWindow window(int left, int top, int right, int bottom) {
+  return CropWindow{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
+                    static_cast<float>(bottom)};
+}
+
+}  // namespace
+
+ScreenShape screenShape(int screenMode) {
+  if (screenMode == 1) return {16.0f, 9.0f};
+  if (screenMode == 2) return {9.0f, 16.0f};
+  return {1.0f, 1.0f};
+}
+
+CropWindow cropAroundFaceWindow(int W, int H, const mm& points, int screenMode, float ratio, float headroom) {
+  const Bounds b = landmarkBounds(points, false);
+  const float cx = (b.minX + b.maxX) * 0.5f;
+  const float cy = (b.minY + b.maxY) * 0.5f;
+  const float h = b.maxY - b.minY;
+  const float g = headroom;
+  const float half = static_cast<float>(static_cast<double>(g + 1.0f) * static_cast<double>(h) * 0.5);
+  const float S = half / ratio;
+  const float raisedCy = cy - (h * g) * 0.5f;
+  const ScreenShape shape = screenShape(screenMode);
+
+  if (screenMode != 2) {
+    // Height first, inside the picture; the width follows from the screen shape.
+    const int top = std::max(truncate(raisedCy - S), 0);
+    const int bottom = std::min(truncate(raisedCy + S), H - 1);
+    const float w = static_cast<float>(bottom - top) * shape.aw / shape.ah;
+    const int left = truncate(static_cast<double>(cx) - static_cast<double>(w) * 0.5);
+    const int right = truncate(static_cast<double>(cx) + static_cast<double>(w) * 0.5);
+    return window(left, top, right, bottom);
+  }
+  // Portrait: width first, inside the picture; the height follows.
+  const int left = std::max(truncate(cx - S), 0);
+  const int right = std::min(truncate(cx + S), W - 1);
+  const float v = static_cast<float>(right - left) * shape.ah / shape.aw;
+  const int top = truncate(static_cast<double>(raisedCy) - static_cast<double>(v) * 0.5);
+  const int bottom = truncate(static_cast<double>(raisedCy) + static_cast<double>(v) * 0.5);
+  return window(left, top, right, bottom);
+}
+
+CropWindow cropWholePictureWindow(int W, int H, const mm& points, int screenMode) {
+  const Bounds b = landmarkBounds(points, true);
+  const float cx = (b.minX + b.maxX) * 0.5f;
+  const float cy = (b.minY + b.maxY) * 0.5f;
+  const ScreenShape shape = screenShape(screenMode);
+  const double wideSide = static_cast<double>(shape.aw) * H;  // aw x H
+  const double tallSide = static_cast<double>(shape.ah) * W;  // ah x W
+
+  if (wideSide == tallSide) return window(0, 0, W, H);
+
+  int left = 0, top = 0, right = W, bottom = H;
+  if (wideSide > tallSide) {
+    // Taller than the screen shape: a full-width band around the face.
+    const float T = shape.ah * static_cast<float>(W) / shape.aw;
+    const float above = cy - (b.maxY - b.minY) * 0.25f;
+    top = truncate(static_cast<double>(above) - static_cast<double>(T) * 0.5);
+    bottom = top + truncate(T);
+    if (T <= static_cast<float>(H)) {
+      // Keep the band inside the picture at both ends.
+      if (bottom >= H) {
+        bottom = H;
+        top = H - truncate(T);
+      } else if (top < 0) {
+        top = 0;
+        bottom = truncate(T);
+      }
+    }
+  } else {
+    // Wider than the screen shape: a full-height band around the face.
+    const float T = shape.aw * static_cast<float>(H) / shape.ah;
+    left = truncate(static_cast<double>(cx) - static_cast<double>(T) * 0.5);
+    right = left + truncate(T);
+    if (T <= static_cast<float>(W)) {
+      if (right >= W) {
+        right = W;
+        left = W - truncate(T);
+      } else if (left < 0) {
+        left = 0;
+        right = truncate(T);
+      }
+    }
+  }
+
+  // The band must hold the landmark box as far as it lies inside the picture.
+  const bool holdsFace = static_cast<float>(left) <= std::max(b.minX, 0.0f) &&
+                         static_cast<float>(right) >= std::min(b.maxX, static_cast<float>(W)) &&
+                         static_cast<float>(top) <= std::max(b.minY, 0.0f) &&
+                         static_cast<float>(bottom) >= std::min(b.maxY, static_cast<float>(H));
+  if (holdsFace) return window(left, top, right, bottom);
+
+  // Otherwise the whole picture, with white bands to the screen shape.
+  if (wideSide >= tallSide) {
+    const float T = shape.aw * static_cast<float>(H) / shape.ah;
+    left = truncate((static_cast<double>(W) - static_cast<double>(T)) * 0.5);
+    return window(left, 0, left + truncate(T), H);
+  }
+  const float T = shape.ah * static_cast<float>(W) / shape.aw;
+  top = truncate((static_cast<double>(H) - static_cast<double>(T)) * 0.5);
+  return window(0, top, W, top + truncate(T));
+}
+
+Image composeCrop(const Image& picture, const CropWindow& w, float limitX, float limitY) {
+  const int canvasW = truncate(w.width());
+  const int canvasH = truncate(w.height());
+  if (!picture || canvasW <= 0 || canvasH <= 0) {
+    logLine("crop window %.0f,%.0f-%.0f,%.0f has no pixels", w.left, w.top, w.right, w.bottom);
+    return {};
+  }
+  const float sx = std::max(w.left, 0.0f);
+  const float sy = std::max(w.top, 0.0f);
+  const float sw = std::min(w.right, limitX) - sx;
+  const float sh = std::min(w.bottom, limitY) - sy;
+  Image crop = picture.resizeAndcrop(cv::Size(canvasW, canvasH), cv::Rect2d(sx - w.left, sy - w.top, sw, sh),
+                                     cv::Rect(truncate(sx), truncate(sy), truncate(sw), truncate(sh)),
+                                     cv::Scalar(255, 255, 255));
+  if (!crop) logLine("crop picture of %d x %d pixels could not be made", canvasW, canvasH);
+  return crop;
+}
+
+CropResult cropAroundFace(const Image& picture, const mm& points, int screenMode, float ratio) {
+  const int W = picture.width();
+  const int H = picture.height();
+  CropWindow w = cropAroundFaceWindow(W, H, points, screenMode, ratio, currentModeSettings().headroom);
+  return CropResult{composeCrop(picture, w, static_cast<float>(W - 1), static_cast<float>(H - 1)), w.left, w.top};
+}
+
+CropResult cropWholePicture(const Image& picture, const mm& points, int screenMode) {
+  const int W = picture.width();
+  const int H = picture.height();
+  CropWindow w = cropWholePictureWindow(W, H, points, screenMode);
+  return CropResult{composeCrop(picture, w, static_cast<float>(W), static_cast<float>(H)), w.left, w.top};
+}
+
+}  // namespace fyrnel

@@ -1,0 +1,107 @@
+// Decoding an archived face and the edits that end in a new crop: taking the
+// point editor's list back, mirroring, re-cropping after mode changes.
+#include <cstring>
+#include <utility>
+
+#include <opencv2/core.hpp>
+
+#include "face/FaceItem.h"
+#include "platform/Log.h"
+#include "settings/Settings.h"
+
+namespace fyrnel {
+namespace {
+
+// Left-right pairs of the landmark layout; every other point mirrors onto itself.
+constexpr std::pair<int, int> kMirrorPairs[] = {
+    {0, 16},   {1, 15},   {2, 14},   {3, 13},   {4, 12},   {5, 11},   {6, 10},   {7, 9},
+    {17, 26},  {18, 25},  {19, 24},  {20, 23},  {21, 22},  {36, 45},  {37, 44},  {38, 43},
+    {39, 42},  {40, 47},  {41, 46},  {31, 35},  {32, 34},  {48, 54},  {49, 53},  {50, 52},
+    {55, 59},  {56, 58},  {60, 62},  {63, 65},  {66, 67},  {120, 126}, {121, 125}, {122, 124},
+};
+
+}  // namespace
+
+std::shared_ptr<FaceItem> FaceItem::initWithCoder(const KeyedUnarchiver& coder) {
+  std::optional<std::string> name = coder.decodeString("gurl");
+  std::shared_ptr<FaceItem> face = name ? createFromBURL(*name, coder.decodeInt32("issystem")) : nullptr;
+  if (!face) {
+    logLine("archived face %s: its files cannot be loaded", name ? name->c_str() : "(no name)");
+    return std::make_shared<FaceItem>();
+  }
+  face->adjustRatio(coder.decodeFloat("cropratio"), coder.decodeInt32("croptype"));
+  face->stillTime = coder.decodeFloat("stilltime");
+  face->translateTime = coder.decodeFloat("translatetime");
+  if (coder.decodeInt32("flip") != 0) face->flip();
+  return face;
+}
+
+void FaceItem::writePointArray(const std::vector<cv::Point2d>& list) {
+  const std::size_t n = list.size();
+  if (n != 63 && n != 70) {
+    logLine("point list of %zu entries ignored: 63 or 70 expected", n);
+    return;
+  }
+  mm p = orgpos;
+  for (std::size_t i = 0; i < n; ++i) {
+    p.x[i] = static_cast<float>(list[i].x);
+    p.y[i] = static_cast<float>(list[i].y);
+  }
+  if (n == 70) {
+    for (int i = 0; i < 7; ++i) {
+      p.x[landmark::kForeheadFirst + i] = p.x[63 + i];
+      p.y[landmark::kForeheadFirst + i] = p.y[63 + i];
+    }
+  }
+  auto move = [&](int to, int from) {
+    p.x[to] = p.x[from];
+    p.y[to] = p.y[from];
+  };
+  // The list carries the inner lower lip and the eye centres in the nose's places.
+  move(63, 27);
+  move(64, 28);
+  move(65, 29);
+  move(66, 32);
+  move(67, 34);
+  // The nose follows from the points around it.
+  p.x[32] = (p.x[31] + p.x[33]) * 0.5f;
+  p.y[32] = (p.y[31] + p.y[33]) * 0.5f;
+  p.x[34] = (p.x[33] + p.x[35]) * 0.5f;
+  p.y[34] = (p.y[33] + p.y[35]) * 0.5f;
+  p.x[27] = (p.x[21] + p.x[22] + p.x[39] + p.x[42]) * 0.25f;
+  p.y[27] = (p.y[21] + p.y[22] + p.y[39] + p.y[42]) * 0.25f;
+  p.x[28] = p.x[39] + p.x[42] - p.x[27];
+  p.y[28] = p.y[39] + p.y[42] - p.y[27];
+  p.x[29] = (p.x[28] + p.x[30]) * 0.5f;
+  p.y[29] = (p.y[28] + p.y[30]) * 0.5f;
+  orgpos = p;
+
+  adjustRatio(cropratio, static_cast<int>(croptype));
+  if (issystem == 0) saveToFile();
+}
+
+void FaceItem::flip() {
+  flip1 = flip1 == 0 ? 1 : 0;
+  const float W = static_cast<float>(orgImage.width());
+  if (orgImage) {
+    cv::Mat mirrored;
+    cv::flip(orgImage.pixels(), mirrored, 1);
+    Image again = Image::fromPixelsAsJpeg(mirrored, 0.9);
+    orgImage = again ? again : Image::fromPixels(mirrored);
+  }
+  mm mirroredPoints = orgpos;
+  for (int i = 0; i < 256; ++i) mirroredPoints.x[i] = W - orgpos.x[i];
+  mm p = mirroredPoints;
+  for (auto [a, b] : kMirrorPairs) {
+    p.x[a] = mirroredPoints.x[b];
+    p.y[a] = mirroredPoints.y[b];
+    p.x[b] = mirroredPoints.x[a];
+    p.y[b] = mirroredPoints.y[a];
+  }
+  orgpos = p;
+  adjustRatio(cropratio, currentScreenMode());
+}
+
+void FaceItem::reCreate() { adjustRatio(currentModeSettings().cropratio * aratio, currentScreenMode()); }
+
+}  // namespace fyrnel

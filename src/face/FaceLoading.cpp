@@ -1,0 +1,142 @@
+// Loading stored faces by name or source identifier, cropping, and the face
+// rectangle of the point editor.
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "face/FaceCrop.h"
+#include "face/FaceItem.h"
+#include "face/FacePoints.h"
+#include "face/MeshBuilder.h"
+#include "face/PointFile.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "settings/Settings.h"
+
+namespace fyrnel {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The stored file of a face, or the sample project's copy when the face
+// folder has none.
+fs::path storedFile(int type, const std::string& name, const char* suffix) {
+  fs::path primary = FaceItem::facePath(type) / (name + suffix);
+  std::error_code ec;
+  if (fs::exists(primary, ec)) return primary;
+  return FaceItem::fallbackPath() / (name + suffix);
+}
+
+}  // namespace
+
+std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int type) {
+  if (!paths::isSingleComponent(name)) {
+    logLine("face name \"%s\" refused: not a single file name", name.c_str());
+    return nullptr;
+  }
+  const fs::path pointPath = storedFile(type, name, ".pt");
+  std::optional<mm> points = readPointFile(pointPath);
+  if (!points) {
+    logLine("face %s: no complete point file at %s", name.c_str(), pointPath.c_str());
+    return nullptr;
+  }
+  if (!landmarksAreFinite(*points)) {
+    logLine("face %s: point file %s holds points that are not numbers", name.c_str(), pointPath.c_str());
+    return nullptr;
+  }
+  const float relative = relativeCropRatio(*points);
+
+  const fs::path picturePath = storedFile(type, name, ".jpg");
+  Image picture = Image::fromFile(picturePath);
+  if (!picture) {
+    logLine("face %s: picture %s cannot be read", name.c_str(), picturePath.c_str());
+    return nullptr;
+  }
+
+  auto face = std::make_shared<FaceItem>();
+  face->orgImage = picture;
+  face->orgpos = *points;
+  face->stillTime = currentKeepTime();
+  face->translateTime = currentTransTime();
+
+  const ModeSettings& mode = currentModeSettings();
+  float ratio = relative * mode.cropratio;
+  if (ratio > mode.cropmax || ratio < mode.cropmin || std::isnan(ratio)) ratio = mode.cropratio;
+  if (type != 0) face->issystem = 1;
+  face->aratio = ratio / mode.cropratio;
+  face->adjustRatio(ratio, currentScreenMode());
+  face->gurl = name;
+  face->b = 1;
+  return face;
+}
+
+std::shared_ptr<FaceItem> FaceItem::loadFromFile(const std::vector<std::string>& names, std::size_t index,
+                                                 int type) {
+  if (index >= names.size()) {
+    logLine("no face at index %zu of a list of %zu", index, names.size());
+    return nullptr;
+  }
+  return createFromBURL(names[index], type);
+}
+
+std::shared_ptr<FaceItem> FaceItem::createFromAURL(const std::string& url) {
+  auto bytes = readWholeFile(docDir() / kListJsonName, 64u << 20);
+  if (!bytes) return nullptr;
+  auto list = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  if (list.is_discarded() || !list.is_object()) return nullptr;
+  auto it = list.find(url);
+  if (it == list.end() || !it->is_string()) return nullptr;
+  auto face = createFromBURL(it->get<std::string>(), 0);
+  if (face) face->aurl = url;
+  return face;
+}
+
+void FaceItem::adjustRatio(float ratio, int type) {
+  if (!(ratio > 0.0f) || !std::isfinite(ratio)) {
+    // A ratio of 0 would make the window infinitely large.
+    logLine("crop ratio %g is not usable; using %g", static_cast<double>(ratio),
+            static_cast<double>(currentModeSettings().cropratio));
+    ratio = currentModeSettings().cropratio;
+  }
+  cropratio = ratio;
+  croptype = static_cast<float>(type);
+
+  mm points = orgpos;
+  CropResult crop = ratio > 5.0f ? cropWholePicture(orgImage, points, type)
+                                 : cropAroundFace(orgImage, points, type, ratio);
+  // Kept as a JPEG like the stored pictures.
+  cropImage = crop.picture ? Image::fromPixelsAsJpeg(crop.picture.pixels(), 0.8) : Image();
+  xoff = crop.left;
+  yoff = crop.top;
+  for (int i = 0; i < 130; ++i) {
+    points.x[i] -= xoff;
+    points.y[i] -= yoff;
+  }
+  width = cropImage.width();
+  height = cropImage.height();
+  cropmesh = buildCropMesh(width, height, points, static_cast<int>(currentModeSettings().facemode));
+}
+
+cv::Rect2d FaceItem::ReadFaceRect(std::int32_t flag) const {
+  const float facemode = currentModeSettings().facemode;
+  double minX = orgpos.x[0], maxX = orgpos.x[0], minY = orgpos.y[0], maxY = orgpos.y[0];
+  auto add = [&](int i) {
+    minX = std::min(minX, static_cast<double>(orgpos.x[i]));
+    maxX = std::max(maxX, static_cast<double>(orgpos.x[i]));
+    minY = std::min(minY, static_cast<double>(orgpos.y[i]));
+    maxY = std::max(maxY, static_cast<double>(orgpos.y[i]));
+  };
+  for (int i = 1; i < 66; ++i) add(i);
+  if (flag != 0 || facemode == 0.0f) {
+    for (int i = landmark::kForeheadFirst; i < landmark::kForeheadLast; ++i) add(i);
+  }
+  const double cx = (minX + maxX) * 0.5;
+  const double cy = (minY + maxY) * 0.5;
+  const double hx = (maxX - minX) * 0.5;
+  const double hy = (maxY - minY) * 0.5;
+  const double k = facemode == 0.0f ? 1.5 : 1.1;
+  return cv::Rect2d(cx - k * hx, cy - k * hy, 2 * k * hx, 2 * k * hy);
+}
+
+}  // namespace fyrnel

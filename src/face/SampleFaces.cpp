@@ -1,0 +1,85 @@
+#include "face/SampleFaces.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+namespace fyrnel {
+namespace {
+
+// A JSON number truncated to an integer (pinned to the int range first).
+int truncatedInt(const nlohmann::json& v) {
+  double d = v.get<double>();
+  if (!(d == d)) return 0;
+  return static_cast<int>(std::clamp(d, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+std::vector<FaceRef> loadSampleFaces(std::optional<std::string>* musicPath, double* musicStart) {
+  const auto file = paths::resourceDir() / "default.json";
+  auto bytes = readWholeFile(file, 16u << 20);
+  if (!bytes) {
+    logLine("no sample set: %s cannot be read", file.c_str());
+    return {};
+  }
+  auto set = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  if (set.is_discarded() || !set.is_object()) {
+    logLine("no sample set: default.json is not a JSON object");
+    return {};
+  }
+  auto member = [&](const char* key) { return set.contains(key) ? set[key] : nlohmann::json(); };
+  const nlohmann::json urls = member("url");
+  const nlohmann::json systems = member("system");
+  const nlohmann::json params = member("param");
+  if (!urls.is_array() || !systems.is_array() || urls.size() != systems.size()) {
+    logLine("no sample set: \"url\" and \"system\" are not lists of the same length");
+    return {};
+  }
+  const std::size_t count = systems.size();
+  bool withParams = params.is_array() && params.size() == 4 * count;
+  if (withParams) {
+    for (const auto& v : params) withParams = withParams && v.is_number();
+    if (!withParams) logLine("sample set: \"param\" holds values that are not numbers; ignored");
+  }
+
+  std::vector<FaceRef> faces;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!urls[i].is_string() || !systems[i].is_number()) {
+      logLine("sample set: entry %zu is not a name and a kind; skipped", i);
+      continue;
+    }
+    const std::string name = urls[i].get<std::string>();
+    if (!paths::isSingleComponent(name)) {
+      logLine("sample set: face name \"%s\" refused: not a single file name", name.c_str());
+      continue;
+    }
+    FaceRef face = FaceItem::createFromBURL(name, truncatedInt(systems[i]));
+    if (!face) continue;
+    if (withParams) {
+      face->adjustRatio(params[4 * i].get<float>(), truncatedInt(params[4 * i + 1]));
+      face->stillTime = params[4 * i + 2].get<float>();
+      face->translateTime = params[4 * i + 3].get<float>();
+    } else {
+      face->stillTime = 0.3f;
+      face->translateTime = 4.0f;
+    }
+    faces.push_back(std::move(face));
+  }
+  if (faces.empty()) {
+    logLine("no sample set: none of its faces could be loaded");
+    return {};
+  }
+  const nlohmann::json audio = member("audiourl");
+  if (audio.is_string()) {
+    if (musicPath) *musicPath = audio.get<std::string>();
+    const nlohmann::json start = member("audiostart");
+    if (musicStart) *musicStart = start.is_number() ? start.get<double>() : 0.0;
+  }
+  return faces;
+}
+
+}  // namespace fyrnel

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "face/FaceCrop.h"
+#include "face/FaceItem.h"
+#include "FaceFixtures.h"
+#include "support/TestSupport.h"
+
+namespace fyrnel {
+namespace {
+
+bool isWhite(const cv::Mat& m, int x, int y) {
+  cv::Vec3b c = m.at<cv::Vec3b>(y, x);
+  return c[0] > 235 && c[1] > 235 && c[2] > 235;
+}
+bool isGrey(const cv::Mat& m, int x, int y) {
+  cv::Vec3b c = m.at<cv::Vec3b>(y, x);
+  return std::abs(c[0] - 128) < 20 && std::abs(c[1] - 128) < 20 && std::abs(c[2] - 128) < 20;
+}
+
+// Landmark box including forehead points 120..125 (the whole-picture crop's box).
+test::Box boxWithForehead(const mm& p) {
+  test::Box b = test::landmarkBox(p);
+  for (int i = 120; i <= 125; ++i) {
+    b.minX = std::min(b.minX, p.x[i]);
+    b.maxX = std::max(b.maxX, p.x[i]);
+    b.minY = std::min(b.minY, p.y[i]);
+    b.maxY = std::max(b.maxY, p.y[i]);
+  }
+  return b;
+}
+
+FaceItem faceOn(const cv::Mat& picture, const mm& points) {
+  FaceItem f;
+  f.orgImage = Image::fromPixels(picture);
+  f.orgpos = points;
+  return f;
+}
+
+class FaceCropTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::freshSettings(); }
+};
+
+TEST_F(FaceCropTest, CropHeightIsTheLandmarkBoxEnlargedByHeadroomOverRatio) {
+  setFaceMode(0);  // headroom 0.5
+  ASSERT_EQ(currentModeSettings().headroom, 0.5f);
+  const mm p = test::syntheticFace(700, 800, 400);
+  const test::Box b = test::landmarkBox(p);
+  const float h = b.maxY - b.minY;
+  const float cx = (b.minX + b.maxX) * 0.5f;
+  struct Case {
+    float ratio;
+    int screenMode;
+    float heightFactor;
+  };
+  for (Case c : {Case{1.0f, 0, 1.5f}, Case{0.6f, 0, 2.5f}, Case{1.0f, 1, 1.5f}, Case{0.6f, 1, 2.5f}}) {
+    CropWindow w = cropAroundFaceWindow(2400, 2400, p, c.screenMode, c.ratio, 0.5f);
+    EXPECT_NEAR(w.height(), c.heightFactor * h, 1.0) << "ratio " << c.ratio << " screen mode " << c.screenMode;
+    float aspect = c.screenMode == 1 ? 16.0f / 9.0f : 1.0f;
+    EXPECT_NEAR(w.width(), w.height() * aspect, 1.0);
+    EXPECT_NEAR((w.left + w.right) * 0.5f, cx, 1.0);
+    // Raised by headroom: the window's centre sits h/4 above the box centre.
+    EXPECT_NEAR((w.top + w.bottom) * 0.5f, (b.minY + b.maxY) * 0.5f - h * 0.25f, 1.0);
+    EXPECT_EQ(w.left, std::trunc(w.left));
+    EXPECT_EQ(w.top, std::trunc(w.top));
+  }
+}
+
+TEST_F(FaceCropTest, PortraitCropFixesTheWidthInsideThePicture) {
+  setFaceMode(1);  // headroom 0
+  const mm p = test::syntheticFace(300, 400, 300);
+  const test::Box b = test::landmarkBox(p);
+  const float h = b.maxY - b.minY;
+  CropWindow w = cropAroundFaceWindow(1200, 1600, p, 2, 0.8f, 0.0f);
+  EXPECT_NEAR(w.width(), h / 0.8f, 1.0);
+  EXPECT_NEAR(w.height(), w.width() * 16.0f / 9.0f, 1.0);
+  // Clipped to the picture on the left, the other side stays.
+  CropWindow edge = cropAroundFaceWindow(1200, 1600, test::syntheticFace(-100, 400, 300), 2, 0.8f, 0.0f);
+  EXPECT_EQ(edge.left, 0.0f);
+  EXPECT_LT(edge.width(), w.width());
+}
+
+TEST_F(FaceCropTest, FaceNearTheRightEdgeLeavesAWhiteStripWithoutThePicturesLastColumn) {
+  setFaceMode(0);
+  cv::Mat picture = test::greyPicture(1000, 800);
+  const mm p = test::syntheticFace(680, 200, 300);
+  FaceItem f = faceOn(picture, p);
+  f.adjustRatio(0.6f, 0);
+  CropWindow w = cropAroundFaceWindow(1000, 800, p, 0, 0.6f, 0.5f);
+  ASSERT_GT(w.right, 999.0f);
+  EXPECT_EQ(f.xoff, w.left);
+  EXPECT_EQ(f.yoff, w.top);
+  ASSERT_EQ(f.width, static_cast<int>(w.width()));
+  ASSERT_EQ(f.height, static_cast<int>(w.height()));
+  cv::Mat crop = f.cropImage.pixels();
+  const int lastCopied = 998 - static_cast<int>(w.left);  // picture column 998
+  const int y = f.height / 2;
+  EXPECT_TRUE(isGrey(crop, lastCopied - 2, y));
+  // Column 999 of the picture is beyond the face crop's limit and stays white.
+  EXPECT_TRUE(isWhite(crop, lastCopied + 3, y));
+  EXPECT_TRUE(isWhite(crop, f.width - 1, y));
+  EXPECT_EQ(f.cropmesh.stnum, 220);
+}
+
+TEST_F(FaceCropTest, CropWiderThanThePictureHasANegativeOffset) {
+  setFaceMode(0);
+  cv::Mat picture = test::greyPicture(500, 1000);
+  const mm p = test::syntheticFace(40, 250, 420);
+  FaceItem f = faceOn(picture, p);
+  f.adjustRatio(0.6f, 0);
+  ASSERT_LT(f.xoff, 0.0f);
+  cv::Mat crop = f.cropImage.pixels();
+  const int pictureStart = static_cast<int>(-f.xoff);
+  const int y = f.height / 2;
+  EXPECT_TRUE(isWhite(crop, 0, y));
+  EXPECT_TRUE(isWhite(crop, pictureStart - 3, y));
+  EXPECT_TRUE(isGrey(crop, pictureStart + 3, y));
+  EXPECT_TRUE(isWhite(crop, f.width - 1, y));
+  // The mesh is in crop space: point 0 of the jaw is shifted by the offset.
+  const tri& first = f.cropmesh.st[1];  // (0, 1, 36)
+  EXPECT_NEAR(first.x1, (p.x[0] - f.xoff) / f.width, 1e-5);
+}
+
+TEST_F(FaceCropTest, SquarePictureInSquareModeIsTheWholePicture) {
+  setFaceMode(2);
+  FaceItem f = faceOn(test::quadrants(900, 900), test::syntheticFace(300, 300, 300));
+  f.adjustRatio(currentModeSettings().cropratio, 0);
+  EXPECT_EQ(f.xoff, 0.0f);
+  EXPECT_EQ(f.yoff, 0.0f);
+  EXPECT_EQ(f.width, 900);
+  EXPECT_EQ(f.height, 900);
+  EXPECT_EQ(f.cropmesh.stnum, 220);
+  // The last column and row are part of a whole-picture crop.
+  cv::Vec3b corner = f.cropImage.pixels().at<cv::Vec3b>(899, 899);
+  EXPECT_GT(corner[1], 200);  // yellow quadrant: green and red high
+  EXPECT_GT(corner[2], 200);
+  EXPECT_LT(corner[0], 60);
+}
+
+TEST_F(FaceCropTest, LandscapePictureInPortraitModeIsAFullHeightStripAroundTheFace) {
+  const int W = 1600, H = 900;
+  const float strip = 9.0f * H / 16.0f;  // 506.25
+  struct Case {
+    const char* what;
+    float faceLeft;
+    float expectLeft;  // NAN: centred on the face box
+  };
+  for (Case c : {Case{"centre", 900, NAN}, Case{"right edge", 1290, W - 506.0f}, Case{"left edge", 0, 0.0f}}) {
+    mm p = test::syntheticFace(c.faceLeft, 300, 300);
+    test::Box b = boxWithForehead(p);
+    CropWindow w = cropWholePictureWindow(W, H, p, 2);
+    EXPECT_EQ(w.top, 0.0f) << c.what;
+    EXPECT_EQ(w.bottom, static_cast<float>(H)) << c.what;
+    EXPECT_EQ(w.width(), 506.0f) << c.what;
+    if (std::isnan(c.expectLeft)) {
+      EXPECT_EQ(w.left, std::trunc((b.minX + b.maxX) * 0.5f - strip * 0.5f)) << c.what;
+    } else {
+      EXPECT_EQ(w.left, c.expectLeft) << c.what;
+    }
+    EXPECT_LE(w.left, std::max(b.minX, 0.0f)) << c.what;
+    EXPECT_GE(w.right, std::min(b.maxX, static_cast<float>(W))) << c.what;
+  }
+}
+
+TEST_F(FaceCropTest, FaceWiderThanTheStripFitsTheWholePictureWithBandsAboveAndBelow) {
+  setFaceMode(2);
+  const mm p = test::syntheticFace(400, 50, 700);  // about 625 pixels wide, the strip is 506
+  CropWindow w = cropWholePictureWindow(1600, 900, p, 2);
+  EXPECT_EQ(w.left, 0.0f);
+  EXPECT_EQ(w.right, 1600.0f);
+  EXPECT_EQ(w.top, -972.0f);  // (900 - 2844.44) / 2, truncated
+  EXPECT_EQ(w.bottom, -972.0f + 2844.0f);
+
+  FaceItem f = faceOn(test::greyPicture(1600, 900), p);
+  f.adjustRatio(20.0f, 2);
+  ASSERT_EQ(f.width, 1600);
+  ASSERT_EQ(f.height, 2844);
+  EXPECT_EQ(f.yoff, -972.0f);
+  cv::Mat crop = f.cropImage.pixels();
+  EXPECT_TRUE(isWhite(crop, 800, 960));
+  EXPECT_TRUE(isGrey(crop, 800, 980));
+  EXPECT_TRUE(isGrey(crop, 800, 972 + 890));
+  EXPECT_TRUE(isWhite(crop, 800, 972 + 910));
+}
+
+TEST_F(FaceCropTest, TallPictureInSquareModeIsAFullWidthBandKeptInsideThePicture) {
+  const int W = 900, H = 1600;
+  struct Case {
+    const char* what;
+    float faceTop;
+  };
+  for (Case c : {Case{"middle", 700}, Case{"bottom", 1250}, Case{"top", 100}}) {
+    mm p = test::syntheticFace(300, c.faceTop, 300);
+    test::Box b = boxWithForehead(p);
+    CropWindow w = cropWholePictureWindow(W, H, p, 0);
+    EXPECT_EQ(w.left, 0.0f) << c.what;
+    EXPECT_EQ(w.right, 900.0f) << c.what;
+    EXPECT_EQ(w.height(), 900.0f) << c.what;
+    EXPECT_GE(w.top, 0.0f) << c.what;
+    EXPECT_LE(w.bottom, 1600.0f) << c.what;
+    if (c.faceTop == 700) {
+      float cy = (b.minY + b.maxY) * 0.5f;
+      EXPECT_EQ(w.top, std::trunc(cy - (b.maxY - b.minY) * 0.25f - 450.0f));
+    }
+  }
+}
+
+TEST_F(FaceCropTest, BrokenPointsOrRatioGiveAnEmptyOrDefaultCropNotACrash) {
+  setFaceMode(0);
+  // All points at one spot: a window without pixels.
+  FaceItem empty = faceOn(test::greyPicture(300, 300), mm{});
+  empty.adjustRatio(0.6f, 0);
+  EXPECT_TRUE(empty.cropImage.isNull());
+  EXPECT_EQ(empty.cropmesh.stnum, 0);
+  // A ratio of 0 (an archive without one) falls back to the face mode's default.
+  FaceItem f = faceOn(test::greyPicture(1000, 1000), test::syntheticFace(300, 300, 300));
+  test::LogCapture log;
+  f.adjustRatio(0.0f, 0);
+  EXPECT_EQ(f.cropratio, 0.6f);
+  EXPECT_FALSE(f.cropImage.isNull());
+  EXPECT_TRUE(log.contains("crop ratio"));
+}
+
+TEST_F(FaceCropTest, FaceRectangleForThePointEditor) {
+  FaceItem f;
+  f.orgpos = test::syntheticFace(100, 200, 400);
+  const test::Box inner = test::landmarkBox(f.orgpos);
+  const test::Box withForehead = boxWithForehead(f.orgpos);
+  struct Case {
+    int facemode;
+    int flag;
+    bool forehead;
+    double k;
+  };
+  for (Case c : {Case{0, 0, true, 1.5}, Case{1, 0, false, 1.1}, Case{1, 1, true, 1.1}, Case{2, 0, false, 1.1}}) {
+    test::freshSettings();
+    setFaceMode(c.facemode);
+    const test::Box& b = c.forehead ? withForehead : inner;
+    const double cx = (b.minX + b.maxX) * 0.5, cy = (b.minY + b.maxY) * 0.5;
+    const double hx = (b.maxX - b.minX) * 0.5, hy = (b.maxY - b.minY) * 0.5;
+    cv::Rect2d r = f.ReadFaceRect(c.flag);
+    EXPECT_NEAR(r.x, cx - c.k * hx, 1e-3) << "face mode " << c.facemode << " flag " << c.flag;
+    EXPECT_NEAR(r.y, cy - c.k * hy, 1e-3) << "face mode " << c.facemode << " flag " << c.flag;
+    EXPECT_NEAR(r.width, 2 * c.k * hx, 1e-3);
+    EXPECT_NEAR(r.height, 2 * c.k * hy, 1e-3);
+  }
+}
+
+}  // namespace
+}  // namespace fyrnel
