@@ -1,0 +1,38 @@
+#pragma once
+// The project record: the ordered faces, the music setting, and the screen
+// mode and face mode the project was made in.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "audio/MusicObj.h"
+#include "face/FaceItem.h"
+#include "platform/KeyedArchive.h"
+
+namespace fyrnel {
+
+class FaceProj : public Archivable {
+ public:
+  std::int32_t screenmode = 0;
+  std::int32_t facemode = 0;  // stored convention: 1 = face mode 0, 0 = face mode 1, else 2
+  std::vector<FaceRef> ar;    // in playing order
+  std::optional<MusicObj> muobj;
+
+  // Keys "photo", "music" (absent without music), "screenmode", "facemode".
+  std::string archiveClassName() const override { return "FaceProj"; }
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  static std::shared_ptr<FaceProj> initWithCoder(const KeyedUnarchiver& coder);
+
+  // Seconds: every face's keep and transform time, except that the last face
+  // adds only its keep time when the sequence does not loop.
+  float totalLen() const;
+  // The first face's crop picture, or none for an empty project.
+  Image thumbjpg() const;
+};
+
+// The one project the editor works on (not owned here).
+std::shared_ptr<FaceProj> currentProject();
+void setCurrentProject(const std::shared_ptr<FaceProj>& project);
+
+}  // namespace fyrnel

@@ -1,0 +1,57 @@
+// The older project form: one JSON object with "url", "system", "param" and
+// "audiourl".
+#include <nlohmann/json.hpp>
+
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "project/FaceProject.h"
+
+namespace fyrnel {
+
+std::shared_ptr<FaceProj> FaceProject::loadItem2(const std::string& name, const std::filesystem::path& folder) {
+  if (!paths::isSingleComponent(name)) return nullptr;
+  auto bytes = readWholeFile(folder / (name + ".js"), 16u << 20);
+  if (!bytes) return nullptr;
+  auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return nullptr;
+  auto url = doc.find("url");
+  auto system = doc.find("system");
+  if (url == doc.end() || system == doc.end() || !url->is_array() || !system->is_array()) return nullptr;
+  if (url->size() != system->size()) return nullptr;
+
+  const nlohmann::json* param = nullptr;
+  if (auto p = doc.find("param"); p != doc.end() && p->is_array() && p->size() == 4 * system->size()) {
+    bool numeric = true;
+    for (const auto& v : *p) numeric = numeric && v.is_number();
+    if (numeric) param = &*p;
+  }
+
+  auto project = std::make_shared<FaceProj>();
+  for (std::size_t i = 0; i < url->size(); ++i) {
+    const auto& u = (*url)[i];
+    const auto& s = (*system)[i];
+    if (!u.is_string() || !s.is_number()) continue;
+    FaceRef face = FaceItem::createFromBURL(u.get<std::string>(), static_cast<int>(s.get<double>()));
+    if (!face) continue;
+    if (param) {
+      face->adjustRatio((*param)[4 * i].get<float>(), static_cast<int>((*param)[4 * i + 1].get<double>()));
+      face->stillTime = (*param)[4 * i + 2].get<float>();
+      face->translateTime = (*param)[4 * i + 3].get<float>();
+    }
+    project->ar.push_back(std::move(face));
+  }
+  if (project->ar.empty()) return nullptr;
+
+  if (auto audio = doc.find("audiourl"); audio != doc.end() && audio->is_string()) {
+    MusicObj music;
+    music.musicurl = audio->get<std::string>();
+    music.musictype = 1;
+    music.mode = 0;
+    music.vol = 1.0f;
+    project->muobj = music;
+  }
+  return project;
+}
+
+}  // namespace fyrnel

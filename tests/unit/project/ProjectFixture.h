@@ -1,0 +1,38 @@
+#pragma once
+// Projects made of real faces from the sample photographs.
+#include <gtest/gtest.h>
+
+#include "face/FaceItem.h"
+#include "project/FaceProj.h"
+#include "project/FaceProject.h"
+#include "project/ProjectManager.h"
+#include "support/TestSupport.h"
+
+namespace fyrnel::test {
+
+class ProjectFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    freshSettings();
+    clearDocuments();
+    store().customClass = &FaceProject::itemClass();
+  }
+  static ProjectManager& store() { return ProjectManager::sharedManager(); }
+
+  // A face detected on one of the London photos and stored in the documents folder.
+  static FaceRef londonFace(const char* file) {
+    FaceRef f = FaceItem::createFromImage(Image::fromFile(dataDir() / "faces/london" / file), std::nullopt);
+    EXPECT_TRUE(f) << file;
+    return f;
+  }
+
+  static std::shared_ptr<FaceProj> projectWith(std::vector<FaceRef> faces) {
+    auto p = std::make_shared<FaceProj>();
+    p->ar = std::move(faces);
+    return p;
+  }
+
+  static bool has(const std::string& file) { return std::filesystem::exists(paths::documentsDir() / file); }
+};
+
+}  // namespace fyrnel::test

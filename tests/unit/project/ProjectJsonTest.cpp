@@ -1,0 +1,89 @@
+#include <nlohmann/json.hpp>
+
+#include "ProjectFixture.h"
+
+namespace fyrnel {
+namespace {
+using test::ProjectFixture;
+
+class ProjectJsonTest : public ProjectFixture {
+ protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    a_ = londonFace("004_03.jpg");
+    b_ = londonFace("005_03.jpg");
+    ASSERT_TRUE(a_ && b_);
+  }
+  static void writeJs(const std::string& name, const nlohmann::json& doc) {
+    ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / (name + ".js"), doc.dump()));
+  }
+  std::shared_ptr<FaceProj> load(const std::string& name) {
+    auto item = std::dynamic_pointer_cast<FaceProject>(store().loadProject(name));
+    return item ? item->prj : nullptr;
+  }
+  FaceRef a_, b_;
+};
+
+TEST_F(ProjectJsonTest, FacesParamsAndMusic) {
+  writeJs("old", {{"url", {*a_->gurl, "no-such-face", *b_->gurl}},
+                  {"system", {0, 0, 0}},
+                  {"param", {0.6, 1, 2.0, 3.0, 9, 9, 9, 9, 0.8, 0, 1.0, 0.5}},
+                  {"audiourl", "/music/song.mp3"}});
+  auto p = load("old");
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->ar.size(), 2u);  // the missing face is skipped with its four numbers
+  EXPECT_EQ(p->ar[0]->gurl, a_->gurl);
+  EXPECT_FLOAT_EQ(p->ar[0]->cropratio, 0.6f);
+  EXPECT_EQ(p->ar[0]->croptype, 1.0f);
+  EXPECT_FLOAT_EQ(p->ar[0]->stillTime, 2.0f);
+  EXPECT_FLOAT_EQ(p->ar[0]->translateTime, 3.0f);
+  EXPECT_FLOAT_EQ(p->ar[1]->stillTime, 1.0f);
+  EXPECT_FLOAT_EQ(p->ar[1]->translateTime, 0.5f);
+  EXPECT_EQ(p->screenmode, 0);
+  EXPECT_EQ(p->facemode, 0);
+  ASSERT_TRUE(p->muobj.has_value());
+  EXPECT_EQ(p->muobj->musicurl, "/music/song.mp3");
+  EXPECT_EQ(p->muobj->musictype, 1);
+  EXPECT_FLOAT_EQ(p->muobj->vol, 1.0f);
+  EXPECT_EQ(p->muobj->musiclen, 0.0f);
+}
+
+TEST_F(ProjectJsonTest, ParamOfTheWrongLengthIsIgnored) {
+  writeJs("odd", {{"url", {*a_->gurl}}, {"system", {0}}, {"param", {0.3, 2, 7.0, 7.0, 1}}});
+  auto p = load("odd");
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->ar.size(), 1u);
+  EXPECT_FLOAT_EQ(p->ar[0]->stillTime, currentKeepTime());
+  EXPECT_FLOAT_EQ(p->ar[0]->translateTime, currentTransTime());
+  EXPECT_FALSE(p->muobj.has_value());
+}
+
+TEST_F(ProjectJsonTest, RecordWinsOverTheJsonForm) {
+  writeJs("both", {{"url", {*a_->gurl}}, {"system", {0}}});
+  FaceProject item;
+  item.prj = projectWith({b_});
+  item.setName("both");
+  ASSERT_TRUE(store().saveProject(item));
+  auto p = load("both");
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->ar.size(), 1u);
+  EXPECT_EQ(p->ar[0]->gurl, b_->gurl);
+  EXPECT_EQ(store().listProject(), std::vector<std::string>{"both"});
+}
+
+TEST_F(ProjectJsonTest, MalformedFormsLoadNothing) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"notjson", "{\"url\": ["},
+      {"array", "[1, 2]"},
+      {"mismatch", R"({"url": ["a", "b"], "system": [0]})"},
+      {"nofaces", R"({"url": ["nobody"], "system": [0]})"},
+      {"escape", R"({"url": ["../../etc/passwd"], "system": [0]})"},
+  };
+  for (const auto& [name, text] : cases) {
+    ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / (std::string(name) + ".js"), text));
+    EXPECT_FALSE(load(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace fyrnel

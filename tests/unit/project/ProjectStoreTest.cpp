@@ -1,0 +1,191 @@
+#include <regex>
+
+#include "ProjectFixture.h"
+#include "project/InfoObj.h"
+
+namespace fyrnel {
+namespace {
+namespace fs = std::filesystem;
+using test::ProjectFixture;
+
+class ProjectStoreTest : public ProjectFixture {};
+
+TEST_F(ProjectStoreTest, SavingAnEmptyProjectWritesOnlyTheRecordAndIsListed) {
+  FaceProject item;
+  item.prj = projectWith({});
+  ASSERT_TRUE(store().saveProject(item));
+  EXPECT_TRUE(std::regex_match(item.name(), std::regex(R"(\d{4}-\d{2}-\d{2}_\d{2}_\d{2}_\d{2})"))) << item.name();
+  EXPECT_TRUE(has(item.name() + ".dat"));
+  EXPECT_FALSE(has(item.name() + ".jpg"));
+  EXPECT_FALSE(has(item.name() + ".inf"));
+  EXPECT_EQ(store().listProject(), std::vector<std::string>{item.name()});
+  EXPECT_FALSE(store().loadProjectInfo(item.name()).has_value());
+  std::string ptm = "stale";
+  EXPECT_TRUE(store().loadProjectCover(item.name(), ptm).isNull());
+  EXPECT_EQ(ptm, "");
+}
+
+TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
+  FaceRef a = londonFace("001_03.jpg");
+  FaceRef b = londonFace("002_03.jpg");
+  ASSERT_TRUE(a && b);
+  a->stillTime = 1.5f;
+  b->translateTime = 2.25f;
+  auto project = projectWith({a, b});
+  project->screenmode = 2;
+  project->facemode = 1;
+  MusicObj music;
+  music.musicurl = "A06_Morning Snowflake.mp4";
+  music.musictype = 0;
+  music.vol = 0.5f;
+  music.fadein = 2;
+  project->muobj = music;
+
+  FaceProject item;
+  item.prj = project;
+  item.setName("trip");
+  ASSERT_TRUE(store().saveProject(item));
+  for (const char* ext : {".dat", ".jpg", ".inf"}) EXPECT_TRUE(has(std::string("trip") + ext)) << ext;
+
+  auto loaded = std::dynamic_pointer_cast<FaceProject>(store().loadProject("trip"));
+  ASSERT_TRUE(loaded && loaded->prj);
+  EXPECT_EQ(loaded->name(), "trip");
+  const FaceProj& p = *loaded->prj;
+  EXPECT_EQ(p.screenmode, 2);
+  EXPECT_EQ(p.facemode, 1);
+  ASSERT_EQ(p.ar.size(), 2u);
+  EXPECT_EQ(p.ar[0]->gurl, a->gurl);
+  EXPECT_EQ(p.ar[1]->gurl, b->gurl);
+  EXPECT_FLOAT_EQ(p.ar[0]->stillTime, 1.5f);
+  EXPECT_FLOAT_EQ(p.ar[1]->translateTime, 2.25f);
+  EXPECT_FALSE(p.ar[0]->cropImage.isNull());
+  ASSERT_TRUE(p.muobj.has_value());
+  EXPECT_EQ(p.muobj->musicurl, "A06_Morning Snowflake.mp4");
+  EXPECT_FLOAT_EQ(p.muobj->vol, 0.5f);
+  EXPECT_FLOAT_EQ(p.muobj->fadein, 2.0f);
+
+  // The cover is the first face's crop picture, with its time of last change.
+  std::string ptm;
+  Image cover = store().loadProjectCover("trip", ptm);
+  EXPECT_EQ(cover.width(), a->cropImage.width());
+  EXPECT_TRUE(std::regex_match(ptm, std::regex(R"(\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2})"))) << ptm;
+}
+
+TEST_F(ProjectStoreTest, ListSummaryTexts) {
+  struct Case {
+    int np;
+    float fd;
+    const char* photo;
+    const char* duration;
+  };
+  const Case cases[] = {{1, 4.3f, "1 photo", "0:04"},
+                        {2, 59.6f, "2 photos", "1:00"},
+                        {12, 125.0f, "12 photos", "2:05"},
+                        {3, 0.4f, "3 photos", "0:00"}};
+  for (const Case& c : cases) {
+    InfoObj info;
+    info.np = c.np;
+    info.fd = c.fd;
+    ASSERT_TRUE(KeyedArchiver::archiveToFile(info, paths::documentsDir() / "p.inf"));
+    auto shown = store().loadProjectInfo("p");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ((*shown)["photo"], c.photo);
+    EXPECT_EQ((*shown)["duration"], c.duration) << c.fd;
+  }
+}
+
+TEST_F(ProjectStoreTest, ListingRulesAndOrder) {
+  auto touch = [](const std::string& file, int secondsAgo) {
+    fs::path p = paths::documentsDir() / file;
+    ASSERT_TRUE(writeFileAtomic(p, std::string_view("x")));
+    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+  };
+  touch("old.dat", 300);
+  touch("new.dat", 10);
+  touch("both.dat", 100);
+  touch("both.js", 5);
+  touch("legacy.js", 1);
+  touch("a.b.dat", 0);   // three parts
+  touch("x.DAT", 0);     // the comparison is exact
+  touch(".dat", 0);      // no name
+  touch("face.pt", 0);
+  EXPECT_EQ(store().listProject(), (std::vector<std::string>{"new", "both", "old", "legacy"}));
+}
+
+TEST_F(ProjectStoreTest, DuplicateAndRemove) {
+  FaceRef a = londonFace("003_03.jpg");
+  ASSERT_TRUE(a);
+  FaceProject item;
+  item.prj = projectWith({a});
+  item.setName("orig");
+  ASSERT_TRUE(store().saveProject(item));
+  ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "orig.js", std::string_view("{}")));
+
+  store().duplicateProject("orig", "copy");
+  for (const char* ext : {".dat", ".jpg", ".js"}) EXPECT_TRUE(has(std::string("copy") + ext)) << ext;
+  EXPECT_FALSE(has("copy.inf"));
+  EXPECT_FALSE(store().loadProjectInfo("copy").has_value());
+  EXPECT_TRUE(store().loadProjectInfo("orig").has_value());
+
+  // An existing target is never overwritten.
+  ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "keep.dat", std::string_view("mine")));
+  store().duplicateProject("orig", "keep");
+  auto kept = readWholeFile(paths::documentsDir() / "keep.dat");
+  EXPECT_EQ(std::string(kept->begin(), kept->end()), "mine");
+
+  store().removeProject("orig");
+  EXPECT_FALSE(has("orig.dat"));
+  EXPECT_FALSE(has("orig.jpg"));
+  EXPECT_FALSE(has("orig.js"));
+  EXPECT_TRUE(has("orig.inf"));  // left behind, and listed by nothing
+  auto names = store().listProject();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "orig"), 0);
+}
+
+TEST_F(ProjectStoreTest, NewNamesNeverOverwriteAnotherProject) {
+  FaceProject first, second;
+  first.prj = projectWith({});
+  second.prj = projectWith({});
+  second.prj->screenmode = 1;
+  ASSERT_TRUE(store().addProject(first));
+  ASSERT_TRUE(store().addProject(second));  // usually within the same second
+  EXPECT_NE(first.name(), second.name());
+  auto reloaded = std::dynamic_pointer_cast<FaceProject>(store().loadProject(first.name()));
+  ASSERT_TRUE(reloaded && reloaded->prj);
+  EXPECT_EQ(reloaded->prj->screenmode, 0);
+}
+
+TEST_F(ProjectStoreTest, BadNamesAndFilesLoadNothing) {
+  ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "broken.dat", std::string_view("{\"$archive\":\"fyr")));
+  ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "info.dat",
+                              KeyedArchiver::archivedText(InfoObj{})));  // an archive of another class
+  for (const char* name : {"missing", "broken", "info", "../escape", ""}) {
+    auto item = std::dynamic_pointer_cast<FaceProject>(store().loadProject(name));
+    ASSERT_TRUE(item) << name;
+    EXPECT_FALSE(item->prj) << name;
+  }
+  FaceProject bad;
+  bad.prj = projectWith({});
+  bad.setName("../outside");
+  EXPECT_FALSE(store().saveProject(bad));
+  EXPECT_FALSE(fs::exists(paths::documentsDir().parent_path() / "outside.dat"));
+}
+
+TEST_F(ProjectStoreTest, TotalLengthFollowsTheRepeatMode) {
+  auto face = [](float keep, float trans) {
+    auto f = std::make_shared<FaceItem>();
+    f->stillTime = keep;
+    f->translateTime = trans;
+    return f;
+  };
+  auto p = projectWith({face(0.5f, 0.75f), face(1.0f, 2.0f)});
+  setRepeatMode(0);
+  EXPECT_FLOAT_EQ(p->totalLen(), 4.25f);
+  setRepeatMode(1);
+  EXPECT_FLOAT_EQ(p->totalLen(), 2.25f);
+  EXPECT_FLOAT_EQ(projectWith({})->totalLen(), 0.0f);
+  EXPECT_TRUE(projectWith({})->thumbjpg().isNull());
+}
+
+}  // namespace
+}  // namespace fyrnel
