@@ -3,6 +3,10 @@
 #include <GLES2/gl2.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/Dispatch.h"
@@ -24,10 +28,74 @@ struct GLtoMovie::Loop {
   float duration = 1;
   H264Mp4Writer writer;
   // The frame's render target: its texture is what the callback draws into,
-  // read back top row first into `buffer` for the encoder.
+  // read back top row first into a buffer for the encoder.
   FrameBufferObject* videoTextureCache = nullptr;
-  std::vector<std::uint8_t> buffer;
   std::atomic<int> k{0};
+
+  // Read-back frames go to an encoding thread through two buffers, so that
+  // rendering frame k + 1 overlaps colour conversion and encoding of frame k.
+  struct Pending {
+    int slot;
+    std::int64_t pts;
+  };
+  std::vector<std::uint8_t> buffers[2];
+  bool slotBusy[2] = {false, false};
+  std::deque<Pending> queue;
+  bool closing = false;
+  bool encodeFailed = false;
+  std::string encodeError;
+  std::mutex mutex;
+  std::condition_variable cv;
+
+  void encodeLoop() {
+    for (;;) {
+      Pending p{};
+      {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return closing || !queue.empty(); });
+        if (queue.empty()) return;
+        p = queue.front();
+        queue.pop_front();
+      }
+      std::string error;
+      bool ok = encodeFailed ? false : writer.addFrame(buffers[p.slot].data(), p.pts, &error);
+      std::lock_guard lock(mutex);
+      slotBusy[p.slot] = false;
+      if (!ok && !encodeFailed) {
+        encodeFailed = true;
+        encodeError = error;
+      }
+      cv.notify_all();
+    }
+  }
+
+  // Waits for a free buffer; -1 once encoding has failed.
+  int takeSlot() {
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return encodeFailed || !slotBusy[0] || !slotBusy[1]; });
+    if (encodeFailed) return -1;
+    int slot = slotBusy[0] ? 1 : 0;
+    slotBusy[slot] = true;
+    return slot;
+  }
+
+  void submit(int slot, std::int64_t pts) {
+    std::lock_guard lock(mutex);
+    queue.push_back(Pending{slot, pts});
+    cv.notify_all();
+  }
+
+  // Lets the encoding thread finish what is queued; false when encoding failed.
+  bool drainEncoder(std::thread& t, std::string* error) {
+    {
+      std::lock_guard lock(mutex);
+      closing = true;
+      cv.notify_all();
+    }
+    t.join();
+    if (encodeFailed && error != nullptr) *error = encodeError;
+    return !encodeFailed;
+  }
 
   ~Loop() {
     if (videoTextureCache != nullptr) {
@@ -50,7 +118,7 @@ struct GLtoMovie::Loop {
     return true;
   }
 
-  // The texture backing `buffer` for this frame (0 when none can be made).
+  // The texture the frame is rendered into (0 when none can be made).
   std::uint32_t textureForPixelBuffer() {
     if (videoTextureCache == nullptr) {
       logLine("No video texture cache");
@@ -65,8 +133,8 @@ struct GLtoMovie::Loop {
     return videoTextureCache->texture;
   }
 
-  // Copies the rendered frame into `buffer`: texture row 0 (the top row) first.
-  void readFrame() {
+  // Copies the rendered frame into the buffer: texture row 0 (the top row) first.
+  void readFrame(std::vector<std::uint8_t>& buffer) {
     glBindFramebuffer(GL_FRAMEBUFFER, videoTextureCache->framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
@@ -89,6 +157,8 @@ struct GLtoMovie::Loop {
 
   void run(const std::shared_ptr<Loop>& self) {
     std::string error;
+    std::thread encoder([this] { encodeLoop(); });
+    bool written = true;
     for (;;) {
       const int frame = k.load();
       std::uint32_t name = 0;
@@ -97,28 +167,32 @@ struct GLtoMovie::Loop {
         name = textureForPixelBuffer();
       }
       int more = fn(name, width, height, obj, 0, frame, static_cast<float>(frame) / 30.0f, duration);
-      bool written = true;
       if (more != 0) {
-        {
-          GLLock lock;
-          glFinish();
-          readFrame();
+        int slot = takeSlot();
+        if (slot < 0) {
+          written = false;
+        } else {
+          {
+            GLLock lock;
+            glFinish();
+            readFrame(buffers[slot]);
+          }
+          // 10 units of 1/300 s per frame: frame k at k / 30 s.
+          submit(slot, static_cast<std::int64_t>(frame) * 10);
         }
-        // 10 units of 1/300 s per frame: frame k at k / 30 s.
-        written = writer.addFrame(buffer.data(), static_cast<std::int64_t>(frame) * 10, &error);
       }
       k.fetch_add(1);
       postProgress(self);
-      if (!written) {
-        finishWith(self, MovieResult{false, frame, error});
-        return;
-      }
       // The frame the callback refused is not encoded: the movie ends after
       // the last rendered frame, K frames lasting K / 30 s.
-      if (more == 0) break;
+      if (more == 0 || !written) break;
+    }
+    const int frames = k.load() - 1;
+    if (!drainEncoder(encoder, &error) || !written) {
+      finishWith(self, MovieResult{false, frames, error});
+      return;
     }
     logLine("finishWritingWithCompletionHandler");
-    const int frames = k.load() - 1;
     if (!writer.finish(&error)) {
       finishWith(self, MovieResult{false, frames, error});
       return;
@@ -150,7 +224,7 @@ void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int hei
   std::string error;
   if (!loop->writer.open(path, width, height, 300, 10, settings, &error)) return fail(error);
   if (!loop->setupRenderContext()) return fail("no GL context for rendering frames");
-  loop->buffer.assign(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height), 0);
+  for (auto& b : loop->buffers) b.assign(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height), 0);
   dispatch::postGlobal([loop] { loop->run(loop); });
 }
 
