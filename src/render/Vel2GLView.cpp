@@ -273,8 +273,15 @@ void Vel2GLView::show(float ratio) {
   m_mesh1.stnum = n;
   m_mesh2.stnum = n;
   interpolateMesh(work_, m_mesh1, m_mesh2, ratio);
-  warpImage(*m_mesh, membuf->framebuffer, m_outputwidth, m_outputheight, m_image1, m_tex1, m_mesh1, work_);
-  warpImage(*m_mesh, membuf->framebuffer, m_outputwidth, m_outputheight, m_image2, m_tex2, m_mesh2, work_);
+  // At ratio 0 the dissolve takes face B times exactly 0 and at ratio 1 face A
+  // times exactly 0, so that face's warp (a full-frame pass) is skipped: held
+  // faces cost one warp instead of two, with the same frame.
+  if (ratio < 1.0f) {
+    warpImage(*m_mesh, membuf->framebuffer, m_outputwidth, m_outputheight, m_image1, m_tex1, m_mesh1, work_);
+  }
+  if (ratio > 0.0f) {
+    warpImage(*m_mesh, membuf->framebuffer, m_outputwidth, m_outputheight, m_image2, m_tex2, m_mesh2, work_);
+  }
   m_mesh1.stnum = n1;
   m_mesh2.stnum = n2;
   m_tex = blendTextures(*m_blend, m_tex1, m_tex2, 1.0f - ratio);
