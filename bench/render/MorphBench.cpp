@@ -27,6 +27,7 @@ extern "C" {
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/gl/GLContext.h"
+#include "platform/video/H264Mp4Writer.h"
 #include "render/GLtoMovie.h"
 #include "render/RenderCore.h"
 #include "render/Vel2GLView.h"
@@ -163,8 +164,8 @@ int main(int argc, char** argv) {
 
   std::printf("morph of 2 portraits, %d frames per size; encoder libx264 preset %s crf %d profile %s keyint %d\n",
               frames, enc.preset, enc.crf, enc.profile, enc.keyframeInterval);
-  std::printf("%-11s %6s %12s %14s %12s %16s\n", "size", "tris", "render fps", "render+enc fps", "ffmpeg fps",
-              "ours/ffmpeg time");
+  std::printf("%-11s %6s %11s %15s %11s %11s %17s %17s\n", "size", "tris", "render fps", "render+enc fps",
+              "enc fps", "ffmpeg fps", "render+enc/ffmpeg", "enc/ffmpeg time");
   struct Size {
     int mode, w, h;
   };
@@ -250,8 +251,27 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
       return 1;
     }
-    std::printf("%-11s %6zu %12.1f %14.1f %12.1f %16.2f\n", size.c_str(), tris.size(), rendered / renderTime,
-                frames / oursTime, frames / toolTime, oursTime / toolTime);
+    // Our encoder alone on the same raw frames, read from the same file.
+    double encTime = 0;
+    {
+      H264Mp4Writer writer;
+      std::ifstream in(raw, std::ios::binary);
+      auto t3 = Clock::now();
+      bool ok = writer.open(work / "enc.mp4", w, h, 300, 10, enc, &error);
+      for (int k = 0; ok && k < frames; ++k) {
+        in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+        ok = writer.addFrame(px.data(), 10 * k, &error);
+      }
+      ok = ok && writer.finish(&error);
+      encTime = seconds(Clock::now() - t3);
+      if (!ok) {
+        std::fprintf(stderr, "encoding failed: %s\n", error.c_str());
+        return 1;
+      }
+    }
+    std::printf("%-11s %6zu %11.1f %15.1f %11.1f %11.1f %17.2f %17.2f\n", size.c_str(), tris.size(),
+                rendered / renderTime, frames / oursTime, frames / encTime, frames / toolTime, oursTime / toolTime,
+                encTime / toolTime);
     std::printf("            file sizes: ours %.1f MB, ffmpeg %.1f MB\n",
                 std::filesystem::file_size(work / "ours.mp4") / 1e6,
                 std::filesystem::file_size(work / "ffmpeg.mp4") / 1e6);
