@@ -397,6 +397,24 @@ TEST(GLLockTest, ContextIsCurrentOnlyWhileTheLockIsHeld) {
   EXPECT_TRUE(entered);
 }
 
+// In a fresh process where EGL finds no driver at all: initRenderCore reports
+// why, and the rest of the core keeps working without GL instead of crashing.
+TEST(GLContextTest, InitWithoutAnyEGLDriverReportsAClearError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
+        std::string error;
+        bool ok = initRenderCore(&error);
+        std::fprintf(stderr, "init: %s\n", error.c_str());
+        acquireGL();
+        std::uint32_t tex = textureFromImage(Image::fromPixels(test::quadrants(4, 4)));
+        releaseGL();
+        std::exit(!ok && tex == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "init: no EGL display");
+}
+
 TEST(GLContextTest, NoDisplayIsAClearErrorNotACrash) {
   std::string error;
   SharedGLContext ctx = createGLContext([] { return EGL_NO_DISPLAY; }, &error);
