@@ -30,6 +30,34 @@ const AssetTrack* Asset::trackWithID(std::int32_t trackID) const {
   return nullptr;
 }
 
+namespace {
+
+// True when a packet of the stream can be read near its end: a file cut
+// short (its index promising more than is there) fails here.
+bool endIsReadable(AVFormatContext* fmt, int stream, double duration) {
+  const AVStream* st = fmt->streams[stream];
+  double target = duration > 1.0 ? duration - 1.0 : 0.0;
+  auto ts = static_cast<std::int64_t>(target / av_q2d(st->time_base));
+  if (st->start_time != AV_NOPTS_VALUE) ts += st->start_time;
+  if (av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  AVPacket* pkt = av_packet_alloc();
+  bool ok = false;
+  int packets = 0;
+  while (av_read_frame(fmt, pkt) >= 0) {
+    bool mine = pkt->stream_index == stream;
+    av_packet_unref(pkt);
+    if (mine && ++packets >= 2) {
+      ok = true;
+      break;
+    }
+  }
+  if (!ok && packets > 0 && duration <= 1.0) ok = true;  // a very short stream
+  av_packet_free(&pkt);
+  return ok;
+}
+
+}  // namespace
+
 std::shared_ptr<FileAsset> FileAsset::open(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0 || ec) {
@@ -57,6 +85,7 @@ std::shared_ptr<FileAsset> FileAsset::open(const std::filesystem::path& file) {
     }
     double d = st->duration > 0 ? static_cast<double>(st->duration) * av_q2d(st->time_base) : formatDuration;
     if (d <= 0) continue;  // nothing to play
+    if (!endIsReadable(fmt, static_cast<int>(i), d)) continue;  // cut short
     AssetTrack track;
     track.trackID = static_cast<std::int32_t>(i) + 1;
     track.kind = kind;

@@ -175,6 +175,15 @@ TEST(MusicObjTest, BadSourcesGiveNoMusicAndWriteNothing) {
     half.write(reinterpret_cast<const char*>(good->data()), static_cast<std::streamsize>(good->size() / 2));
   }
   ASSERT_TRUE(test::makeSilentVideo(rec / "silent.mp4", 1));
+  // With its index first, a file cut short still opens; its audio must not.
+  ASSERT_TRUE(test::runFfmpeg("-i " + test::quoted(rec / "good.m4a") + " -c copy -movflags +faststart " +
+                              test::quoted(rec / "indexfirst.m4a")));
+  {
+    auto whole = readWholeFile(rec / "indexfirst.m4a");
+    ASSERT_TRUE(whole.has_value());
+    std::ofstream cut(rec / "cut.m4a", std::ios::binary);
+    cut.write(reinterpret_cast<const char*>(whole->data()), static_cast<std::streamsize>(whole->size() / 2));
+  }
 
   auto listing = [](const fs::path& dir) {
     std::vector<std::string> names;
@@ -185,7 +194,7 @@ TEST(MusicObjTest, BadSourcesGiveNoMusicAndWriteNothing) {
   const auto docsBefore = listing(paths::documentsDir());
   const auto tmpBefore = listing(paths::tempDir());
 
-  for (const char* name : {"missing.m4a", "empty.m4a", "text.m4a", "truncated.m4a", "silent.mp4"}) {
+  for (const char* name : {"missing.m4a", "empty.m4a", "text.m4a", "truncated.m4a", "cut.m4a", "silent.mp4"}) {
     SCOPED_TRACE(name);
     MusicObj m = MusicObj::noMusic();
     m.musicurl = name;

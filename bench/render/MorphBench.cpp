@@ -1,0 +1,283 @@
+// Renders a morph of two sample portraits at 1280 x 1280, 1920 x 1080 and
+// 1080 x 1920 and prints, per size: frames per second of rendering alone, of
+// rendering and encoding into an MP4 (GLtoMovie), and of the ffmpeg
+// command-line tool encoding the same frames (raw RGBA) with the same
+// encoder settings, with the ratio of the two encode times.
+//
+// Usage: fyrnel_bench_render [frames]   (default 90: a 3-second transform)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <GLES2/gl2.h>
+extern "C" {
+#include <libavutil/log.h>
+}
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "platform/gl/GLContext.h"
+#include "platform/video/H264Mp4Writer.h"
+#include "render/GLtoMovie.h"
+#include "render/RenderCore.h"
+#include "render/Vel2GLView.h"
+#include "settings/Settings.h"
+
+using namespace fyrnel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::filesystem::path kLondon = std::filesystem::path(FYRNEL_DATA_DIR) / "faces" / "london";
+
+std::vector<cv::Point2f> readTemplate(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  int n = 0;
+  in >> n;
+  std::vector<cv::Point2f> pts;
+  for (int i = 0; i < n && in; ++i) {
+    float x = 0, y = 0;
+    in >> x >> y;
+    pts.emplace_back(x, y);
+  }
+  return pts;
+}
+
+// The centre part of the photo with the output's aspect, at output size, and
+// the template points in mesh space of that crop.
+struct Sample {
+  cv::Mat crop;
+  std::vector<cv::Point2f> mesh;
+};
+
+Sample loadSample(const std::string& stem, int w, int h) {
+  cv::Mat photo = cv::imread((kLondon / (stem + ".jpg")).string());
+  std::vector<cv::Point2f> pts = readTemplate(kLondon / (stem + ".tem"));
+  double aspect = static_cast<double>(w) / h;
+  cv::Rect r(0, 0, photo.cols, photo.rows);
+  if (aspect > 1) {
+    r.height = static_cast<int>(photo.cols / aspect);
+    r.y = (photo.rows - r.height) / 2;
+  } else {
+    r.width = static_cast<int>(photo.rows * aspect);
+    r.x = (photo.cols - r.width) / 2;
+  }
+  Sample s;
+  cv::resize(photo(r), s.crop, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+  for (const auto& p : pts) {
+    s.mesh.emplace_back(std::clamp((p.x - r.x) / r.width, 0.0f, 1.0f), std::clamp((p.y - r.y) / r.height, 0.0f, 1.0f));
+  }
+  for (float x : {0.0f, 0.5f, 1.0f})
+    for (float y : {0.0f, 0.5f, 1.0f})
+      if (x != 0.5f || y != 0.5f) s.mesh.emplace_back(x, y);
+  return s;
+}
+
+// One triangle list (Delaunay over face A's points) applied to both faces.
+std::vector<cv::Vec3i> triangulate(const std::vector<cv::Point2f>& pts) {
+  cv::Subdiv2D sub(cv::Rect(-1, -1, 1003, 1003));
+  for (const auto& p : pts) sub.insert(cv::Point2f(p.x * 1000, p.y * 1000));
+  std::vector<cv::Vec6f> tris;
+  sub.getTriangleList(tris);
+  std::vector<cv::Vec3i> out;
+  auto index = [&](float x, float y) {
+    for (std::size_t i = 0; i < pts.size(); ++i)
+      if (std::abs(pts[i].x * 1000 - x) < 0.01f && std::abs(pts[i].y * 1000 - y) < 0.01f) return static_cast<int>(i);
+    return -1;
+  };
+  for (const auto& t : tris) {
+    cv::Vec3i v(index(t[0], t[1]), index(t[2], t[3]), index(t[4], t[5]));
+    if (v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && out.size() < trimesh::kCapacity) out.push_back(v);
+  }
+  return out;
+}
+
+FaceRef makeFace(const Sample& s, const std::vector<cv::Vec3i>& tris, float keep, float trans) {
+  auto f = std::make_shared<FaceItem>();
+  f->cropImage = Image::fromPixels(s.crop);
+  f->width = s.crop.cols;
+  f->height = s.crop.rows;
+  f->cropmesh.stnum = static_cast<std::int32_t>(tris.size());
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    const auto& a = s.mesh[tris[i][0]];
+    const auto& b = s.mesh[tris[i][1]];
+    const auto& c = s.mesh[tris[i][2]];
+    f->cropmesh.st[i] = tri{a.x, a.y, b.x, b.y, c.x, c.y};
+  }
+  f->stillTime = keep;
+  f->translateTime = trans;
+  return f;
+}
+
+struct Ctx {
+  Vel2GLView* view;
+};
+
+int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
+  return static_cast<Ctx*>(object)->view->getgltex(texture, frame);
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+int runTool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 90;
+  Preferences::setStandard(Preferences::inMemory());
+  loadSettings();
+  setRepeatMode(1);
+  dispatch::setMainThread();
+  std::string error;
+  if (!initRenderCore(&error)) {
+    std::fprintf(stderr, "no GL: %s\n", error.c_str());
+    return 1;
+  }
+  av_log_set_level(AV_LOG_ERROR);       // the encoder's statistics
+  setLogSink([](std::string_view) {});  // the per-frame log lines would dominate the run
+  const std::filesystem::path work = paths::tempDir() / "bench-render";
+  std::filesystem::create_directories(work);
+  H264Settings enc;
+
+  std::printf("morph of 2 portraits, %d frames per size; encoder libx264 preset %s crf %d profile %s keyint %d\n",
+              frames, enc.preset, enc.crf, enc.profile, enc.keyframeInterval);
+  std::printf("%-11s %6s %11s %15s %11s %11s %17s %17s\n", "size", "tris", "render fps", "render+enc fps",
+              "enc fps", "ffmpeg fps", "render+enc/ffmpeg", "enc/ffmpeg time");
+  struct Size {
+    int mode, w, h;
+  };
+  for (Size sz : {Size{0, 1280, 1280}, Size{1, 1920, 1080}, Size{2, 1080, 1920}}) {
+    setScreenMode(sz.mode);
+    Sample a = loadSample("001_03", sz.w, sz.h);
+    Sample b = loadSample("002_03", sz.w, sz.h);
+    auto tris = triangulate(a.mesh);
+    // Face A transforms into face B over the whole run (repeat mode 1, B held 0 s).
+    const float trans = static_cast<float>(frames) / 30.0f;
+    auto list = std::make_shared<FaceList>(FaceList{makeFace(a, tris, 0, trans), makeFace(b, tris, 0, 0)});
+    Vel2GLView view(ViewFrame{0, 0, 64, 64});
+    const float dur = view.playInit(list);
+    const int w = view.getoutwidth(), h = view.getoutheight();
+
+    // Rendering alone, into a texture as the movie writer uses it; the frames
+    // are kept as raw RGBA (top row first) for the command-line reference.
+    const std::filesystem::path raw = work / "frames.rgba";
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    std::uint32_t tex = 0;
+    FrameBufferObject* target = nullptr;
+    {
+      GLLock lock;
+      target = createOffscreenTarget(w, h);
+      tex = target->texture;
+    }
+    view.getgltex(tex, 0);  // loads the pair
+    auto t0 = Clock::now();
+    int rendered = 0;
+    for (int k = 0; k < frames; ++k) rendered += view.getgltex(tex, k);
+    double renderTime = seconds(Clock::now() - t0);
+    {
+      std::ofstream out(raw, std::ios::binary);
+      for (int k = 0; k < frames; ++k) {
+        view.getgltex(tex, k);
+        GLLock lock;
+        glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size()));
+      }
+    }
+    {
+      GLLock lock;
+      releaseOffscreenTarget(target);
+    }
+
+    // Rendering and encoding into an MP4.
+    GLtoMovie movie;
+    Ctx ctx{&view};
+    movie.obj = &ctx;
+    bool done = false;
+    MovieResult result;
+    auto t1 = Clock::now();
+    movie.startWrite(work / "ours.mp4", w, h, renderFrame,
+                     [&](const MovieResult& r) {
+                       result = r;
+                       done = true;
+                     },
+                     nullptr, dur);
+    dispatch::runMainUntil([&] { return done; });
+    double oursTime = seconds(Clock::now() - t1);
+    if (!result.ok || result.frames != frames) {
+      std::fprintf(stderr, "movie failed (%d frames): %s\n", result.frames, result.error.c_str());
+      return 1;
+    }
+
+    // The command-line tool encoding the same frames with the same settings.
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    std::vector<std::string> cmd = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                                    "-pix_fmt", "rgba", "-s", size, "-framerate", "30", "-i", raw.string(),
+                                    "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear+accurate_rnd",
+                                    "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", enc.preset, "-crf",
+                                    std::to_string(enc.crf), "-profile:v", enc.profile, "-g",
+                                    std::to_string(enc.keyframeInterval), "-color_primaries", "bt709",
+                                    "-color_trc", "bt709", "-colorspace", "bt709", "-video_track_timescale", "300",
+                                    (work / "ffmpeg.mp4").string()};
+    auto t2 = Clock::now();
+    int rc = runTool(cmd);
+    double toolTime = seconds(Clock::now() - t2);
+    if (rc != 0) {
+      std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
+      return 1;
+    }
+    // Our encoder alone on the same raw frames, read from the same file.
+    double encTime = 0;
+    {
+      H264Mp4Writer writer;
+      std::ifstream in(raw, std::ios::binary);
+      auto t3 = Clock::now();
+      bool ok = writer.open(work / "enc.mp4", w, h, 300, 10, enc, &error);
+      for (int k = 0; ok && k < frames; ++k) {
+        in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+        ok = writer.addFrame(px.data(), 10 * k, &error);
+      }
+      ok = ok && writer.finish(&error);
+      encTime = seconds(Clock::now() - t3);
+      if (!ok) {
+        std::fprintf(stderr, "encoding failed: %s\n", error.c_str());
+        return 1;
+      }
+    }
+    std::printf("%-11s %6zu %11.1f %15.1f %11.1f %11.1f %17.2f %17.2f\n", size.c_str(), tris.size(),
+                rendered / renderTime, frames / oursTime, frames / encTime, frames / toolTime, oursTime / toolTime,
+                encTime / toolTime);
+    std::printf("            file sizes: ours %.1f MB, ffmpeg %.1f MB\n",
+                std::filesystem::file_size(work / "ours.mp4") / 1e6,
+                std::filesystem::file_size(work / "ffmpeg.mp4") / 1e6);
+    std::fflush(stdout);
+    std::filesystem::remove(raw);
+  }
+  std::filesystem::remove_all(work);
+  return 0;
+}

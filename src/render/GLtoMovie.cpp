@@ -1,0 +1,231 @@
+#include "render/GLtoMovie.h"
+
+#include <GLES2/gl2.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "platform/gl/GLContext.h"
+#include "render/RenderTargets.h"
+
+namespace fyrnel {
+
+// The frame loop's state, shared with the queued tasks so it outlives the
+// writer object if need be.
+struct GLtoMovie::Loop {
+  std::filesystem::path path;
+  int width = 0, height = 0;
+  MovieFrameFunc fn = nullptr;
+  void* obj = nullptr;
+  Completion completion;
+  Progress prog;
+  float duration = 1;
+  H264Mp4Writer writer;
+  // The frame's render target: its texture is what the callback draws into,
+  // read back top row first into a buffer for the encoder.
+  FrameBufferObject* videoTextureCache = nullptr;
+  std::atomic<int> k{0};
+
+  // Read-back frames go to an encoding thread through two buffers, so that
+  // rendering frame k + 1 overlaps colour conversion and encoding of frame k.
+  struct Pending {
+    int slot;
+    std::int64_t pts;
+  };
+  std::vector<std::uint8_t> buffers[2];
+  bool slotBusy[2] = {false, false};
+  std::deque<Pending> queue;
+  bool closing = false;
+  bool encodeFailed = false;
+  std::string encodeError;
+  std::mutex mutex;
+  std::condition_variable cv;
+
+  void encodeLoop() {
+    for (;;) {
+      Pending p{};
+      {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return closing || !queue.empty(); });
+        if (queue.empty()) return;
+        p = queue.front();
+        queue.pop_front();
+      }
+      std::string error;
+      bool ok = encodeFailed ? false : writer.addFrame(buffers[p.slot].data(), p.pts, &error);
+      std::lock_guard lock(mutex);
+      slotBusy[p.slot] = false;
+      if (!ok && !encodeFailed) {
+        encodeFailed = true;
+        encodeError = error;
+      }
+      cv.notify_all();
+    }
+  }
+
+  // Waits for a free buffer; -1 once encoding has failed.
+  int takeSlot() {
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return encodeFailed || !slotBusy[0] || !slotBusy[1]; });
+    if (encodeFailed) return -1;
+    int slot = slotBusy[0] ? 1 : 0;
+    slotBusy[slot] = true;
+    return slot;
+  }
+
+  void submit(int slot, std::int64_t pts) {
+    std::lock_guard lock(mutex);
+    queue.push_back(Pending{slot, pts});
+    cv.notify_all();
+  }
+
+  // Lets the encoding thread finish what is queued; false when encoding failed.
+  bool drainEncoder(std::thread& t, std::string* error) {
+    {
+      std::lock_guard lock(mutex);
+      closing = true;
+      cv.notify_all();
+    }
+    t.join();
+    if (encodeFailed && error != nullptr) *error = encodeError;
+    return !encodeFailed;
+  }
+
+  ~Loop() {
+    if (videoTextureCache != nullptr) {
+      GLLock lock;
+      releaseOffscreenTarget(videoTextureCache);
+    }
+  }
+
+  bool setupRenderContext() {
+    GLLock lock;
+    if (!hasSharedGLContext()) {
+      logLine("Error at CVOpenGLESTextureCacheCreate %d", -1);
+      return false;
+    }
+    videoTextureCache = createOffscreenTarget(width, height);
+    if (videoTextureCache == nullptr) {
+      logLine("Error at CVOpenGLESTextureCacheCreate %d", static_cast<int>(glGetError()));
+      return false;
+    }
+    return true;
+  }
+
+  // The texture the frame is rendered into (0 when none can be made).
+  std::uint32_t textureForPixelBuffer() {
+    if (videoTextureCache == nullptr) {
+      logLine("No video texture cache");
+      return 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, videoTextureCache->texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return videoTextureCache->texture;
+  }
+
+  // Copies the rendered frame into the buffer: texture row 0 (the top row) first.
+  void readFrame(std::vector<std::uint8_t>& buffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, videoTextureCache->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  void postProgress(const std::shared_ptr<Loop>& self) {
+    dispatch::postMain([self] { self->prog(static_cast<float>(self->k.load()) / 30.0f / self->duration); });
+  }
+
+  void finishWith(const std::shared_ptr<Loop>& self, MovieResult result) {
+    if (!result.ok) {
+      writer.abandon();
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      logLine("movie not written: %s", result.error.c_str());
+    }
+    if (completion) dispatch::postMain([self, result] { self->completion(result); });
+  }
+
+  void run(const std::shared_ptr<Loop>& self) {
+    std::string error;
+    std::thread encoder([this] { encodeLoop(); });
+    bool written = true;
+    for (;;) {
+      const int frame = k.load();
+      std::uint32_t name = 0;
+      {
+        GLLock lock;
+        name = textureForPixelBuffer();
+      }
+      int more = fn(name, width, height, obj, 0, frame, static_cast<float>(frame) / 30.0f, duration);
+      if (more != 0) {
+        int slot = takeSlot();
+        if (slot < 0) {
+          written = false;
+        } else {
+          {
+            GLLock lock;
+            glFinish();
+            readFrame(buffers[slot]);
+          }
+          // 10 units of 1/300 s per frame: frame k at k / 30 s.
+          submit(slot, static_cast<std::int64_t>(frame) * 10);
+        }
+      }
+      k.fetch_add(1);
+      postProgress(self);
+      // The frame the callback refused is not encoded: the movie ends after
+      // the last rendered frame, K frames lasting K / 30 s.
+      if (more == 0 || !written) break;
+    }
+    const int frames = k.load() - 1;
+    if (!drainEncoder(encoder, &error) || !written) {
+      finishWith(self, MovieResult{false, frames, error});
+      return;
+    }
+    logLine("finishWritingWithCompletionHandler");
+    if (!writer.finish(&error)) {
+      finishWith(self, MovieResult{false, frames, error});
+      return;
+    }
+    finishWith(self, MovieResult{true, frames, {}});
+  }
+};
+
+GLtoMovie::~GLtoMovie() = default;
+
+void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int height, MovieFrameFunc fn,
+                           Completion completion, Progress prog, float dur) {
+  auto loop = std::make_shared<Loop>();
+  loop->path = path;
+  loop->width = width;
+  loop->height = height;
+  loop->fn = fn;
+  loop->obj = obj;
+  loop->completion = std::move(completion);
+  loop->prog = prog ? std::move(prog) : Progress([](float) {});
+  loop->duration = dur == 0.0f ? 1.0f : dur;
+
+  auto fail = [&](const std::string& why) { loop->finishWith(loop, MovieResult{false, 0, why}); };
+  if (loop_) return fail("a movie writer makes one movie");
+  loop_ = loop;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (fn == nullptr) return fail("no frame callback");
+  std::string error;
+  if (!loop->writer.open(path, width, height, 300, 10, settings, &error)) return fail(error);
+  if (!loop->setupRenderContext()) return fail("no GL context for rendering frames");
+  for (auto& b : loop->buffers) b.assign(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height), 0);
+  dispatch::postGlobal([loop] { loop->run(loop); });
+}
+
+}  // namespace fyrnel

@@ -1,0 +1,56 @@
+#pragma once
+// Turns a rendered morph into a silent H.264 movie (MPEG-4). Frames are
+// pulled one by one from a frame callback that renders frame k into a GL
+// texture; frame k is stamped k / 30 s (10k units of 1/300 s). The loop runs
+// on a global queue; progress and completion are posted to the main queue.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/video/H264Mp4Writer.h"
+
+namespace fyrnel {
+
+// Renders frame `frame` into `texture` (width x height; texture row 0 is the
+// top row of the video frame). Returns non-zero when the frame was rendered
+// and more may follow, 0 when there is no such frame (past the end, or stop).
+using MovieFrameFunc = int (*)(std::uint32_t texture, int width, int height, void* object, long reserved, int frame,
+                               float time, float duration);
+
+// How the movie ended. On failure no file is left at the path.
+struct MovieResult {
+  bool ok = false;
+  int frames = 0;  // frames in the movie
+  std::string error;
+};
+
+class GLtoMovie {
+ public:
+  using Completion = std::function<void(const MovieResult&)>;
+  using Progress = std::function<void(float fraction)>;
+
+  GLtoMovie() = default;
+  ~GLtoMovie();
+  GLtoMovie(const GLtoMovie&) = delete;
+  GLtoMovie& operator=(const GLtoMovie&) = delete;
+
+  // Handed unchanged to the frame callback.
+  void* obj = nullptr;
+
+  // Deletes a file at the path, sets up the track and returns at once; the
+  // frames are produced on a global queue. A duration of 0 counts as 1. One
+  // writer makes one movie; later calls report failure through completion.
+  void startWrite(const std::filesystem::path& path, int width, int height, MovieFrameFunc fn,
+                  Completion completion, Progress prog, float dur);
+
+  // Encoder settings (before startWrite).
+  H264Settings settings;
+
+ private:
+  struct Loop;
+  std::shared_ptr<Loop> loop_;
+};
+
+}  // namespace fyrnel

@@ -1,0 +1,128 @@
+#pragma once
+// The morph player: plays an ordered list of faces as one continuous morph at
+// exactly 30 frames per second. Every frame is computed at the output size of
+// the screen mode (both faces of the current pair warped onto the
+// interpolated mesh and cross-dissolved) and presented scaled into the view
+// through a PresentHook. The movie writer asks it to render any frame into a
+// texture of its own (getgltex).
+//
+// Lives on the main thread; every GL step takes the GL lock.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "face/FaceItem.h"
+#include "render/FrameTicker.h"
+#include "render/GLDelegate.h"
+#include "render/GLPrograms.h"
+#include "render/PresentHook.h"
+
+namespace fyrnel {
+
+using FaceList = std::vector<FaceRef>;
+
+// The view's rectangle in points.
+struct ViewFrame {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
+class Vel2GLView {
+ public:
+  // The view's size in pixels is the frame's size times `scale`. Without a
+  // ticker the tick comes from the main queue; without a clock the steady clock.
+  explicit Vel2GLView(const ViewFrame& frame, int scale = 1, std::unique_ptr<FrameTicker> ticker = nullptr,
+                      MonotonicClock clock = nullptr);
+  ~Vel2GLView();
+  Vel2GLView(const Vel2GLView&) = delete;
+  Vel2GLView& operator=(const Vel2GLView&) = delete;
+
+  // Lifecycle and layout.
+  void start();
+  void end();
+  void reframe(const ViewFrame& frame);
+
+  // Content. The list and the faces are held weakly.
+  float playInit(std::weak_ptr<const FaceList> list);
+  void updateDuration();
+  void faceInit(const FaceRef& img1, const FaceRef& img2);
+  void updateMesh();
+  void clearCache(const FaceRef& face);
+
+  // Timeline.
+  float duration() const;
+  float curtime() const { return static_cast<float>(count) / 30.0f; }
+  void seek(float seconds);
+  // 0 when the frame was drawn, 1 when it lies past the end.
+  int seekcount(int frame);
+  void seekIndex(const FaceRef& face);
+  void showStill(int index);
+  void showTrans(int index, float ratio);
+  void show(float ratio);
+
+  // Playback.
+  void play();
+  void pause();
+  bool isPlaying() const { return isplaying != 0; }
+  void updateDraw();
+
+  // Output.
+  void redraw();
+  Image capture();
+  // Renders the frame into the texture (output size, top row of the frame in
+  // texture row 0). 1 when rendered, 0 past the end (the texture is untouched).
+  int getgltex(std::uint32_t tex, int count);
+  int getoutwidth() const { return m_outputwidth; }
+  int getoutheight() const { return m_outputheight; }
+
+  // Gestures, as plain calls from the widget.
+  void handleTap(int touches = 1);
+  void handleSwipeLeft();
+  void handleSwipeRight();
+  void handleSwipeUp();
+  void handleSwipeDown();
+
+  void setDelegate(GLDelegate* d) { delegate = d; }  // not owned; clear before it dies
+  void setPresentHook(PresentHook* hook) { hook_ = hook; }          // not owned
+
+  // The loaded pair (none when forgotten or gone).
+  std::pair<FaceRef, FaceRef> loadedPair() const { return {item1.lock(), item2.lock()}; }
+  int viewWidth() const { return m_width; }
+  int viewHeight() const { return m_height; }
+
+ private:
+  int seekcount2(int frame);
+  bool createFramebuffer();
+  void destroyFramebuffer();
+  std::shared_ptr<const FaceList> faces() const { return array.lock(); }
+  float lengthFraction(float seconds) const;
+
+  std::weak_ptr<const FaceList> array;
+  std::weak_ptr<FaceItem> item1, item2;
+  std::uint32_t m_image1 = 0, m_image2 = 0;
+  trimesh m_mesh1{}, m_mesh2{};
+  std::int32_t m_outputwidth = 0, m_outputheight = 0;
+  std::uint32_t m_tex1 = 0, m_tex2 = 0;
+  FrameBufferObject* membuf = nullptr;
+  BlendStage* m_blend = nullptr;
+  TextureProgram* m_mesh = nullptr;
+  TextureProgram* m_pan = nullptr;
+  std::uint32_t m_tex = 0;
+  FrameBufferObject* m_view = nullptr;  // the view-size target frames are presented from
+  std::int32_t m_cs = 1;
+  std::int32_t m_width = 0, m_height = 0;
+  std::int32_t count = 0;
+  float dur = 0;
+  std::int32_t isplaying = 0;
+  std::uint64_t starttick = 0;
+  std::int32_t startcount = 0;
+  std::atomic<std::int32_t> disableredraw{0};
+  GLDelegate* delegate = nullptr;
+  PresentHook* hook_ = nullptr;
+  std::unique_ptr<FrameTicker> timer;
+  MonotonicClock clock_;
+  trimesh work_{};  // the interpolated mesh of the frame being drawn
+};
+
+}  // namespace fyrnel
