@@ -61,6 +61,9 @@ TEST_F(FaceGalleryTest, ListsCompleteFacesNewestFirst) {
   touch(docs / "nopicture.pt");
   touch(docs / "nopicture_thumb.jpg");
   touch(docs / "list.json");
+  touch(docs / ".pt");  // no name at all
+  touch(docs / ".jpg");
+  touch(docs / "_thumb.jpg");
 
   std::vector<std::string> names = FaceItem::enumFaces(0);
   EXPECT_EQ(names, (std::vector<std::string>{"2017_01_02_00_00_00_1", "2016_12_31_23_59_59_2", "2016_05_01_09_03_07_3"}));
