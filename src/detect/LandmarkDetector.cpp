@@ -39,10 +39,8 @@ mmp& transferResult() {
 // much smaller than 80 pixels.
 constexpr int kUpsampleLimit = 1000;
 
-std::vector<dlib::rectangle> findFaces(const cv::Mat& grey, const dlib::frontal_face_detector& faceDetector) {
+std::vector<dlib::rectangle> findFaces(const cv::Mat& grey, dlib::frontal_face_detector& detector) {
   dlib::cv_image<unsigned char> img(grey);
-  // The detector is not const-callable; it keeps scratch buffers.
-  auto& detector = const_cast<dlib::frontal_face_detector&>(faceDetector);
   std::vector<dlib::rectangle> faces = detector(img);
   if (faces.empty() && std::max(grey.cols, grey.rows) <= kUpsampleLimit) {
     dlib::array2d<unsigned char> up;

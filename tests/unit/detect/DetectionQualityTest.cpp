@@ -11,6 +11,7 @@
 
 namespace fyrnel::test {
 namespace {
+namespace fs = std::filesystem;
 
 // Template point -> landmark index of the face record (66/67 are the eye centres).
 struct Pair {
@@ -65,6 +66,25 @@ TEST(DetectionQuality, LondonPortraitsAreFoundWithAccurateLandmarks) {
               worstName.c_str());
   EXPECT_EQ(misses, 0);
   EXPECT_LE(mean, 0.025);
+}
+
+TEST(DetectionQuality, CasualPhotosAreFound) {
+  // Webcam pictures and a selfie: smaller faces, busy backgrounds.
+  const char* names[] = {"lisa1.jpg", "lisa2.jpg", "lisa4.jpg", "30cm.jpg"};
+  fs::path dir = dataDir() / "faces" / "wild";
+  if (!fs::exists(dir)) GTEST_SKIP() << "no photos in " << dir;
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    Image picture = Image::fromFile(dir / name);
+    ASSERT_TRUE(picture);
+    auto found = detectLikeFaceCreation(picture);
+    ASSERT_TRUE(found.has_value());
+    const cv::Point2f& left = (*found)[66];
+    const cv::Point2f& right = (*found)[67];
+    EXPECT_LT(left.x, right.x);
+    EXPECT_TRUE(cv::Rect2f(0, 0, static_cast<float>(picture.width()), static_cast<float>(picture.height())).contains(left));
+    EXPECT_LT(left.y, (*found)[8].y);  // eyes above the chin
+  }
 }
 
 TEST(DetectionQuality, PhotosWithoutFacesYieldNone) {

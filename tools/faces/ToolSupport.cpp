@@ -1,0 +1,46 @@
+#include "ToolSupport.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+
+#include "detect/FaceLandmarks.h"
+#include "platform/Image.h"
+
+namespace fyrnel::tools {
+namespace fs = std::filesystem;
+
+std::vector<fs::path> photosIn(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (e.is_regular_file(ec) && e.path().extension() == ".jpg") out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::optional<mmp> detect68(const fs::path& photo, const fs::path& resources) {
+  Image picture = Image::fromFile(photo);
+  if (!picture) {
+    std::printf("%s: not a readable picture\n", photo.c_str());
+    return std::nullopt;
+  }
+  auto points = locateFaceLandmarks(picture, resources / "haarcascade_frontalface_alt.xml");
+  if (!points) std::printf("%s: no face found\n", photo.c_str());
+  return points;
+}
+
+std::vector<std::uint8_t> transferFileBytes(const mmp& points) {
+  std::vector<std::uint8_t> out;
+  out.reserve(sizeof(mmp));
+  auto put = [&](std::uint32_t v) {
+    for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
+  };
+  for (float v : points.x) put(std::bit_cast<std::uint32_t>(v));
+  for (float v : points.y) put(std::bit_cast<std::uint32_t>(v));
+  put(std::bit_cast<std::uint32_t>(points.count));
+  return out;
+}
+
+}  // namespace fyrnel::tools
