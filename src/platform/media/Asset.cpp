@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/media/MediaInit.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -59,6 +61,7 @@ bool endIsReadable(AVFormatContext* fmt, int stream, double duration) {
 }  // namespace
 
 std::shared_ptr<FileAsset> FileAsset::open(const std::filesystem::path& file) {
+  initMedia();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0 || ec) {
     return nullptr;

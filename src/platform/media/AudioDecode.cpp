@@ -1,6 +1,9 @@
 #include "platform/media/AudioDecode.h"
 
 #include <memory>
+#include <vector>
+
+#include "platform/media/MediaInit.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -33,6 +36,7 @@ struct PacketFreer {
 
 std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, int stream, int sampleRate,
                                            int channels, const std::atomic<bool>* cancel) {
+  initMedia();
   AVFormatContext* rawFmt = nullptr;
   if (avformat_open_input(&rawFmt, file.c_str(), nullptr, nullptr) < 0) return std::nullopt;
   std::unique_ptr<AVFormatContext, FormatCloser> fmt(rawFmt);
@@ -69,20 +73,23 @@ std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, in
   std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
   bool anyFrame = false;
 
+  // Room for the whole stream up front, so the buffer is not moved as it grows.
+  double seconds = st->duration > 0 ? st->duration * av_q2d(st->time_base)
+                   : fmt->duration > 0 ? static_cast<double>(fmt->duration) / AV_TIME_BASE : 0.0;
+  if (seconds > 0 && seconds < 4 * 3600) {
+    out.samples.reserve(static_cast<std::size_t>((seconds + 1.0) * sampleRate) * channels);
+  }
+  std::vector<float> scratch;
   auto convert = [&](const AVFrame* f) -> bool {
     int inCount = f ? f->nb_samples : 0;
     int maxOut = swr_get_out_samples(swr.get(), inCount);
     if (maxOut <= 0) return true;
-    std::size_t before = out.samples.size();
-    out.samples.resize(before + static_cast<std::size_t>(maxOut) * channels);
-    auto* dst = reinterpret_cast<uint8_t*>(out.samples.data() + before);
+    if (scratch.size() < static_cast<std::size_t>(maxOut) * channels) scratch.resize(static_cast<std::size_t>(maxOut) * channels);
+    auto* dst = reinterpret_cast<uint8_t*>(scratch.data());
     int got = swr_convert(swr.get(), &dst, maxOut, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
                           inCount);
-    if (got < 0) {
-      out.samples.resize(before);
-      return false;
-    }
-    out.samples.resize(before + static_cast<std::size_t>(got) * channels);
+    if (got < 0) return false;
+    out.samples.insert(out.samples.end(), scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(got) * channels);
     return true;
   };
   auto drain = [&]() {

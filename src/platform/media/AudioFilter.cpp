@@ -43,7 +43,7 @@ std::string tempoFilter(double tempo) {
 }
 
 std::string pitchFilter(double ratio) {
-  return "rubberband=pitch=" + number(ratio) + ":pitchq=quality";
+  return "rubberband=pitch=" + number(ratio) + ":transients=mixed";
 }
 
 std::optional<PcmBuffer> filterPcm(const PcmBuffer& in, const std::string& filters) {

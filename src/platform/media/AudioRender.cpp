@@ -64,24 +64,28 @@ std::optional<PcmBuffer> renderAudio(const Asset& asset, const AudioMix* mix, co
       const PcmBuffer& src = *it->second;
       std::size_t from = std::min(toFrames(seg.srcStart, rate), src.frames());
       std::size_t to = std::min(from + toFrames(seg.srcDuration, rate), src.frames());
-      PcmBuffer piece;
-      piece.sampleRate = rate;
-      piece.channels = ch;
-      piece.samples.assign(src.samples.begin() + static_cast<std::ptrdiff_t>(from * ch),
-                           src.samples.begin() + static_cast<std::ptrdiff_t>(to * ch));
       // Exactly the segment's length on the track: trim or pad with silence.
       std::size_t at = toFrames(seg.dstStart, rate);
       std::size_t want = toFrames(seg.dstEnd(), rate) - at;
+      const float* data = src.samples.data() + from * ch;
+      std::size_t available = to - from;
+      PcmBuffer stretched;
       double speed = seg.speed();
-      if (std::abs(speed - 1.0) > kSpeedTolerance && piece.frames() > 0) {
-        auto stretched = stretchPcm(piece, tempoFilter(speed), want);
-        if (!stretched) return std::nullopt;
-        piece = std::move(*stretched);
+      if (std::abs(speed - 1.0) > kSpeedTolerance && available > 0) {
+        PcmBuffer piece;
+        piece.sampleRate = rate;
+        piece.channels = ch;
+        piece.samples.assign(data, data + available * ch);
+        auto s = stretchPcm(piece, tempoFilter(speed), want);
+        if (!s) return std::nullopt;
+        stretched = std::move(*s);
+        data = stretched.samples.data();
+        available = stretched.frames();
       }
-      std::size_t n = std::min(want, piece.frames());
+      std::size_t n = std::min(want, available);
       if (at < trackPcm.frames()) n = std::min(n, trackPcm.frames() - at);
       else n = 0;
-      std::memcpy(trackPcm.samples.data() + at * ch, piece.samples.data(), n * ch * sizeof(float));
+      if (n > 0) std::memcpy(trackPcm.samples.data() + at * ch, data, n * ch * sizeof(float));
       ++done;
       report(0);
     }
@@ -94,8 +98,13 @@ std::optional<PcmBuffer> renderAudio(const Asset& asset, const AudioMix* mix, co
       trackPcm.resizeFrames(frames);  // a tap keeps the length
     }
     if (params) params->applyVolume(trackPcm);
-    // Sum into the output over the requested range.
+    // Sum into the output over the requested range (the only track over the
+    // whole range simply becomes the output).
     std::size_t offset = toFrames(rangeStart, rate);
+    if (audioTracks.size() == 1 && offset == 0 && trackPcm.frames() == out.frames()) {
+      out = std::move(trackPcm);
+      break;
+    }
     for (std::size_t i = 0; i < out.frames(); ++i) {
       std::size_t j = i + offset;
       if (j >= trackPcm.frames()) break;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/media/AudioRender.h"
+#include "platform/media/MediaInit.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -174,14 +175,15 @@ void ExportSession::fail(const std::string& text) {
 }
 
 void ExportSession::run() {
+  initMedia();
   status_.store(ExportStatus::Exporting);
   if (outputURL.empty()) {
     fail("No output file was given");
     status_.store(ExportStatus::Failed);
     return;
   }
-  fs::path tmp = outputURL;
-  tmp += ".part";
+  // "name.part.ext": the muxer still sees the extension it expects.
+  fs::path tmp = outputURL.parent_path() / (outputURL.stem().string() + ".part" + outputURL.extension().string());
   bool ok = write(tmp);
   std::error_code ec;
   if (ok && !cancel_.load()) {

@@ -198,6 +198,37 @@ TEST_F(RenderCoreTest, NegativeHeightQuadDrawsUpsideDown) {
   glDeleteTextures(1, &src);
 }
 
+TEST_F(RenderCoreTest, QuadSourceAndDestinationInPixelUnits) {
+  // The top-right quadrant of the picture (green), given in texture pixels,
+  // drawn into the bottom-left quarter of a larger target.
+  const int w = 16, h = 8;
+  std::uint32_t src = textureFromImage(Image::fromPixels(test::quadrants(w, h)));
+  FrameBufferObject* target = createOffscreenTarget(32, 32);
+  TextureProgram* prog = createTextureProgram();
+  bindRenderTarget(target->framebuffer, target->texture, 32, 32);
+  QuadDraw q;
+  q.texture = src;
+  q.textureWidth = w;
+  q.textureHeight = h;
+  q.viewWidth = 32;
+  q.viewHeight = 32;
+  q.source = {w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f};  // texture rows h/2.. hold the picture's top half
+  q.destination = {0, 0, 16, 16};
+  q.blendMode = BlendClear;
+  drawQuad(*prog, q);
+  auto px = readTexture(target->texture, 32, 32);
+  auto at = [&](int x, int glRow) { return &px[(static_cast<std::size_t>(glRow) * 32 + x) * 4]; };
+  for (auto [x, y] : {std::pair{8, 8}, std::pair{4, 12}, std::pair{14, 14}}) {  // away from the bilinear seam
+    EXPECT_EQ(at(x, y)[0], 0);
+    EXPECT_EQ(at(x, y)[1], 255);
+    EXPECT_EQ(at(x, y)[3], 255);
+  }
+  EXPECT_EQ(at(20, 20)[3], 0) << "outside the destination stays clear";
+  releaseTextureProgram(prog);
+  releaseOffscreenTarget(target);
+  glDeleteTextures(1, &src);
+}
+
 TEST_F(RenderCoreTest, QuadBlendModes) {
   const int n = 4;
   std::uint32_t src = textureWithPixels(solid(n, n, 200, 20, 100, 128), n, n);
