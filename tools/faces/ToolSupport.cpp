@@ -20,6 +20,18 @@ std::vector<fs::path> photosIn(const fs::path& folder) {
   return out;
 }
 
+std::vector<fs::path> spread(const std::vector<fs::path>& all, std::size_t n) {
+  if (all.size() <= n) return all;
+  std::vector<fs::path> out;
+  for (std::size_t i = 0; i < n; ++i) out.push_back(all[i * all.size() / n]);
+  return out;
+}
+
+std::vector<fs::path> galleryPhotos(const std::vector<fs::path>& all) {
+  constexpr std::size_t kGalleryFaces = 12;
+  return spread(all, kGalleryFaces);
+}
+
 std::optional<mmp> detect68(const fs::path& photo, const fs::path& resources) {
   Image picture = Image::fromFile(photo);
   if (!picture) {
