@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <photo folder> <resource folder> <work folder>\n", argv[0]);
     return 2;
   }
+  fyrnel::tools::quietDetectionLog();
   fs::path photos = argv[1], resources = argv[2], work = argv[3];
   std::vector<fs::path> all = fyrnel::tools::photosIn(photos);
   if (all.empty()) return emptyGallery(photos, resources);

@@ -2,13 +2,27 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 #include <cstdio>
 
 #include "detect/FaceLandmarks.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 
 namespace fyrnel::tools {
 namespace fs = std::filesystem;
+
+void quietDetectionLog() {
+  setLogSink([](std::string_view line) {
+    int a, b, c, d;
+    char end;
+    std::string text(line);
+    bool routine = std::sscanf(text.c_str(), "%d face detected%c", &a, &end) == 2 ||
+                   std::sscanf(text.c_str(), "%d %d %d %d%c", &a, &b, &c, &d, &end) == 5 ||
+                   text.starts_with("model_location = ") || text.starts_with("face_detector_location = ");
+    if (!routine) std::fwrite(text.data(), 1, text.size(), stderr);
+  });
+}
 
 std::vector<fs::path> photosIn(const fs::path& folder) {
   std::vector<fs::path> out;

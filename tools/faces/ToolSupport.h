@@ -8,6 +8,10 @@
 
 namespace fyrnel::tools {
 
+// Keeps the detector's routine lines (faces found, boxes, model locations)
+// out of the build's output; everything else still goes to standard error.
+void quietDetectionLog();
+
 // The .jpg files of the folder, sorted by name; empty when it cannot be listed.
 std::vector<std::filesystem::path> photosIn(const std::filesystem::path& folder);
 
