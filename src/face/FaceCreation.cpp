@@ -2,6 +2,7 @@
 // detector, from the reference face without detection, and from a 68-point
 // transfer file.
 #include <cstring>
+#include <mutex>
 
 #include "detect/FaceFinder.h"
 #include "detect/LandmarkDetector.h"
@@ -25,6 +26,13 @@ mm zeroPoints() {
   mm p;
   std::memset(&p, 0, sizeof p);
   return p;
+}
+
+// The detector's result records are process-wide: one detection (and its
+// copy into a face) at a time.
+std::mutex& detectionMutex() {
+  static std::mutex m;
+  return m;
 }
 
 bool importDetectedPoints(const Image& picture, mm& points, int ox, int oy) {
@@ -52,6 +60,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const 
     logLine("no face: the picture cannot be read");
     return nullptr;
   }
+  std::unique_lock lock(detectionMutex());
   int ox = 0, oy = 0, faces = 0;
   Image region = findFaceRegion(picture, paths::resourceDir() / kCascadeFile, &ox, &oy, &faces);
   if (!region) {
@@ -65,6 +74,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const 
     logLine("no landmarks found in the picture");
     return nullptr;
   }
+  lock.unlock();
   addForeheadPoints(points);
 
   auto face = newFace(picture, points);
@@ -115,9 +125,11 @@ std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, con
     logLine("face name \"%s\" refused: not a single file name", title.c_str());
     return nullptr;
   }
-  const mmp* transfer = readTransferPoints(path);
   mm points = zeroPoints();
-  if (!copyDetectedPoints(transfer, points, 0, 0)) {
+  std::unique_lock lock(detectionMutex());
+  const bool read = copyDetectedPoints(readTransferPoints(path), points, 0, 0);
+  lock.unlock();
+  if (!read) {
     logLine("transfer file %s is not a 68-point file of 2052 bytes", path.c_str());
     return nullptr;
   }

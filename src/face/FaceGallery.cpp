@@ -27,9 +27,10 @@ std::vector<std::string> folderNames(const fs::path& folder) {
   return names;
 }
 
-// "X.pt" with exactly one dot: X; otherwise none.
+// "X.pt" with exactly one dot and a non-empty X: X; otherwise none.
 std::optional<std::string> pointFileStem(const std::string& fileName) {
   const auto dot = fileName.find('.');
+  if (dot == 0) return std::nullopt;
   if (dot == std::string::npos || fileName.find('.', dot + 1) != std::string::npos) return std::nullopt;
   if (fileName.compare(dot + 1, std::string::npos, "pt") != 0) return std::nullopt;
   return fileName.substr(0, dot);

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "face/FaceItem.h"
+#include "face/FacePoints.h"
+#include "face/PointFile.h"
+#include "FaceFixtures.h"
+#include "support/TestSupport.h"
+
+namespace fyrnel {
+namespace {
+namespace fs = std::filesystem;
+
+fs::path london(const char* name) { return test::dataDir() / "faces" / "london" / name; }
+
+// Pupils (template points 0 and 1) of a London photo's hand-placed template.
+std::vector<cv::Point2f> templatePupils(const fs::path& tem) {
+  std::ifstream in(tem);
+  int count = 0;
+  in >> count;
+  std::vector<cv::Point2f> pts;
+  for (int i = 0; i < 2 && in; ++i) {
+    float x, y;
+    in >> x >> y;
+    pts.emplace_back(x, y);
+  }
+  return pts;
+}
+
+class FaceCreationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::freshSettings();
+    test::clearDocuments();
+    if (!fs::exists(test::dataDir())) GTEST_SKIP() << "no sample photographs at " << test::dataDir();
+  }
+};
+
+TEST_F(FaceCreationTest, RealPhotoGivesAStoredFaceInImageSpace) {
+  Image photo = Image::fromFile(london("001_03.jpg"));
+  ASSERT_FALSE(photo.isNull());
+  FaceRef f = FaceItem::createFromImage(photo, std::nullopt);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->gurl);
+  const fs::path docs = FaceItem::docDir();
+  EXPECT_TRUE(fs::exists(docs / (*f->gurl + ".pt")));
+  EXPECT_TRUE(fs::exists(docs / (*f->gurl + ".jpg")));
+  EXPECT_TRUE(fs::exists(docs / (*f->gurl + "_thumb.jpg")));
+  EXPECT_FALSE(fs::exists(docs / "list.json"));  // made without an identifier
+  EXPECT_EQ(f->b, 1);
+  EXPECT_EQ(f->issystem, 0);
+  EXPECT_EQ(f->aratio, 1.0f);
+  EXPECT_EQ(f->cropratio, currentModeSettings().cropratio);
+  EXPECT_EQ(f->stillTime, currentKeepTime());
+  EXPECT_EQ(f->cropmesh.stnum, 167);
+  EXPECT_EQ(f->width, f->height);
+
+  // Eye centres land on the pupils of the hand-placed template (the face
+  // finder's offset has been added back).
+  std::vector<cv::Point2f> pupils = templatePupils(london("001_03.tem"));
+  ASSERT_EQ(pupils.size(), 2u);
+  const float iod = std::hypot(pupils[1].x - pupils[0].x, pupils[1].y - pupils[0].y);
+  EXPECT_LT(std::hypot(f->orgpos.x[66] - pupils[0].x, f->orgpos.y[66] - pupils[0].y), 0.1f * iod);
+  EXPECT_LT(std::hypot(f->orgpos.x[67] - pupils[1].x, f->orgpos.y[67] - pupils[1].y), 0.1f * iod);
+  // Forehead above the brows, chin below the mouth.
+  EXPECT_LT(f->orgpos.y[123], f->orgpos.y[19]);
+  EXPECT_GT(f->orgpos.y[8], f->orgpos.y[57]);
+
+  // Loading it back gives the same points.
+  FaceRef g = FaceItem::createFromBURL(*f->gurl, 0);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(std::memcmp(g->orgpos.x, f->orgpos.x, 250 * sizeof(float)), 0);
+}
+
+TEST_F(FaceCreationTest, AKnownIdentifierReusesTheStoredFaceWithoutDetecting) {
+  Image photo = Image::fromFile(london("002_03.jpg"));
+  FaceRef first = FaceItem::createFromImage(photo, std::string("/photos/002.jpg"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(fs::exists(FaceItem::docDir() / "list.json"));
+  // A picture without a face: only the stored face can answer.
+  Image noFace = Image::fromFile(test::dataDir() / "nofaces" / "bled-2608425_640.jpg");
+  FaceRef again = FaceItem::createFromImage(noFace, std::string("/photos/002.jpg"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(*again->gurl, *first->gurl);
+  EXPECT_EQ(*again->aurl, "/photos/002.jpg");
+  EXPECT_EQ(test::entryCount(FaceItem::docDir()), 4u);  // three face files and list.json
+}
+
+TEST_F(FaceCreationTest, NoFaceOrNoPictureGivesNothingAndWritesNothing) {
+  for (const char* name : {"bled-2608425_640.jpg", "butterfly-142506_640.jpg"}) {
+    test::LogCapture log;
+    EXPECT_EQ(FaceItem::createFromImage(Image::fromFile(test::dataDir() / "nofaces" / name), std::nullopt), nullptr)
+        << name;
+    EXPECT_TRUE(log.contains("no face") || log.contains("no landmarks")) << log.all();
+  }
+  test::LogCapture log;
+  EXPECT_EQ(FaceItem::createFromImage(Image(), std::string("/x.jpg")), nullptr);
+  EXPECT_TRUE(log.contains("cannot be read"));
+  // A face far smaller than the finder's 30 x 30 minimum.
+  Image tiny = Image::fromFile(london("003_03.jpg")).resized(24, 24);
+  EXPECT_EQ(FaceItem::createFromImage(tiny, std::nullopt), nullptr);
+  EXPECT_EQ(test::entryCount(FaceItem::docDir()), 0u);
+}
+
+TEST_F(FaceCreationTest, WholePictureModeOnAPortraitPhoto) {
+  setFaceMode(2);
+  setScreenMode(0);
+  Image photo = Image::fromFile(test::dataDir() / "faces" / "wild" / "lisa1.jpg");  // 600 x 800
+  ASSERT_EQ(photo.width(), 600);
+  FaceRef f = FaceItem::createFromImage(photo, std::nullopt);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->cropratio, 20.0f);
+  EXPECT_EQ(f->cropmesh.stnum, 220);
+  // The face with its forehead is taller than the 600-pixel square band, so
+  // the whole picture is fitted into the square with white bands at the sides.
+  float minY = f->orgpos.y[0], maxY = f->orgpos.y[0];
+  for (int i = 0; i < 126; ++i) {
+    if (i >= 66 && i < 120) continue;
+    minY = std::min(minY, f->orgpos.y[i]);
+    maxY = std::max(maxY, f->orgpos.y[i]);
+  }
+  ASSERT_GT(std::min(maxY, 800.0f) - std::max(minY, 0.0f), 600.0f);
+  EXPECT_EQ(f->width, 800);
+  EXPECT_EQ(f->height, 800);
+  EXPECT_EQ(f->xoff, -100.0f);
+  EXPECT_EQ(f->yoff, 0.0f);
+  cv::Vec3b band = f->cropImage.pixels().at<cv::Vec3b>(400, 50);
+  EXPECT_GT(band[0] + band[1] + band[2], 3 * 235);
+}
+
+TEST(FacePointsTest, ForeheadMirrorsTheJawAcrossTheLineOfItsEnds) {
+  struct Case {
+    const char* what;
+    float y16;    // jaw end 0 is at (100, 200), end 16 at (300, y16)
+    float chinY;  // jaw point 8 at x 200
+    float expectX, expectY;
+  };
+  const Case cases[] = {
+      {"level", 200, 350, 200, 50},
+      {"tilted", 300, 400, 300, 100},    // k = 0.5: line at 250, y' = 100, x' = 200 - (100 - 200)
+      {"above the top", 300, 600, 500, 1},  // y' = -100 is stored as 1; x' from the unclamped -100
+  };
+  for (const Case& c : cases) {
+    mm p;
+    std::memset(&p, 0, sizeof p);
+    for (int i = 0; i <= 16; ++i) {
+      p.x[i] = 100.0f + 12.5f * static_cast<float>(i);
+      p.y[i] = 200.0f + (c.y16 - 200.0f) * static_cast<float>(i) / 16.0f + 50.0f;
+    }
+    p.x[0] = 100;
+    p.y[0] = 200;
+    p.x[16] = 300;
+    p.y[16] = c.y16;
+    p.x[8] = 200;
+    p.y[8] = c.chinY;
+    addForeheadPoints(p);
+    EXPECT_FLOAT_EQ(p.x[123], c.expectX) << c.what;
+    EXPECT_FLOAT_EQ(p.y[123], c.expectY) << c.what;
+  }
+}
+
+TEST(FacePointsTest, JawEndsAboveEachOtherDoNotGiveNaN) {
+  mm p = test::syntheticFace(0, 0, 300);
+  p.x[16] = p.x[0];
+  addForeheadPoints(p);
+  for (int i = 120; i <= 126; ++i) EXPECT_TRUE(std::isfinite(p.x[i]) && std::isfinite(p.y[i])) << i;
+}
+
+// Faces placed from the reference face "default.pt".
+class NoDetectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::freshSettings();
+    test::clearDocuments();
+    reference = test::syntheticFace(112, 150, 800);  // in the 1024 x 1024 frame
+    for (int i = 150; i < 256; ++i) {
+      reference.x[i] = 1000.0f + static_cast<float>(i);
+      reference.y[i] = -static_cast<float>(i);
+    }
+  }
+  void writeReference(std::size_t size = 2048) {
+    Bytes bytes = encodePointFile(reference, 1.0f);
+    bytes.resize(size);
+    writeFileAtomic(resources.dir() / "default.pt", bytes);
+  }
+  test::ScopedResources resources;
+  mm reference;
+};
+
+TEST_F(NoDetectTest, ReferenceFaceIsFittedIntoTheCentredSquare) {
+  writeReference();
+  struct Case {
+    int w, h;
+    float side, dx, dy;
+  };
+  for (Case c : {Case{600, 800, 600, 0, 100}, Case{800, 600, 600, 100, 0}, Case{700, 700, 700, 0, 0}}) {
+    FaceRef f = FaceItem::createNoDetect(Image::fromPixels(test::greyPicture(c.w, c.h)), std::string("/a.jpg"));
+    ASSERT_NE(f, nullptr);
+    for (int i : {0, 8, 30, 66, 123}) {
+      EXPECT_FLOAT_EQ(f->orgpos.x[i], c.dx + reference.x[i] * c.side / 1024.0f) << c.w << "x" << c.h << " point " << i;
+      EXPECT_FLOAT_EQ(f->orgpos.y[i], c.dy + reference.y[i] * c.side / 1024.0f) << c.w << "x" << c.h << " point " << i;
+    }
+    EXPECT_EQ(f->orgpos.x[200], reference.x[200]);  // beyond 149: as in the file
+    EXPECT_EQ(*f->aurl, "/a.jpg");
+    EXPECT_FALSE(f->gurl);
+    EXPECT_EQ(f->b, 0);
+    EXPECT_EQ(f->aratio, 1.0f);
+    EXPECT_EQ(f->cropmesh.stnum, 167);
+  }
+  EXPECT_EQ(test::entryCount(FaceItem::docDir()), 0u);
+}
+
+TEST_F(NoDetectTest, UnusableReferenceFaceGivesNothing) {
+  Image picture = Image::fromPixels(test::greyPicture(600, 800));
+  {
+    test::LogCapture log;
+    EXPECT_EQ(FaceItem::createNoDetect(picture, std::nullopt), nullptr);
+    EXPECT_TRUE(log.contains("default.pt"));
+  }
+  writeReference(2047);
+  EXPECT_EQ(FaceItem::createNoDetect(picture, std::nullopt), nullptr);
+  reference.x[30] = NAN;
+  writeReference();
+  EXPECT_EQ(FaceItem::createNoDetect(picture, std::nullopt), nullptr);
+  EXPECT_EQ(FaceItem::createNoDetect(Image(), std::nullopt), nullptr);
+}
+
+TEST_F(NoDetectTest, TransferFileOfAnotherLengthOrAMissingPictureStoresNothing) {
+  const fs::path dir = resources.dir();
+  writeFileAtomic(dir / "p.jpg", Image::fromPixels(test::greyPicture(400, 400)).jpegData(0.9));
+  std::ofstream(dir / "short.pt", std::ios::binary) << std::string(2048, '\0');
+  std::ofstream(dir / "long.pt", std::ios::binary) << std::string(2056, '\0');
+  std::string good(2052, '\0');
+  std::ofstream(dir / "good.pt", std::ios::binary) << good;
+  struct Case {
+    const char* points;
+    const char* picture;
+    const char* title;
+  };
+  for (Case c : {Case{"short.pt", "p.jpg", "a"}, Case{"long.pt", "p.jpg", "b"}, Case{"missing.pt", "p.jpg", "c"},
+                 Case{"good.pt", "missing.jpg", "d"}, Case{"good.pt", "p.jpg", "../e"}}) {
+    test::LogCapture log;
+    EXPECT_EQ(FaceItem::createFromTransfer(dir / c.points, dir / c.picture, c.title), nullptr) << c.points;
+    EXPECT_FALSE(log.all().empty()) << c.points;
+  }
+  EXPECT_EQ(test::entryCount(FaceItem::docDir()), 0u);
+}
+
+}  // namespace
+}  // namespace fyrnel

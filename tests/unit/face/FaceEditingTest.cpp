@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "face/FaceItem.h"
+#include "face/PointFile.h"
+#include "FaceFixtures.h"
+#include "support/TestSupport.h"
+
+namespace fyrnel {
+namespace {
+namespace fs = std::filesystem;
+
+class FaceEditingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::freshSettings();
+    test::clearDocuments();
+  }
+  test::ScopedResources resources;
+  // A stored user face on a picture whose left half is red and right half blue.
+  FaceRef storedFace(const std::string& name, int folderKind = 0) const {
+    cv::Mat picture(700, 600, CV_8UC3, cv::Scalar(255, 0, 0));
+    picture(cv::Rect(0, 0, 300, 700)).setTo(cv::Scalar(0, 0, 255));
+    fs::path folder = folderKind == 0 ? FaceItem::docDir() : resources.dir() / "Gallery.bundle";
+    test::writeStoredFace(folder, name, test::syntheticFace(120, 200, 300), 1.0f, picture);
+    return FaceItem::createFromBURL(name, folderKind);
+  }
+};
+
+TEST_F(FaceEditingTest, FlipTwiceRestoresThePointsAndMirrorsPairs) {
+  FaceRef f = storedFace("f");
+  ASSERT_NE(f, nullptr);
+  const mm before = f->orgpos;
+  const float W = static_cast<float>(f->orgImage.width());
+  f->flip();
+  EXPECT_EQ(f->flip1, 1);
+  struct Pair {
+    int a, b;
+  };
+  for (Pair p : {Pair{0, 16}, Pair{36, 45}, Pair{66, 67}, Pair{120, 126}, Pair{63, 65}, Pair{60, 62}}) {
+    EXPECT_FLOAT_EQ(f->orgpos.x[p.a], W - before.x[p.b]) << p.a;
+    EXPECT_FLOAT_EQ(f->orgpos.y[p.a], before.y[p.b]) << p.a;
+    EXPECT_FLOAT_EQ(f->orgpos.x[p.b], W - before.x[p.a]) << p.b;
+  }
+  for (int self : {8, 27, 30, 33, 51, 57, 61, 64, 123}) {
+    EXPECT_FLOAT_EQ(f->orgpos.x[self], W - before.x[self]) << self;
+    EXPECT_FLOAT_EQ(f->orgpos.y[self], before.y[self]) << self;
+  }
+  // The picture is mirrored too: red now on the right.
+  cv::Vec3b right = f->orgImage.pixels().at<cv::Vec3b>(350, 550);
+  EXPECT_GT(right[2], 200);
+  EXPECT_LT(right[0], 60);
+  EXPECT_EQ(f->cropmesh.stnum, 167);
+
+  f->flip();
+  EXPECT_EQ(f->flip1, 0);
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_NEAR(f->orgpos.x[i], before.x[i], 1e-3) << i;
+    ASSERT_EQ(f->orgpos.y[i], before.y[i]) << i;
+  }
+  cv::Vec3b left = f->orgImage.pixels().at<cv::Vec3b>(350, 50);
+  EXPECT_GT(left[2], 200);
+  EXPECT_EQ(f->orgImage.width(), 600);
+}
+
+TEST_F(FaceEditingTest, FlipRecropsForTheCurrentScreenModeAndWritesNothing) {
+  FaceRef f = storedFace("f");
+  ASSERT_NE(f, nullptr);
+  const auto ptTime = fs::last_write_time(FaceItem::docDir() / "f.pt");
+  setScreenMode(2);
+  f->flip();
+  EXPECT_EQ(f->croptype, 2.0f);
+  EXPECT_EQ(fs::last_write_time(FaceItem::docDir() / "f.pt"), ptTime);
+}
+
+TEST_F(FaceEditingTest, PointListWithSeventyEntriesTakesTheForeheadAndRebuildsTheNose) {
+  FaceRef f = storedFace("f");
+  ASSERT_NE(f, nullptr);
+  std::vector<cv::Point2d> list = f->readPointArray(1);
+  ASSERT_EQ(list.size(), 70u);
+  for (auto& pt : list) pt += cv::Point2d(5, -3);  // the whole face moved
+  list[65] = {400, 20};                          // forehead point 122
+  list[27] = {111, 222};                         // inner lower lip 63, carried in the nose's place
+  f->writePointArray(list);
+  const mm& p = f->orgpos;
+  EXPECT_FLOAT_EQ(p.x[122], 400);
+  EXPECT_FLOAT_EQ(p.y[122], 20);
+  EXPECT_FLOAT_EQ(p.x[63], 111);
+  EXPECT_FLOAT_EQ(p.y[63], 222);
+  EXPECT_FLOAT_EQ(p.x[66], static_cast<float>(list[32].x));  // eye centre
+  // The nose follows from its neighbours, whatever the list said.
+  EXPECT_FLOAT_EQ(p.x[32], (p.x[31] + p.x[33]) * 0.5f);
+  EXPECT_FLOAT_EQ(p.y[34], (p.y[33] + p.y[35]) * 0.5f);
+  EXPECT_FLOAT_EQ(p.x[27], (p.x[21] + p.x[22] + p.x[39] + p.x[42]) * 0.25f);
+  // 28 is 27 mirrored through the midpoint of 39 and 42; 29 halfway between 28 and 30.
+  EXPECT_NEAR((p.x[28] + p.x[27]) * 0.5f, (p.x[39] + p.x[42]) * 0.5f, 1e-3);
+  EXPECT_NEAR((p.y[28] + p.y[27]) * 0.5f, (p.y[39] + p.y[42]) * 0.5f, 1e-3);
+  EXPECT_FLOAT_EQ(p.x[29], (p.x[28] + p.x[30]) * 0.5f);
+  EXPECT_FLOAT_EQ(p.y[29], (p.y[28] + p.y[30]) * 0.5f);
+  // Stored under the same name.
+  std::optional<mm> stored = readPointFile(FaceItem::docDir() / "f.pt");
+  ASSERT_TRUE(stored);
+  EXPECT_FLOAT_EQ(stored->x[122], 400);
+  EXPECT_EQ(FaceItem::enumFaces(0), std::vector<std::string>{"f"});
+}
+
+TEST_F(FaceEditingTest, PointListWithSixtyThreeEntriesKeepsTheForehead) {
+  FaceRef f = storedFace("f");
+  ASSERT_NE(f, nullptr);
+  const mm before = f->orgpos;
+  ASSERT_EQ(currentModeSettings().facemode, 1.0f);
+  std::vector<cv::Point2d> list = f->readPointArray(0);
+  ASSERT_EQ(list.size(), 63u);
+  list[10] = {123, 456};
+  f->writePointArray(list);
+  for (int i = 120; i <= 126; ++i) {
+    EXPECT_EQ(f->orgpos.x[i], before.x[i]) << i;
+    EXPECT_EQ(f->orgpos.y[i], before.y[i]) << i;
+  }
+  EXPECT_FLOAT_EQ(f->orgpos.x[10], 123);
+  // Points the list carries come back where they were.
+  for (int i : {0, 26, 30, 31, 33, 35, 62}) EXPECT_FLOAT_EQ(f->orgpos.y[i], before.y[i]) << i;
+  for (int i : {63, 64, 65, 66, 67}) EXPECT_FLOAT_EQ(f->orgpos.x[i], before.x[i]) << i;
+}
+
+TEST_F(FaceEditingTest, PointListOfAnotherLengthChangesNothing) {
+  FaceRef f = storedFace("f");
+  ASSERT_NE(f, nullptr);
+  const mm before = f->orgpos;
+  test::LogCapture log;
+  f->writePointArray(std::vector<cv::Point2d>(64, cv::Point2d(1, 1)));
+  EXPECT_EQ(std::memcmp(&before, &f->orgpos, sizeof before), 0);
+  EXPECT_TRUE(log.contains("63 or 70"));
+}
+
+TEST_F(FaceEditingTest, EditedSampleFaceIsRecroppedButNotStored) {
+  FaceRef f = storedFace("anna", 1);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->issystem, 1);
+  std::vector<cv::Point2d> list = f->readPointArray(1);
+  for (auto& pt : list) pt += cv::Point2d(40, 0);
+  const float oldXoff = f->xoff;
+  f->writePointArray(list);
+  EXPECT_NEAR(f->xoff, oldXoff + 40, 1.0);
+  EXPECT_EQ(test::entryCount(FaceItem::docDir()), 0u);
+}
+
+TEST_F(FaceEditingTest, ArchivedMirroredFaceDecodesMirrored) {
+  FaceRef f = storedFace("f");
+  ASSERT_NE(f, nullptr);
+  const mm stored = f->orgpos;
+  f->adjustRatio(0.5f, 0);
+  f->stillTime = 1.25f;
+  f->translateTime = 2.5f;
+  f->flip();
+  setScreenMode(1);
+  std::string text = KeyedArchiver::archivedText(*f);
+  auto coder = KeyedUnarchiver::fromText(text);
+  ASSERT_TRUE(coder);
+  EXPECT_EQ(coder->decodeInt32("flip"), 1);
+  FaceRef g = FaceItem::initWithCoder(*coder);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->flip1, 1);
+  EXPECT_EQ(*g->gurl, "f");
+  EXPECT_FLOAT_EQ(g->cropratio, 0.5f);
+  EXPECT_EQ(g->stillTime, 1.25f);
+  EXPECT_EQ(g->translateTime, 2.5f);
+  EXPECT_EQ(g->croptype, 1.0f);  // re-cropped by the mirroring for the current screen mode
+  const float W = static_cast<float>(g->orgImage.width());
+  EXPECT_FLOAT_EQ(g->orgpos.x[0], W - stored.x[16]);
+  EXPECT_FLOAT_EQ(g->orgpos.x[36], W - stored.x[45]);
+}
+
+TEST_F(FaceEditingTest, ArchiveOfAFaceWithoutFilesDecodesAsAnEmptyRecord) {
+  FaceItem ghost;
+  ghost.gurl = "gone";
+  ghost.cropratio = 0.6f;
+  auto coder = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(ghost));
+  ASSERT_TRUE(coder);
+  FaceRef g = FaceItem::initWithCoder(*coder);
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->orgImage.isNull());
+  EXPECT_TRUE(g->cropImage.isNull());
+  EXPECT_EQ(g->cropmesh.stnum, 0);
+  EXPECT_EQ(g->cropratio, 0.0f);
+  EXPECT_FALSE(g->gurl);
+}
+
+TEST_F(FaceEditingTest, ReCreateKeepsTheRatioRelativeToTheFaceMode) {
+  setFaceMode(0);
+  FaceRef f = storedFace("f");
+  ASSERT_NE(f, nullptr);
+  f->aratio = 1.5f;
+  setFaceMode(1);
+  setScreenMode(2);
+  f->reCreate();
+  EXPECT_FLOAT_EQ(f->cropratio, 1.2f);
+  EXPECT_EQ(f->croptype, 2.0f);
+  EXPECT_EQ(f->cropmesh.stnum, 167);
+  setFaceMode(2);
+  f->reCreate();
+  EXPECT_FLOAT_EQ(f->cropratio, 30.0f);  // whole picture
+  EXPECT_EQ(f->cropmesh.stnum, 220);
+}
+
+}  // namespace
+}  // namespace fyrnel

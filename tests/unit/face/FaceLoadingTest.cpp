@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "face/FaceItem.h"
+#include "face/PointFile.h"
+#include "FaceFixtures.h"
+#include "support/TestSupport.h"
+
+namespace fyrnel {
+namespace {
+namespace fs = std::filesystem;
+
+class FaceLoadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::freshSettings();
+    test::clearDocuments();
+  }
+  test::ScopedResources resources;
+  static mm face() { return test::syntheticFace(150, 200, 300); }
+  static void store(const std::string& name, float relative) {
+    test::writeStoredFace(FaceItem::docDir(), name, face(), relative, test::greyPicture(600, 700));
+  }
+};
+
+TEST_F(FaceLoadingTest, StoredRelativeRatioAgainstTheCurrentFaceMode) {
+  struct Case {
+    float stored;  // x[250]
+    int facemode;
+    float cropratio;
+  };
+  const Case cases[] = {
+      {1.0f, 0, 0.6f},  {1.0f, 1, 0.8f},  {1.5f, 0, 0.9f},  {1.5f, 1, 0.8f},  // 1.2 is above cropmax 1.0
+      {0.25f, 0, 0.6f},                                                       // 0.15 is below cropmin 0.2
+      {0.25f, 1, 0.8f},  {NAN, 0, 0.6f},   {1.0f, 2, 20.0f}, {0.06f, 2, 20.0f}, {0.5f, 0, 0.3f},
+  };
+  for (const Case& c : cases) {
+    test::freshSettings();
+    setFaceMode(c.facemode);
+    store("f", c.stored);
+    auto f = FaceItem::createFromBURL("f", 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FLOAT_EQ(f->cropratio, c.cropratio) << "x[250] " << c.stored << " face mode " << c.facemode;
+    EXPECT_FLOAT_EQ(f->aratio, c.cropratio / currentModeSettings().cropratio);
+    EXPECT_EQ(*f->gurl, "f");
+    EXPECT_EQ(f->b, 1);
+    EXPECT_EQ(f->issystem, 0);
+    EXPECT_EQ(f->croptype, 0.0f);
+    EXPECT_EQ(f->stillTime, currentKeepTime());
+    EXPECT_EQ(f->cropmesh.stnum, c.facemode == 1 ? 167 : 220);
+    // The stored points are kept as read, all 256 of them.
+    EXPECT_EQ(f->orgpos.x[30], face().x[30]);
+  }
+}
+
+TEST_F(FaceLoadingTest, LoadsInTheCurrentScreenMode) {
+  setScreenMode(1);
+  store("f", 1.0f);
+  auto f = FaceItem::createFromBURL("f", 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->croptype, 1.0f);
+  EXPECT_NEAR(static_cast<double>(f->width) / f->height, 16.0 / 9.0, 0.01);
+}
+
+TEST_F(FaceLoadingTest, SampleFaceFallsBackToTheSampleProjectsFolder) {
+  test::writeStoredFace(resources.dir() / "newui.bundle", "sample", face(), 1.0f, test::greyPicture(600, 700));
+  fs::create_directories(resources.dir() / "Gallery.bundle");
+  auto s = FaceItem::createFromBURL("sample", 1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->issystem, 1);
+  EXPECT_EQ(*s->gurl, "sample");
+  auto u = FaceItem::loadFromFile({"x", "sample"}, 1, 0);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->issystem, 0);
+  EXPECT_EQ(FaceItem::loadFromFile({"sample"}, 1, 0), nullptr);  // no such index
+}
+
+TEST_F(FaceLoadingTest, RefusesBrokenStoredFaces) {
+  const fs::path docs = FaceItem::docDir();
+  store("short", 1.0f);
+  fs::resize_file(docs / "short.pt", 2047);
+  mm withNaN = face();
+  withNaN.y[8] = NAN;
+  test::writeStoredFace(docs, "nan", withNaN, 1.0f, test::greyPicture(600, 700));
+  store("badpicture", 1.0f);
+  std::ofstream(docs / "badpicture.jpg", std::ios::trunc) << "not a picture";
+  store("truncated", 1.0f);
+  fs::resize_file(docs / "truncated.jpg", fs::file_size(docs / "truncated.jpg") / 2);
+  store("nopicture", 1.0f);
+  fs::remove(docs / "nopicture.jpg");
+
+  struct Case {
+    const char* name;
+    const char* log;
+  };
+  for (Case c : {Case{"short", "no complete point file"}, Case{"nan", "not numbers"},
+                 Case{"badpicture", "cannot be read"}, Case{"truncated", "cannot be read"},
+                 Case{"nopicture", "cannot be read"}, Case{"missing", "no complete point file"},
+                 Case{"../Documents/short", "not a single file name"}, Case{"", "not a single file name"}}) {
+    test::LogCapture log;
+    EXPECT_EQ(FaceItem::createFromBURL(c.name, 0), nullptr) << c.name;
+    EXPECT_TRUE(log.contains(c.log)) << c.name << ": " << log.all();
+  }
+}
+
+TEST_F(FaceLoadingTest, SourceIdentifierFindsItsStoredFace) {
+  const fs::path docs = FaceItem::docDir();
+  store("2016_05_01_09_03_07_3", 1.0f);
+  std::ofstream(docs / "list.json") << nlohmann::json{{"/pics/a.jpg", "2016_05_01_09_03_07_3"},
+                                                       {"/pics/b.jpg", 42},
+                                                       {"/pics/c.jpg", "../../etc/passwd"}}
+                                           .dump();
+  auto f = FaceItem::createFromAURL("/pics/a.jpg");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(*f->aurl, "/pics/a.jpg");
+  EXPECT_EQ(*f->gurl, "2016_05_01_09_03_07_3");
+  EXPECT_EQ(FaceItem::createFromAURL("/pics/b.jpg"), nullptr);
+  EXPECT_EQ(FaceItem::createFromAURL("/pics/c.jpg"), nullptr);
+  EXPECT_EQ(FaceItem::createFromAURL("/pics/unknown.jpg"), nullptr);
+  std::ofstream(docs / "list.json", std::ios::trunc) << "{broken";
+  EXPECT_EQ(FaceItem::createFromAURL("/pics/a.jpg"), nullptr);
+}
+
+}  // namespace
+}  // namespace fyrnel
