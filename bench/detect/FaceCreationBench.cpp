@@ -6,7 +6,8 @@
 //                    finder's sub-picture
 //   crop + mesh      FaceItem::adjustRatio       vs cutting the same window and a JPEG
 //                                                   round trip with plain OpenCV
-//   cascade load     the finder's per-call load  (share of the face finder)
+//   fresh cascade    load + first detection, as  vs detectMultiScale alone on a cascade
+//                    the finder does per call       already used
 //   buildCropMesh    on the face's points        vs copying the face's mm and trimesh records
 //   createFromImage  the whole operation         vs decoding the photo with cv::imdecode
 //
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
   Row landmarks{"landmark search", {}, "landmark search, whole photo", {}};
   Row crop{"crop + mesh", {}, "OpenCV cut + JPEG round trip", {}};
   Row mesh{"buildCropMesh", {}, "copying the mm + trimesh records", {}};
-  Row load{"cascade load", {}, nullptr, {}};
+  Row load{"fresh cascade", {}, "detectMultiScale alone", {}};
   Row total{"createFromImage", {}, "cv::imdecode of the photo", {}};
   int misses = 0;
 
@@ -150,9 +151,11 @@ int main(int argc, char** argv) {
       cascade.detectMultiScale(grey, found, 1.1, 2, cv::CASCADE_SCALE_IMAGE, cv::Size(30, 30));
     }));
     load.ours.push_back(timeMedian(reps, [&] {
-      cv::CascadeClassifier fresh;
-      fresh.load(cascadePath.string());
+      cv::CascadeClassifier fresh(cascadePath.string());
+      std::vector<cv::Rect> found;
+      fresh.detectMultiScale(grey, found, 1.1, 2, cv::CASCADE_SCALE_IMAGE, cv::Size(30, 30));
     }));
+    load.ref = finder.ref;
     if (!region) {
       ++misses;
       continue;
@@ -219,9 +222,7 @@ int main(int argc, char** argv) {
   std::printf("finder + landmarks + crop/mesh = %.1f ms of %.1f ms for the whole operation (the rest: orientation, "
               "forehead, storing the face's files)\n",
               stages, median(total.ours));
-  std::printf("the cascade load is %.0f%% of the face finder; buildCropMesh is %.3f%% of crop + mesh\n",
-              100.0 * median(load.ours) / std::max(1e-9, median(finder.ours)),
-              100.0 * median(mesh.ours) / std::max(1e-9, median(crop.ours)));
+  std::printf("buildCropMesh is %.3f%% of crop + mesh\n", 100.0 * median(mesh.ours) / std::max(1e-9, median(crop.ours)));
 
   fs::remove_all(home, ec);
   return 0;
