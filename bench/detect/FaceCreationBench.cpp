@@ -6,7 +6,9 @@
 //                    finder's sub-picture
 //   crop + mesh      FaceItem::adjustRatio       vs cutting the same window and a JPEG
 //                                                   round trip with plain OpenCV
-//   buildCropMesh    on the face's points        (share of crop + mesh)
+//   fresh cascade    load + first detection, as  vs detectMultiScale alone on a cascade
+//                    the finder does per call       already used
+//   buildCropMesh    on the face's points        vs copying the face's mm and trimesh records
 //   createFromImage  the whole operation         vs decoding the photo with cv::imdecode
 //
 // For every photo each stage runs --reps times (default 3) and keeps its
@@ -41,6 +43,9 @@ namespace fs = std::filesystem;
 using namespace fyrnel;
 using Clock = std::chrono::steady_clock;
 
+// Keeps the compiler from dropping work whose result is not used.
+void benchmarkBarrier(void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -73,9 +78,9 @@ struct Row {
 void print(const Row& r) {
   double o = median(r.ours), f = median(r.ref);
   if (r.reference == nullptr) {
-    std::printf("%-18s %10.3f ms\n", r.stage, o);
+    std::printf("%-18s %10.4f ms\n", r.stage, o);
   } else {
-    std::printf("%-18s %10.3f ms   %-30s %10.3f ms   ratio %6.2f\n", r.stage, o, r.reference, f, f > 0 ? o / f : 0.0);
+    std::printf("%-18s %10.4f ms   %-32s %10.4f ms   ratio %7.2f\n", r.stage, o, r.reference, f, f > 0 ? o / f : 0.0);
   }
 }
 
@@ -126,7 +131,8 @@ int main(int argc, char** argv) {
   Row finder{"face finder", {}, "detectMultiScale alone", {}};
   Row landmarks{"landmark search", {}, "landmark search, whole photo", {}};
   Row crop{"crop + mesh", {}, "OpenCV cut + JPEG round trip", {}};
-  Row mesh{"buildCropMesh", {}, nullptr, {}};
+  Row mesh{"buildCropMesh", {}, "copying the mm + trimesh records", {}};
+  Row load{"fresh cascade", {}, "detectMultiScale alone", {}};
   Row total{"createFromImage", {}, "cv::imdecode of the photo", {}};
   int misses = 0;
 
@@ -144,6 +150,12 @@ int main(int argc, char** argv) {
       std::vector<cv::Rect> found;
       cascade.detectMultiScale(grey, found, 1.1, 2, cv::CASCADE_SCALE_IMAGE, cv::Size(30, 30));
     }));
+    load.ours.push_back(timeMedian(reps, [&] {
+      cv::CascadeClassifier fresh(cascadePath.string());
+      std::vector<cv::Rect> found;
+      fresh.detectMultiScale(grey, found, 1.1, 2, cv::CASCADE_SCALE_IMAGE, cv::Size(30, 30));
+    }));
+    load.ref = finder.ref;
     if (!region) {
       ++misses;
       continue;
@@ -190,17 +202,27 @@ int main(int argc, char** argv) {
       if (m.stnum == 0) std::abort();
     }
     mesh.ours.push_back(msSince(start) / meshReps);
+    // The reference: the record copies every caller of the mesh builder makes.
+    static trimesh sink;
+    start = Clock::now();
+    for (int i = 0; i < meshReps; ++i) {
+      mm work = points;
+      benchmarkBarrier(&work);
+      sink = face->cropmesh;
+      benchmarkBarrier(&sink);
+    }
+    mesh.ref.push_back(msSince(start) / meshReps);
   }
 
   std::printf("%zu London photos, %d without a face, %d runs each; model load %.0f ms\n", photos.size(), misses, reps,
               loadMs);
   std::printf("median per photo:\n");
-  for (const Row* r : {&total, &finder, &landmarks, &crop, &mesh}) print(*r);
+  for (const Row* r : {&total, &finder, &load, &landmarks, &crop, &mesh}) print(*r);
   double stages = median(finder.ours) + median(landmarks.ours) + median(crop.ours);
   std::printf("finder + landmarks + crop/mesh = %.1f ms of %.1f ms for the whole operation (the rest: orientation, "
               "forehead, storing the face's files)\n",
               stages, median(total.ours));
-  std::printf("buildCropMesh is %.2f%% of crop + mesh\n", 100.0 * median(mesh.ours) / std::max(1e-9, median(crop.ours)));
+  std::printf("buildCropMesh is %.3f%% of crop + mesh\n", 100.0 * median(mesh.ours) / std::max(1e-9, median(crop.ours)));
 
   fs::remove_all(home, ec);
   return 0;

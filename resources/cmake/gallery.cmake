@@ -14,7 +14,8 @@ set(FYRNEL_SAMPLE_PHOTOS ${FYRNEL_DATA_DIR}/faces/london)
 file(GLOB FYRNEL_SAMPLE_PHOTO_FILES ${FYRNEL_SAMPLE_PHOTOS}/*.jpg)
 if(FYRNEL_SAMPLE_PHOTO_FILES)
   set(FYRNEL_GALLERY_STAMP ${CMAKE_BINARY_DIR}/tools/faces/sample-gallery.stamp)
-  file(GLOB FYRNEL_GALLERY_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/faces/*.cpp ${CMAKE_SOURCE_DIR}/tools/faces/*.h)
+  set(FYRNEL_GALLERY_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/faces/SampleGallery.cpp
+      ${CMAKE_SOURCE_DIR}/tools/faces/ToolSupport.cpp ${CMAKE_SOURCE_DIR}/tools/faces/ToolSupport.h)
   add_custom_command(OUTPUT ${FYRNEL_GALLERY_STAMP}
     COMMAND fyrnel-sample-gallery ${FYRNEL_SAMPLE_PHOTOS} ${FYRNEL_BUILD_RESOURCES}
             ${CMAKE_BINARY_DIR}/tools/faces/sample-gallery-work

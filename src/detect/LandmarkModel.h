@@ -10,7 +10,10 @@ namespace fyrnel {
 
 struct LandmarkModel {
   std::filesystem::path modelLocation;         // .../model.bundle/model/main_clnf_general.txt
-  std::filesystem::path faceDetectorLocation;  // .../model.bundle/classifiers/haarcascade_frontalface_alt.xml
+  // .../model.bundle/classifiers/haarcascade_frontalface_alt.xml: shipped and
+  // logged with the model; the face itself is found by dlib's own HOG
+  // detector, which is what the shape predictor was trained on.
+  std::filesystem::path faceDetectorLocation;
   dlib::shape_predictor predictor;
   dlib::frontal_face_detector faceDetector;
 };

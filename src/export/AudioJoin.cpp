@@ -3,11 +3,8 @@
 #include <system_error>
 
 #include "audio/MusicObj.h"
-#include "export/VideoProgress.h"
-#include "platform/Dispatch.h"
-#include "platform/Log.h"
+#include "export/ExportRun.h"
 #include "platform/Paths.h"
-#include "platform/media/ExportSession.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
@@ -57,47 +54,14 @@ void exportAudio(std::shared_ptr<const media::Asset> composition, const fs::path
 
   auto session = media::ExportSession::create(composition, media::ExportPreset::AppleM4A);
   if (!session) {
-    media::MediaError err{media::kMediaErrorDomain, -11800, "There is no audio to export"};
-    logLine("Export Status %d %s", static_cast<int>(media::ExportStatus::Failed), err.localizedDescription.c_str());
-    logLine("save error");
-    if (callback) callback(kExportFailed, err, 1.0f);
+    reportExportFailure(media::MediaError{media::kMediaErrorDomain, -11800, "There is no audio to export"}, callback);
     return;
   }
   session->outputURL = outputPath;
   session->outputFileType = media::ExportFileType::AppleM4A;
   session->shouldOptimizeForNetworkUse = true;
   session->timeRange = TimeRange::fromSeconds(0, composition->duration(), kJoinTimeScale);
-
-  auto progress = std::make_shared<VideoProgress>();
-  progress->perfunc = [callback](float f) {
-    if (callback) callback(kExportProgress, std::nullopt, f);
-  };
-  std::weak_ptr<media::ExportSession> weak = session;
-  auto timer = std::make_shared<MainLoopTimer>(std::chrono::milliseconds(100), [progress, weak]() {
-    if (auto s = weak.lock()) progress->updateProgress(*s);
-  });
-
-  session->exportAsynchronously([session, timer, outputPath, callback]() {
-    auto status = session->status();
-    auto error = session->error();
-    logLine("Export Status %d %s", static_cast<int>(status),
-            error ? error->localizedDescription.c_str() : "(null)");
-    dispatch::postMain([session, timer, outputPath, callback, status, error]() {
-      timer->stop();
-      if (status == media::ExportStatus::Completed) {
-        logLine("save done");
-        std::error_code sizeError;
-        auto size = fs::file_size(outputPath, sizeError);
-        if (!sizeError) logLine("filesize=%d\n", static_cast<int>(size));
-        if (callback) callback(kExportFinished, std::nullopt, 1.0f);
-      } else if (status == media::ExportStatus::Cancelled) {
-        if (callback) callback(kExportFailed, exportCancelError(), 1.0f);
-      } else {
-        logLine("save error");
-        if (callback) callback(kExportFailed, error, 1.0f);
-      }
-    });
-  });
+  runExport(std::move(session), outputPath, std::move(callback));
 }
 
 }  // namespace fyrnel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Log.h"
 #include "settings/Settings.h"
@@ -139,22 +140,35 @@ CropWindow cropWholePictureWindow(int W, int H, const mm& points, int screenMode
   return window(0, top, W, top + truncate(T));
 }
 
-Image composeCrop(const Image& picture, const CropWindow& w, float limitX, float limitY) {
+cv::Mat composeCrop(const Image& picture, const CropWindow& w, float limitX, float limitY) {
   const int canvasW = truncate(w.width());
   const int canvasH = truncate(w.height());
   if (!picture || canvasW <= 0 || canvasH <= 0) {
     logLine("crop window %.0f,%.0f-%.0f,%.0f has no pixels", w.left, w.top, w.right, w.bottom);
     return {};
   }
+  if (static_cast<std::int64_t>(canvasW) * canvasH > Image::kMaxPixels) {
+    logLine("crop window of %d x %d pixels is too large", canvasW, canvasH);
+    return {};
+  }
+  cv::Mat canvas(canvasH, canvasW, CV_8UC3, cv::Scalar(255, 255, 255));
   const float sx = std::max(w.left, 0.0f);
   const float sy = std::max(w.top, 0.0f);
   const float sw = std::min(w.right, limitX) - sx;
   const float sh = std::min(w.bottom, limitY) - sy;
-  Image crop = picture.resizeAndcrop(cv::Size(canvasW, canvasH), cv::Rect2d(sx - w.left, sy - w.top, sw, sh),
-                                     cv::Rect(truncate(sx), truncate(sy), truncate(sw), truncate(sh)),
-                                     cv::Scalar(255, 255, 255));
-  if (!crop) logLine("crop picture of %d x %d pixels could not be made", canvasW, canvasH);
-  return crop;
+  // The visible source rectangle, copied pixel for pixel to (sx - left, sy - top).
+  const cv::Rect source = cv::Rect(truncate(sx), truncate(sy), truncate(sw), truncate(sh)) &
+                          cv::Rect(0, 0, picture.width(), picture.height());
+  if (source.area() > 0) {
+    const cv::Rect target(source.x - truncate(w.left), source.y - truncate(w.top), source.width, source.height);
+    const cv::Rect visible = target & cv::Rect(0, 0, canvasW, canvasH);
+    if (visible.area() > 0) {
+      const cv::Rect from(source.x + (visible.x - target.x), source.y + (visible.y - target.y), visible.width,
+                          visible.height);
+      picture.pixels()(from).copyTo(canvas(visible));
+    }
+  }
+  return canvas;
 }
 
 CropResult cropAroundFace(const Image& picture, const mm& points, int screenMode, float ratio) {

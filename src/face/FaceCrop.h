@@ -35,13 +35,14 @@ CropWindow cropAroundFaceWindow(int W, int H, const mm& points, int screenMode, 
 // The window for the whole W x H picture.
 CropWindow cropWholePictureWindow(int W, int H, const mm& points, int screenMode);
 
-// The crop picture: a white canvas of the window's size with the visible part
-// of the picture, clipped to (limitX, limitY), copied unscaled into place.
-// None when the window has no pixels or is too large.
-Image composeCrop(const Image& picture, const CropWindow& window, float limitX, float limitY);
+// The crop picture's pixels (8-bit BGR): a white canvas of the window's size
+// with the visible part of the picture, clipped to (limitX, limitY), copied
+// unscaled into place. Empty when the window has no pixels or is too large.
+// Kept as pixels so the caller encodes the crop once, as the JPEG it keeps.
+cv::Mat composeCrop(const Image& picture, const CropWindow& window, float limitX, float limitY);
 
 struct CropResult {
-  Image picture;
+  cv::Mat pixels;
   float left = 0;
   float top = 0;
 };

@@ -106,7 +106,7 @@ void FaceItem::adjustRatio(float ratio, int type) {
   CropResult crop = ratio > 5.0f ? cropWholePicture(orgImage, points, type)
                                  : cropAroundFace(orgImage, points, type, ratio);
   // Kept as a JPEG like the stored pictures.
-  cropImage = crop.picture ? Image::fromPixelsAsJpeg(crop.picture.pixels(), 0.8) : Image();
+  cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8);
   xoff = crop.left;
   yoff = crop.top;
   for (int i = 0; i < 130; ++i) {

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <photo folder> <resource folder> <output .pt>\n", argv[0]);
     return 2;
   }
+  fyrnel::tools::quietDetectionLog();
   fs::path photos = argv[1], resources = argv[2], output = argv[3];
   ::setenv("FYRNEL_RESOURCES", resources.c_str(), 1);
 

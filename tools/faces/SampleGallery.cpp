@@ -29,21 +29,12 @@
 namespace {
 namespace fs = std::filesystem;
 
-constexpr std::size_t kGalleryFaces = 12;
 constexpr std::size_t kSampleFaces = 6;
 
 // The built-in sample plays in portrait screen mode on whole pictures (face
 // mode 2): crop ratio above 5 (whole picture), screen mode 2, then keep time
 // and transform time in seconds.
 constexpr double kSampleParam[4] = {20.0, 2.0, 0.5, 2.0};
-
-// n items spread evenly over the list, in its order.
-std::vector<fs::path> spread(const std::vector<fs::path>& all, std::size_t n) {
-  if (all.size() <= n) return all;
-  std::vector<fs::path> out;
-  for (std::size_t i = 0; i < n; ++i) out.push_back(all[i * all.size() / n]);
-  return out;
-}
 
 bool replaceFolder(const fs::path& fresh, const fs::path& target) {
   std::error_code ec;
@@ -69,6 +60,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <photo folder> <resource folder> <work folder>\n", argv[0]);
     return 2;
   }
+  fyrnel::tools::quietDetectionLog();
   fs::path photos = argv[1], resources = argv[2], work = argv[3];
   std::vector<fs::path> all = fyrnel::tools::photosIn(photos);
   if (all.empty()) return emptyGallery(photos, resources);
@@ -89,7 +81,7 @@ int main(int argc, char** argv) {
   fyrnel::loadSettings();
   fyrnel::setFaceMode(0);
 
-  for (const fs::path& photo : spread(all, kGalleryFaces)) {
+  for (const fs::path& photo : fyrnel::tools::galleryPhotos(all)) {
     auto points = fyrnel::tools::detect68(photo, resources);
     if (!points) continue;
     std::string name = photo.stem().string();
@@ -138,6 +130,6 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("sample gallery: %zu of %zu photos in %s, %zu in default.json\n", stored.size(),
-              std::min(all.size(), kGalleryFaces), (resources / "Gallery.bundle").c_str(), url.size());
+              fyrnel::tools::galleryPhotos(all).size(), (resources / "Gallery.bundle").c_str(), url.size());
   return 0;
 }

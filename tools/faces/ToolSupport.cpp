@@ -2,13 +2,27 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 #include <cstdio>
 
 #include "detect/FaceLandmarks.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 
 namespace fyrnel::tools {
 namespace fs = std::filesystem;
+
+void quietDetectionLog() {
+  setLogSink([](std::string_view line) {
+    int a, b, c, d;
+    char end;
+    std::string text(line);
+    bool routine = std::sscanf(text.c_str(), "%d face detected%c", &a, &end) == 2 ||
+                   std::sscanf(text.c_str(), "%d %d %d %d%c", &a, &b, &c, &d, &end) == 5 ||
+                   text.starts_with("model_location = ") || text.starts_with("face_detector_location = ");
+    if (!routine) std::fwrite(text.data(), 1, text.size(), stderr);
+  });
+}
 
 std::vector<fs::path> photosIn(const fs::path& folder) {
   std::vector<fs::path> out;
@@ -18,6 +32,18 @@ std::vector<fs::path> photosIn(const fs::path& folder) {
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+std::vector<fs::path> spread(const std::vector<fs::path>& all, std::size_t n) {
+  if (all.size() <= n) return all;
+  std::vector<fs::path> out;
+  for (std::size_t i = 0; i < n; ++i) out.push_back(all[i * all.size() / n]);
+  return out;
+}
+
+std::vector<fs::path> galleryPhotos(const std::vector<fs::path>& all) {
+  constexpr std::size_t kGalleryFaces = 12;
+  return spread(all, kGalleryFaces);
 }
 
 std::optional<mmp> detect68(const fs::path& photo, const fs::path& resources) {

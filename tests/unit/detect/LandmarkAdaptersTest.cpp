@@ -190,8 +190,8 @@ TEST(LandmarkModelLoading, LoadsOnceAndLogsBothLocations) {
 }
 
 TEST(LandmarkModelLoading, MissingOrBrokenModelGivesNoneWithoutCrashing) {
-  cv::Mat face = canvasWithFace({400, 400}, faceCrop(londonPhotos().empty() ? fs::path() : londonPhotos().front()),
-                                200, {100, 100});
+  // Without a model nothing is searched, whatever the picture shows.
+  cv::Mat face = test::quadrants(400, 400);
   fs::path empty = scratch("no-resources");
   fs::create_directories(empty);
   {

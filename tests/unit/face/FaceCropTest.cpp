@@ -123,6 +123,34 @@ TEST_F(FaceCropTest, CropWiderThanThePictureHasANegativeOffset) {
   EXPECT_NEAR(first.x1, (p.x[0] - f.xoff) / f.width, 1e-5);
 }
 
+TEST_F(FaceCropTest, ComposeCopiesUnscaledAndLeavesTheRestWhite) {
+  // Every pixel of the picture tells where it came from.
+  cv::Mat src(40, 50, CV_8UC3);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 50; ++x) src.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x), static_cast<uchar>(y), 7);
+  }
+  Image picture = Image::fromPixels(src);
+  const CropWindow w{-10, -5, 45, 60};  // beyond the left, top and bottom edges
+  struct Case {
+    float limitX, limitY;
+  };
+  for (Case c : {Case{49, 39}, Case{50, 40}}) {
+    cv::Mat crop = composeCrop(picture, w, c.limitX, c.limitY);
+    ASSERT_EQ(crop.cols, 55);
+    ASSERT_EQ(crop.rows, 65);
+    for (int y = 0; y < crop.rows; ++y) {
+      for (int x = 0; x < crop.cols; ++x) {
+        const int px = x - 10, py = y - 5;  // picture pixel under this crop pixel
+        const bool copied = px >= 0 && py >= 0 && px < c.limitX && py < c.limitY;
+        const cv::Vec3b want = copied ? cv::Vec3b(static_cast<uchar>(px), static_cast<uchar>(py), 7) : cv::Vec3b(255, 255, 255);
+        ASSERT_EQ(crop.at<cv::Vec3b>(y, x), want) << "crop pixel " << x << "," << y << " limits " << c.limitX;
+      }
+    }
+  }
+  EXPECT_TRUE(composeCrop(picture, CropWindow{5, 5, 5, 30}, 49, 39).empty());
+  EXPECT_TRUE(composeCrop(Image(), w, 49, 39).empty());
+}
+
 TEST_F(FaceCropTest, SquarePictureInSquareModeIsTheWholePicture) {
   setFaceMode(2);
   FaceItem f = faceOn(test::quadrants(900, 900), test::syntheticFace(300, 300, 300));

@@ -1,0 +1,33 @@
+#include "export/MovieExport.h"
+
+#include <system_error>
+
+#include "export/ExportRun.h"
+#include "platform/media/ExportSession.h"
+
+namespace fyrnel {
+namespace fs = std::filesystem;
+
+void exportMovie(std::shared_ptr<const VideoItem> item, const fs::path& outputPath, ExportCallback callback) {
+  if (callback) callback(kExportStarted, std::nullopt, 0.0f);
+  if (isExportInterrupted()) {
+    setExportInterrupted(false);
+    if (callback) callback(kExportFailed, exportCancelError(), 1.0f);
+    return;
+  }
+  std::error_code ec;
+  fs::remove(outputPath, ec);
+
+  auto session = item ? media::ExportSession::create(item->ass, media::ExportPreset::HighestQuality) : nullptr;
+  if (!session) {
+    reportExportFailure(media::MediaError{media::kMediaErrorDomain, -11800, "There is no movie to export"}, callback);
+    return;
+  }
+  session->outputURL = outputPath;
+  session->outputFileType = media::ExportFileType::MPEG4;
+  session->shouldOptimizeForNetworkUse = true;
+  session->audioMix = item->audioMix;  // the video composition is always none
+  runExport(std::move(session), outputPath, std::move(callback));
+}
+
+}  // namespace fyrnel

@@ -1,0 +1,20 @@
+#pragma once
+// Exporting the finished movie: the composition of the rendered video and
+// the processed music, written to MP4 with the video stream copied
+// unchanged, the music mixed and encoded as AAC, and the moov atom first.
+#include <filesystem>
+#include <memory>
+
+#include "audio/VideoItem.h"
+#include "export/ExportCommon.h"
+
+namespace fyrnel {
+
+// Reports state 0; with the interruption flag set clears it and reports
+// state 3 with exportCancelError(); otherwise deletes any file at the path
+// and exports, reporting state 1 every 0.1 s and then 2 or 3 on the main
+// loop. A failed or cancelled export leaves no file at the path.
+void exportMovie(std::shared_ptr<const VideoItem> item, const std::filesystem::path& outputPath,
+                 ExportCallback callback);
+
+}  // namespace fyrnel

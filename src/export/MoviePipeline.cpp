@@ -1,0 +1,139 @@
+#include "export/MoviePipeline.h"
+
+#include <algorithm>
+
+#include "export/ExportCommon.h"
+#include "platform/Localize.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/media/Asset.h"
+#include "platform/media/Composition.h"
+
+namespace fyrnel {
+namespace fs = std::filesystem;
+using media::MediaKind;
+
+namespace {
+// Insertion times are counted in nanoseconds.
+constexpr std::int32_t kCompositionTimeScale = 1000000000;
+}  // namespace
+
+std::shared_ptr<MoviePipeline> MoviePipeline::create(Vel2GLView& view, std::shared_ptr<FaceProj> project,
+                                                     ExportUi& ui) {
+  return std::shared_ptr<MoviePipeline>(new MoviePipeline(view, std::move(project), ui));
+}
+
+MoviePipeline::MoviePipeline(Vel2GLView& view, std::shared_ptr<FaceProj> project, ExportUi& ui)
+    : vshare(VShare::create(ui)), outvideo(paths::tempDir() / "video.mp4"), view_(view),
+      project_(std::move(project)), ui_(ui) {}
+
+void MoviePipeline::updateHasaudio() {
+  hasaudio = project_ && project_->muobj && project_->muobj->fullass(project_->totalLen()) ? 1 : 0;
+}
+
+void MoviePipeline::share(const std::function<void()>& openShareMenu, const std::function<void()>& loadFacePop) {
+  if (project_ && project_->ar.size() > 1) {
+    view_.pause();
+    if (openShareMenu) openShareMenu();
+    return;
+  }
+  ui_.showAlert(ExportAlert{"",
+                            localized("Load at leat 2 faces to make fyrnel."),
+                            {localized("Cancel"), localized("Load now")},
+                            [loadFacePop](int button) {
+                              if (button == 1 && loadFacePop) loadFacePop();
+                            }});
+}
+
+int MoviePipeline::frameSource(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
+  if (isExportInterrupted()) return 0;
+  return static_cast<MoviePipeline*>(object)->view_.getgltex(texture, frame);
+}
+
+void MoviePipeline::startExport(std::int32_t index) {
+  setExportInterrupted(false);
+  ui_.beginIgnoringInteraction();
+  if (vshare->vsaved == 1) {
+    presave(index, 0);
+    return;
+  }
+  ui_.showProgress(localized("Rendering..."));
+  writer_ = std::make_unique<GLtoMovie>();
+  writer_->obj = this;
+  auto self = shared_from_this();  // alive until the writer has finished
+  writer_->startWrite(
+      outvideo, view_.getoutwidth(), view_.getoutheight(), &MoviePipeline::frameSource,
+      [self, index](const MovieResult& result) { self->renderFinished(index, result); },
+      [weak = weak_from_this()](float fraction) {
+        if (auto p = weak.lock()) p->ui_.setProgress(0.5f * fraction);
+      },
+      view_.duration());
+}
+
+void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result) {
+  lastFrames_ = result.frames;
+  if (result.ok) {
+    presave(index, 1);
+    return;
+  }
+  // Without a movie there is nothing to export: end here, as a failed export
+  // would, so no target is handed a file. A stop asked for by the
+  // interruption flag reports the cancellation.
+  media::MediaError error{media::kMediaErrorDomain, -11800, "The movie could not be rendered: " + result.error};
+  if (isExportInterrupted()) {
+    setExportInterrupted(false);
+    error = exportCancelError();
+  }
+  vshare->saveFinish(std::nullopt, 1, error, nullptr);
+}
+
+void MoviePipeline::presave(std::int32_t index, std::int32_t hasvideo) {
+  if (index == kSharePhotos) vshare->invalidLocal();  // every save to Photos adds an item
+  std::shared_ptr<const VideoItem> item = hasvideo == 1 ? vitem() : nullptr;
+  const std::int32_t islocal = index == kShareInstagram || index == kSharePhotos || index == kShareJoinVideo ? 1 : 0;
+  std::weak_ptr<MoviePipeline> weak = weak_from_this();
+  vshare->doSave(item, islocal,
+                 [weak, index](const std::optional<std::string>& result, std::int32_t,
+                               const std::optional<media::MediaError>& error) {
+                   auto self = weak.lock();
+                   if (!self || error || !result) return;
+                   if (self->saveIndex) self->saveIndex(index, *result);
+                 });
+}
+
+std::shared_ptr<VideoItem> MoviePipeline::vitem() const {
+  auto item = std::make_shared<VideoItem>();
+  std::shared_ptr<media::FileAsset> movie = media::FileAsset::open(outvideo);
+  if (hasaudio == 0 || !project_ || !project_->muobj) {
+    item->ass = movie ? media::Composition::plainCopy(*movie) : std::make_shared<media::Composition>();
+    return item;
+  }
+  const MusicObj& music = *project_->muobj;
+  auto processed = music.fullass(kNoLengthLimit);
+  auto comp = std::make_shared<media::Composition>();
+  const double movieLength = movie ? movie->duration() : 0.0;
+  const media::TimeRange whole = media::TimeRange::fromSeconds(0, movieLength, kCompositionTimeScale);
+  const media::MediaTime start{0, kCompositionTimeScale};
+  if (processed && processed->ass) {
+    if (const media::AssetTrack* audio = processed->ass->firstTrack(MediaKind::Audio)) {
+      std::int32_t track = comp->addMutableTrack(MediaKind::Audio);
+      comp->insertTimeRange(track, whole, *audio, start);
+    }
+  }
+  if (movie) {
+    if (const media::AssetTrack* video = movie->firstTrack(MediaKind::Video)) {
+      std::int32_t track = comp->addMutableTrack(MediaKind::Video);
+      comp->insertTimeRange(track, whole, *video, start);
+    }
+  }
+  const media::AssetTrack* first = comp->firstTrack(MediaKind::Audio);
+  const std::int32_t trackID = first ? first->trackID : 0;
+  item->ass = comp;
+  if (trackID != 0) {
+    const double musicLength = processed->ass->duration();
+    item->audioMix = music.recreateMix(trackID, static_cast<float>(std::min(musicLength, movieLength - 0.1)));
+  }
+  return item;
+}
+
+}  // namespace fyrnel

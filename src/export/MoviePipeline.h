@@ -1,0 +1,85 @@
+#pragma once
+// The movie pipeline of a share: render the morph player into the silent
+// movie "video.mp4" in the temporary folder, compose it with the project's
+// processed music (vitem), export it and, for library targets, add it to the
+// video library (VShare), then hand the result to the share target.
+//
+// The editor screen and the command-line tool own one of these beside the
+// player and the project. Everything runs on the main thread; the movie
+// writer renders on a worker and answers on the main loop.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "audio/VideoItem.h"
+#include "export/ExportUi.h"
+#include "export/VShare.h"
+#include "project/FaceProj.h"
+#include "render/GLtoMovie.h"
+#include "render/Vel2GLView.h"
+
+namespace fyrnel {
+
+// Share targets that come through the movie pipeline.
+enum ShareTarget : std::int32_t {
+  kShareInstagram = 1,
+  kShareChat = 2,  // "Wechat" or "Facebook"
+  kShareEmail = 3,
+  kSharePhotos = 4,
+  kShareMore = 5,
+  kShareGif = 6,
+  kShareJoinVideo = 8,
+};
+
+class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
+ public:
+  // The result for target `index`: a library identifier for Instagram,
+  // Photos and Join Video, else the exported file's path. Called only when
+  // the pipeline succeeded.
+  using SaveIndex = std::function<void(std::int32_t index, const std::string& result)>;
+
+  // The player, the project and the user interface must outlive the pipeline.
+  static std::shared_ptr<MoviePipeline> create(Vel2GLView& view, std::shared_ptr<FaceProj> project, ExportUi& ui);
+
+  std::shared_ptr<VShare> vshare;
+  // 1 when the project has playable music (the editor keeps it up to date;
+  // updateHasaudio works it out from the project).
+  std::int32_t hasaudio = 0;
+  std::filesystem::path outvideo;  // "video.mp4" in the temporary folder
+  SaveIndex saveIndex;
+
+  // The share button: with at least two faces pauses the player and opens
+  // the share menu; otherwise asks the user to load faces ("Load now" runs
+  // loadFacePop).
+  void share(const std::function<void()>& openShareMenu, const std::function<void()>& loadFacePop);
+
+  // Runs the pipeline for share target `index`.
+  void startExport(std::int32_t index);
+  // Stages 2 to 4 and the hand-over; hasvideo 1 when the movie was just rendered.
+  void presave(std::int32_t index, std::int32_t hasvideo);
+  // The composition to export: the silent movie with the music cut at its end.
+  std::shared_ptr<VideoItem> vitem() const;
+
+  // Marks the last export out of date (after any change of the project).
+  void upVsaved(std::int32_t value) { vshare->setVsaved(value); }
+  void updateHasaudio();
+
+  // Frames rendered by the last completed render (for diagnostics).
+  int lastRenderedFrames() const { return lastFrames_; }
+
+ private:
+  MoviePipeline(Vel2GLView& view, std::shared_ptr<FaceProj> project, ExportUi& ui);
+  static int frameSource(std::uint32_t texture, int width, int height, void* object, long reserved, int frame,
+                         float time, float duration);
+  void renderFinished(std::int32_t index, const MovieResult& result);
+
+  Vel2GLView& view_;
+  std::shared_ptr<FaceProj> project_;
+  ExportUi& ui_;
+  std::unique_ptr<GLtoMovie> writer_;
+  int lastFrames_ = 0;
+};
+
+}  // namespace fyrnel

@@ -1,0 +1,175 @@
+#include "export/VideoLibrary.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+
+namespace fyrnel {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+fs::path homeDir() {
+  std::string h = env("HOME");
+  return h.empty() ? fs::path("/tmp") : fs::path(h);
+}
+
+// XDG_VIDEOS_DIR from user-dirs.dirs ("$HOME/..." or an absolute path).
+fs::path userDirsVideos() {
+  std::string config = env("XDG_CONFIG_HOME");
+  fs::path file = (!config.empty() && config.front() == '/' ? fs::path(config) : homeDir() / ".config") /
+                  "user-dirs.dirs";
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_VIDEOS_DIR=\"";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (auto q = value.find('"'); q != std::string::npos) value.resize(q);
+    if (value.rfind("$HOME", 0) == 0) return homeDir() / value.substr(value.size() > 5 && value[5] == '/' ? 6 : 5);
+    if (!value.empty() && value.front() == '/') return value;
+  }
+  return {};
+}
+
+// True when a new file can be made in the folder (tried, since permission
+// bits say little to a privileged user).
+bool canWriteIn(const fs::path& dir) {
+  std::string probe = (dir / ".fyrnel-probe-XXXXXX").string();
+  int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+media::MediaError libraryError(int err) {
+  // Refused access reads as the platform's "denied" code, so the user is told
+  // to grant access rather than shown a bare system message.
+  const bool refused = err == EACCES || err == EPERM || err == EROFS;
+  return media::MediaError{kLibraryErrorDomain, refused ? kLibraryDenied : -1, std::strerror(err)};
+}
+
+// "<stem>.mp4", else "<stem>_2.mp4", "<stem>_3.mp4", ... : the first name
+// not taken. Made with O_EXCL so two saves never share a name.
+std::optional<fs::path> reserveName(const fs::path& dir, const std::string& stem, int* err) {
+  for (int n = 1; n < 10000; ++n) {
+    fs::path p = dir / (n == 1 ? stem + ".mp4" : stem + "_" + std::to_string(n) + ".mp4");
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return p;
+    }
+    if (errno != EEXIST) {
+      *err = errno;
+      return std::nullopt;
+    }
+  }
+  *err = EEXIST;
+  return std::nullopt;
+}
+
+// Copies `file` into the library; the new item's path or an error.
+std::optional<fs::path> copyIntoLibrary(const fs::path& file, media::MediaError* error) {
+  const fs::path dir = videoLibraryDir();
+  if (!fs::is_regular_file(file)) {
+    *error = media::MediaError{kLibraryErrorDomain, -1, "The movie to save does not exist"};
+    return std::nullopt;
+  }
+  int err = 0;
+  auto target = reserveName(dir, file.stem().string(), &err);
+  if (!target) {
+    *error = libraryError(err);
+    return std::nullopt;
+  }
+  fs::path part = *target;
+  part += ".part";
+  std::error_code ec;
+  fs::copy_file(file, part, fs::copy_options::overwrite_existing, ec);
+  if (!ec) {
+    // Flush before the rename, so the item never appears half written.
+    int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) ec = std::error_code(errno, std::generic_category());
+    if (fd >= 0) ::close(fd);
+  }
+  if (!ec) fs::rename(part, *target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    fs::remove(*target, ignored);
+    *error = libraryError(ec.value());
+    return std::nullopt;
+  }
+  return fs::absolute(*target);
+}
+
+}  // namespace
+
+fs::path videoLibraryDir() {
+  fs::path videos;
+  if (std::string base = env("FYRNEL_HOME"); !base.empty()) {
+    videos = fs::path(base) / "Videos";
+  } else if (std::string v = env("XDG_VIDEOS_DIR"); !v.empty() && v.front() == '/') {
+    videos = v;
+  } else {
+    videos = userDirsVideos();
+    if (videos.empty()) videos = homeDir() / "Videos";
+  }
+  return videos / "Fyrnel";
+}
+
+LibraryAuthorization libraryAuthorizationStatus() {
+  const fs::path dir = videoLibraryDir();
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(dir, ec);
+  if (st.type() == fs::file_type::not_found) return kLibraryNotDetermined;
+  if (!fs::is_directory(dir, ec)) return kLibraryDenied;
+  return canWriteIn(dir) ? kLibraryAuthorized : kLibraryDenied;
+}
+
+void requestLibraryAuthorization(std::function<void(LibraryAuthorization)> answer) {
+  dispatch::postGlobal([answer = std::move(answer)]() {
+    const fs::path dir = videoLibraryDir();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    LibraryAuthorization status = !ec && fs::is_directory(dir, ec) && canWriteIn(dir) ? kLibraryAuthorized
+                                                                                       : kLibraryDenied;
+    if (status != kLibraryAuthorized) logLine("video library %s cannot be written", dir.c_str());
+    dispatch::postMain([answer, status]() {
+      if (answer) answer(status);
+    });
+  });
+}
+
+void saveVideoToLibrary(const fs::path& file, const std::optional<std::string>& albumTitle,
+                        LibrarySaveCompletion completion) {
+  (void)albumTitle;  // the library is one folder; no albums are made
+  dispatch::postGlobal([file, completion = std::move(completion)]() {
+    media::MediaError error;
+    std::optional<fs::path> saved = copyIntoLibrary(file, &error);
+    dispatch::postMain([saved, error, completion]() {
+      if (!completion) return;
+      if (saved) {
+        completion(saved->string(), true, std::nullopt);
+      } else {
+        completion(std::nullopt, true, error);
+      }
+    });
+  });
+}
+
+}  // namespace fyrnel

@@ -1,0 +1,319 @@
+// The movie pipeline end to end: render the player into video.mp4, compose
+// it with the music, export, save to the video library, hand over. Files are
+// checked by reading them back with libavformat.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/AudioTestSupport.h"
+#include "export/ExportTestSupport.h"
+#include "export/MovieExport.h"
+#include "export/MoviePipeline.h"
+#include "export/VideoLibrary.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/media/AudioRender.h"
+#include "render/ViewTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace fyrnel {
+namespace {
+namespace fs = std::filesystem;
+
+struct Handover {
+  std::int32_t index = -1;
+  std::string result;
+};
+
+class MoviePipelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::requireGL();
+    if (IsSkipped()) return;
+    dispatch::setMainThread();
+    test::freshSettings();
+    setScreenMode(0);
+    setExportInterrupted(false);
+    std::error_code ec;
+    fs::remove_all(videoLibraryDir(), ec);
+    project_ = std::make_shared<FaceProj>();
+    // Three faces, 0.2 s kept and 0.3 s morphing each: a short movie.
+    project_->ar = {test::makeFace(test::quadrants(64, 64), 0.2f, 0.3f),
+                    test::solidFace(cv::Vec3b(200, 40, 40), 0.2f, 0.3f),
+                    test::solidFace(cv::Vec3b(40, 200, 40), 0.2f, 0.3f)};
+    view_ = std::make_unique<Vel2GLView>(
+        ViewFrame{0, 0, 8, 8}, 1, std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
+    view_->playInit(std::shared_ptr<const FaceList>(project_, &project_->ar));
+    pipeline_ = MoviePipeline::create(*view_, project_, ui_);
+    pipeline_->saveIndex = [this](std::int32_t index, const std::string& result) {
+      handovers_.push_back(Handover{index, result});
+    };
+  }
+
+  void TearDown() override { setExportInterrupted(false); }
+
+  // Puts a 10 s tone (amplitude 0.5) under the project, with a fade-out.
+  void addMusic(float fadeout) {
+    ASSERT_TRUE(test::makeTone(paths::documentsDir() / "record" / "tone.m4a", 440, 10));
+    MusicObj m = MusicObj::noMusic();
+    m.musicurl = "tone.m4a";
+    m.musictype = 3;
+    m.vol = 1;
+    m.fadeout = fadeout;
+    project_->muobj = m;
+    pipeline_->updateHasaudio();
+    ASSERT_EQ(pipeline_->hasaudio, 1);
+  }
+
+  // Runs the pipeline for the target and waits until it has ended (the
+  // interaction block is lifted).
+  void share(std::int32_t index) {
+    const std::size_t alerts = ui_.alerts.size(), handed = handovers_.size();
+    pipeline_->startExport(index);
+    ASSERT_TRUE(dispatch::runMainUntil(
+        [&] { return ui_.blocked == 0 && (ui_.alerts.size() > alerts || handovers_.size() > handed); },
+        std::chrono::seconds(180)));
+    dispatch::drainMain();
+  }
+
+  std::shared_ptr<FaceProj> project_;
+  std::unique_ptr<Vel2GLView> view_;
+  test::RecordingUi ui_;
+  std::shared_ptr<MoviePipeline> pipeline_;
+  std::vector<Handover> handovers_;
+};
+
+fs::file_time_type modified(const fs::path& p) {
+  std::error_code ec;
+  return fs::last_write_time(p, ec);
+}
+
+TEST_F(MoviePipelineTest, MusicIsCutAtTheMovieEndAndFadedOutUnderTheCopiedVideo) {
+  addMusic(1.0f);
+  share(kShareEmail);
+  ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].message;
+  ASSERT_EQ(handovers_.size(), 1u);
+  EXPECT_EQ(handovers_[0].index, kShareEmail);
+  const fs::path out = handovers_[0].result;
+  EXPECT_EQ(out.parent_path(), paths::tempDir());
+  EXPECT_EQ(out.filename().string().rfind("out_", 0), 0u);
+  EXPECT_EQ(out.extension(), ".mp4");
+  EXPECT_EQ(pipeline_->vshare->vsaved, 1);
+  EXPECT_EQ(pipeline_->vshare->path, out.string());
+  EXPECT_EQ(ui_.events.front(), "show Rendering...");
+  EXPECT_EQ(ui_.events.back(), "hide");
+  EXPECT_FALSE(ui_.progressShown);
+  // The render fills the first half of the indicator, the export the second.
+  ASSERT_FALSE(ui_.fractions.empty());
+  EXPECT_LE(ui_.fractions.front(), 0.5f);
+  for (float f : ui_.fractions) EXPECT_LE(f, 1.0f);
+
+  // Video: the rendered packets, unchanged. Audio: AAC.
+  auto rendered = test::streamPackets(pipeline_->outvideo, AVMEDIA_TYPE_VIDEO);
+  ASSERT_EQ(static_cast<int>(rendered.size()), pipeline_->lastRenderedFrames());
+  EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO), rendered);
+  auto codecs = test::streamCodecs(out);
+  std::multiset<std::string> kinds(codecs.begin(), codecs.end());
+  EXPECT_EQ(kinds, (std::multiset<std::string>{"h264", "aac"}));
+
+  // Index first, for playing while downloading.
+  auto bytes = readWholeFile(out);
+  ASSERT_TRUE(bytes.has_value());
+  std::string text(bytes->begin(), bytes->end());
+  EXPECT_LT(text.find("moov"), text.find("mdat"));
+
+  // The 10 s music stops with the movie and is silent its last 0.1 s.
+  const double movieLength = pipeline_->lastRenderedFrames() / 30.0;
+  auto pcm = media::decodeAudioFile(out);
+  ASSERT_TRUE(pcm);
+  EXPECT_NEAR(pcm->seconds(), movieLength, 0.05);
+  EXPECT_GT(test::rms(*pcm, 0.05, 0.3), 0.25);
+  EXPECT_LT(test::rms(*pcm, movieLength - 0.1, movieLength), 0.01);
+}
+
+TEST_F(MoviePipelineTest, UnchangedProjectRendersOnceAndPhotosAddsAnItemEachTime) {
+  share(kShareEmail);
+  ASSERT_EQ(handovers_.size(), 1u);
+  const std::string path = handovers_[0].result;
+  const auto renderedAt = modified(pipeline_->outvideo);
+  const auto exportedAt = modified(path);
+
+  // Another file target: the same export, nothing rendered or exported again.
+  share(kShareMore);
+  ASSERT_EQ(handovers_.size(), 2u);
+  EXPECT_EQ(handovers_[1].result, path);
+  // A library target after it only adds the library item; Instagram again
+  // reuses that item; Photos always adds a new one.
+  share(kShareInstagram);
+  share(kShareInstagram);
+  share(kSharePhotos);
+  share(kSharePhotos);
+  ASSERT_EQ(handovers_.size(), 6u);
+  EXPECT_EQ(ui_.renders(), 1);
+  EXPECT_EQ(modified(pipeline_->outvideo), renderedAt);
+  EXPECT_EQ(modified(path), exportedAt);
+  EXPECT_TRUE(ui_.alerts.empty());
+  EXPECT_EQ(ui_.blocked, 0);
+
+  const std::string insta = handovers_[2].result;
+  EXPECT_EQ(handovers_[3].result, insta);
+  std::set<std::string> items{insta, handovers_[4].result, handovers_[5].result};
+  EXPECT_EQ(items.size(), 3u);
+  std::set<std::string> inLibrary;
+  for (const auto& e : fs::directory_iterator(videoLibraryDir())) inLibrary.insert(e.path().string());
+  EXPECT_EQ(inLibrary, items);
+  for (const auto& item : items) {
+    EXPECT_TRUE(fs::path(item).is_absolute());
+    EXPECT_EQ(readWholeFile(item), readWholeFile(path)) << item;
+  }
+
+  // A change of the project renders again.
+  pipeline_->upVsaved(0);
+  share(kShareEmail);
+  EXPECT_EQ(ui_.renders(), 2);
+}
+
+TEST_F(MoviePipelineTest, WithoutMusicTheMovieIsCopiedAndOldOutFilesAreRemoved) {
+  // Work files of earlier exports and GIFs go; names of 4 characters or
+  // fewer, or not starting with "out", stay.
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {{"out.gif", true},      {"out.png", true}, {"out_2024-01-01-00-00-00.mp4", true},
+                        {"outer", true},        {"out1", false},   {"out", false},
+                        {"xout.gif", false},    {"Out.gif", false}, {"video.txt", false}};
+  for (const Case& c : cases) ASSERT_TRUE(writeFileAtomic(paths::tempDir() / c.name, std::string_view("x")));
+
+  share(kShareEmail);
+  ASSERT_EQ(handovers_.size(), 1u);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(paths::tempDir() / c.name), !c.removed) << c.name;
+
+  const fs::path out = handovers_[0].result;
+  EXPECT_EQ(test::streamCodecs(out), std::vector<std::string>{"h264"});
+  auto rendered = test::streamPackets(pipeline_->outvideo, AVMEDIA_TYPE_VIDEO);
+  ASSERT_FALSE(rendered.empty());
+  EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO), rendered);
+}
+
+TEST_F(MoviePipelineTest, InterruptionDuringRenderingEndsWithTheCancellationError) {
+  addMusic(0.0f);
+  std::vector<std::string> log;
+  setLogSink([&](std::string_view line) { log.emplace_back(line); });
+  bool sent = false;
+  ui_.onProgress = [&](float) {  // the application goes to the background while rendering
+    if (!sent) setExportInterrupted(true);
+    sent = true;
+  };
+  share(kSharePhotos);
+  setLogSink({});
+
+  EXPECT_TRUE(handovers_.empty());
+  ASSERT_EQ(ui_.alerts.size(), 1u);
+  EXPECT_EQ(ui_.alerts[0].title, "Video");
+  EXPECT_EQ(ui_.alerts[0].message,
+            "Cannot save to photo album, error message:The app entered background and export session is cancelled");
+  EXPECT_EQ(ui_.alerts[0].buttons, std::vector<std::string>{"OK"});
+  EXPECT_GT(pipeline_->lastRenderedFrames(), 0);
+  EXPECT_LT(pipeline_->lastRenderedFrames(), static_cast<int>(view_->duration() * 30));
+  EXPECT_FALSE(isExportInterrupted());
+  EXPECT_EQ(pipeline_->vshare->vsaved, 0);
+  EXPECT_FALSE(pipeline_->vshare->path);
+  EXPECT_EQ(ui_.blocked, 0);
+  EXPECT_FALSE(ui_.progressShown);
+  EXPECT_FALSE(fs::exists(videoLibraryDir()) && !fs::is_empty(videoLibraryDir()));
+  for (const auto& e : fs::directory_iterator(paths::tempDir())) {
+    EXPECT_NE(e.path().filename().string().rfind("out_", 0), 0u) << e.path();
+  }
+}
+
+TEST_F(MoviePipelineTest, UnwritableFoldersEndInTheErrorAlertWithNothingHandedOver) {
+  // The movie cannot be written: the error alert, no export.
+  pipeline_->outvideo = paths::tempDir() / "no such folder" / "video.mp4";
+  share(kShareEmail);
+  EXPECT_TRUE(handovers_.empty());
+  ASSERT_EQ(ui_.alerts.size(), 1u);
+  EXPECT_EQ(ui_.alerts[0].title, "Video");
+  EXPECT_EQ(ui_.alerts[0].message.rfind("Cannot save to photo album, error message:", 0), 0u);
+  EXPECT_EQ(ui_.blocked, 0);
+  EXPECT_FALSE(pipeline_->vshare->path);
+
+  // The export cannot be written: state 3 with the error, no file.
+  std::vector<int> states;
+  std::optional<media::MediaError> error;
+  const fs::path blocked = paths::tempDir() / "no such folder" / "out_x.mp4";
+  pipeline_->outvideo = paths::tempDir() / "video.mp4";
+  ASSERT_TRUE(test::makeSilentVideo(pipeline_->outvideo, 1));
+  exportMovie(pipeline_->vitem(), blocked, [&](int state, const std::optional<media::MediaError>& e, float) {
+    states.push_back(state);
+    if (e) error = e;
+  });
+  ASSERT_TRUE(dispatch::runMainUntil([&] { return !states.empty() && states.back() >= kExportFinished; },
+                                     std::chrono::seconds(60)));
+  EXPECT_EQ(states.back(), kExportFailed);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_FALSE(error->localizedDescription.empty());
+  EXPECT_FALSE(fs::exists(blocked));
+}
+
+TEST_F(MoviePipelineTest, UnwritableLibraryTakesTheAccessDeniedPath) {
+  // A ready export, so only the library step runs.
+  const fs::path ready = paths::tempDir() / "out_ready.mp4";
+  ASSERT_TRUE(writeFileAtomic(ready, std::string_view("movie")));
+  pipeline_->vshare->vsaved = 1;
+  pipeline_->vshare->path = ready.string();
+  fs::create_directories(videoLibraryDir().parent_path());
+  ASSERT_TRUE(writeFileAtomic(videoLibraryDir(), std::string_view("not a folder")));
+
+  // Every target asks, also those that need no library item.
+  share(kShareEmail);
+  EXPECT_TRUE(handovers_.empty());
+  ASSERT_EQ(ui_.alerts.size(), 1u);
+  const ExportAlert& alert = ui_.alerts[0];
+  EXPECT_EQ(alert.title, "");
+  EXPECT_EQ(alert.message, "Fyrnel does not have permission to access to your Photo Library.");
+  EXPECT_EQ(alert.buttons, std::vector<std::string>{"Setting"});
+  EXPECT_EQ(ui_.settingsOpened, 0);
+  alert.action(0);
+  EXPECT_EQ(ui_.settingsOpened, 1);
+  EXPECT_EQ(ui_.blocked, 0);
+  EXPECT_EQ(ui_.events, std::vector<std::string>{"hide"});
+  auto left = readWholeFile(videoLibraryDir());  // left as it was
+  ASSERT_TRUE(left.has_value());
+  EXPECT_EQ(std::string(left->begin(), left->end()), "not a folder");
+
+  // Without a library folder access is asked for by making it.
+  fs::remove(videoLibraryDir());
+  share(kSharePhotos);
+  ASSERT_EQ(handovers_.size(), 1u);
+  EXPECT_EQ(fs::path(handovers_[0].result).parent_path(), videoLibraryDir());
+  EXPECT_EQ(readWholeFile(handovers_[0].result), readWholeFile(ready));
+  EXPECT_EQ(ui_.alerts.size(), 1u);
+}
+
+TEST_F(MoviePipelineTest, ShareNeedsTwoFaces) {
+  int menus = 0, loads = 0;
+  pipeline_->share([&] { ++menus; }, [&] { ++loads; });
+  EXPECT_EQ(menus, 1);
+  EXPECT_TRUE(ui_.alerts.empty());
+
+  project_->ar.resize(1);
+  pipeline_->share([&] { ++menus; }, [&] { ++loads; });
+  EXPECT_EQ(menus, 1);
+  ASSERT_EQ(ui_.alerts.size(), 1u);
+  const ExportAlert& alert = ui_.alerts[0];
+  EXPECT_EQ(alert.title, "");
+  EXPECT_EQ(alert.message, "Load at leat 2 faces to make fyrnel.");
+  EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Cancel", "Load now"}));
+  alert.action(0);
+  EXPECT_EQ(loads, 0);
+  alert.action(1);
+  EXPECT_EQ(loads, 1);
+}
+
+}  // namespace
+}  // namespace fyrnel
