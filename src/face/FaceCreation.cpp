@@ -51,10 +51,8 @@ std::shared_ptr<FaceItem> newFace(const Image& picture, const mm& points) {
 
 }  // namespace
 
-std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const std::optional<std::string>& url) {
-  if (url) {
-    if (auto stored = createFromAURL(*url)) return stored;
-  }
+std::shared_ptr<FaceItem> FaceItem::prepareFromImage(const Image& picture, int* facesFound) {
+  if (facesFound) *facesFound = 0;
   // Pictures are kept upright (orientation applied when decoded).
   if (!picture) {
     logLine("no face: the picture cannot be read");
@@ -63,6 +61,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const 
   std::unique_lock lock(detectionMutex());
   int ox = 0, oy = 0, faces = 0;
   Image region = findFaceRegion(picture, paths::resourceDir() / kCascadeFile, &ox, &oy, &faces);
+  if (facesFound) *facesFound = faces;
   if (!region) {
     logLine("no face found in the picture");
     return nullptr;
@@ -79,6 +78,15 @@ std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const 
 
   auto face = newFace(picture, points);
   face->adjustRatio(currentModeSettings().cropratio, currentScreenMode());
+  return face;
+}
+
+std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const std::optional<std::string>& url) {
+  if (url) {
+    if (auto stored = createFromAURL(*url)) return stored;
+  }
+  auto face = prepareFromImage(picture, nullptr);
+  if (!face) return nullptr;
   face->aurl = url;
   face->issystem = 0;
   face->saveToFile();

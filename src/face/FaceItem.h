@@ -67,6 +67,9 @@ class FaceItem : public Archivable {
   // face in the gallery. With an identifier that already has a stored face,
   // that face is returned and nothing is detected. None when no face is found.
   static std::shared_ptr<FaceItem> createFromImage(const Image& picture, const std::optional<std::string>& url);
+  // The same preparation without storing anything: the face as it would be
+  // made, or none. facesFound (optional) receives the face finder's count.
+  static std::shared_ptr<FaceItem> prepareFromImage(const Image& picture, int* facesFound);
   // A face placed from the reference face "default.pt" (no detection, not
   // stored). None when the reference face cannot be read.
   static std::shared_ptr<FaceItem> createNoDetect(const Image& picture, const std::optional<std::string>& url);

@@ -1,0 +1,74 @@
+#include "cli/ArgParser.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace fyrnel::cli {
+
+void ArgParser::addSwitch(const std::string& name, bool* out) { switches_[name] = out; }
+void ArgParser::addValue(const std::string& name, std::optional<std::string>* out) { values_[name] = out; }
+
+bool ArgParser::parse(const std::vector<std::string>& args, std::vector<std::string>& positional,
+                      std::string& error) const {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnded || a.size() < 2 || a[0] != '-') {
+      positional.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = a;
+    std::optional<std::string> inlineValue;
+    if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = a.substr(0, eq);
+      inlineValue = a.substr(eq + 1);
+    }
+    if (auto s = switches_.find(name); s != switches_.end()) {
+      if (inlineValue) {
+        error = "option " + name + " takes no value";
+        return false;
+      }
+      *s->second = true;
+      continue;
+    }
+    if (auto v = values_.find(name); v != values_.end()) {
+      if (inlineValue) {
+        *v->second = *inlineValue;
+      } else if (i + 1 < args.size()) {
+        *v->second = args[++i];
+      } else {
+        error = "option " + name + " needs a value";
+        return false;
+      }
+      continue;
+    }
+    error = "unknown option " + a;
+    return false;
+  }
+  return true;
+}
+
+std::optional<double> parseNumber(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<long> parseInteger(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || end != text.c_str() + text.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace fyrnel::cli

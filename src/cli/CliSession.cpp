@@ -1,0 +1,52 @@
+#include "cli/CliSession.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "cli/Progress.h"
+#include "detect/LandmarkDetector.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "render/RenderCore.h"
+#include "settings/Settings.h"
+
+namespace fyrnel::cli {
+
+void startSession(const SessionOptions& options) {
+  if (!options.verbose) {
+    setLogSink([](std::string_view) {});
+    av_log_set_level(AV_LOG_ERROR);  // no encoder statistics on the terminal
+  }
+
+  // The user's settings give the defaults; changes stay in this process.
+  auto user = Preferences::fromFile(paths::preferencesFile());
+  auto mine = Preferences::inMemory();
+  for (const char* key : {kKeepTimeKey, kTransTimeKey}) {
+    if (user->hasKey(key)) mine->setFloat(key, user->floatForKey(key));
+  }
+  for (const char* key : {kScreenModeKey, kRepeatModeKey, kFaceModeKey}) {
+    if (user->hasKey(key)) mine->setInteger(key, user->integerForKey(key));
+  }
+  Preferences::setStandard(mine);
+  loadSettings();
+}
+
+bool startDetection() {
+  if (!loadLandmarkModel()) {
+    sayError("the landmark model cannot be loaded (is libdlib-data installed? see scripts/setup-deps)");
+    return false;
+  }
+  return true;
+}
+
+bool startRendering() {
+  if (!initRenderCore()) {
+    sayError("OpenGL ES cannot be started (EGL with Mesa is needed; see scripts/setup-deps)");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fyrnel::cli

@@ -1,0 +1,152 @@
+// fyrnel-cli detect: the landmarks of the largest face of each photo.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "cli/ArgParser.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "cli/PhotoInput.h"
+#include "cli/Progress.h"
+#include "face/FaceItem.h"
+
+namespace fyrnel::cli {
+namespace {
+
+const char* kHelp =
+    "usage: fyrnel-cli detect [--json] [--draw OUT.jpg] [--quiet] PHOTO...\n"
+    "\n"
+    "Finds the largest face on each photo and prints its 75 points (landmarks\n"
+    "0-67 and forehead points 120-126) in pixels of the upright photo.\n"
+    "\n"
+    "  --json          one JSON array, an object per photo:\n"
+    "                  {\"photo\", \"faces\", \"points\": [[x, y], ...] or null, \"error\"}\n"
+    "  --draw OUT.jpg  also write the photo with the points and the mesh drawn\n"
+    "                  (OUT-2.jpg, OUT-3.jpg, ... for further photos)\n"
+    "  --quiet         no progress\n";
+
+// Indices of the face record that carry landmarks, in output order.
+std::vector<int> landmarkIndices() {
+  std::vector<int> idx;
+  for (int i = 0; i <= 67; ++i) idx.push_back(i);
+  for (int i = 120; i <= 126; ++i) idx.push_back(i);
+  return idx;
+}
+
+std::filesystem::path drawPath(const std::string& out, std::size_t n) {
+  if (n == 0) return out;
+  std::filesystem::path p(out);
+  return p.parent_path() / (p.stem().string() + "-" + std::to_string(n + 1) + p.extension().string());
+}
+
+bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::path& out) {
+  cv::Mat canvas = photo.pixels().clone();
+  double scale = std::max(1.0, std::max(canvas.cols, canvas.rows) / 800.0);
+  int thickness = static_cast<int>(std::lround(scale));
+  const trimesh& mesh = face.cropmesh;
+  auto toImage = [&](float mx, float my) {
+    return cv::Point2d(face.xoff + mx * face.width, face.yoff + my * face.height);
+  };
+  for (int t = 0; t < mesh.stnum; ++t) {
+    const tri& s = mesh.st[t];
+    cv::Point2d a = toImage(s.x1, s.y1), b = toImage(s.x2, s.y2), c = toImage(s.x3, s.y3);
+    for (auto [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+      cv::line(canvas, p, q, cv::Scalar(255, 200, 0), thickness, cv::LINE_AA);
+    }
+  }
+  for (int i : landmarkIndices()) {
+    cv::circle(canvas, cv::Point2d(face.orgpos.x[i], face.orgpos.y[i]), 2 * thickness + 1,
+               i >= 120 ? cv::Scalar(0, 200, 255) : cv::Scalar(0, 0, 255), cv::FILLED, cv::LINE_AA);
+  }
+  std::vector<std::uint8_t> jpg;
+  if (!cv::imencode(".jpg", canvas, jpg, {cv::IMWRITE_JPEG_QUALITY, 90})) return false;
+  return writeFileAtomic(out, jpg);
+}
+
+}  // namespace
+
+int runDetect(const std::vector<std::string>& args) {
+  bool json = false, quiet = false, help = false, verbose = false;
+  std::optional<std::string> draw;
+  ArgParser parser;
+  parser.addSwitch("--json", &json);
+  parser.addSwitch("--quiet", &quiet);
+  parser.addSwitch("--verbose", &verbose);
+  parser.addSwitch("--help", &help);
+  parser.addSwitch("-h", &help);
+  parser.addValue("--draw", &draw);
+  std::vector<std::string> photos;
+  std::string error;
+  if (!parser.parse(args, photos, error)) {
+    sayError(error);
+    std::fputs(kHelp, stderr);
+    return kUsage;
+  }
+  if (help) {
+    std::fputs(kHelp, stdout);
+    return kOk;
+  }
+  if (photos.empty()) {
+    sayError("detect needs at least one photo");
+    std::fputs(kHelp, stderr);
+    return kUsage;
+  }
+  startSession({verbose, quiet});
+  if (!startDetection()) return kFailure;
+
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
+  int found = 0;
+  bool failed = false;
+  for (std::size_t n = 0; n < photos.size(); ++n) {
+    const std::string& path = photos[n];
+    nlohmann::ordered_json entry = {{"photo", path}, {"faces", 0}, {"points", nullptr}};
+    std::string reason;
+    Image photo = readPhoto(path, reason);
+    if (!photo) {
+      entry["error"] = reason;
+      sayError(path + ": " + reason);
+      failed = true;
+    } else {
+      int faces = 0;
+      auto face = FaceItem::prepareFromImage(photo, &faces);
+      entry["faces"] = faces;
+      if (face) {
+        ++found;
+        auto points = nlohmann::ordered_json::array();
+        for (int i : landmarkIndices()) points.push_back({face->orgpos.x[i], face->orgpos.y[i]});
+        entry["points"] = std::move(points);
+        if (draw && !drawFace(photo, *face, drawPath(*draw, n))) {
+          sayError(drawPath(*draw, n).string() + ": cannot be written");
+          failed = true;
+        }
+      }
+    }
+    if (!json) {
+      std::printf("%s: %d face%s found", path.c_str(), entry["faces"].get<int>(),
+                  entry["faces"].get<int>() == 1 ? "" : "s");
+      if (entry["points"].is_array()) {
+        std::printf(", largest face:\n");
+        auto idx = landmarkIndices();
+        for (std::size_t k = 0; k < idx.size(); ++k) {
+          std::printf("  %3d %9.2f %9.2f\n", idx[k], entry["points"][k][0].get<double>(),
+                      entry["points"][k][1].get<double>());
+        }
+      } else {
+        std::printf("\n");
+      }
+    }
+    out.push_back(std::move(entry));
+    progress.update(static_cast<int>(n + 1));
+  }
+  progress.finish();
+  if (json) std::cout << out.dump(2) << "\n";
+  if (failed) return kFailure;
+  return found > 0 ? kOk : kTooFewFaces;
+}
+
+}  // namespace fyrnel::cli

@@ -1,0 +1,181 @@
+// fyrnel-cli make: photos in, a morph video with music (and a GIF) out.
+#include <cstdio>
+
+#include "cli/ArgParser.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "cli/MovieJob.h"
+#include "cli/MusicOptions.h"
+#include "cli/PhotoInput.h"
+#include "cli/ProjectModes.h"
+#include "cli/Progress.h"
+#include "face/FaceItem.h"
+#include "platform/Localize.h"
+#include "project/FaceProject.h"
+#include "project/ProjectManager.h"
+#include "settings/Settings.h"
+
+namespace fyrnel::cli {
+namespace {
+
+const char* kHelp =
+    "usage: fyrnel-cli make [options] PHOTO...\n"
+    "\n"
+    "Finds the face on each photo (in the given order) and makes the morph video.\n"
+    "\n"
+    "  -o FILE              the MP4 to write (default fyrnel.mp4)\n"
+    "  --mode MODE          portrait (9:16, whole photo; default), landscape (16:9,\n"
+    "                       whole photo), headshot (square, face with hair), face\n"
+    "                       (square, face)\n"
+    "  --keep S             seconds each face is held (default from the settings)\n"
+    "  --transform S        seconds each face takes to morph into the next\n"
+    "  --no-loop            end on the last face instead of morphing back to the first\n"
+    "%s"
+    "  --gif FILE           also write an animated GIF\n"
+    "  --gif-width N        its width, 64..640 (default 200)\n"
+    "  --save-project       also keep the work as a project of the application\n"
+    "  --quiet              no progress\n";
+
+void usage(FILE* to) { std::fprintf(to, kHelp, kMusicHelp); }
+
+std::optional<float> seconds(const std::optional<std::string>& text, const char* option, bool& bad) {
+  if (!text) return std::nullopt;
+  auto v = parseNumber(*text);
+  if (!v || *v <= 0 || *v > 60) {
+    sayError(std::string(option) + " must be a number of seconds above 0 and at most 60, not '" + *text + "'");
+    bad = true;
+    return std::nullopt;
+  }
+  return static_cast<float>(*v);
+}
+
+}  // namespace
+
+int runMake(const std::vector<std::string>& args) {
+  bool quiet = false, help = false, verbose = false, noLoop = false, saveProject = false;
+  std::optional<std::string> output, gif, gifWidth, mode, keep, transform;
+  MusicOptions music;
+  ArgParser parser;
+  parser.addSwitch("--quiet", &quiet);
+  parser.addSwitch("--verbose", &verbose);
+  parser.addSwitch("--help", &help);
+  parser.addSwitch("-h", &help);
+  parser.addSwitch("--no-loop", &noLoop);
+  parser.addSwitch("--save-project", &saveProject);
+  parser.addValue("-o", &output);
+  parser.addValue("--output", &output);
+  parser.addValue("--gif", &gif);
+  parser.addValue("--gif-width", &gifWidth);
+  parser.addValue("--mode", &mode);
+  parser.addValue("--keep", &keep);
+  parser.addValue("--transform", &transform);
+  music.addTo(parser);
+  std::vector<std::string> photos;
+  std::string error;
+  if (!parser.parse(args, photos, error)) {
+    sayError(error);
+    usage(stderr);
+    return kUsage;
+  }
+  if (help) {
+    usage(stdout);
+    return kOk;
+  }
+  if (photos.empty()) {
+    sayError("make needs photos");
+    usage(stderr);
+    return kUsage;
+  }
+  Modes modes{2, 2};
+  if (mode) {
+    auto m = modesNamed(*mode);
+    if (!m) {
+      sayError("--mode must be portrait, landscape, headshot or face, not '" + *mode + "'");
+      return kUsage;
+    }
+    modes = *m;
+  }
+  bool bad = false;
+  auto keepTime = seconds(keep, "--keep", bad);
+  auto transTime = seconds(transform, "--transform", bad);
+  MovieRequest request;
+  if (gifWidth) {
+    auto w = parseInteger(*gifWidth);
+    if (!w || *w < 64 || *w > 640) {
+      sayError("--gif-width must be a whole number from 64 to 640, not '" + *gifWidth + "'");
+      bad = true;
+    } else {
+      request.gifWidth = static_cast<int>(*w);
+    }
+  }
+  if (bad) return kUsage;
+
+  startSession({verbose, quiet});
+  std::optional<MusicObj> musicSetting;
+  if (int status = music.build(musicSetting); status != kOk) return status;
+  request.output = output ? std::filesystem::path(*output) : std::filesystem::path("fyrnel.mp4");
+  if (gif) request.gif = std::filesystem::path(*gif);
+  request.quiet = quiet;
+  if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+
+  setFaceMode(modes.faceMode);
+  setScreenMode(modes.screenMode);
+  if (keepTime) setKeepTime(*keepTime);
+  if (transTime) setTransTime(*transTime);
+  if (noLoop) setRepeatMode(1);
+  if (!startDetection() || !startRendering()) return kFailure;
+
+  auto project = std::make_shared<FaceProj>();
+  project->screenmode = currentScreenMode();
+  project->facemode = storedFaceModeFromFaceMode(currentModeSettings().facemode);
+  project->muobj = musicSetting;
+  {
+    Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+      std::string reason;
+      Image photo = readPhoto(photos[i], reason);
+      if (!photo) {
+        progress.finish();
+        sayError(photos[i] + ": " + reason + "; skipped");
+      } else {
+        Image picked = pickedPhoto(photo);
+        // A face kept with the project goes into the gallery, as in the application.
+        FaceRef face = saveProject ? FaceItem::createFromImage(picked, std::nullopt)
+                                   : FaceItem::prepareFromImage(picked, nullptr);
+        if (face) {
+          project->ar.push_back(face);
+        } else {
+          sayError(photos[i] + ": no face was detected; skipped");
+        }
+      }
+      progress.update(static_cast<int>(i + 1));
+    }
+    progress.finish();
+  }
+  std::string summary = localized("%d faces detected in %d photos");
+  for (std::size_t n : {project->ar.size(), photos.size()}) {
+    if (auto pos = summary.find("%d"); pos != std::string::npos) summary.replace(pos, 2, std::to_string(n));
+  }
+  say(false, summary);
+  if (project->ar.size() < 2) {
+    sayError("at least two faces are needed for a morph");
+    return kTooFewFaces;
+  }
+
+  if (saveProject) {
+    ProjectManager& store = ProjectManager::sharedManager();
+    store.customClass = &FaceProject::itemClass();
+    FaceProject item;
+    item.prj = project;
+    if (store.saveProject(item)) {
+      say(false, "Saved as project " + item.name());
+    } else {
+      sayError("the project could not be saved in " + store.fileDir.string());
+      return kFailure;
+    }
+  }
+  request.project = project;
+  return renderMovie(request);
+}
+
+}  // namespace fyrnel::cli

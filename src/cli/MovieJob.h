@@ -1,0 +1,28 @@
+#pragma once
+// Rendering a project into the finished MP4 (and GIF): the morph rendered
+// into the silent movie, the music mixed under it, the result moved into
+// place only when everything succeeded.
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "project/FaceProj.h"
+
+namespace fyrnel::cli {
+
+struct MovieRequest {
+  std::shared_ptr<FaceProj> project;  // the settings already hold its modes
+  std::filesystem::path output;
+  std::optional<std::filesystem::path> gif;
+  int gifWidth = 200;
+  bool quiet = false;
+};
+
+// Checks that a file can be created at the path (its folder exists and is
+// writable); false with a message naming the path otherwise.
+bool checkOutputPath(const std::filesystem::path& path);
+
+// Returns the exit status; messages name what failed.
+int renderMovie(const MovieRequest& request);
+
+}  // namespace fyrnel::cli

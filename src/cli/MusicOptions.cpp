@@ -1,0 +1,110 @@
+#include "cli/MusicOptions.h"
+
+#include <filesystem>
+
+#include "audio/MusicItem.h"
+#include "cli/CliSession.h"
+#include "cli/Progress.h"
+#include "platform/media/Asset.h"
+
+namespace fyrnel::cli {
+namespace fs = std::filesystem;
+
+const char* kMusicHelp =
+    "  --music FILE|TRACK   music: an audio or video file, or a built-in track name\n"
+    "  --music-start S      start of the part of the music to use, seconds\n"
+    "  --music-end S        end of that part (0: the end of the music)\n"
+    "  --music-cut          leave the part out instead of keeping it\n"
+    "  --music-speed X      playback speed, 0.5..2 (the pitch is kept)\n"
+    "  --music-volume V     volume, 0..1 (default 1)\n"
+    "  --fade-in S          fade-in, seconds\n"
+    "  --fade-out S         fade-out, seconds\n";
+
+void MusicOptions::addTo(ArgParser& parser) {
+  parser.addValue("--music", &music);
+  parser.addValue("--music-start", &start);
+  parser.addValue("--music-end", &end);
+  parser.addValue("--music-speed", &speed);
+  parser.addValue("--music-volume", &volume);
+  parser.addValue("--fade-in", &fadeIn);
+  parser.addValue("--fade-out", &fadeOut);
+  parser.addSwitch("--music-cut", &cut);
+}
+
+std::optional<MusicObj> builtInTrack(const std::string& name) {
+  for (const std::string& candidate : {name, name + ".mp4"}) {
+    MusicItem item;
+    item.type = 0;
+    item.url = candidate;
+    if (auto location = item.fullurl(); location && fs::is_regular_file(*location)) {
+      MusicObj m = MusicObj::defaultsFor(item);
+      m.vol = 1.0f;
+      return m;
+    }
+  }
+  return std::nullopt;
+}
+
+int MusicOptions::build(std::optional<MusicObj>& out) const {
+  out.reset();
+  if (!music) {
+    if (start || end || speed || volume || fadeIn || fadeOut || cut) {
+      sayError("the music options need --music");
+      return kUsage;
+    }
+    return kOk;
+  }
+  struct Number {
+    const std::optional<std::string>& text;
+    const char* option;
+    double min, max;
+    const char* range;
+    float* target;
+  };
+  MusicObj m;
+  std::error_code ec;
+  if (fs::is_regular_file(*music, ec)) {
+    MusicItem item;
+    item.type = 1;
+    item.url = fs::absolute(*music, ec).string();
+    m = MusicObj::defaultsFor(item);
+  } else if (auto track = builtInTrack(*music)) {
+    m = *track;
+  } else {
+    sayError(*music + ": no such file or built-in track");
+    return kFailure;
+  }
+  m.vol = 1.0f;
+  const Number numbers[] = {
+      {start, "--music-start", 0, 1e6, "0 or more seconds", &m.st},
+      {end, "--music-end", 0, 1e6, "0 or more seconds", &m.et},
+      {speed, "--music-speed", 0.5, 2.0, "a number from 0.5 to 2", &m.rate},
+      {volume, "--music-volume", 0, 1, "a number from 0 to 1", &m.vol},
+      {fadeIn, "--fade-in", 0, 1e6, "0 or more seconds", &m.fadein},
+      {fadeOut, "--fade-out", 0, 1e6, "0 or more seconds", &m.fadeout},
+  };
+  for (const Number& n : numbers) {
+    if (!n.text) continue;
+    auto v = parseNumber(*n.text);
+    if (!v || *v < n.min || *v > n.max) {
+      sayError(std::string(n.option) + " must be " + n.range + ", not '" + *n.text + "'");
+      return kUsage;
+    }
+    *n.target = static_cast<float>(*v);
+  }
+  if (m.et > 0 && m.et <= m.st) {
+    sayError("--music-end must be after --music-start");
+    return kUsage;
+  }
+  m.mode = cut ? 1 : 0;
+  auto asset = m.fullvideoass();
+  if (!asset || !asset->firstTrack(media::MediaKind::Audio)) {
+    sayError(*music + ": cannot be played (not audio, damaged, or without sound)");
+    return kFailure;
+  }
+  if (m.musiclen <= 0) m.musiclen = static_cast<float>(asset->duration());
+  out = m;
+  return kOk;
+}
+
+}  // namespace fyrnel::cli

@@ -1,0 +1,27 @@
+#pragma once
+// The music options shared by the commands that render.
+#include <optional>
+#include <string>
+
+#include "audio/MusicObj.h"
+#include "cli/ArgParser.h"
+
+namespace fyrnel::cli {
+
+struct MusicOptions {
+  std::optional<std::string> music, start, end, speed, volume, fadeIn, fadeOut;
+  bool cut = false;
+
+  void addTo(ArgParser& parser);
+  // The music setting, none without --music. Returns 0, or the exit status
+  // after a message: 1 for a bad value, 3 for music that is missing or
+  // cannot be played.
+  int build(std::optional<MusicObj>& out) const;
+};
+
+// The built-in track named `name` (with or without ".mp4"), as a music setting.
+std::optional<MusicObj> builtInTrack(const std::string& name);
+
+extern const char* kMusicHelp;
+
+}  // namespace fyrnel::cli

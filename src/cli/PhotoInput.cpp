@@ -1,0 +1,54 @@
+#include "cli/PhotoInput.h"
+
+#include <filesystem>
+
+#include "platform/AtomicFile.h"
+#include "platform/ImageHeader.h"
+
+namespace fyrnel::cli {
+namespace fs = std::filesystem;
+
+Image readPhoto(const std::string& path, std::string& reason) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    reason = "no such file";
+    return {};
+  }
+  if (fs::is_directory(path, ec)) {
+    reason = "is a folder, not a photo";
+    return {};
+  }
+  auto bytes = readWholeFile(path, std::size_t{512} << 20);
+  if (!bytes) {
+    reason = "cannot be read (no permission, or larger than 512 MiB)";
+    return {};
+  }
+  if (bytes->empty()) {
+    reason = "is empty";
+    return {};
+  }
+  ImageHeader header = readImageHeader(*bytes);
+  if (header.format == ImageFormat::Unknown) {
+    reason = "is not a JPEG or PNG picture";
+    return {};
+  }
+  if (static_cast<std::int64_t>(header.width) * header.height > Image::kMaxPixels) {
+    reason = "is too large (" + std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels)";
+    return {};
+  }
+  if (!header.complete) {
+    reason = "is truncated or damaged";
+    return {};
+  }
+  Image img = Image::fromEncoded(std::move(*bytes));
+  if (!img) reason = "cannot be decoded (damaged picture)";
+  return img;
+}
+
+Image pickedPhoto(const Image& photo) {
+  Image limited = photo.limitSize(2048);
+  Image again = Image::fromPixelsAsJpeg(limited.pixels(), 0.8);
+  return again ? again : limited;
+}
+
+}  // namespace fyrnel::cli

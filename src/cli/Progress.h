@@ -1,0 +1,35 @@
+#pragma once
+// Progress on standard error: a bar with percentage, items, elapsed and
+// remaining time on a terminal; a plain line every tenth otherwise.
+#include <chrono>
+#include <string>
+
+namespace fyrnel::cli {
+
+class Progress {
+ public:
+  Progress(std::string label, int total, const char* unit, bool quiet);
+  ~Progress();
+  // done of total items; fraction is done / total.
+  void update(int done);
+  void updateFraction(double fraction);
+  void finish();
+
+ private:
+  void draw(double fraction, int done);
+  std::string label_;
+  int total_;
+  std::string unit_;
+  bool quiet_;
+  bool tty_;
+  bool finished_ = false;
+  int lastTenth_ = -1;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point lastDraw_{};
+};
+
+// Messages for the user on standard error (suppressed by --quiet except errors).
+void say(bool quiet, const std::string& text);
+void sayError(const std::string& text);
+
+}  // namespace fyrnel::cli

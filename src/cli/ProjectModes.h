@@ -1,0 +1,24 @@
+#pragma once
+// The screen and face modes a project is made in, as the command line names
+// them, and bringing a loaded project's modes into the settings.
+#include <optional>
+#include <string>
+
+#include "project/FaceProj.h"
+
+namespace fyrnel::cli {
+
+struct Modes {
+  int faceMode;
+  int screenMode;
+};
+
+// "portrait" (whole picture, 9:16), "landscape" (whole picture, 16:9),
+// "headshot" (face with forehead and hair, square), "face" (face, square).
+std::optional<Modes> modesNamed(const std::string& name);
+
+// Sets face and screen mode from the project and re-crops its faces under
+// them, keeping each face's own crop ratio relative to the mode's default.
+void applyProjectModes(FaceProj& project);
+
+}  // namespace fyrnel::cli

@@ -1,0 +1,108 @@
+// fyrnel-cli sample [1|2]: the built-in samples.
+#include <cstdio>
+
+#include "cli/ArgParser.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "cli/MovieJob.h"
+#include "cli/MusicOptions.h"
+#include "cli/ProjectModes.h"
+#include "cli/Progress.h"
+#include "face/SampleFaces.h"
+#include "platform/Paths.h"
+#include "project/FaceProject.h"
+#include "settings/Settings.h"
+
+namespace fyrnel::cli {
+namespace {
+
+const char* kHelp =
+    "usage: fyrnel-cli sample [1|2] [-o FILE] [--gif FILE] [--gif-width N] [--quiet]\n"
+    "\n"
+    "Renders a built-in sample with its music into FILE (default fyrnel.mp4):\n"
+    "  1  the sample faces, portrait 9:16 (default)\n"
+    "  2  the sample project\n";
+
+constexpr const char* kSampleProject = "2023-11-21_14_23_46";
+
+std::shared_ptr<FaceProj> sampleOne() {
+  setFaceMode(2);
+  setScreenMode(2);
+  auto project = std::make_shared<FaceProj>();
+  project->ar = loadSampleFaces(nullptr, nullptr);
+  project->screenmode = 2;
+  project->facemode = storedFaceModeFromFaceMode(2.0f);
+  project->muobj = builtInTrack("A02_Landra's Dream.mp4");
+  return project;
+}
+
+std::shared_ptr<FaceProj> sampleTwo() {
+  FaceProject item;
+  item.loadItem(kSampleProject, paths::resourceDir() / "newui.bundle");
+  if (!item.prj) return nullptr;
+  applyProjectModes(*item.prj);
+  item.prj->muobj = builtInTrack("A06_Morning Snowflake.mp4");
+  return item.prj;
+}
+
+}  // namespace
+
+int runSample(const std::vector<std::string>& args) {
+  bool quiet = false, help = false, verbose = false;
+  std::optional<std::string> output, gif, gifWidth;
+  ArgParser parser;
+  parser.addSwitch("--quiet", &quiet);
+  parser.addSwitch("--verbose", &verbose);
+  parser.addSwitch("--help", &help);
+  parser.addSwitch("-h", &help);
+  parser.addValue("-o", &output);
+  parser.addValue("--output", &output);
+  parser.addValue("--gif", &gif);
+  parser.addValue("--gif-width", &gifWidth);
+  std::vector<std::string> positional;
+  std::string error;
+  if (!parser.parse(args, positional, error)) {
+    sayError(error);
+    std::fputs(kHelp, stderr);
+    return kUsage;
+  }
+  if (help) {
+    std::fputs(kHelp, stdout);
+    return kOk;
+  }
+  int which = 1;
+  if (positional.size() > 1 || (positional.size() == 1 && positional[0] != "1" && positional[0] != "2")) {
+    sayError("sample takes 1 or 2");
+    std::fputs(kHelp, stderr);
+    return kUsage;
+  }
+  if (positional.size() == 1) which = positional[0] == "2" ? 2 : 1;
+  MovieRequest request;
+  request.output = output ? std::filesystem::path(*output) : std::filesystem::path("fyrnel.mp4");
+  if (gif) request.gif = std::filesystem::path(*gif);
+  if (gifWidth) {
+    auto w = parseInteger(*gifWidth);
+    if (!w || *w < 64 || *w > 640) {
+      sayError("--gif-width must be a whole number from 64 to 640, not '" + *gifWidth + "'");
+      return kUsage;
+    }
+    request.gifWidth = static_cast<int>(*w);
+  }
+  request.quiet = quiet;
+
+  startSession({verbose, quiet});
+  if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+  if (!startRendering()) return kFailure;
+  request.project = which == 1 ? sampleOne() : sampleTwo();
+  if (!request.project || request.project->ar.size() < 2) {
+    sayError(std::string("the built-in sample ") + (which == 1 ? "faces are" : "project is") +
+             " missing from " + paths::resourceDir().string() +
+             " (the build makes them from ../shared/data/faces/london)");
+    return kFailure;
+  }
+  if (!request.project->muobj) say(quiet, "The built-in music is missing; the sample is rendered without music.");
+  say(quiet, "Sample " + std::to_string(which) + ": " + std::to_string(request.project->ar.size()) + " faces");
+  return renderMovie(request);
+}
+
+}  // namespace fyrnel::cli

@@ -1,0 +1,47 @@
+// fyrnel-cli: Fyrnel's main job without a display.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "cli/Progress.h"
+
+namespace {
+
+const char* kHelp =
+    "usage: fyrnel-cli COMMAND [options]\n"
+    "\n"
+    "Commands:\n"
+    "  make PHOTO...            morph video (and GIF) from face photos\n"
+    "  sample [1|2]             render a built-in sample\n"
+    "  project list             the projects saved by the application\n"
+    "  project render NAME      render a saved project\n"
+    "  detect PHOTO...          print the landmarks of the largest face\n"
+    "\n"
+    "'fyrnel-cli COMMAND --help' describes a command's options.\n"
+    "Exit status: 0 success, 1 usage error, 2 too few faces, 3 other failure.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace fyrnel::cli;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::fputs(kHelp, stderr);
+    return kUsage;
+  }
+  std::string command = args.front();
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kHelp, stdout);
+    return kOk;
+  }
+  if (command == "make") return runMake(rest);
+  if (command == "sample") return runSample(rest);
+  if (command == "project") return runProject(rest);
+  if (command == "detect") return runDetect(rest);
+  sayError("unknown command '" + command + "'");
+  std::fputs(kHelp, stderr);
+  return kUsage;
+}
