@@ -1,4 +1,5 @@
 // fyrnel-cli make: photos in, a morph video with music (and a GIF) out.
+#include <chrono>
 #include <cstdio>
 
 #include "cli/ArgParser.h"
@@ -34,6 +35,7 @@ const char* kHelp =
     "  --gif FILE           also write an animated GIF\n"
     "  --gif-width N        its width, 64..640 (default 200)\n"
     "  --save-project       also keep the work as a project of the application\n"
+    "  --timings            print the time each stage took\n"
     "  --quiet              no progress\n";
 
 void usage(FILE* to) { std::fprintf(to, kHelp, kMusicHelp); }
@@ -52,7 +54,7 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
 }  // namespace
 
 int runMake(const std::vector<std::string>& args) {
-  bool quiet = false, help = false, verbose = false, noLoop = false, saveProject = false;
+  bool quiet = false, help = false, verbose = false, noLoop = false, saveProject = false, timings = false;
   std::optional<std::string> output, gif, gifWidth, mode, keep, transform;
   MusicOptions music;
   ArgParser parser;
@@ -62,6 +64,7 @@ int runMake(const std::vector<std::string>& args) {
   parser.addSwitch("-h", &help);
   parser.addSwitch("--no-loop", &noLoop);
   parser.addSwitch("--save-project", &saveProject);
+  parser.addSwitch("--timings", &timings);
   parser.addValue("-o", &output);
   parser.addValue("--output", &output);
   parser.addValue("--gif", &gif);
@@ -116,6 +119,7 @@ int runMake(const std::vector<std::string>& args) {
   request.output = output ? std::filesystem::path(*output) : std::filesystem::path("fyrnel.mp4");
   if (gif) request.gif = std::filesystem::path(*gif);
   request.quiet = quiet;
+  request.timings = timings;
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
 
   setFaceMode(modes.faceMode);
@@ -129,6 +133,7 @@ int runMake(const std::vector<std::string>& args) {
   project->screenmode = currentScreenMode();
   project->facemode = storedFaceModeFromFaceMode(currentModeSettings().facemode);
   project->muobj = musicSetting;
+  auto detectStart = std::chrono::steady_clock::now();
   {
     Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
     for (std::size_t i = 0; i < photos.size(); ++i) {
@@ -151,6 +156,10 @@ int runMake(const std::vector<std::string>& args) {
       progress.update(static_cast<int>(i + 1));
     }
     progress.finish();
+  }
+  if (timings) {
+    printTiming("detection",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - detectStart).count());
   }
   std::string summary = localized("%d faces detected in %d photos");
   for (std::size_t n : {project->ar.size(), photos.size()}) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <chrono>
 #include <cstdio>
 
 #include "cli/CliSession.h"
@@ -54,6 +55,14 @@ bool deliver(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+void printTiming(const char* stage, double seconds) { std::fprintf(stderr, "timing %s %.3f s\n", stage, seconds); }
+
+namespace {
+double since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
 bool checkOutputPath(const fs::path& path) {
   std::error_code ec;
   fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
@@ -86,6 +95,7 @@ int renderMovie(const MovieRequest& request) {
   const int frames = static_cast<int>(duration * 30.0f + 0.5f);
 
   // 1. The morph into the silent movie.
+  auto stageStart = std::chrono::steady_clock::now();
   MovieResult rendered;
   bool renderDone = false;
   {
@@ -111,7 +121,13 @@ int renderMovie(const MovieRequest& request) {
     return kFailure;
   }
 
+  if (request.timings) {
+    printTiming("render+encode", since(stageStart));
+    std::fprintf(stderr, "timing frames %d %dx%d\n", rendered.frames, player.getoutwidth(), player.getoutheight());
+  }
+
   // 2. The music mixed under it, the video stream copied unchanged.
+  stageStart = std::chrono::steady_clock::now();
   NullUi ui;
   auto pipeline = MoviePipeline::create(player, request.project, ui);
   pipeline->outvideo = silent;
@@ -135,6 +151,7 @@ int renderMovie(const MovieRequest& request) {
     dispatch::runMainUntil([&] { return exportDone; }, std::chrono::hours(24));
     if (!exportError) progress.finish();
   }
+  if (request.timings) printTiming("audio+mux", since(stageStart));
   std::error_code ec;
   fs::remove(silent, ec);
   if (exportError) {

@@ -16,7 +16,11 @@ struct MovieRequest {
   std::optional<std::filesystem::path> gif;
   int gifWidth = 200;
   bool quiet = false;
+  bool timings = false;  // print the time of each stage (for the benchmark)
 };
+
+// "timing <stage> <seconds> s" on standard error.
+void printTiming(const char* stage, double seconds);
 
 // Checks that a file can be created at the path (its folder exists and is
 // writable); false with a message naming the path otherwise.
