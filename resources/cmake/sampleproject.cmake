@@ -22,7 +22,7 @@ if(FYRNEL_SAMPLE_PROJECT_PHOTO_FILES)
   add_custom_target(fyrnel_sample_project ALL DEPENDS ${FYRNEL_SAMPLE_PROJECT_STAMP})
   add_dependencies(fyrnel_sample_project fyrnel-sample-project)
 else()
-  message(STATUS "No sample photographs in ${FYRNEL_SAMPLE_PROJECT_PHOTOS}: no sample project in newui.bundle")
+  # gallery.cmake has said that there are no photographs (the same folder).
   file(GLOB _sample_project_old ${FYRNEL_BUILD_RESOURCES}/newui.bundle/sample2_*
        ${FYRNEL_BUILD_RESOURCES}/newui.bundle/2023-11-21_14_23_46.*)
   if(_sample_project_old)

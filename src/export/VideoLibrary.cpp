@@ -64,16 +64,13 @@ media::MediaError libraryError(int err) {
   return media::MediaError{kLibraryErrorDomain, refused ? kLibraryDenied : -1, std::strerror(err)};
 }
 
-// "<stem>.mp4", else "<stem>_2.mp4", "<stem>_3.mp4", ... : the first name
-// not taken. Made with O_EXCL so two saves never share a name.
-std::optional<fs::path> reserveName(const fs::path& dir, const std::string& stem, int* err) {
+// Gives the finished copy its name: "<stem>.mp4", else "<stem>_2.mp4",
+// "<stem>_3.mp4", ...: the first name not taken. link() fails on a taken
+// name, so two saves never share one and no half-written item is ever seen.
+std::optional<fs::path> publish(const fs::path& part, const fs::path& dir, const std::string& stem, int* err) {
   for (int n = 1; n < 10000; ++n) {
     fs::path p = dir / (n == 1 ? stem + ".mp4" : stem + "_" + std::to_string(n) + ".mp4");
-    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return p;
-    }
+    if (::link(part.c_str(), p.c_str()) == 0) return p;
     if (errno != EEXIST) {
       *err = errno;
       return std::nullopt;
@@ -90,27 +87,31 @@ std::optional<fs::path> copyIntoLibrary(const fs::path& file, media::MediaError*
     *error = media::MediaError{kLibraryErrorDomain, -1, "The movie to save does not exist"};
     return std::nullopt;
   }
-  int err = 0;
-  auto target = reserveName(dir, file.stem().string(), &err);
-  if (!target) {
-    *error = libraryError(err);
+  // A hidden work file in the library folder, flushed before it gets a name.
+  std::string partName = (dir / ".fyrnel-save-XXXXXX").string();
+  int fd = ::mkstemp(partName.data());
+  if (fd < 0) {
+    *error = libraryError(errno);
     return std::nullopt;
   }
-  fs::path part = *target;
-  part += ".part";
+  ::close(fd);
+  const fs::path part = partName;
   std::error_code ec;
   fs::copy_file(file, part, fs::copy_options::overwrite_existing, ec);
   if (!ec) {
-    // Flush before the rename, so the item never appears half written.
-    int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) ec = std::error_code(errno, std::generic_category());
     if (fd >= 0) ::close(fd);
   }
-  if (!ec) fs::rename(part, *target, ec);
+  std::optional<fs::path> target;
+  if (!ec) {
+    int err = 0;
+    target = publish(part, dir, file.stem().string(), &err);
+    if (!target) ec = std::error_code(err, std::generic_category());
+  }
+  std::error_code ignored;
+  fs::remove(part, ignored);
   if (ec) {
-    std::error_code ignored;
-    fs::remove(part, ignored);
-    fs::remove(*target, ignored);
     *error = libraryError(ec.value());
     return std::nullopt;
   }

@@ -56,12 +56,16 @@ bool FaceProject::saveItem(const std::string& name, const fs::path& folder) {
     Image cover = project->thumbjpg();
     if (cover) {
       Bytes jpg = cover.jpegData(0.8);
-      if (!jpg.empty()) writeFileAtomic(fileOf(folder, name, "jpg"), jpg);
+      if (jpg.empty() || !writeFileAtomic(fileOf(folder, name, "jpg"), jpg)) {
+        logLine("project cover %s not written", fileOf(folder, name, "jpg").c_str());
+      }
     }
     InfoObj info;
     info.np = static_cast<std::int32_t>(project->ar.size());
     info.fd = project->totalLen();
-    KeyedArchiver::archiveToFile(info, fileOf(folder, name, "inf"));
+    if (!KeyedArchiver::archiveToFile(info, fileOf(folder, name, "inf"))) {
+      logLine("project summary %s not written", fileOf(folder, name, "inf").c_str());
+    }
   }
   return ok;
 }

@@ -317,3 +317,90 @@ TEST_F(MoviePipelineTest, ShareNeedsTwoFaces) {
 
 }  // namespace
 }  // namespace fyrnel
+
+namespace fyrnel {
+namespace {
+
+TEST(VShareTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain) {
+  dispatch::setMainThread();
+  test::RecordingUi ui;
+  auto vshare = VShare::create(ui);
+  std::error_code ec;
+  fs::remove_all(videoLibraryDir(), ec);
+  fs::create_directories(videoLibraryDir());
+  const fs::path movie = paths::tempDir() / "out_kept.mp4";
+  fs::remove(movie, ec);
+  vshare->path = movie.string();  // an export whose file has gone
+
+  std::vector<std::optional<std::string>> results;
+  std::vector<std::optional<media::MediaError>> errors;
+  auto comp = [&](const std::optional<std::string>& r, std::int32_t, const std::optional<media::MediaError>& e) {
+    results.push_back(r);
+    errors.push_back(e);
+  };
+  ui.beginIgnoringInteraction();
+  vshare->doSave2(nullptr, 1, comp);
+  ASSERT_TRUE(dispatch::runMainUntil([&] { return !results.empty(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(errors[0].has_value());
+  EXPECT_FALSE(results[0].has_value());
+  ASSERT_EQ(ui.alerts.size(), 1u);
+  EXPECT_EQ(ui.alerts[0].message, "Cannot save to photo album, error message:" + errors[0]->localizedDescription);
+  EXPECT_EQ(ui.blocked, 0);
+  EXPECT_EQ(vshare->vsaved, 0);
+  EXPECT_FALSE(vshare->localId);
+  EXPECT_EQ(vshare->path, movie.string());
+  EXPECT_TRUE(fs::is_empty(videoLibraryDir()));
+
+  // The retry reuses the export and only adds the library item.
+  ASSERT_TRUE(writeFileAtomic(movie, std::string_view("movie")));
+  ui.beginIgnoringInteraction();
+  vshare->doSave2(nullptr, 1, comp);
+  ASSERT_TRUE(dispatch::runMainUntil([&] { return results.size() == 2; }, std::chrono::seconds(30)));
+  EXPECT_FALSE(errors[1].has_value());
+  ASSERT_TRUE(results[1].has_value());
+  EXPECT_EQ(fs::path(*results[1]).parent_path(), videoLibraryDir());
+  EXPECT_EQ(vshare->localId, results[1]);
+  EXPECT_EQ(vshare->vsaved, 1);
+  EXPECT_EQ(vshare->path, movie.string());
+  EXPECT_TRUE(fs::exists(movie));
+  EXPECT_EQ(ui.alerts.size(), 1u);
+  EXPECT_EQ(ui.blocked, 0);
+}
+
+// Error codes 1 to 3 are the library's refusals: the user is told where to
+// grant access; anything else shows the error's own text.
+TEST(VShareTest, TheFailureAlertNamesAccessOrTheError) {
+  test::RecordingUi ui;
+  auto vshare = VShare::create(ui);
+  struct Case {
+    int code;
+    const char* message;
+  } cases[] = {
+      {1, "Cannot save to photo album, please configure [Set]->[Privacy]->[Photo]"},
+      {2, "Cannot save to photo album, please configure [Set]->[Privacy]->[Photo]"},
+      {3, "Cannot save to photo album, please configure [Set]->[Privacy]->[Photo]"},
+      {0, "Cannot save to photo album, error message:disk full"},
+      {4, "Cannot save to photo album, error message:disk full"},
+      {-1000, "Cannot save to photo album, error message:disk full"},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    vshare->saveFinish(std::nullopt, 0, media::MediaError{"x", c.code, "disk full"},
+                       [&](const std::optional<std::string>& r, std::int32_t islocal,
+                           const std::optional<media::MediaError>& e) {
+                         ++calls;
+                         EXPECT_FALSE(r.has_value());
+                         EXPECT_EQ(islocal, 1);
+                         EXPECT_TRUE(e.has_value());
+                       });
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(ui.alerts.empty());
+    EXPECT_EQ(ui.alerts.back().title, "Video") << c.code;
+    EXPECT_EQ(ui.alerts.back().message, c.message) << c.code;
+    EXPECT_EQ(ui.alerts.back().buttons, std::vector<std::string>{"OK"});
+  }
+  EXPECT_EQ(vshare->vsaved, 0);
+}
+
+}  // namespace
+}  // namespace fyrnel

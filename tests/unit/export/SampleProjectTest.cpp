@@ -27,10 +27,13 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   EXPECT_EQ(faceModeFromStored(prj.facemode), 0);
   ASSERT_GE(prj.ar.size(), 2u);
 
+  // Both are made from the same photographs, so the gallery is there too.
   std::set<std::string> gallery;
-  for (const auto& e : fs::directory_iterator(paths::resourceDir() / "Gallery.bundle")) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(paths::resourceDir() / "Gallery.bundle", ec)) {
     if (e.path().extension() == ".pt") gallery.insert(e.path().stem().string());
   }
+  ASSERT_FALSE(gallery.empty());
   std::set<std::string> photos;
   for (const FaceRef& face : prj.ar) {
     ASSERT_TRUE(face->gurl.has_value());
