@@ -2,9 +2,42 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "cli/CliSession.h"
+#include "cli/Progress.h"
+
 namespace fyrnel::cli {
+
+void ArgParser::addCommon(CommonOptions& options) {
+  addSwitch("--quiet", &options.quiet);
+  addSwitch("--verbose", &options.verbose);
+  addSwitch("--help", &options.help);
+  addSwitch("-h", &options.help);
+}
+
+void ArgParser::addOutput(OutputOptions& options) {
+  addValue("-o", &options.output);
+  addValue("--output", &options.output);
+  addValue("--gif", &options.gif);
+  addValue("--gif-width", &options.gifWidth);
+}
+
+int parseCommand(const ArgParser& parser, const std::vector<std::string>& args, std::vector<std::string>& positional,
+                 const CommonOptions& common, const char* help) {
+  std::string error;
+  if (!parser.parse(args, positional, error)) {
+    sayError(error);
+    std::fputs(help, stderr);
+    return kUsage;
+  }
+  if (common.help) {
+    std::fputs(help, stdout);
+    return kOk;
+  }
+  return -1;
+}
 
 void ArgParser::addSwitch(const std::string& name, bool* out) { switches_[name] = out; }
 void ArgParser::addValue(const std::string& name, std::optional<std::string>* out) { values_[name] = out; }

@@ -8,8 +8,22 @@
 
 namespace fyrnel::cli {
 
+// Options every command takes.
+struct CommonOptions {
+  bool quiet = false;    // no progress
+  bool verbose = false;  // the core's diagnostic lines
+  bool help = false;
+};
+
+// Output options of the commands that render: -o/--output, --gif, --gif-width.
+struct OutputOptions {
+  std::optional<std::string> output, gif, gifWidth;
+};
+
 class ArgParser {
  public:
+  void addCommon(CommonOptions& options);
+  void addOutput(OutputOptions& options);
   void addSwitch(const std::string& name, bool* out);
   void addValue(const std::string& name, std::optional<std::string>* out);
   // Parses the arguments; false with a message for an unknown option or a
@@ -20,6 +34,12 @@ class ArgParser {
   std::map<std::string, bool*> switches_;
   std::map<std::string, std::optional<std::string>*> values_;
 };
+
+// Parses the arguments of a command. Returns -1 when the command goes on;
+// otherwise the exit status, after printing the help (--help) or the error
+// followed by the help.
+int parseCommand(const ArgParser& parser, const std::vector<std::string>& args, std::vector<std::string>& positional,
+                 const CommonOptions& common, const char* help);
 
 // Strict number parsing: the whole text must be a finite number.
 std::optional<double> parseNumber(const std::string& text);

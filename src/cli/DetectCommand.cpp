@@ -70,32 +70,22 @@ bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::p
 }  // namespace
 
 int runDetect(const std::vector<std::string>& args) {
-  bool json = false, quiet = false, help = false, verbose = false;
+  bool json = false;
+  CommonOptions common;
   std::optional<std::string> draw;
   ArgParser parser;
+  parser.addCommon(common);
   parser.addSwitch("--json", &json);
-  parser.addSwitch("--quiet", &quiet);
-  parser.addSwitch("--verbose", &verbose);
-  parser.addSwitch("--help", &help);
-  parser.addSwitch("-h", &help);
   parser.addValue("--draw", &draw);
   std::vector<std::string> photos;
-  std::string error;
-  if (!parser.parse(args, photos, error)) {
-    sayError(error);
-    std::fputs(kHelp, stderr);
-    return kUsage;
-  }
-  if (help) {
-    std::fputs(kHelp, stdout);
-    return kOk;
-  }
+  if (int status = parseCommand(parser, args, photos, common, kHelp); status >= 0) return status;
+  const bool quiet = common.quiet;
   if (photos.empty()) {
     sayError("detect needs at least one photo");
     std::fputs(kHelp, stderr);
     return kUsage;
   }
-  startSession({verbose, quiet});
+  startSession({common.verbose, quiet});
   if (!startDetection()) return kFailure;
 
   nlohmann::ordered_json out = nlohmann::ordered_json::array();

@@ -38,8 +38,6 @@ const char* kHelp =
     "  --timings            print the time each stage took\n"
     "  --quiet              no progress\n";
 
-void usage(FILE* to) { std::fprintf(to, kHelp, kMusicHelp); }
-
 std::optional<float> seconds(const std::optional<std::string>& text, const char* option, bool& bad) {
   if (!text) return std::nullopt;
   auto v = parseNumber(*text);
@@ -54,39 +52,29 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
 }  // namespace
 
 int runMake(const std::vector<std::string>& args) {
-  bool quiet = false, help = false, verbose = false, noLoop = false, saveProject = false, timings = false;
-  std::optional<std::string> output, gif, gifWidth, mode, keep, transform;
+  bool noLoop = false, saveProject = false, timings = false;
+  CommonOptions common;
+  OutputOptions out;
+  std::optional<std::string> mode, keep, transform;
   MusicOptions music;
   ArgParser parser;
-  parser.addSwitch("--quiet", &quiet);
-  parser.addSwitch("--verbose", &verbose);
-  parser.addSwitch("--help", &help);
-  parser.addSwitch("-h", &help);
+  parser.addCommon(common);
+  parser.addOutput(out);
   parser.addSwitch("--no-loop", &noLoop);
   parser.addSwitch("--save-project", &saveProject);
   parser.addSwitch("--timings", &timings);
-  parser.addValue("-o", &output);
-  parser.addValue("--output", &output);
-  parser.addValue("--gif", &gif);
-  parser.addValue("--gif-width", &gifWidth);
   parser.addValue("--mode", &mode);
   parser.addValue("--keep", &keep);
   parser.addValue("--transform", &transform);
   music.addTo(parser);
   std::vector<std::string> photos;
-  std::string error;
-  if (!parser.parse(args, photos, error)) {
-    sayError(error);
-    usage(stderr);
-    return kUsage;
-  }
-  if (help) {
-    usage(stdout);
-    return kOk;
-  }
+  char help[4096];
+  std::snprintf(help, sizeof help, kHelp, kMusicHelp);
+  if (int status = parseCommand(parser, args, photos, common, help); status >= 0) return status;
+  const bool quiet = common.quiet;
   if (photos.empty()) {
     sayError("make needs photos");
-    usage(stderr);
+    std::fputs(help, stderr);
     return kUsage;
   }
   Modes modes{2, 2};
@@ -102,22 +90,12 @@ int runMake(const std::vector<std::string>& args) {
   auto keepTime = seconds(keep, "--keep", bad);
   auto transTime = seconds(transform, "--transform", bad);
   MovieRequest request;
-  if (gifWidth) {
-    auto w = parseInteger(*gifWidth);
-    if (!w || *w < 64 || *w > 640) {
-      sayError("--gif-width must be a whole number from 64 to 640, not '" + *gifWidth + "'");
-      bad = true;
-    } else {
-      request.gifWidth = static_cast<int>(*w);
-    }
-  }
+  if (takeOutputOptions(out, "fyrnel.mp4", request) != kOk) bad = true;
   if (bad) return kUsage;
 
-  startSession({verbose, quiet});
+  startSession({common.verbose, quiet});
   std::optional<MusicObj> musicSetting;
   if (int status = music.build(musicSetting); status != kOk) return status;
-  request.output = output ? std::filesystem::path(*output) : std::filesystem::path("fyrnel.mp4");
-  if (gif) request.gif = std::filesystem::path(*gif);
   request.quiet = quiet;
   request.timings = timings;
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;

@@ -63,6 +63,20 @@ double since(std::chrono::steady_clock::time_point start) {
 }
 }  // namespace
 
+int takeOutputOptions(const OutputOptions& options, const fs::path& defaultOutput, MovieRequest& request) {
+  request.output = options.output ? fs::path(*options.output) : defaultOutput;
+  if (options.gif) request.gif = fs::path(*options.gif);
+  if (options.gifWidth) {
+    auto w = parseInteger(*options.gifWidth);
+    if (!w || *w < 64 || *w > 640) {
+      sayError("--gif-width must be a whole number from 64 to 640, not '" + *options.gifWidth + "'");
+      return kUsage;
+    }
+    request.gifWidth = static_cast<int>(*w);
+  }
+  return kOk;
+}
+
 bool checkOutputPath(const fs::path& path) {
   std::error_code ec;
   fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();

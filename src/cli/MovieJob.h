@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/ArgParser.h"
 #include "project/FaceProj.h"
 
 namespace fyrnel::cli {
@@ -21,6 +22,11 @@ struct MovieRequest {
 
 // "timing <stage> <seconds> s" on standard error.
 void printTiming(const char* stage, double seconds);
+
+// Takes the output options into the request (the movie defaults to
+// `defaultOutput`). Returns 0, or 1 after a message for a bad --gif-width.
+int takeOutputOptions(const OutputOptions& options, const std::filesystem::path& defaultOutput,
+                      MovieRequest& request);
 
 // Checks that a file can be created at the path (its folder exists and is
 // writable); false with a message naming the path otherwise.

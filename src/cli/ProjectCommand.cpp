@@ -61,28 +61,14 @@ int list(bool quiet) {
 }  // namespace
 
 int runProject(const std::vector<std::string>& args) {
-  bool quiet = false, help = false, verbose = false;
-  std::optional<std::string> output, gif, gifWidth;
+  CommonOptions common;
+  OutputOptions out;
   ArgParser parser;
-  parser.addSwitch("--quiet", &quiet);
-  parser.addSwitch("--verbose", &verbose);
-  parser.addSwitch("--help", &help);
-  parser.addSwitch("-h", &help);
-  parser.addValue("-o", &output);
-  parser.addValue("--output", &output);
-  parser.addValue("--gif", &gif);
-  parser.addValue("--gif-width", &gifWidth);
+  parser.addCommon(common);
+  parser.addOutput(out);
   std::vector<std::string> positional;
-  std::string error;
-  if (!parser.parse(args, positional, error)) {
-    sayError(error);
-    std::fputs(kHelp, stderr);
-    return kUsage;
-  }
-  if (help) {
-    std::fputs(kHelp, stdout);
-    return kOk;
-  }
+  if (int status = parseCommand(parser, args, positional, common, kHelp); status >= 0) return status;
+  const bool quiet = common.quiet;
   if (positional.size() == 1 && positional[0] == "list") return list(quiet);
   if (positional.size() != 2 || positional[0] != "render") {
     sayError(positional.empty() ? "project needs 'list' or 'render NAME'" : "unexpected arguments");
@@ -90,28 +76,17 @@ int runProject(const std::vector<std::string>& args) {
     return kUsage;
   }
   const std::string& name = positional[1];
-  int width = 200;
-  if (gifWidth) {
-    auto w = parseInteger(*gifWidth);
-    if (!w || *w < 64 || *w > 640) {
-      sayError("--gif-width must be a whole number from 64 to 640, not '" + *gifWidth + "'");
-      return kUsage;
-    }
-    width = static_cast<int>(*w);
-  }
+  MovieRequest request;
+  if (int status = takeOutputOptions(out, fs::path(name + ".mp4"), request); status != kOk) return status;
+  request.quiet = quiet;
 
-  startSession({verbose, quiet});
+  startSession({common.verbose, quiet});
   ProjectManager& store = ProjectManager::sharedManager();
   store.customClass = &FaceProject::itemClass();
   if (!paths::isSingleComponent(name) || !store.projectExists(name)) {
     sayError("no saved project named '" + name + "' (see 'fyrnel-cli project list')");
     return kFailure;
   }
-  MovieRequest request;
-  request.output = output ? fs::path(*output) : fs::path(name + ".mp4");
-  if (gif) request.gif = fs::path(*gif);
-  request.gifWidth = width;
-  request.quiet = quiet;
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   if (!startRendering()) return kFailure;
 

@@ -48,28 +48,13 @@ std::shared_ptr<FaceProj> sampleTwo() {
 }  // namespace
 
 int runSample(const std::vector<std::string>& args) {
-  bool quiet = false, help = false, verbose = false;
-  std::optional<std::string> output, gif, gifWidth;
+  CommonOptions common;
+  OutputOptions out;
   ArgParser parser;
-  parser.addSwitch("--quiet", &quiet);
-  parser.addSwitch("--verbose", &verbose);
-  parser.addSwitch("--help", &help);
-  parser.addSwitch("-h", &help);
-  parser.addValue("-o", &output);
-  parser.addValue("--output", &output);
-  parser.addValue("--gif", &gif);
-  parser.addValue("--gif-width", &gifWidth);
+  parser.addCommon(common);
+  parser.addOutput(out);
   std::vector<std::string> positional;
-  std::string error;
-  if (!parser.parse(args, positional, error)) {
-    sayError(error);
-    std::fputs(kHelp, stderr);
-    return kUsage;
-  }
-  if (help) {
-    std::fputs(kHelp, stdout);
-    return kOk;
-  }
+  if (int status = parseCommand(parser, args, positional, common, kHelp); status >= 0) return status;
   int which = 1;
   if (positional.size() > 1 || (positional.size() == 1 && positional[0] != "1" && positional[0] != "2")) {
     sayError("sample takes 1 or 2");
@@ -78,19 +63,11 @@ int runSample(const std::vector<std::string>& args) {
   }
   if (positional.size() == 1) which = positional[0] == "2" ? 2 : 1;
   MovieRequest request;
-  request.output = output ? std::filesystem::path(*output) : std::filesystem::path("fyrnel.mp4");
-  if (gif) request.gif = std::filesystem::path(*gif);
-  if (gifWidth) {
-    auto w = parseInteger(*gifWidth);
-    if (!w || *w < 64 || *w > 640) {
-      sayError("--gif-width must be a whole number from 64 to 640, not '" + *gifWidth + "'");
-      return kUsage;
-    }
-    request.gifWidth = static_cast<int>(*w);
-  }
-  request.quiet = quiet;
+  if (int status = takeOutputOptions(out, "fyrnel.mp4", request); status != kOk) return status;
+  request.quiet = common.quiet;
+  const bool quiet = common.quiet;
 
-  startSession({verbose, quiet});
+  startSession({common.verbose, quiet});
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   if (!startRendering()) return kFailure;
   request.project = which == 1 ? sampleOne() : sampleTwo();

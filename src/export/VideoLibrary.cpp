@@ -12,39 +12,12 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-fs::path homeDir() {
-  std::string h = env("HOME");
-  return h.empty() ? fs::path("/tmp") : fs::path(h);
-}
-
-// XDG_VIDEOS_DIR from user-dirs.dirs ("$HOME/..." or an absolute path).
-fs::path userDirsVideos() {
-  std::string config = env("XDG_CONFIG_HOME");
-  fs::path file = (!config.empty() && config.front() == '/' ? fs::path(config) : homeDir() / ".config") /
-                  "user-dirs.dirs";
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string key = "XDG_VIDEOS_DIR=\"";
-    if (line.rfind(key, 0) != 0) continue;
-    std::string value = line.substr(key.size());
-    if (auto q = value.find('"'); q != std::string::npos) value.resize(q);
-    if (value.rfind("$HOME", 0) == 0) return homeDir() / value.substr(value.size() > 5 && value[5] == '/' ? 6 : 5);
-    if (!value.empty() && value.front() == '/') return value;
-  }
-  return {};
-}
 
 // True when a new file can be made in the folder (tried, since permission
 // bits say little to a privileged user).
@@ -120,18 +93,7 @@ std::optional<fs::path> copyIntoLibrary(const fs::path& file, media::MediaError*
 
 }  // namespace
 
-fs::path videoLibraryDir() {
-  fs::path videos;
-  if (std::string base = env("FYRNEL_HOME"); !base.empty()) {
-    videos = fs::path(base) / "Videos";
-  } else if (std::string v = env("XDG_VIDEOS_DIR"); !v.empty() && v.front() == '/') {
-    videos = v;
-  } else {
-    videos = userDirsVideos();
-    if (videos.empty()) videos = homeDir() / "Videos";
-  }
-  return videos / "Fyrnel";
-}
+fs::path videoLibraryDir() { return paths::userDir("XDG_VIDEOS_DIR", "Videos") / "Fyrnel"; }
 
 LibraryAuthorization libraryAuthorizationStatus() {
   const fs::path dir = videoLibraryDir();

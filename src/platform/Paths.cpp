@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -46,7 +47,29 @@ fs::path executableDir() {
   return ec ? fs::path() : exe.parent_path();
 }
 
+// The folder user-dirs.dirs gives for a key ("$HOME/..." or an absolute path).
+fs::path userDirsEntry(const std::string& key) {
+  std::ifstream in(xdg("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs");
+  std::string line;
+  const std::string prefix = key + "=\"";
+  while (std::getline(in, line)) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::string value = line.substr(prefix.size());
+    if (auto q = value.find('"'); q != std::string::npos) value.resize(q);
+    if (value.rfind("$HOME", 0) == 0) return homeDir() / value.substr(value.size() > 5 && value[5] == '/' ? 6 : 5);
+    if (!value.empty() && value.front() == '/') return value;
+  }
+  return {};
+}
+
 }  // namespace
+
+fs::path userDir(const char* xdgKey, const char* fallback) {
+  if (fs::path base = overrideBase(); !base.empty()) return base / fallback;
+  if (std::string v = env(xdgKey); !v.empty() && v.front() == '/') return v;
+  if (fs::path entry = userDirsEntry(xdgKey); !entry.empty()) return entry;
+  return homeDir() / fallback;
+}
 
 fs::path documentsDir() {
   fs::path base = overrideBase();

@@ -15,6 +15,11 @@ std::filesystem::path resourceDir();
 std::filesystem::path tempDir();         // created on first use with mode 0700
 std::filesystem::path preferencesFile();
 
+// A user folder of the desktop ("XDG_VIDEOS_DIR", "XDG_PICTURES_DIR",
+// "XDG_MUSIC_DIR"): $FYRNEL_HOME/<fallback> when set, else the environment
+// variable, else the entry of user-dirs.dirs, else ~/<fallback>.
+std::filesystem::path userDir(const char* xdgKey, const char* fallback);
+
 // Deletes every entry of the private temporary folder (and nothing outside it).
 void clearTempDir();
 

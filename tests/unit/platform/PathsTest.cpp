@@ -48,6 +48,30 @@ TEST(PathsTest, ResourceFolderOverride) {
   }
 }
 
+TEST(PathsTest, UserFolders) {
+  fs::path home = std::getenv("FYRNEL_HOME");
+  EXPECT_EQ(paths::userDir("XDG_VIDEOS_DIR", "Videos"), home / "Videos");
+
+  // Without the override: the variable, then user-dirs.dirs, then ~/<name>.
+  fs::path fake = home / "fake-home";
+  fs::create_directories(fake / ".config");
+  ASSERT_TRUE(writeFileAtomic(fake / ".config/user-dirs.dirs",
+                              std::string_view("# comment\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
+                                               "XDG_MUSIC_DIR=\"/srv/music\"\n")));
+  std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::unsetenv("FYRNEL_HOME");
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::setenv("HOME", fake.c_str(), 1);
+  ::setenv("XDG_PICTURES_DIR", "/data/pictures", 1);
+  EXPECT_EQ(paths::userDir("XDG_VIDEOS_DIR", "Videos"), fake / "Filme");
+  EXPECT_EQ(paths::userDir("XDG_MUSIC_DIR", "Music"), fs::path("/srv/music"));
+  EXPECT_EQ(paths::userDir("XDG_PICTURES_DIR", "Pictures"), fs::path("/data/pictures"));
+  EXPECT_EQ(paths::userDir("XDG_DOCUMENTS_DIR", "Documents"), fake / "Documents");
+  ::unsetenv("XDG_PICTURES_DIR");
+  ::setenv("HOME", savedHome.c_str(), 1);
+  ::setenv("FYRNEL_HOME", home.c_str(), 1);
+}
+
 TEST(PathsTest, SingleComponentNames) {
   struct Case {
     const char* name;
