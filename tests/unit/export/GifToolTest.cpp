@@ -22,7 +22,7 @@ class GifToolTest : public ::testing::Test {
     fs::create_directories(dir_);
     movie_ = dir_ / "movie one.mp4";
     ProcessResult r = runProcess({"ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                                  "testsrc=size=320x240:rate=30:duration=1", "-pix_fmt", "yuv420p",
+                                  "testsrc=size=1280x1280:rate=30:duration=1", "-pix_fmt", "yuv420p",
                                   movie_.string()});
     ASSERT_TRUE(r.succeeded()) << r.output;
   }
@@ -32,11 +32,16 @@ class GifToolTest : public ::testing::Test {
 TEST_F(GifToolTest, MakesGifsOfTheChosenWidthOneAfterAnother) {
   fs::path png = dir_ / "out.png", gif = dir_ / "out.gif";
   ASSERT_TRUE(initTool());
-  ASSERT_TRUE(saveGIF(64, movie_, png, gif));
-  EXPECT_EQ(gifSize(gif), cv::Size(64, 48));
+  ASSERT_TRUE(saveGIF(200, movie_, png, gif));
+  EXPECT_EQ(gifSize(gif), cv::Size(200, 200));
+  // One second of movie at 10 frames per second.
+  ProcessResult frames = runProcess({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v",
+                                     "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", gif.string()});
+  ASSERT_TRUE(frames.succeeded()) << frames.output;
+  EXPECT_EQ(std::stoi(frames.output), 10);
   // A second run in the same process starts from scratch.
-  ASSERT_TRUE(saveGIF(160, movie_, png, gif));
-  EXPECT_EQ(gifSize(gif), cv::Size(160, 120));
+  ASSERT_TRUE(saveGIF(64, movie_, png, gif));
+  EXPECT_EQ(gifSize(gif), cv::Size(64, 64));
   EXPECT_TRUE(fs::exists(png));
 }
 
