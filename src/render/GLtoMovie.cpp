@@ -152,7 +152,15 @@ struct GLtoMovie::Loop {
       std::filesystem::remove(path, ec);
       logLine("movie not written: %s", result.error.c_str());
     }
-    if (completion) dispatch::postMain([self, result] { self->completion(result); });
+    if (!completion) return;
+    dispatch::postMain([self, result] {
+      // The callbacks are let go once the movie is done: they often hold
+      // their owner, which holds this writer.
+      Completion done = std::move(self->completion);
+      self->completion = nullptr;
+      self->prog = [](float) {};
+      done(result);
+    });
   }
 
   void run(const std::shared_ptr<Loop>& self) {
