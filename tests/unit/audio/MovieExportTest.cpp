@@ -12,6 +12,7 @@
 #include "platform/media/Composition.h"
 #include "platform/media/ExportSession.h"
 #include "audio/AudioTestSupport.h"
+#include "export/ExportTestSupport.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -22,26 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using media::MediaKind;
 
-// Sizes and a checksum of every video packet, in file order.
-std::vector<std::pair<int, std::uint32_t>> videoPackets(const fs::path& file) {
-  std::vector<std::pair<int, std::uint32_t>> out;
-  AVFormatContext* fmt = nullptr;
-  if (avformat_open_input(&fmt, file.c_str(), nullptr, nullptr) < 0) return out;
-  avformat_find_stream_info(fmt, nullptr);
-  int v = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  AVPacket* pkt = av_packet_alloc();
-  while (v >= 0 && av_read_frame(fmt, pkt) >= 0) {
-    if (pkt->stream_index == v) {
-      std::uint32_t h = 2166136261u;
-      for (int i = 0; i < pkt->size; ++i) h = (h ^ pkt->data[i]) * 16777619u;
-      out.emplace_back(pkt->size, h);
-    }
-    av_packet_unref(pkt);
-  }
-  av_packet_free(&pkt);
-  avformat_close_input(&fmt);
-  return out;
-}
 
 TEST(MovieExportTest, VideoIsCopiedAndMusicMixedUnderIt) {
   fs::path dir = paths::tempDir() / "movie";
@@ -83,9 +64,9 @@ TEST(MovieExportTest, VideoIsCopiedAndMusicMixedUnderIt) {
   EXPECT_EQ(result->tracksWithKind(MediaKind::Video).size(), 1u);
   EXPECT_EQ(result->tracksWithKind(MediaKind::Audio).size(), 1u);
   EXPECT_NEAR(result->duration(), len, 0.05);
-  auto srcPackets = videoPackets(movie);
+  auto srcPackets = test::streamPackets(movie, AVMEDIA_TYPE_VIDEO);
   ASSERT_FALSE(srcPackets.empty());
-  EXPECT_EQ(videoPackets(out), srcPackets);
+  EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO), srcPackets);
 
   auto bytes = readWholeFile(out);
   ASSERT_TRUE(bytes.has_value());
