@@ -1,0 +1,63 @@
+#include "support/UiTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "widgets/QtMainLoop.h"
+#include "widgets/Texts.h"
+
+namespace uitest {
+namespace {
+std::string& home() {
+  static std::string dir;
+  return dir;
+}
+}  // namespace
+
+void prepareEnvironment() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "fyrnel-uitest-XXXXXX").string();
+  char* dir = ::mkdtemp(tmpl.data());
+  if (dir == nullptr) std::abort();
+  home() = dir;
+  ::setenv("FYRNEL_HOME", dir, 1);
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+void prepareApplication() {
+  ui::installQtMainLoop();
+  ui::installQtTranslator();
+}
+
+void cleanUp() {
+  std::error_code ec;
+  if (!home().empty()) std::filesystem::remove_all(home(), ec);
+}
+
+QString homeDir() { return QString::fromStdString(home()); }
+
+QString saveScreenshot(QWidget* widget, const QString& name) {
+  QDir().mkpath(FYRNEL_SCREENSHOT_DIR);
+  QString path = QString(FYRNEL_SCREENSHOT_DIR) + "/" + name + ".png";
+  widget->grab().save(path);
+  return path;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+}  // namespace uitest

@@ -1,0 +1,43 @@
+#pragma once
+// Shared set-up for the screen tests.
+//
+// FYRNEL_UI_TEST_MAIN(TestClass) gives the test program a QApplication on the
+// offscreen platform, its own documents / preferences / temporary folders
+// (FYRNEL_HOME in a fresh temporary folder, removed afterwards), and Qt's
+// event loop as the main queue.
+#include <QApplication>
+#include <QString>
+#include <QTest>
+
+class QWidget;
+
+namespace uitest {
+
+// Prepares the environment; call before the QApplication is made.
+void prepareEnvironment();
+// Installs the main queue and the translator; call after it is made.
+void prepareApplication();
+void cleanUp();
+// The test's FYRNEL_HOME.
+QString homeDir();
+// Writes a picture of the widget to <build>/screenshots/<name>.png and
+// returns the file's path.
+QString saveScreenshot(QWidget* widget, const QString& name);
+// Processes events until the condition holds or the timeout passes.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+}  // namespace uitest
+
+#define FYRNEL_UI_TEST_MAIN(TestClass)                   \
+  int main(int argc, char** argv) {                      \
+    uitest::prepareEnvironment();                        \
+    QApplication app(argc, argv);                        \
+    uitest::prepareApplication();                        \
+    int rc;                                              \
+    {                                                    \
+      TestClass test;                                    \
+      rc = QTest::qExec(&test, argc, argv);              \
+    }                                                    \
+    uitest::cleanUp();                                   \
+    return rc;                                           \
+  }
