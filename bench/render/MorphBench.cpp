@@ -5,6 +5,7 @@
 // encoder settings, with the ratio of the two encode times.
 //
 // Usage: fyrnel_bench_render [frames]   (default 90: a 3-second transform)
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,15 @@ int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, 
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+double tv(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+// CPU time (user + system) of this process, all threads.
+double processCpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return tv(u.ru_utime) + tv(u.ru_stime);
+}
+double lastToolCpu = 0;
+
 int runTool(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -139,7 +149,9 @@ int runTool(const std::vector<std::string>& args) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage u{};
+  wait4(pid, &status, 0, &u);
+  lastToolCpu = tv(u.ru_utime) + tv(u.ru_stime);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -194,9 +206,11 @@ int main(int argc, char** argv) {
     }
     view.getgltex(tex, 0);  // loads the pair
     auto t0 = Clock::now();
+    double c0 = processCpu();
     int rendered = 0;
     for (int k = 0; k < frames; ++k) rendered += view.getgltex(tex, k);
     double renderTime = seconds(Clock::now() - t0);
+    double renderCpu = processCpu() - c0;
     {
       std::ofstream out(raw, std::ios::binary);
       for (int k = 0; k < frames; ++k) {
@@ -221,6 +235,7 @@ int main(int argc, char** argv) {
     bool done = false;
     MovieResult result;
     auto t1 = Clock::now();
+    double c1 = processCpu();
     movie.startWrite(work / "ours.mp4", w, h, renderFrame,
                      [&](const MovieResult& r) {
                        result = r;
@@ -229,6 +244,7 @@ int main(int argc, char** argv) {
                      nullptr, dur);
     dispatch::runMainUntil([&] { return done; });
     double oursTime = seconds(Clock::now() - t1);
+    double oursCpu = processCpu() - c1;
     if (!result.ok || result.frames != frames) {
       std::fprintf(stderr, "movie failed (%d frames): %s\n", result.frames, result.error.c_str());
       return 1;
@@ -252,11 +268,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     // Our encoder alone on the same raw frames, read from the same file.
-    double encTime = 0;
+    double encTime = 0, encCpu = 0;
     {
       H264Mp4Writer writer;
       std::ifstream in(raw, std::ios::binary);
       auto t3 = Clock::now();
+      c1 = processCpu();
       bool ok = writer.open(work / "enc.mp4", w, h, 300, 10, enc, &error);
       for (int k = 0; ok && k < frames; ++k) {
         in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
@@ -264,6 +281,7 @@ int main(int argc, char** argv) {
       }
       ok = ok && writer.finish(&error);
       encTime = seconds(Clock::now() - t3);
+      encCpu = processCpu() - c1;
       if (!ok) {
         std::fprintf(stderr, "encoding failed: %s\n", error.c_str());
         return 1;
@@ -272,6 +290,8 @@ int main(int argc, char** argv) {
     std::printf("%-11s %6zu %11.1f %15.1f %11.1f %11.1f %17.2f %17.2f\n", size.c_str(), tris.size(),
                 rendered / renderTime, frames / oursTime, frames / encTime, frames / toolTime, oursTime / toolTime,
                 encTime / toolTime);
+    std::printf("            cpu ms/frame: render %.1f, render+enc %.1f, enc %.1f, ffmpeg %.1f\n",
+                1e3 * renderCpu / frames, 1e3 * oursCpu / frames, 1e3 * encCpu / frames, 1e3 * lastToolCpu / frames);
     std::printf("            file sizes: ours %.1f MB, ffmpeg %.1f MB\n",
                 std::filesystem::file_size(work / "ours.mp4") / 1e6,
                 std::filesystem::file_size(work / "ffmpeg.mp4") / 1e6);
