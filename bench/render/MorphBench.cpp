@@ -1,10 +1,20 @@
 // Renders a morph of two sample portraits at 1280 x 1280, 1920 x 1080 and
 // 1080 x 1920 and prints, per size: frames per second of rendering alone, of
 // rendering and encoding into an MP4 (GLtoMovie), and of the ffmpeg
-// command-line tool encoding the same frames (raw RGBA) with the same
-// encoder settings, with the ratio of the two encode times.
+// command-line tool encoding the same frames (raw RGBA read from a file)
+// with the same encoder settings, with the ratio of the two encode times.
 //
-// Usage: fyrnel_bench_render [frames]   (default 90: a 3-second transform)
+// Every frame is a transition frame (both faces warped and dissolved): the
+// most expensive kind. Each measurement is repeated and the fastest run
+// counts, for ours and the reference alike, so that other work on the
+// machine disturbs the figures less. The CPU time per frame of each part
+// (all threads) shows where the time goes: rendering and encoding share the
+// machine's cores, so render+encode cannot take less than
+// (render CPU + encoder CPU) / cores per frame; that bound is printed as a
+// ratio to ffmpeg's time too.
+//
+// Usage: fyrnel_bench_render [frames] [runs]   (default 90 frames: a
+// 3-second transform; 3 runs)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +169,7 @@ int runTool(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 90;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   Preferences::setStandard(Preferences::inMemory());
   loadSettings();
   setRepeatMode(1);
@@ -173,13 +184,23 @@ int main(int argc, char** argv) {
   const std::filesystem::path work = paths::tempDir() / "bench-render";
   std::filesystem::create_directories(work);
   H264Settings enc;
+  const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
 
-  std::printf("morph of 2 portraits, %d frames per size; encoder libx264 preset %s crf %d profile %s keyint %d\n",
-              frames, enc.preset, enc.crf, enc.profile, enc.keyframeInterval);
-  std::printf("%-11s %6s %11s %15s %11s %11s %17s %17s\n", "size", "tris", "render fps", "render+enc fps",
-              "enc fps", "ffmpeg fps", "render+enc/ffmpeg", "enc/ffmpeg time");
+  std::printf("morph of 2 portraits, %d transition frames per size, best of %d runs, %ld cores; "
+              "encoder libx264 preset %s crf %d profile %s keyint %d\n",
+              frames, runs, cores, enc.preset, enc.crf, enc.profile, enc.keyframeInterval);
+  std::printf("%-11s %6s %11s %15s %11s %11s %18s %12s\n", "size", "tris", "render fps", "render+enc fps",
+              "ffmpeg fps", "enc fps", "render+enc/ffmpeg", "enc/ffmpeg");
   struct Size {
     int mode, w, h;
+  };
+  // Fastest wall time and least CPU time of the runs of one part.
+  struct Best {
+    double wall = 1e30, cpu = 1e30;
+    void add(double w, double c) {
+      wall = std::min(wall, w);
+      cpu = std::min(cpu, c);
+    }
   };
   for (Size sz : {Size{0, 1280, 1280}, Size{1, 1920, 1080}, Size{2, 1080, 1920}}) {
     setScreenMode(sz.mode);
@@ -192,29 +213,21 @@ int main(int argc, char** argv) {
     Vel2GLView view(ViewFrame{0, 0, 64, 64});
     const float dur = view.playInit(list);
     const int w = view.getoutwidth(), h = view.getoutheight();
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
 
-    // Rendering alone, into a texture as the movie writer uses it; the frames
-    // are kept as raw RGBA (top row first) for the command-line reference.
+    // The frames as raw RGBA (top row first) for the command-line reference
+    // and for our encoder alone.
     const std::filesystem::path raw = work / "frames.rgba";
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    std::uint32_t tex = 0;
     FrameBufferObject* target = nullptr;
     {
       GLLock lock;
       target = createOffscreenTarget(w, h);
-      tex = target->texture;
     }
-    view.getgltex(tex, 0);  // loads the pair
-    auto t0 = Clock::now();
-    double c0 = processCpu();
-    int rendered = 0;
-    for (int k = 0; k < frames; ++k) rendered += view.getgltex(tex, k);
-    double renderTime = seconds(Clock::now() - t0);
-    double renderCpu = processCpu() - c0;
     {
       std::ofstream out(raw, std::ios::binary);
       for (int k = 0; k < frames; ++k) {
-        view.getgltex(tex, k);
+        view.getgltex(target->texture, k);
         GLLock lock;
         glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -223,78 +236,95 @@ int main(int argc, char** argv) {
         out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size()));
       }
     }
-    {
-      GLLock lock;
-      releaseOffscreenTarget(target);
-    }
+    const std::vector<std::string> cmd = {
+        "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size,
+        "-framerate", "30", "-i", raw.string(), "-vf",
+        "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear+accurate_rnd", "-pix_fmt", "yuv420p", "-c:v",
+        "libx264", "-preset", enc.preset, "-crf", std::to_string(enc.crf), "-profile:v", enc.profile, "-g",
+        std::to_string(enc.keyframeInterval), "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace",
+        "bt709", "-video_track_timescale", "300", (work / "ffmpeg.mp4").string()};
 
-    // Rendering and encoding into an MP4.
-    GLtoMovie movie;
-    Ctx ctx{&view};
-    movie.obj = &ctx;
-    bool done = false;
-    MovieResult result;
-    auto t1 = Clock::now();
-    double c1 = processCpu();
-    movie.startWrite(work / "ours.mp4", w, h, renderFrame,
-                     [&](const MovieResult& r) {
-                       result = r;
-                       done = true;
-                     },
-                     nullptr, dur);
-    dispatch::runMainUntil([&] { return done; });
-    double oursTime = seconds(Clock::now() - t1);
-    double oursCpu = processCpu() - c1;
-    if (!result.ok || result.frames != frames) {
-      std::fprintf(stderr, "movie failed (%d frames): %s\n", result.frames, result.error.c_str());
-      return 1;
-    }
+    Best render, ours, tool, encoder;
+    for (int run = 0; run < runs; ++run) {
+      // Rendering alone, into a texture as the movie writer uses it. A new
+      // texture each run, so no frame is found already drawn.
+      {
+        GLLock lock;
+        releaseOffscreenTarget(target);
+        target = createOffscreenTarget(w, h);
+      }
+      auto t0 = Clock::now();
+      double c0 = processCpu();
+      int rendered = 0;
+      for (int k = 0; k < frames; ++k) rendered += view.getgltex(target->texture, k);
+      render.add(seconds(Clock::now() - t0), processCpu() - c0);
+      if (rendered != frames) {
+        std::fprintf(stderr, "rendered %d of %d frames\n", rendered, frames);
+        return 1;
+      }
 
-    // The command-line tool encoding the same frames with the same settings.
-    const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    std::vector<std::string> cmd = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                    "-pix_fmt", "rgba", "-s", size, "-framerate", "30", "-i", raw.string(),
-                                    "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear+accurate_rnd",
-                                    "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", enc.preset, "-crf",
-                                    std::to_string(enc.crf), "-profile:v", enc.profile, "-g",
-                                    std::to_string(enc.keyframeInterval), "-color_primaries", "bt709",
-                                    "-color_trc", "bt709", "-colorspace", "bt709", "-video_track_timescale", "300",
-                                    (work / "ffmpeg.mp4").string()};
-    auto t2 = Clock::now();
-    int rc = runTool(cmd);
-    double toolTime = seconds(Clock::now() - t2);
-    if (rc != 0) {
-      std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
-      return 1;
-    }
-    // Our encoder alone on the same raw frames, read from the same file.
-    double encTime = 0, encCpu = 0;
-    {
+      // Rendering and encoding into an MP4.
+      GLtoMovie movie;
+      Ctx ctx{&view};
+      movie.obj = &ctx;
+      bool done = false;
+      MovieResult result;
+      t0 = Clock::now();
+      c0 = processCpu();
+      movie.startWrite(work / "ours.mp4", w, h, renderFrame,
+                       [&](const MovieResult& r) {
+                         result = r;
+                         done = true;
+                       },
+                       nullptr, dur);
+      dispatch::runMainUntil([&] { return done; });
+      ours.add(seconds(Clock::now() - t0), processCpu() - c0);
+      if (!result.ok || result.frames != frames) {
+        std::fprintf(stderr, "movie failed (%d frames): %s\n", result.frames, result.error.c_str());
+        return 1;
+      }
+
+      // The command-line tool encoding the same frames with the same settings.
+      t0 = Clock::now();
+      int rc = runTool(cmd);
+      tool.add(seconds(Clock::now() - t0), lastToolCpu);
+      if (rc != 0) {
+        std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
+        return 1;
+      }
+
+      // Our encoder alone on the same raw frames, read from the same file.
       H264Mp4Writer writer;
       std::ifstream in(raw, std::ios::binary);
-      auto t3 = Clock::now();
-      c1 = processCpu();
+      t0 = Clock::now();
+      c0 = processCpu();
       bool ok = writer.open(work / "enc.mp4", w, h, 300, 10, enc, &error);
       for (int k = 0; ok && k < frames; ++k) {
         in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
         ok = writer.addFrame(px.data(), 10 * k, &error);
       }
       ok = ok && writer.finish(&error);
-      encTime = seconds(Clock::now() - t3);
-      encCpu = processCpu() - c1;
+      encoder.add(seconds(Clock::now() - t0), processCpu() - c0);
       if (!ok) {
         std::fprintf(stderr, "encoding failed: %s\n", error.c_str());
         return 1;
       }
     }
-    std::printf("%-11s %6zu %11.1f %15.1f %11.1f %11.1f %17.2f %17.2f\n", size.c_str(), tris.size(),
-                rendered / renderTime, frames / oursTime, frames / encTime, frames / toolTime, oursTime / toolTime,
-                encTime / toolTime);
-    std::printf("            cpu ms/frame: render %.1f, render+enc %.1f, enc %.1f, ffmpeg %.1f\n",
-                1e3 * renderCpu / frames, 1e3 * oursCpu / frames, 1e3 * encCpu / frames, 1e3 * lastToolCpu / frames);
+    {
+      GLLock lock;
+      releaseOffscreenTarget(target);
+    }
+    std::printf("%-11s %6zu %11.1f %15.1f %11.1f %11.1f %18.2f %12.2f\n", size.c_str(), tris.size(),
+                frames / render.wall, frames / ours.wall, frames / tool.wall, frames / encoder.wall,
+                ours.wall / tool.wall, encoder.wall / tool.wall);
+    const double perFrame = 1e3 / frames;
+    std::printf("            cpu ms/frame: render %.1f, render+enc %.1f, our encoder %.1f, ffmpeg %.1f; "
+                "bound (render+encoder cpu)/%ld cores = %.2f x ffmpeg time\n",
+                render.cpu * perFrame, ours.cpu * perFrame, encoder.cpu * perFrame, tool.cpu * perFrame, cores,
+                (render.cpu + encoder.cpu) / static_cast<double>(cores) / tool.wall);
     std::printf("            file sizes: ours %.1f MB, ffmpeg %.1f MB\n",
-                std::filesystem::file_size(work / "ours.mp4") / 1e6,
-                std::filesystem::file_size(work / "ffmpeg.mp4") / 1e6);
+                static_cast<double>(std::filesystem::file_size(work / "ours.mp4")) / 1e6,
+                static_cast<double>(std::filesystem::file_size(work / "ffmpeg.mp4")) / 1e6);
     std::fflush(stdout);
     std::filesystem::remove(raw);
   }
