@@ -319,8 +319,9 @@ int main(int argc, char** argv) {
                 ours.wall / tool.wall, encoder.wall / tool.wall);
     const double perFrame = 1e3 / frames;
     std::printf("            cpu ms/frame: render %.1f, render+enc %.1f, our encoder %.1f, ffmpeg %.1f; "
-                "bound (render+encoder cpu)/%ld cores = %.2f x ffmpeg time\n",
-                render.cpu * perFrame, ours.cpu * perFrame, encoder.cpu * perFrame, tool.cpu * perFrame, cores,
+                "cpu (render+encoder)/ffmpeg %.2f; bound (render+encoder cpu)/%ld cores = %.2f x ffmpeg time\n",
+                render.cpu * perFrame, ours.cpu * perFrame, encoder.cpu * perFrame, tool.cpu * perFrame,
+                (render.cpu + encoder.cpu) / tool.cpu, cores,
                 (render.cpu + encoder.cpu) / static_cast<double>(cores) / tool.wall);
     std::printf("            file sizes: ours %.1f MB, ffmpeg %.1f MB\n",
                 static_cast<double>(std::filesystem::file_size(work / "ours.mp4")) / 1e6,
