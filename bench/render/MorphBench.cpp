@@ -40,6 +40,8 @@ extern "C" {
 #include "platform/gl/GLContext.h"
 #include "platform/video/H264Mp4Writer.h"
 #include "render/GLtoMovie.h"
+#include "render/MorphDraw.h"
+#include "render/QuadDraw.h"
 #include "render/RenderCore.h"
 #include "render/Vel2GLView.h"
 #include "settings/Settings.h"
@@ -136,6 +138,62 @@ struct Ctx {
 
 int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
   return static_cast<Ctx*>(object)->view->getgltex(texture, frame);
+}
+
+// The frame drawn step by step, as the player draws the frames it shows:
+// both warps into targets of their own, the blend stage, then an upside-down
+// copy into the movie's texture. The reference for the one-pass movie frame.
+struct StepByStep {
+  StepByStep(const FaceItem& a, const FaceItem& b, int w, int h, int frames)
+      : meshA(a.cropmesh), meshB(b.cropmesh), width(w), height(h), count(frames) {
+    GLLock lock;
+    imageA = textureFromImage(a.cropImage);
+    imageB = textureFromImage(b.cropImage);
+    warp = createTextureProgram();
+    copy = createTextureProgram();
+    tex1 = createEmptyTexture(w, h);
+    tex2 = createEmptyTexture(w, h);
+    target = wrapTexture(w, h, tex1);
+    blend = createBlendStage(w, h);
+  }
+  ~StepByStep() {
+    GLLock lock;
+    for (std::uint32_t t : {imageA, imageB, tex1, tex2}) glDeleteTextures(1, &t);
+    releaseWrappedTarget(target);
+    releaseTextureProgram(warp);
+    releaseTextureProgram(copy);
+    releaseBlendStage(blend);
+  }
+  int draw(std::uint32_t texture, int frame) {
+    if (frame >= count) return 0;
+    GLLock lock;
+    const float ratio = static_cast<float>(frame) / static_cast<float>(count);
+    interpolateMesh(mesh, meshA, meshB, ratio);
+    if (ratio < 1.0f) warpImage(*warp, target->framebuffer, width, height, imageA, tex1, meshA, mesh);
+    if (ratio > 0.0f) warpImage(*warp, target->framebuffer, width, height, imageB, tex2, meshB, mesh);
+    std::uint32_t frameTex = blendTextures(*blend, tex1, tex2, 1.0f - ratio);
+    bindRenderTarget(target->framebuffer, texture, width, height);
+    QuadDraw q;
+    q.texture = frameTex;
+    q.source = {0, 0, 1, 1};
+    q.destination = {0, 1, 1, -1};
+    q.blendMode = BlendNone;
+    drawQuad(*copy, q);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFinish();
+    return 1;
+  }
+  trimesh meshA, meshB, mesh{};
+  int width, height, count;
+  std::uint32_t imageA = 0, imageB = 0, tex1 = 0, tex2 = 0;
+  FrameBufferObject* target = nullptr;
+  TextureProgram* warp = nullptr;
+  TextureProgram* copy = nullptr;
+  BlendStage* blend = nullptr;
+};
+
+int renderSteps(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
+  return static_cast<StepByStep*>(object)->draw(texture, frame);
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -244,10 +302,12 @@ int main(int argc, char** argv) {
         std::to_string(enc.keyframeInterval), "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace",
         "bt709", "-video_track_timescale", "300", (work / "ffmpeg.mp4").string()};
 
-    Best render, ours, tool, encoder;
-    for (int run = 0; run < runs; ++run) {
-      // Rendering alone, into a texture as the movie writer uses it. A new
-      // texture each run, so no frame is found already drawn.
+    StepByStep steps(*(*list)[0], *(*list)[1], w, h, frames);
+    Ctx ctx{&view};
+
+    // Renders every frame into a new texture (so no frame is found already
+    // drawn); false when a frame is missing.
+    auto timeRender = [&](Best& best, auto draw) {
       {
         GLLock lock;
         releaseOffscreenTarget(target);
@@ -256,36 +316,42 @@ int main(int argc, char** argv) {
       auto t0 = Clock::now();
       double c0 = processCpu();
       int rendered = 0;
-      for (int k = 0; k < frames; ++k) rendered += view.getgltex(target->texture, k);
-      render.add(seconds(Clock::now() - t0), processCpu() - c0);
-      if (rendered != frames) {
-        std::fprintf(stderr, "rendered %d of %d frames\n", rendered, frames);
-        return 1;
-      }
-
-      // Rendering and encoding into an MP4.
+      for (int k = 0; k < frames; ++k) rendered += draw(target->texture, k);
+      best.add(seconds(Clock::now() - t0), processCpu() - c0);
+      return rendered == frames;
+    };
+    // Renders and encodes into an MP4 through the movie writer.
+    auto timeMovie = [&](Best& best, MovieFrameFunc fn, void* object) {
       GLtoMovie movie;
-      Ctx ctx{&view};
-      movie.obj = &ctx;
+      movie.obj = object;
       bool done = false;
       MovieResult result;
-      t0 = Clock::now();
-      c0 = processCpu();
-      movie.startWrite(work / "ours.mp4", w, h, renderFrame,
+      auto t0 = Clock::now();
+      double c0 = processCpu();
+      movie.startWrite(work / "ours.mp4", w, h, fn,
                        [&](const MovieResult& r) {
                          result = r;
                          done = true;
                        },
                        nullptr, dur);
       dispatch::runMainUntil([&] { return done; });
-      ours.add(seconds(Clock::now() - t0), processCpu() - c0);
+      best.add(seconds(Clock::now() - t0), processCpu() - c0);
       if (!result.ok || result.frames != frames) {
         std::fprintf(stderr, "movie failed (%d frames): %s\n", result.frames, result.error.c_str());
-        return 1;
+        return false;
       }
+      return true;
+    };
+
+    Best render, ours, tool, encoder, stepRender, stepOurs;
+    for (int run = 0; run < runs; ++run) {
+      bool ok = timeRender(render, [&](std::uint32_t t, int k) { return view.getgltex(t, k); }) &&
+                timeRender(stepRender, [&](std::uint32_t t, int k) { return steps.draw(t, k); }) &&
+                timeMovie(stepOurs, renderSteps, &steps) && timeMovie(ours, renderFrame, &ctx);
+      if (!ok) return 1;
 
       // The command-line tool encoding the same frames with the same settings.
-      t0 = Clock::now();
+      auto t0 = Clock::now();
       int rc = runTool(cmd);
       tool.add(seconds(Clock::now() - t0), lastToolCpu);
       if (rc != 0) {
@@ -297,8 +363,8 @@ int main(int argc, char** argv) {
       H264Mp4Writer writer;
       std::ifstream in(raw, std::ios::binary);
       t0 = Clock::now();
-      c0 = processCpu();
-      bool ok = writer.open(work / "enc.mp4", w, h, 300, 10, enc, &error);
+      double c0 = processCpu();
+      ok = writer.open(work / "enc.mp4", w, h, 300, 10, enc, &error);
       for (int k = 0; ok && k < frames; ++k) {
         in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
         ok = writer.addFrame(px.data(), 10 * k, &error);
@@ -318,10 +384,16 @@ int main(int argc, char** argv) {
                 frames / render.wall, frames / ours.wall, frames / tool.wall, frames / encoder.wall,
                 ours.wall / tool.wall, encoder.wall / tool.wall);
     const double perFrame = 1e3 / frames;
-    std::printf("            cpu ms/frame: render %.1f, render+enc %.1f, our encoder %.1f, ffmpeg %.1f; "
-                "cpu (render+encoder)/ffmpeg %.2f; bound (render+encoder cpu)/%ld cores = %.2f x ffmpeg time\n",
-                render.cpu * perFrame, ours.cpu * perFrame, encoder.cpu * perFrame, tool.cpu * perFrame,
-                (render.cpu + encoder.cpu) / tool.cpu, cores,
+    std::printf("            drawn step by step (2 warps, blend, flipped copy): render %.1f fps, render+enc %.1f "
+                "fps, render+enc/ffmpeg %.2f\n",
+                frames / stepRender.wall, frames / stepOurs.wall, stepOurs.wall / tool.wall);
+    std::printf("            cpu ms/frame: render %.1f (step by step %.1f), render+enc %.1f, our encoder %.1f, "
+                "ffmpeg %.1f\n",
+                render.cpu * perFrame, stepRender.cpu * perFrame, ours.cpu * perFrame, encoder.cpu * perFrame,
+                tool.cpu * perFrame);
+    std::printf("            cpu (render+encoder)/ffmpeg %.2f; lowest render+enc/ffmpeg on %ld cores: "
+                "(render+encoder cpu)/%ld/ffmpeg time = %.2f\n",
+                (render.cpu + encoder.cpu) / tool.cpu, cores, cores,
                 (render.cpu + encoder.cpu) / static_cast<double>(cores) / tool.wall);
     std::printf("            file sizes: ours %.1f MB, ffmpeg %.1f MB\n",
                 static_cast<double>(std::filesystem::file_size(work / "ours.mp4")) / 1e6,
