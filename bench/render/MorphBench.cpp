@@ -391,9 +391,11 @@ int main(int argc, char** argv) {
                 "ffmpeg %.1f\n",
                 render.cpu * perFrame, stepRender.cpu * perFrame, ours.cpu * perFrame, encoder.cpu * perFrame,
                 tool.cpu * perFrame);
-    std::printf("            cpu (render+encoder)/ffmpeg %.2f; lowest render+enc/ffmpeg on %ld cores: "
-                "(render+encoder cpu)/%ld/ffmpeg time = %.2f\n",
-                (render.cpu + encoder.cpu) / tool.cpu, cores, cores,
+    // Cores kept busy: well below the machine's count means other work
+    // shared the machine and the wall-clock figures above are off.
+    std::printf("            cores busy: render+enc %.2f, ffmpeg %.2f; cpu (render+encoder)/ffmpeg %.2f; "
+                "lowest render+enc/ffmpeg on %ld cores: (render+encoder cpu)/%ld/ffmpeg time = %.2f\n",
+                ours.cpu / ours.wall, tool.cpu / tool.wall, (render.cpu + encoder.cpu) / tool.cpu, cores, cores,
                 (render.cpu + encoder.cpu) / static_cast<double>(cores) / tool.wall);
     std::printf("            file sizes: ours %.1f MB, ffmpeg %.1f MB\n",
                 static_cast<double>(std::filesystem::file_size(work / "ours.mp4")) / 1e6,
