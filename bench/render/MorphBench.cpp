@@ -1,10 +1,21 @@
 // Renders a morph of two sample portraits at 1280 x 1280, 1920 x 1080 and
 // 1080 x 1920 and prints, per size: frames per second of rendering alone, of
 // rendering and encoding into an MP4 (GLtoMovie), and of the ffmpeg
-// command-line tool encoding the same frames (raw RGBA) with the same
-// encoder settings, with the ratio of the two encode times.
+// command-line tool encoding the same frames (raw RGBA read from a file)
+// with the same encoder settings, with the ratio of the two encode times.
 //
-// Usage: fyrnel_bench_render [frames]   (default 90: a 3-second transform)
+// Every frame is a transition frame (both faces warped and dissolved): the
+// most expensive kind. Each measurement is repeated and the fastest run
+// counts, for ours and the reference alike, so that other work on the
+// machine disturbs the figures less. The CPU time per frame of each part
+// (all threads) shows where the time goes: rendering and encoding share the
+// machine's cores, so render+encode cannot take less than
+// (render CPU + encoder CPU) / cores per frame; that bound is printed as a
+// ratio to ffmpeg's time too.
+//
+// Usage: fyrnel_bench_render [frames] [runs]   (default 90 frames: a
+// 3-second transform; 3 runs)
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +40,8 @@ extern "C" {
 #include "platform/gl/GLContext.h"
 #include "platform/video/H264Mp4Writer.h"
 #include "render/GLtoMovie.h"
+#include "render/MorphDraw.h"
+#include "render/QuadDraw.h"
 #include "render/RenderCore.h"
 #include "render/Vel2GLView.h"
 #include "settings/Settings.h"
@@ -127,7 +140,72 @@ int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, 
   return static_cast<Ctx*>(object)->view->getgltex(texture, frame);
 }
 
+// The frame drawn step by step, as the player draws the frames it shows:
+// both warps into targets of their own, the blend stage, then an upside-down
+// copy into the movie's texture. The reference for the one-pass movie frame.
+struct StepByStep {
+  StepByStep(const FaceItem& a, const FaceItem& b, int w, int h, int frames)
+      : meshA(a.cropmesh), meshB(b.cropmesh), width(w), height(h), count(frames) {
+    GLLock lock;
+    imageA = textureFromImage(a.cropImage);
+    imageB = textureFromImage(b.cropImage);
+    warp = createTextureProgram();
+    copy = createTextureProgram();
+    tex1 = createEmptyTexture(w, h);
+    tex2 = createEmptyTexture(w, h);
+    target = wrapTexture(w, h, tex1);
+    blend = createBlendStage(w, h);
+  }
+  ~StepByStep() {
+    GLLock lock;
+    for (std::uint32_t t : {imageA, imageB, tex1, tex2}) glDeleteTextures(1, &t);
+    releaseWrappedTarget(target);
+    releaseTextureProgram(warp);
+    releaseTextureProgram(copy);
+    releaseBlendStage(blend);
+  }
+  int draw(std::uint32_t texture, int frame) {
+    if (frame >= count) return 0;
+    GLLock lock;
+    const float ratio = static_cast<float>(frame) / static_cast<float>(count);
+    interpolateMesh(mesh, meshA, meshB, ratio);
+    if (ratio < 1.0f) warpImage(*warp, target->framebuffer, width, height, imageA, tex1, meshA, mesh);
+    if (ratio > 0.0f) warpImage(*warp, target->framebuffer, width, height, imageB, tex2, meshB, mesh);
+    std::uint32_t frameTex = blendTextures(*blend, tex1, tex2, 1.0f - ratio);
+    bindRenderTarget(target->framebuffer, texture, width, height);
+    QuadDraw q;
+    q.texture = frameTex;
+    q.source = {0, 0, 1, 1};
+    q.destination = {0, 1, 1, -1};
+    q.blendMode = BlendNone;
+    drawQuad(*copy, q);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFinish();
+    return 1;
+  }
+  trimesh meshA, meshB, mesh{};
+  int width, height, count;
+  std::uint32_t imageA = 0, imageB = 0, tex1 = 0, tex2 = 0;
+  FrameBufferObject* target = nullptr;
+  TextureProgram* warp = nullptr;
+  TextureProgram* copy = nullptr;
+  BlendStage* blend = nullptr;
+};
+
+int renderSteps(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
+  return static_cast<StepByStep*>(object)->draw(texture, frame);
+}
+
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double tv(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+// CPU time (user + system) of this process, all threads.
+double processCpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return tv(u.ru_utime) + tv(u.ru_stime);
+}
+double lastToolCpu = 0;
 
 int runTool(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -139,7 +217,9 @@ int runTool(const std::vector<std::string>& args) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage u{};
+  wait4(pid, &status, 0, &u);
+  lastToolCpu = tv(u.ru_utime) + tv(u.ru_stime);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -147,6 +227,7 @@ int runTool(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 90;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   Preferences::setStandard(Preferences::inMemory());
   loadSettings();
   setRepeatMode(1);
@@ -161,13 +242,23 @@ int main(int argc, char** argv) {
   const std::filesystem::path work = paths::tempDir() / "bench-render";
   std::filesystem::create_directories(work);
   H264Settings enc;
+  const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
 
-  std::printf("morph of 2 portraits, %d frames per size; encoder libx264 preset %s crf %d profile %s keyint %d\n",
-              frames, enc.preset, enc.crf, enc.profile, enc.keyframeInterval);
-  std::printf("%-11s %6s %11s %15s %11s %11s %17s %17s\n", "size", "tris", "render fps", "render+enc fps",
-              "enc fps", "ffmpeg fps", "render+enc/ffmpeg", "enc/ffmpeg time");
+  std::printf("morph of 2 portraits, %d transition frames per size, best of %d runs, %ld cores; "
+              "encoder libx264 preset %s crf %d profile %s keyint %d\n",
+              frames, runs, cores, enc.preset, enc.crf, enc.profile, enc.keyframeInterval);
+  std::printf("%-11s %6s %11s %15s %11s %11s %18s %12s\n", "size", "tris", "render fps", "render+enc fps",
+              "ffmpeg fps", "enc fps", "render+enc/ffmpeg", "enc/ffmpeg");
   struct Size {
     int mode, w, h;
+  };
+  // Fastest wall time and least CPU time of the runs of one part.
+  struct Best {
+    double wall = 1e30, cpu = 1e30;
+    void add(double w, double c) {
+      wall = std::min(wall, w);
+      cpu = std::min(cpu, c);
+    }
   };
   for (Size sz : {Size{0, 1280, 1280}, Size{1, 1920, 1080}, Size{2, 1080, 1920}}) {
     setScreenMode(sz.mode);
@@ -180,27 +271,21 @@ int main(int argc, char** argv) {
     Vel2GLView view(ViewFrame{0, 0, 64, 64});
     const float dur = view.playInit(list);
     const int w = view.getoutwidth(), h = view.getoutheight();
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
 
-    // Rendering alone, into a texture as the movie writer uses it; the frames
-    // are kept as raw RGBA (top row first) for the command-line reference.
+    // The frames as raw RGBA (top row first) for the command-line reference
+    // and for our encoder alone.
     const std::filesystem::path raw = work / "frames.rgba";
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    std::uint32_t tex = 0;
     FrameBufferObject* target = nullptr;
     {
       GLLock lock;
       target = createOffscreenTarget(w, h);
-      tex = target->texture;
     }
-    view.getgltex(tex, 0);  // loads the pair
-    auto t0 = Clock::now();
-    int rendered = 0;
-    for (int k = 0; k < frames; ++k) rendered += view.getgltex(tex, k);
-    double renderTime = seconds(Clock::now() - t0);
     {
       std::ofstream out(raw, std::ios::binary);
       for (int k = 0; k < frames; ++k) {
-        view.getgltex(tex, k);
+        view.getgltex(target->texture, k);
         GLLock lock;
         glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -209,72 +294,112 @@ int main(int argc, char** argv) {
         out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size()));
       }
     }
-    {
-      GLLock lock;
-      releaseOffscreenTarget(target);
-    }
+    const std::vector<std::string> cmd = {
+        "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size,
+        "-framerate", "30", "-i", raw.string(), "-vf",
+        "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear+accurate_rnd", "-pix_fmt", "yuv420p", "-c:v",
+        "libx264", "-preset", enc.preset, "-crf", std::to_string(enc.crf), "-profile:v", enc.profile, "-g",
+        std::to_string(enc.keyframeInterval), "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace",
+        "bt709", "-video_track_timescale", "300", (work / "ffmpeg.mp4").string()};
 
-    // Rendering and encoding into an MP4.
-    GLtoMovie movie;
+    StepByStep steps(*(*list)[0], *(*list)[1], w, h, frames);
     Ctx ctx{&view};
-    movie.obj = &ctx;
-    bool done = false;
-    MovieResult result;
-    auto t1 = Clock::now();
-    movie.startWrite(work / "ours.mp4", w, h, renderFrame,
-                     [&](const MovieResult& r) {
-                       result = r;
-                       done = true;
-                     },
-                     nullptr, dur);
-    dispatch::runMainUntil([&] { return done; });
-    double oursTime = seconds(Clock::now() - t1);
-    if (!result.ok || result.frames != frames) {
-      std::fprintf(stderr, "movie failed (%d frames): %s\n", result.frames, result.error.c_str());
-      return 1;
-    }
 
-    // The command-line tool encoding the same frames with the same settings.
-    const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    std::vector<std::string> cmd = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                    "-pix_fmt", "rgba", "-s", size, "-framerate", "30", "-i", raw.string(),
-                                    "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear+accurate_rnd",
-                                    "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", enc.preset, "-crf",
-                                    std::to_string(enc.crf), "-profile:v", enc.profile, "-g",
-                                    std::to_string(enc.keyframeInterval), "-color_primaries", "bt709",
-                                    "-color_trc", "bt709", "-colorspace", "bt709", "-video_track_timescale", "300",
-                                    (work / "ffmpeg.mp4").string()};
-    auto t2 = Clock::now();
-    int rc = runTool(cmd);
-    double toolTime = seconds(Clock::now() - t2);
-    if (rc != 0) {
-      std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
-      return 1;
-    }
-    // Our encoder alone on the same raw frames, read from the same file.
-    double encTime = 0;
-    {
+    // Renders every frame into a new texture (so no frame is found already
+    // drawn); false when a frame is missing.
+    auto timeRender = [&](Best& best, auto draw) {
+      {
+        GLLock lock;
+        releaseOffscreenTarget(target);
+        target = createOffscreenTarget(w, h);
+      }
+      auto t0 = Clock::now();
+      double c0 = processCpu();
+      int rendered = 0;
+      for (int k = 0; k < frames; ++k) rendered += draw(target->texture, k);
+      best.add(seconds(Clock::now() - t0), processCpu() - c0);
+      return rendered == frames;
+    };
+    // Renders and encodes into an MP4 through the movie writer.
+    auto timeMovie = [&](Best& best, MovieFrameFunc fn, void* object) {
+      GLtoMovie movie;
+      movie.obj = object;
+      bool done = false;
+      MovieResult result;
+      auto t0 = Clock::now();
+      double c0 = processCpu();
+      movie.startWrite(work / "ours.mp4", w, h, fn,
+                       [&](const MovieResult& r) {
+                         result = r;
+                         done = true;
+                       },
+                       nullptr, dur);
+      dispatch::runMainUntil([&] { return done; });
+      best.add(seconds(Clock::now() - t0), processCpu() - c0);
+      if (!result.ok || result.frames != frames) {
+        std::fprintf(stderr, "movie failed (%d frames): %s\n", result.frames, result.error.c_str());
+        return false;
+      }
+      return true;
+    };
+
+    Best render, ours, tool, encoder, stepRender, stepOurs;
+    for (int run = 0; run < runs; ++run) {
+      bool ok = timeRender(render, [&](std::uint32_t t, int k) { return view.getgltex(t, k); }) &&
+                timeRender(stepRender, [&](std::uint32_t t, int k) { return steps.draw(t, k); }) &&
+                timeMovie(stepOurs, renderSteps, &steps) && timeMovie(ours, renderFrame, &ctx);
+      if (!ok) return 1;
+
+      // The command-line tool encoding the same frames with the same settings.
+      auto t0 = Clock::now();
+      int rc = runTool(cmd);
+      tool.add(seconds(Clock::now() - t0), lastToolCpu);
+      if (rc != 0) {
+        std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
+        return 1;
+      }
+
+      // Our encoder alone on the same raw frames, read from the same file.
       H264Mp4Writer writer;
       std::ifstream in(raw, std::ios::binary);
-      auto t3 = Clock::now();
-      bool ok = writer.open(work / "enc.mp4", w, h, 300, 10, enc, &error);
+      t0 = Clock::now();
+      double c0 = processCpu();
+      ok = writer.open(work / "enc.mp4", w, h, 300, 10, enc, &error);
       for (int k = 0; ok && k < frames; ++k) {
         in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
         ok = writer.addFrame(px.data(), 10 * k, &error);
       }
       ok = ok && writer.finish(&error);
-      encTime = seconds(Clock::now() - t3);
+      encoder.add(seconds(Clock::now() - t0), processCpu() - c0);
       if (!ok) {
         std::fprintf(stderr, "encoding failed: %s\n", error.c_str());
         return 1;
       }
     }
-    std::printf("%-11s %6zu %11.1f %15.1f %11.1f %11.1f %17.2f %17.2f\n", size.c_str(), tris.size(),
-                rendered / renderTime, frames / oursTime, frames / encTime, frames / toolTime, oursTime / toolTime,
-                encTime / toolTime);
+    {
+      GLLock lock;
+      releaseOffscreenTarget(target);
+    }
+    std::printf("%-11s %6zu %11.1f %15.1f %11.1f %11.1f %18.2f %12.2f\n", size.c_str(), tris.size(),
+                frames / render.wall, frames / ours.wall, frames / tool.wall, frames / encoder.wall,
+                ours.wall / tool.wall, encoder.wall / tool.wall);
+    const double perFrame = 1e3 / frames;
+    std::printf("            drawn step by step (2 warps, blend, flipped copy): render %.1f fps, render+enc %.1f "
+                "fps, render+enc/ffmpeg %.2f\n",
+                frames / stepRender.wall, frames / stepOurs.wall, stepOurs.wall / tool.wall);
+    std::printf("            cpu ms/frame: render %.1f (step by step %.1f), render+enc %.1f, our encoder %.1f, "
+                "ffmpeg %.1f\n",
+                render.cpu * perFrame, stepRender.cpu * perFrame, ours.cpu * perFrame, encoder.cpu * perFrame,
+                tool.cpu * perFrame);
+    // Cores kept busy: well below the machine's count means other work
+    // shared the machine and the wall-clock figures above are off.
+    std::printf("            cores busy: render+enc %.2f, ffmpeg %.2f; cpu (render+encoder)/ffmpeg %.2f; "
+                "lowest render+enc/ffmpeg on %ld cores: (render+encoder cpu)/%ld/ffmpeg time = %.2f\n",
+                ours.cpu / ours.wall, tool.cpu / tool.wall, (render.cpu + encoder.cpu) / tool.cpu, cores, cores,
+                (render.cpu + encoder.cpu) / static_cast<double>(cores) / tool.wall);
     std::printf("            file sizes: ours %.1f MB, ffmpeg %.1f MB\n",
-                std::filesystem::file_size(work / "ours.mp4") / 1e6,
-                std::filesystem::file_size(work / "ffmpeg.mp4") / 1e6);
+                static_cast<double>(std::filesystem::file_size(work / "ours.mp4")) / 1e6,
+                static_cast<double>(std::filesystem::file_size(work / "ffmpeg.mp4")) / 1e6);
     std::fflush(stdout);
     std::filesystem::remove(raw);
   }

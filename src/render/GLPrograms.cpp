@@ -29,6 +29,16 @@ const char* const kMaskFragment =
     "g_vVSTexcoord; varying vec2 g_vVSTexcoord2; void main() { float a=texture2D(g_sMaskTexture, "
     "g_vVSTexcoord2).a; a=(a<0.5)?0.0:a; gl_FragColor = vec4(texture2D(g_sImageTexture, "
     "g_vVSTexcoord).rgb*a,a); }";
+// Attribute 0: destination x, y (clip space) and picture A's u, v; attribute
+// 1 ("g_vVertexB"): picture B's u, v.
+const char* const kMorphVertex =
+    "attribute vec4 g_vVertex; attribute vec2 g_vVertexB; varying vec2 g_vTexcoordA; varying vec2 g_vTexcoordB; "
+    "void main() { gl_Position = vec4(g_vVertex.xy, 0.0, 1.0); g_vTexcoordA = g_vVertex.zw; "
+    "g_vTexcoordB = g_vVertexB; }";
+const char* const kMorphFragment =
+    "precision highp float; uniform sampler2D g_sImageA; uniform sampler2D g_sImageB; uniform float alpha; "
+    "varying vec2 g_vTexcoordA; varying vec2 g_vTexcoordB; void main() { gl_FragColor = "
+    "texture2D(g_sImageA, g_vTexcoordA) * alpha + texture2D(g_sImageB, g_vTexcoordB) * (1.0 - alpha); }";
 }  // namespace shaders
 
 namespace {
@@ -129,6 +139,23 @@ MaskProgram* createMaskProgram() {
 }
 
 void releaseMaskProgram(MaskProgram* p) {
+  if (p == nullptr) return;
+  if (p->program != 0) glDeleteProgram(p->program);
+  delete p;
+}
+
+MorphProgram* createMorphProgram() {
+  auto* p = new MorphProgram;
+  p->program = buildProgram(shaders::kMorphVertex, shaders::kMorphFragment, {{"g_vVertexB", 1}});
+  if (p->program != 0) {
+    p->imageA = glGetUniformLocation(p->program, "g_sImageA");
+    p->imageB = glGetUniformLocation(p->program, "g_sImageB");
+    p->alpha = glGetUniformLocation(p->program, "alpha");
+  }
+  return p;
+}
+
+void releaseMorphProgram(MorphProgram* p) {
   if (p == nullptr) return;
   if (p->program != 0) glDeleteProgram(p->program);
   delete p;

@@ -23,6 +23,8 @@ extern const char* const kBlendVertex;
 extern const char* const kBlendFragment;
 extern const char* const kMaskVertex;
 extern const char* const kMaskFragment;
+extern const char* const kMorphVertex;
+extern const char* const kMorphFragment;
 }  // namespace shaders
 
 // The simple texture program: warps face images and presents frames.
@@ -47,6 +49,18 @@ struct MaskProgram {
   std::int32_t maskTexture = -1;   // "g_sMaskTexture"
 };
 
+// Both warps of a morph frame and their cross-dissolve in one pass: each
+// destination triangle samples picture A and picture B at their own mesh
+// positions and writes A * alpha + B * (1 - alpha). The same picture as two
+// warps into targets followed by the blend stage (one 8-bit rounding instead
+// of three), at a third of the fill work; movie frames are drawn this way.
+struct MorphProgram {
+  std::uint32_t program = 0;
+  std::int32_t imageA = -1;  // "g_sImageA"
+  std::int32_t imageB = -1;  // "g_sImageB"
+  std::int32_t alpha = -1;   // "alpha"
+};
+
 TextureProgram* createTextureProgram();
 void releaseTextureProgram(TextureProgram* p);
 // A stage whose output target has the given size.
@@ -55,5 +69,7 @@ BlendStage* createBlendStage(int width, int height);
 void releaseBlendStage(BlendStage* s);
 MaskProgram* createMaskProgram();
 void releaseMaskProgram(MaskProgram* p);
+MorphProgram* createMorphProgram();
+void releaseMorphProgram(MorphProgram* p);
 
 }  // namespace fyrnel

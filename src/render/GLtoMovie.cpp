@@ -34,10 +34,13 @@ struct GLtoMovie::Loop {
 
   // Read-back frames go to an encoding thread through two buffers, so that
   // rendering frame k + 1 overlaps colour conversion and encoding of frame k.
+  // A frame identical to the one before (a face held still) goes as a repeat
+  // of the encoder's last picture, without conversion (slot -1).
   struct Pending {
     int slot;
     std::int64_t pts;
   };
+  int lastSlot = -1;  // the buffer holding the last frame read back
   std::vector<std::uint8_t> buffers[2];
   bool slotBusy[2] = {false, false};
   std::deque<Pending> queue;
@@ -58,9 +61,12 @@ struct GLtoMovie::Loop {
         queue.pop_front();
       }
       std::string error;
-      bool ok = encodeFailed ? false : writer.addFrame(buffers[p.slot].data(), p.pts, &error);
+      bool ok = false;
+      if (!encodeFailed) {
+        ok = p.slot < 0 ? writer.repeatFrame(p.pts, &error) : writer.addFrame(buffers[p.slot].data(), p.pts, &error);
+      }
       std::lock_guard lock(mutex);
-      slotBusy[p.slot] = false;
+      if (p.slot >= 0) slotBusy[p.slot] = false;
       if (!ok && !encodeFailed) {
         encodeFailed = true;
         encodeError = error;
@@ -69,14 +75,22 @@ struct GLtoMovie::Loop {
     }
   }
 
-  // Waits for a free buffer; -1 once encoding has failed.
+  // Waits for a free buffer other than the one holding the last frame; -1
+  // once encoding has failed.
   int takeSlot() {
     std::unique_lock lock(mutex);
-    cv.wait(lock, [&] { return encodeFailed || !slotBusy[0] || !slotBusy[1]; });
+    auto usable = [&](int i) { return !slotBusy[i] && i != lastSlot; };
+    cv.wait(lock, [&] { return encodeFailed || usable(0) || usable(1); });
     if (encodeFailed) return -1;
-    int slot = slotBusy[0] ? 1 : 0;
+    int slot = usable(0) ? 0 : 1;
     slotBusy[slot] = true;
     return slot;
+  }
+
+  void releaseSlot(int slot) {
+    std::lock_guard lock(mutex);
+    slotBusy[slot] = false;
+    cv.notify_all();
   }
 
   void submit(int slot, std::int64_t pts) {
@@ -186,7 +200,16 @@ struct GLtoMovie::Loop {
             readFrame(buffers[slot]);
           }
           // 10 units of 1/300 s per frame: frame k at k / 30 s.
-          submit(slot, static_cast<std::int64_t>(frame) * 10);
+          const auto pts = static_cast<std::int64_t>(frame) * 10;
+          // The last frame's buffer is never handed out for reading back,
+          // so it still holds that frame while the encoder reads it.
+          if (lastSlot >= 0 && buffers[slot] == buffers[lastSlot]) {
+            releaseSlot(slot);
+            submit(-1, pts);
+          } else {
+            lastSlot = slot;
+            submit(slot, pts);
+          }
         }
       }
       k.fetch_add(1);

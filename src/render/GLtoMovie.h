@@ -3,6 +3,9 @@
 // pulled one by one from a frame callback that renders frame k into a GL
 // texture; frame k is stamped k / 30 s (10k units of 1/300 s). The loop runs
 // on a global queue; progress and completion are posted to the main queue.
+// Read-back frames are converted and encoded on a thread of their own while
+// the next frame renders; a frame identical to the one before is encoded
+// again from the encoder's last picture.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -27,6 +27,57 @@ void interpolateMesh(trimesh& out, const trimesh& a, const trimesh& b, float t) 
   }
 }
 
+namespace {
+
+// Clip-space y of a mesh y (0 = top of the picture): the top lands in the
+// target's top rows, or in row 0 with topRowFirst.
+float clipY(float y, bool topRowFirst) {
+  const float up = static_cast<float>(2.0 * (1.0 - static_cast<double>(y)) - 1.0);
+  return topRowFirst ? -up : up;
+}
+
+// 12 floats per triangle: for each corner the destination's clip x, y and
+// the source's texture u, v.
+void warpVertices(std::vector<float>& v, int n, const trimesh& sourceMesh, const trimesh& destinationMesh,
+                  bool topRowFirst) {
+  v.resize(static_cast<std::size_t>(n) * 12);
+  float* p = v.data();
+  auto vertex = [&p, topRowFirst](float dx, float dy, float sx, float sy) {
+    *p++ = 2.0f * dx - 1.0f;
+    *p++ = clipY(dy, topRowFirst);
+    *p++ = sx;
+    *p++ = 1.0f - sy;
+  };
+  for (int i = 0; i < n; ++i) {
+    const tri& d = destinationMesh.st[i];
+    const tri& s = sourceMesh.st[i];
+    vertex(d.x1, d.y1, s.x1, s.y1);
+    vertex(d.x2, d.y2, s.x2, s.y2);
+    vertex(d.x3, d.y3, s.x3, s.y3);
+  }
+}
+
+int triangles(const trimesh& m) { return std::clamp(m.stnum, 0, trimesh::kCapacity); }
+
+}  // namespace
+
+void drawWarp(const TextureProgram& program, std::uint32_t sourceTexture, const trimesh& sourceMesh,
+              const trimesh& destinationMesh, bool topRowFirst) {
+  const int n = triangles(sourceMesh);
+  if (n <= 0 || program.program == 0) return;
+  std::vector<float> v;
+  warpVertices(v, n, sourceMesh, destinationMesh, topRowFirst);
+  glUseProgram(program.program);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sourceTexture);
+  glUniform1i(program.imageTexture, 0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, v.data());
+  glEnableVertexAttribArray(0);
+  glDrawArrays(GL_TRIANGLES, 0, 3 * n);
+  glDisableVertexAttribArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void warpImage(const TextureProgram& program, std::uint32_t framebuffer, int width, int height,
                std::uint32_t sourceTexture, std::uint32_t targetTexture, const trimesh& sourceMesh,
                const trimesh& destinationMesh) {
@@ -35,36 +86,43 @@ void warpImage(const TextureProgram& program, std::uint32_t framebuffer, int wid
   glDisable(GL_BLEND);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
-
-  int n = std::clamp(sourceMesh.stnum, 0, trimesh::kCapacity);
-  if (n > 0 && program.program != 0) {
-    std::vector<float> v(static_cast<std::size_t>(n) * 12);
-    float* p = v.data();
-    auto vertex = [&p](float dx, float dy, float sx, float sy) {
-      *p++ = 2.0f * dx - 1.0f;
-      *p++ = static_cast<float>(2.0 * (1.0 - static_cast<double>(dy)) - 1.0);
-      *p++ = sx;
-      *p++ = 1.0f - sy;
-    };
-    for (int i = 0; i < n; ++i) {
-      const tri& d = destinationMesh.st[i];
-      const tri& s = sourceMesh.st[i];
-      vertex(d.x1, d.y1, s.x1, s.y1);
-      vertex(d.x2, d.y2, s.x2, s.y2);
-      vertex(d.x3, d.y3, s.x3, s.y3);
-    }
-    glUseProgram(program.program);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sourceTexture);
-    glUniform1i(program.imageTexture, 0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, v.data());
-    glEnableVertexAttribArray(0);
-    glDrawArrays(GL_TRIANGLES, 0, 3 * n);
-    glDisableVertexAttribArray(0);
-  }
+  drawWarp(program, sourceTexture, sourceMesh, destinationMesh, false);
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_BLEND);
+}
+
+void drawMorph(const MorphProgram& program, std::uint32_t textureA, const trimesh& meshA, std::uint32_t textureB,
+               const trimesh& meshB, const trimesh& destinationMesh, float alpha, bool topRowFirst) {
+  const int n = triangles(destinationMesh);
+  if (n <= 0 || program.program == 0) return;
+  std::vector<float> a;
+  warpVertices(a, n, meshA, destinationMesh, topRowFirst);
+  std::vector<float> b(static_cast<std::size_t>(n) * 6);
+  float* p = b.data();
+  for (int i = 0; i < n; ++i) {
+    const tri& s = meshB.st[i];
+    for (float f : {s.x1, 1.0f - s.y1, s.x2, 1.0f - s.y2, s.x3, 1.0f - s.y3}) *p++ = f;
+  }
+  glUseProgram(program.program);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, textureB);
+  glUniform1i(program.imageB, 1);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, textureA);
+  glUniform1i(program.imageA, 0);
+  glUniform1f(program.alpha, alpha);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, a.data());
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, b.data());
+  glEnableVertexAttribArray(1);
+  glDrawArrays(GL_TRIANGLES, 0, 3 * n);
+  glDisableVertexAttribArray(1);
+  glDisableVertexAttribArray(0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 std::uint32_t blendTextures(const BlendStage& stage, std::uint32_t textureA, std::uint32_t textureB, float alpha) {

@@ -51,6 +51,7 @@ void Vel2GLView::start() {
   createFramebuffer();
   m_pan = createTextureProgram();
   m_mesh = createTextureProgram();
+  m_morph = createMorphProgram();
   logLine("GL Start");
   switch (currentScreenMode()) {
     case 0:
@@ -71,6 +72,8 @@ void Vel2GLView::start() {
   m_tex2 = createEmptyTexture(m_outputwidth, m_outputheight);
   m_tex = m_tex2;
   m_blend = createBlendStage(m_outputwidth, m_outputheight);
+  texStale_ = false;
+  ++contentGeneration_;
 }
 
 void Vel2GLView::end() {
@@ -86,6 +89,10 @@ void Vel2GLView::end() {
   m_pan = nullptr;
   releaseTextureProgram(m_mesh);
   m_mesh = nullptr;
+  releaseMorphProgram(m_morph);
+  m_morph = nullptr;
+  texStale_ = false;
+  ++contentGeneration_;
   releaseBlendStage(m_blend);
   m_blend = nullptr;
   destroyFramebuffer();
@@ -128,11 +135,14 @@ void Vel2GLView::faceInit(const FaceRef& img1, const FaceRef& img2) {
   std::memset(&m_mesh2, 0, sizeof m_mesh2);
   if (img1) m_mesh1 = img1->cropmesh;
   if (img2) m_mesh2 = img2->cropmesh;
+  ++contentGeneration_;
 }
 
 void Vel2GLView::updateMesh() {
+  GLLock lock;
   if (FaceRef a = item1.lock()) m_mesh1 = a->cropmesh;
   if (FaceRef b = item2.lock()) m_mesh2 = b->cropmesh;
+  ++contentGeneration_;
 }
 
 void Vel2GLView::clearCache(const FaceRef& face) {
@@ -264,7 +274,17 @@ void Vel2GLView::showTrans(int index, float ratio) {
 
 void Vel2GLView::show(float ratio) {
   GLLock lock;
+  if (direct_ != 0) {
+    renderDirect(ratio);
+    return;
+  }
+  renderFrame(ratio);
+  redraw();
+}
+
+void Vel2GLView::renderFrame(float ratio) {
   if (membuf == nullptr || m_mesh == nullptr || m_blend == nullptr) return;
+  texStale_ = false;
   // Faces of one face mode share one triangle list; should two meshes differ
   // in length anyway, only the triangles both have take part, so no triangle
   // is drawn from stale or missing positions.
@@ -285,7 +305,47 @@ void Vel2GLView::show(float ratio) {
   m_mesh1.stnum = n1;
   m_mesh2.stnum = n2;
   m_tex = blendTextures(*m_blend, m_tex1, m_tex2, 1.0f - ratio);
-  redraw();
+}
+
+void Vel2GLView::renderDirect(float ratio) {
+  if (membuf == nullptr || m_mesh == nullptr || m_morph == nullptr) return;
+  directDrawn_ = true;
+  texStale_ = true;
+  staleRatio_ = ratio;
+  const DirectFrame frame{direct_, directFrame_, m_image1, m_image2, ratio, contentGeneration_};
+  const DirectFrame last = lastDirect_;
+  lastDirect_ = frame;
+  // The texture was given for the previous frame, which showed the same
+  // picture: it holds this frame already.
+  if (frame.texture == last.texture && frame.frame == last.frame + 1 && frame.image1 == last.image1 &&
+      frame.image2 == last.image2 && frame.ratio == last.ratio && frame.generation == last.generation) {
+    return;
+  }
+  bindRenderTarget(membuf->framebuffer, direct_, m_outputwidth, m_outputheight);
+  glDisable(GL_BLEND);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const std::int32_t n = std::min(m_mesh1.stnum, m_mesh2.stnum);
+  const std::int32_t n1 = m_mesh1.stnum, n2 = m_mesh2.stnum;
+  m_mesh1.stnum = n;
+  m_mesh2.stnum = n;
+  interpolateMesh(work_, m_mesh1, m_mesh2, ratio);
+  // The same picture as renderFrame followed by the upside-down copy; a face
+  // with weight exactly 0 is not drawn at all.
+  if (ratio <= 0.0f) {
+    drawWarp(*m_mesh, m_image1, m_mesh1, work_, true);
+  } else if (ratio >= 1.0f) {
+    drawWarp(*m_mesh, m_image2, m_mesh2, work_, true);
+  } else {
+    drawMorph(*m_morph, m_image1, m_mesh1, m_image2, m_mesh2, work_, 1.0f - ratio, true);
+  }
+  m_mesh1.stnum = n1;
+  m_mesh2.stnum = n2;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Vel2GLView::refreshFrame() {
+  if (texStale_) renderFrame(staleRatio_);
 }
 
 // ---- playback -------------------------------------------------------------
@@ -329,6 +389,7 @@ void Vel2GLView::pause() {
 void Vel2GLView::redraw() {
   if (disableredraw != 0) return;
   GLLock lock;
+  refreshFrame();
   if (m_tex == 0 || m_view == nullptr || m_pan == nullptr) return;
   glBindFramebuffer(GL_FRAMEBUFFER, m_view->framebuffer);
   glViewport(0, 0, m_width, m_height);
@@ -352,6 +413,7 @@ void Vel2GLView::redraw() {
 Image Vel2GLView::capture() {
   GLLock lock;
   if (membuf == nullptr || m_outputwidth <= 0 || m_outputheight <= 0) return {};
+  refreshFrame();
   bindRenderTarget(membuf->framebuffer, m_tex, m_outputwidth, m_outputheight);
   glFlush();
   std::size_t bytes = static_cast<std::size_t>(m_outputwidth) * 4 * static_cast<std::size_t>(m_outputheight);
@@ -365,14 +427,24 @@ Image Vel2GLView::capture() {
 
 int Vel2GLView::getgltex(std::uint32_t tex, int frame) {
   logLine("getgldata begin");
+  GLLock lock;
   disableredraw = 1;
+  direct_ = tex;
+  directFrame_ = frame;
+  directDrawn_ = false;
   int r = seekcount(frame);
+  direct_ = 0;
   disableredraw = 0;
-  if (r != 0) return 0;
+  if (r != 0) {
+    lastDirect_ = DirectFrame{};
+    return 0;
+  }
   logLine("getgldata mid");
-  {
-    GLLock lock;
-    if (membuf == nullptr || m_pan == nullptr) return 0;
+  if (membuf == nullptr || m_pan == nullptr) return 0;
+  if (!directDrawn_) {
+    // Nothing was drawn for this frame: the texture gets the latest frame.
+    lastDirect_ = DirectFrame{};
+    refreshFrame();
     bindRenderTarget(membuf->framebuffer, tex, m_outputwidth, m_outputheight);
     QuadDraw q;
     q.texture = m_tex;
@@ -382,8 +454,8 @@ int Vel2GLView::getgltex(std::uint32_t tex, int frame) {
     drawQuad(*m_pan, q);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glFinish();
   }
+  glFinish();
   logLine("getgldata end");
   return 1;
 }

@@ -72,6 +72,14 @@ class Vel2GLView {
   Image capture();
   // Renders the frame into the texture (output size, top row of the frame in
   // texture row 0). 1 when rendered, 0 past the end (the texture is untouched).
+  //
+  // The frame is drawn straight into the texture in one pass (both warps and
+  // the dissolve together); the view's own frame texture is brought up to
+  // date only when something asks for it (redraw, capture). When the texture
+  // was given for the previous frame number and the new frame shows the same
+  // picture (a face held still), the texture already holds it and is left as
+  // it is: callers that draw into the texture themselves between frames must
+  // not count on that, the movie writer does not.
   int getgltex(std::uint32_t tex, int count);
   int getoutwidth() const { return m_outputwidth; }
   int getoutheight() const { return m_outputheight; }
@@ -93,6 +101,12 @@ class Vel2GLView {
 
  private:
   int seekcount2(int frame);
+  // Draws the frame of the loaded pair at the ratio into m_tex.
+  void renderFrame(float ratio);
+  // Draws the frame straight into the texture getgltex was given.
+  void renderDirect(float ratio);
+  // Brings m_tex up to date after frames were drawn only for getgltex.
+  void refreshFrame();
   bool createFramebuffer();
   void destroyFramebuffer();
   std::shared_ptr<const FaceList> faces() const { return array.lock(); }
@@ -123,6 +137,26 @@ class Vel2GLView {
   std::unique_ptr<FrameTicker> timer;
   MonotonicClock clock_;
   trimesh work_{};  // the interpolated mesh of the frame being drawn
+
+  // Rendering straight into a movie frame (getgltex). All guarded by the GL lock.
+  MorphProgram* m_morph = nullptr;
+  std::uint32_t direct_ = 0;  // the texture while getgltex runs, else 0
+  int directFrame_ = -1;
+  bool directDrawn_ = false;
+  // m_tex lags behind: it should show the loaded pair at staleRatio_.
+  bool texStale_ = false;
+  float staleRatio_ = 0;
+  // What was drawn last into a getgltex texture; pictures and meshes count
+  // through contentGeneration_, which every change of them bumps.
+  struct DirectFrame {
+    std::uint32_t texture = 0;
+    int frame = -1;
+    std::uint32_t image1 = 0, image2 = 0;
+    float ratio = 0;
+    std::uint64_t generation = 0;
+  };
+  DirectFrame lastDirect_{};
+  std::uint64_t contentGeneration_ = 1;
 };
 
 }  // namespace fyrnel

@@ -86,6 +86,7 @@ class VideoCopier {
     if (avformat_find_stream_info(raw, nullptr) < 0) return false;
     if (segs_[i].stream < 0 || static_cast<unsigned>(segs_[i].stream) >= raw->nb_streams) return false;
     current_ = i;
+    lastDts_ = AV_NOPTS_VALUE;
     return true;
   }
 
@@ -119,20 +120,48 @@ class VideoCopier {
       std::int64_t shiftTs = av_rescale_q(std::llround(shift * 1000000.0), AVRational{1, 1000000}, in->time_base);
       if (packet_->pts != AV_NOPTS_VALUE) packet_->pts += shiftTs;
       if (packet_->dts != AV_NOPTS_VALUE) packet_->dts += shiftTs;
-      av_packet_rescale_ts(packet_.get(), in->time_base, inTimeBase_);
       nextSeconds_ = t + shift;
       if (nextSeconds_ >= limit_) {
         av_packet_unref(packet_.get());
         continue;
       }
+      packet_->duration = frameDuration(in, seg, nextSeconds_);
+      av_packet_rescale_ts(packet_.get(), in->time_base, inTimeBase_);
       pending_ = true;
       return true;
     }
     return false;
   }
 
+  // How long the packet's frame lasts, in the stream's time base. The MP4
+  // reader reports a single tick for every sample of some files (those with
+  // reordered frames and an edit list), and the writer takes the last
+  // sample's duration from its packet: copied as it is, the last frame would
+  // all but vanish and the track would end a frame early. So each frame lasts
+  // at least the stream's frame interval (or the last interval between
+  // decoding times), but not past the end of its segment.
+  std::int64_t frameDuration(const AVStream* in, const TrackSegment& seg, double dstSeconds) {
+    std::int64_t d = std::max<std::int64_t>(packet_->duration, 0);
+    std::int64_t interval = 0;
+    if (in->avg_frame_rate.num > 0 && in->avg_frame_rate.den > 0) {
+      interval = av_rescale_q(1, av_inv_q(in->avg_frame_rate), in->time_base);
+    }
+    if (packet_->dts != AV_NOPTS_VALUE && lastDts_ != AV_NOPTS_VALUE && packet_->dts > lastDts_) {
+      lastInterval_ = packet_->dts - lastDts_;
+    }
+    lastDts_ = packet_->dts;
+    if (interval <= 0) interval = lastInterval_;
+    d = std::max(d, interval);
+    const double end = std::min(seg.dstStart + seg.srcDuration, limit_);
+    const auto left = static_cast<std::int64_t>(std::llround((end - dstSeconds) / av_q2d(in->time_base)));
+    if (left > 0) d = std::min(d, left);
+    return d;
+  }
+
   std::vector<TrackSegment> segs_;
   double limit_;
+  std::int64_t lastDts_ = AV_NOPTS_VALUE;
+  std::int64_t lastInterval_ = 0;
   std::unique_ptr<AVFormatContext, InputCloser> input_;
   std::size_t current_ = 0;
   std::unique_ptr<AVPacket, PacketFreer> packet_{av_packet_alloc()};

@@ -49,6 +49,7 @@ struct H264Mp4Writer::Impl {
   int frameDuration = 1;
   bool headerWritten = false;
   bool fileOpen = false;
+  bool hasPicture = false;  // frame holds a converted picture
 
   ~Impl() { close(true); }
 
@@ -170,6 +171,15 @@ bool H264Mp4Writer::addFrame(const std::uint8_t* rgba, std::int64_t pts, std::st
   const std::uint8_t* src[1] = {rgba};
   const int stride[1] = {d_->width * 4};
   sws_scale(d_->sws, src, stride, 0, d_->height, d_->frame->data, d_->frame->linesize);
+  d_->frame->pts = pts;
+  d_->hasPicture = true;
+  return d_->pump(d_->frame, error);
+}
+
+bool H264Mp4Writer::repeatFrame(std::int64_t pts, std::string* error) {
+  if (!isOpen()) return failWith(error, "the movie is not open");
+  if (!d_->hasPicture) return failWith(error, "no frame to repeat");
+  // The encoder copied the picture when it took it; the frame is ours again.
   d_->frame->pts = pts;
   return d_->pump(d_->frame, error);
 }

@@ -39,6 +39,9 @@ class H264Mp4Writer {
   // Encodes one frame: width x height RGBA, width * 4 bytes per row, top row
   // first, presented at pts (units of 1/timeScale).
   bool addFrame(const std::uint8_t* rgba, std::int64_t pts, std::string* error);
+  // Encodes the picture of the last addFrame again, presented at pts: a
+  // frame identical to the one before needs no colour conversion.
+  bool repeatFrame(std::int64_t pts, std::string* error);
   // Drains the encoder, closes the file and renames it into place.
   bool finish(std::string* error);
   // Stops and deletes the temporary file.

@@ -13,6 +13,8 @@
 #include "platform/media/ExportSession.h"
 #include "audio/AudioTestSupport.h"
 #include "export/ExportTestSupport.h"
+#include "platform/video/H264Mp4Writer.h"
+#include "render/MovieDecode.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -24,24 +26,25 @@ namespace fs = std::filesystem;
 using media::MediaKind;
 
 
-TEST(MovieExportTest, VideoIsCopiedAndMusicMixedUnderIt) {
-  fs::path dir = paths::tempDir() / "movie";
-  fs::path movie = dir / "video.mp4";
-  ASSERT_TRUE(test::makeSilentVideo(movie, 3));
-  ASSERT_TRUE(test::makeTone(paths::documentsDir() / "record" / "long.m4a", 440, 10));
-
+// Exports the movie with the music under it over the movie's whole length,
+// as the video export does; returns the finished session.
+std::shared_ptr<media::ExportSession> exportWithMusic(const fs::path& movie, const std::string& musicFile,
+                                                      const fs::path& out, double* length) {
   auto video = media::FileAsset::open(movie);
-  ASSERT_NE(video, nullptr);
+  EXPECT_NE(video, nullptr);
+  if (!video) return nullptr;
   MusicObj m = MusicObj::noMusic();
-  m.musicurl = "long.m4a";
+  m.musicurl = musicFile;
   m.musictype = 3;
   m.fadeout = 1;
   auto music = m.fullass(kNoLengthLimit);
-  ASSERT_NE(music, nullptr);
+  EXPECT_NE(music, nullptr);
+  if (!music) return nullptr;
 
   // The movie's length decides; the music is cut at its end.
   auto comp = std::make_shared<media::Composition>();
   const double len = video->duration();
+  *length = len;
   auto audioTrack = comp->addMutableTrack(MediaKind::Audio);
   comp->insertTimeRange(audioTrack, media::TimeRange::fromSeconds(0, len, 1000000000),
                         *music->ass->firstTrack(MediaKind::Audio), media::MediaTime{0, 1000000000});
@@ -50,13 +53,25 @@ TEST(MovieExportTest, VideoIsCopiedAndMusicMixedUnderIt) {
                         *video->firstTrack(MediaKind::Video), media::MediaTime{0, 1000000000});
   auto mix = m.recreateMix(audioTrack, static_cast<float>(std::min(10.0, len - 0.1)));
 
-  fs::path out = dir / "out_test.mp4";
   auto session = media::ExportSession::create(comp, media::ExportPreset::HighestQuality);
   session->outputURL = out;
   session->outputFileType = media::ExportFileType::MPEG4;
   session->shouldOptimizeForNetworkUse = true;
   session->audioMix = mix;
   session->exportSynchronously();
+  return session;
+}
+
+TEST(MovieExportTest, VideoIsCopiedAndMusicMixedUnderIt) {
+  fs::path dir = paths::tempDir() / "movie";
+  fs::path movie = dir / "video.mp4";
+  ASSERT_TRUE(test::makeSilentVideo(movie, 3));
+  ASSERT_TRUE(test::makeTone(paths::documentsDir() / "record" / "long.m4a", 440, 10));
+
+  fs::path out = dir / "out_test.mp4";
+  double len = 0;
+  auto session = exportWithMusic(movie, "long.m4a", out, &len);
+  ASSERT_NE(session, nullptr);
   ASSERT_EQ(session->status(), media::ExportStatus::Completed) << session->error()->localizedDescription;
 
   auto result = media::FileAsset::open(out);
@@ -79,6 +94,44 @@ TEST(MovieExportTest, VideoIsCopiedAndMusicMixedUnderIt) {
   EXPECT_NEAR(pcm->seconds(), len, 0.05);
   EXPECT_GT(test::rms(*pcm, 0.5, 1.5), 0.3);
   EXPECT_LT(test::rms(*pcm, len - 0.1, len), 0.01);  // faded out 0.1 s before the end
+}
+
+TEST(MovieExportTest, RenderedMovieKeepsItsLengthAndEveryFrame) {
+  // A movie as the movie writer makes it: H.264 with reordered frames, frame
+  // k at 10k / 300 s, each lasting 10 / 300 s.
+  fs::path dir = paths::tempDir() / "movie-length";
+  fs::create_directories(dir);
+  fs::path movie = dir / "video.mp4";
+  const int frames = 90;
+  {
+    H264Mp4Writer writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(movie, 64, 64, 300, 10, H264Settings{}, &error)) << error;
+    std::vector<std::uint8_t> rgba(64 * 64 * 4);
+    for (int k = 0; k < frames; ++k) {
+      for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>((i / 4 + 7 * k) % 251);
+      ASSERT_TRUE(writer.addFrame(rgba.data(), 10 * k, &error)) << error;
+    }
+    ASSERT_TRUE(writer.finish(&error)) << error;
+  }
+  ASSERT_TRUE(test::makeTone(paths::documentsDir() / "record" / "tone5.m4a", 440, 5));
+
+  fs::path out = dir / "exported.mp4";
+  double len = 0;
+  auto session = exportWithMusic(movie, "tone5.m4a", out, &len);
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(session->status(), media::ExportStatus::Completed) << session->error()->localizedDescription;
+
+  test::DecodedMovie rendered = test::decodeMovie(movie);
+  test::DecodedMovie exported = test::decodeMovie(out);
+  EXPECT_DOUBLE_EQ(len, 3.0);
+  EXPECT_DOUBLE_EQ(rendered.durationSeconds, 3.0);
+  // The last frame keeps its 1/30 s: the video track is as long as the movie.
+  EXPECT_DOUBLE_EQ(exported.durationSeconds, 3.0);
+  EXPECT_EQ(exported.otherStreams, 1);
+  ASSERT_EQ(exported.pts.size(), static_cast<std::size_t>(frames));
+  const double tick = av_q2d(exported.timeBase);
+  for (int k = 0; k < frames; ++k) ASSERT_NEAR(exported.pts[k] * tick, k / 30.0, 1e-9) << k;
 }
 
 TEST(MovieExportTest, AFailedExportLeavesNothing) {

@@ -20,6 +20,7 @@ namespace {
 // What a frame callback saw and how many frames it agrees to render.
 struct CallbackLog {
   int frames = 0;  // frames 0..frames-1 are rendered
+  int hold = 1;    // paintFrame: each grey lasts this many frames
   std::vector<int> indexes;
   std::vector<float> times;
   std::vector<float> durations;
@@ -28,7 +29,10 @@ struct CallbackLog {
   Vel2GLView* view = nullptr;
 };
 
-// Paints the top half red and the bottom half a grey that changes with k.
+int greyOf(int frame, int hold) { return (frame / hold * 7) % 200; }
+
+// Paints the top half red and the bottom half a grey that changes with k
+// (every `hold` frames).
 int paintFrame(std::uint32_t texture, int width, int height, void* object, long reserved, int frame, float time,
                float duration) {
   auto* log = static_cast<CallbackLog*>(object);
@@ -47,7 +51,7 @@ int paintFrame(std::uint32_t texture, int width, int height, void* object, long 
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glScissor(0, height / 2, width, height - height / 2);
-  float g = static_cast<float>(frame % 200) / 255.0f;
+  float g = static_cast<float>(greyOf(frame, log->hold)) / 255.0f;
   glClearColor(g, g, g, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
@@ -138,7 +142,32 @@ TEST_F(GLtoMovieTest, ThreeHundredFramesMakeTenSecondsAtThirtyFramesPerSecond) {
     cv::Vec3b top = f.at<cv::Vec3b>(4, 48), bottom = f.at<cv::Vec3b>(60, 48);
     EXPECT_GT(top[2], 230) << k;
     EXPECT_LT(top[0], 25) << k;
-    EXPECT_NEAR(bottom[1], k % 200, 4) << k;
+    EXPECT_NEAR(bottom[1], greyOf(k, 1), 4) << k;
+  }
+}
+
+TEST_F(GLtoMovieTest, HeldFramesKeepTheirPicturesAndTimes) {
+  // Runs of identical frames (a face held still) are encoded as repeats of
+  // the picture before; every frame must still be there, at its own time.
+  const auto path = dir_ / "held.mp4";
+  CallbackLog log;
+  log.frames = 45;
+  log.hold = 10;
+  log.width = 64;
+  log.height = 64;
+  MovieResult r = write(path, 64, 64, paintFrame, log, 1.5f);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.frames, 45);
+  std::vector<int> all(45);
+  for (int k = 0; k < 45; ++k) all[k] = k;
+  test::DecodedMovie m = test::decodeMovie(path, all);
+  ASSERT_EQ(m.pts.size(), 45u);
+  EXPECT_DOUBLE_EQ(m.durationSeconds, 1.5);
+  for (int k = 0; k < 45; ++k) {
+    ASSERT_EQ(m.pts[k], 10 * k) << k;
+    const cv::Mat& f = m.frames[k];
+    EXPECT_GT(f.at<cv::Vec3b>(4, 32)[2], 230) << k;
+    EXPECT_NEAR(f.at<cv::Vec3b>(60, 32)[1], greyOf(k, 10), 4) << k;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/Dispatch.h"
 #include "render/ViewTestSupport.h"
@@ -230,6 +231,77 @@ TEST_F(Vel2GLViewTest, GetgltexRendersTopRowFirstAndLeavesTheTextureAlonePastThe
   EXPECT_EQ(first[2], 0);
   EXPECT_EQ(last[2], 255);
   EXPECT_EQ(last[0], 0);
+}
+
+// Movie frames are drawn in one pass straight into the texture; the view's
+// own frame catches up when it is captured. Both must be the same picture,
+// held frames included, whichever texture the next frame goes to.
+TEST_F(Vel2GLViewTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
+  setRepeatMode(1);
+  // Gradients with a centre point that moves between the faces, so the
+  // transition bends both pictures.
+  auto face = [](int phase, float centre, float keep, float trans) {
+    cv::Mat bgr(64, 64, CV_8UC3);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(4 * x, 4 * y, (phase + 3 * (x + y)) % 256);
+    FaceRef f = test::makeFace(bgr, keep, trans);
+    f->cropmesh.stnum = 4;
+    f->cropmesh.st[0] = tri{0, 0, 1, 0, centre, centre};
+    f->cropmesh.st[1] = tri{1, 0, 1, 1, centre, centre};
+    f->cropmesh.st[2] = tri{1, 1, 0, 1, centre, centre};
+    f->cropmesh.st[3] = tri{0, 1, 0, 0, centre, centre};
+    return f;
+  };
+  auto list = std::make_shared<FaceList>(FaceList{face(0, 0.35f, 0.5f, 1.0f), face(90, 0.65f, 0.5f, 0)});
+  auto view = makeView();
+  view->playInit(list);  // frames 0-14 hold face 0, 15-44 transform, 45-59 hold face 1
+  const int w = view->getoutwidth(), h = view->getoutheight();
+  acquireGL();
+  std::uint32_t texA = test::textureWithPixels(test::solid(w, h, 0, 0, 0, 0), w, h);
+  std::uint32_t texB = test::textureWithPixels(test::solid(w, h, 9, 9, 9, 9), w, h);
+  releaseGL();
+  // The frame as the view captures it, top row first like a movie frame.
+  auto captured = [&](int frame) {
+    view->seekcount(frame);
+    cv::Mat bgr = view->capture().pixels();
+    cv::Mat rgba;
+    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+    return rgba;
+  };
+  auto largestDifference = [&](std::uint32_t tex, const cv::Mat& expected) {
+    acquireGL();
+    std::vector<std::uint8_t> px = test::readTexture(tex, w, h);
+    releaseGL();
+    cv::Mat got(h, w, CV_8UC4, px.data());
+    cv::Mat diff;
+    cv::absdiff(got, expected, diff);
+    double most = 0;
+    cv::minMaxLoc(diff.reshape(1), nullptr, &most);
+    return most;
+  };
+  struct Step {
+    std::uint32_t tex;
+    int frame;
+  };
+  // Held frames in one texture, a held frame moving to another texture,
+  // transition frames, the second face held, and a jump back.
+  const std::vector<Step> steps = {{texA, 0},  {texA, 1},  {texB, 2},  {texB, 3},  {texA, 20},
+                                   {texA, 21}, {texA, 45}, {texA, 46}, {texB, 47}, {texA, 5}};
+  for (const Step& s : steps) {
+    ASSERT_EQ(view->getgltex(s.tex, s.frame), 1) << s.frame;
+    EXPECT_LE(largestDifference(s.tex, captured(s.frame)), 2.0) << "frame " << s.frame;
+  }
+  // Captured right after a movie frame, without a seek: that frame.
+  ASSERT_EQ(view->getgltex(texB, 30), 1);
+  cv::Mat shot = view->capture().pixels();
+  cv::Mat expected = captured(30);
+  cv::Mat expectedBgr;
+  cv::cvtColor(expected, expectedBgr, cv::COLOR_RGBA2BGR);
+  EXPECT_EQ(cv::norm(shot, expectedBgr, cv::NORM_INF), 0.0);
+  acquireGL();
+  glDeleteTextures(1, &texA);
+  glDeleteTextures(1, &texB);
+  releaseGL();
 }
 
 TEST_F(Vel2GLViewTest, CaptureIsTheCurrentFrameUpright) {
