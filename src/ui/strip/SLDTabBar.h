@@ -115,6 +115,10 @@ class SLDTabBar : public StripScrollView, public SLDButtonItemDelegate {
   void configureButton(int index);
   QPixmap pictureFor(int index);
   bool isOnScreen(int index) const;
+  QRectF cellFrame(int index) const;
+  // Cells that came into view are made again (their pictures and selection
+  // asked for anew), as cells of a collection are.
+  void refreshShownCells(bool all);
   void scrollButtonIntoView(const QRectF& frame);
 
   qreal m_picw = 25, m_pich = 25;
@@ -134,4 +138,6 @@ class SLDTabBar : public StripScrollView, public SLDButtonItemDelegate {
   QString bundle_;
   QList<QPixmap> iconar_;
   QList<SLDButtonItem*> buttons_;
+  // Entries whose cells were on screen at the last look (first..last).
+  int shownFirst_ = 0, shownLast_ = -1;
 };

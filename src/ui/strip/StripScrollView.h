@@ -6,6 +6,7 @@
 // keeps for itself pans the content. A press on a control that then moves
 // further than the drag distance is handed to scrolling and the control's
 // touch is cancelled (touches "may be cancelled by scrolling").
+#include <QColor>
 #include <QRectF>
 #include <QWidget>
 
@@ -14,11 +15,15 @@ class StripTouchControl;
 
 class StripScrollView : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(qreal contentOffset READ contentOffset WRITE setContentOffsetNow)
+  Q_PROPERTY(qreal contentOffset READ contentOffset WRITE applyOffset)
  public:
   explicit StripScrollView(QWidget* parent = nullptr);
 
   QWidget* contentView() const { return content_; }
+
+  // The bar's background (the strip is black, the tool bar grey).
+  void setBackgroundColor(const QColor& colour);
+  QColor backgroundColor() const;
 
   // Horizontal scroll position (0 .. maxOffset()).
   qreal contentOffset() const { return offset_; }

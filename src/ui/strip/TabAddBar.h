@@ -21,6 +21,9 @@
 
 class QLabel;
 class QTimer;
+namespace fyrnel {
+class Image;
+}
 class StripDragController;
 class TabAddBar;
 
@@ -63,6 +66,7 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   void removeAllItem();
   // The item of that face shows the new picture.
   void updateItem(const QPixmap& image, const std::shared_ptr<void>& obj);
+  void updateItem(const fyrnel::Image& image, const std::shared_ptr<void>& obj);
   // The item with that tag behaves as if tapped.
   void selectItem(qint64 tag);
   // Moves the add button and blanks behind the last face.
@@ -77,6 +81,9 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   void dragMove(const QPointF& contentPos);
   void dragDrop(const QPointF& contentPos);
   void dragCancel();
+  // The mouse left the strip during a drag: the marker hides and the strip
+  // stops following until the mouse comes back.
+  void dragExit();
   // The slot under content x: int(x / W) limited to 0..number of faces.
   int slotAt(qreal contentX) const;
 
@@ -113,6 +120,9 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   StripDragController* dragController() const { return drag_; }
   bool isFollowingDrag() const;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void updateContentSize();
   void scrollItemIntoView(TabAddButtonItem* item);
@@ -136,5 +146,5 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   QPointer<TabAddButtonItem> dragcell_;
   StripDragController* drag_ = nullptr;
   QTimer* timer_ = nullptr;
-  QPointF lastDragPos_;  // content coordinates, for the drag-follow timer
+  QPointF lastDragPos_;  // strip coordinates of the last move, for the drag-follow timer
 };
