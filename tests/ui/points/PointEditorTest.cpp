@@ -379,6 +379,32 @@ class PointEditorTest : public QObject {
     QCOMPARE(events.count, 0);
   }
 
+  // A touch screen: one finger drags a point, or pans on empty space.
+  void oneFingerDragsAPointOrPans() {
+    Events events;
+    auto* editor = openGridEditor(&events);
+    PointEditorSubView* sub = editor->pv()->sub();
+    const PointList before = sub->arrpoint();
+    QPointingDevice* screen = QTest::createTouchDevice();
+
+    const QPoint at = screenOf(sub, 25);  // not a key point
+    QTest::touchEvent(sub, screen).press(0, at);
+    QCOMPARE(sub->pointselected(), 25);
+    QTest::touchEvent(sub, screen).move(0, at + QPoint(8, -4));
+    QTest::touchEvent(sub, screen).release(0, at + QPoint(8, -4));
+    QCOMPARE(movedPoints(before, sub->arrpoint()), std::set<int>{25});
+    QCOMPARE(sub->arrpoint()[25] - before[25], cv::Point2d(4, -2));
+
+    const PointList afterDrag = sub->arrpoint();
+    const float offx = sub->viewTransform().offx, offy = sub->viewTransform().offy;
+    QTest::touchEvent(sub, screen).press(0, QPoint(400, 560));  // (inside the offscreen platform's 800 x 600 screen)
+    QTest::touchEvent(sub, screen).move(0, QPoint(410, 540));
+    QTest::touchEvent(sub, screen).release(0, QPoint(410, 540));
+    QCOMPARE(sub->arrpoint(), afterDrag);
+    QCOMPARE(sub->viewTransform().offx, offx + 10);
+    QCOMPARE(sub->viewTransform().offy, offy - 20);
+  }
+
   // While a point is held, the circle above it shows the photo around the
   // point at 1.5 times the zoom, drawn by the GL view through the circle mask.
   void magnifierShowsThePhotoAroundTheHeldPoint() {
