@@ -54,7 +54,7 @@ Alert::Alert(QWidget* window, const QString& title, const QString& message, cons
     t->setObjectName("alertTitle");
     t->setWordWrap(true);
     t->setAlignment(Qt::AlignCenter);
-    t->setStyleSheet("color: white; font-size: 17px; font-weight: 600;");
+    t->setStyleSheet("color: white; background: transparent; font-size: 17px; font-weight: 600;");
     texts->addWidget(t);
   }
   if (!message.isEmpty()) {
@@ -62,7 +62,7 @@ Alert::Alert(QWidget* window, const QString& title, const QString& message, cons
     m->setObjectName("alertMessage");
     m->setWordWrap(true);
     m->setAlignment(Qt::AlignCenter);
-    m->setStyleSheet("color: rgba(255,255,255,200); font-size: 13px;");
+    m->setStyleSheet("color: rgba(255,255,255,200); background: transparent; font-size: 13px;");
     m->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m);
   }
