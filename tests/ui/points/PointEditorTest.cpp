@@ -5,6 +5,7 @@
 #include <QNativeGestureEvent>
 #include <QToolButton>
 #include <QPointingDevice>
+#include <QScopeGuard>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -570,6 +571,30 @@ class PointEditorTest : public QObject {
     QCOMPARE(pointsAfter.size(), qsizetype(sizeof stored));
     std::memcpy(&stored, pointsAfter.data(), sizeof stored);
     QCOMPARE(stored.y[8], face->orgpos.y[8]);
+  }
+
+  // In face mode 2 the face taken back is cropped over the whole picture.
+  void doneInFaceMode2CropsTheWholePicture() {
+    fyrnel::FaceRef face = realFace();
+    QVERIFY(face);
+    QVERIFY(face->cropratio <= 5.0f);  // made around the face, in face mode 0
+    fyrnel::setFaceMode(2);
+    auto restore = qScopeGuard([] { fyrnel::setFaceMode(0); });
+    auto* editor = new PointEditorViewController;
+    editor->openFace(face, 1);
+    editor->setHardlink([](QObject* sender, int) { qobject_cast<PointEditorViewController*>(sender)->applyPoints(); });
+    stack_->push(editor, false);
+    PointEditorSubView* sub = editor->pv()->sub();
+    QTest::mouseClick(sub, Qt::LeftButton, {}, sub->realtoscreen(sub->arrpoint()[20]).toPoint());
+    QTest::keyClick(sub, Qt::Key_Up, Qt::ShiftModifier);
+    const float edited = static_cast<float>(sub->arrpoint()[20].y);
+    stack_->bar()->tapRight();
+
+    QCOMPARE(face->cropratio, 10.0f);
+    QCOMPARE(face->orgpos.y[20], edited);
+    // A square photo in the square screen mode: the crop is the whole photo.
+    QCOMPARE(face->width, face->orgImage.width());
+    QCOMPARE(face->height, face->orgImage.height());
   }
 
   void cancelDropsTheEdits() {
