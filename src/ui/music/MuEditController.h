@@ -22,7 +22,7 @@
 #include "strip/SLDTabBar.h"
 #include "widgets/Screen.h"
 
-class MusicPanel;
+#include "music/MusicPanel.h"
 #include <QLabel>
 #include <QSlider>
 class QToolButton;

@@ -20,12 +20,19 @@ MusicTableView::MusicTableView(QWidget* parent) : QAbstractScrollArea(parent) {
   pal.setColor(QPalette::Window, ColorConfig::mainColor());
   viewport()->setPalette(pal);
   verticalScrollBar()->setSingleStep(MusicCell::kRowHeight / 3);
+  verticalScrollBar()->setStyleSheet(
+      "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+      "QScrollBar::handle:vertical { background: rgba(255,255,255,70); border-radius: 2px; min-height: 30px; }"
+      "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+      "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
 }
 
 void MusicTableView::updateScrollRange() {
   const int total = rowCount() * MusicCell::kRowHeight;
   verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
+  const int max = std::max(0, total - viewport()->height());
+  verticalScrollBar()->setRange(0, max);
+  setVerticalScrollBarPolicy(max > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void MusicTableView::reloadData() {
