@@ -380,6 +380,25 @@ class PointEditorTest : public QObject {
     QCOMPARE(events.count, 0);
   }
 
+  // A face without a usable photo: the view stays white, the points are
+  // still drawn and can be moved.
+  void withoutAPhotoThePointsStillWork() {
+    Events events;
+    auto* editor = openEditor(fyrnel::Image(), gridPoints(), &events);
+    editor->setFacerect(QRectF(10, 10, 100, 100));
+    PointEditorSubView* sub = editor->pv()->sub();
+    const PointList before = sub->arrpoint();
+    const QImage frame = editor->pv()->glview()->frame();
+    QVERIFY(!frame.isNull());
+    QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::white));
+
+    const QImage shown = editor->pv()->grab().toImage();
+    const QPoint at = screenOf(sub, 25);
+    QVERIFY(shown.pixelColor(at * shown.devicePixelRatio()) != QColor(Qt::white));  // the point is drawn
+    drag(sub, at, QPoint(4, 0));
+    QCOMPARE(movedPoints(before, sub->arrpoint()), std::set<int>{25});
+  }
+
   // A touch screen: one finger drags a point, or pans on empty space.
   void oneFingerDragsAPointOrPans() {
     Events events;
