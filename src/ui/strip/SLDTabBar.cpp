@@ -1,6 +1,7 @@
 #include "strip/SLDTabBar.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 
 #include <algorithm>
@@ -121,6 +122,15 @@ void SLDTabBar::configureButton(int index) {
   button->setDelegate(this);
   button->setPictureArea(QRectF(m_leftmargin, m_topmargin, m_picw, m_pich), iconmargin_);
   button->setPicture(pictureFor(index));
+  button->setTitle(ui::L(fieldText(entry.title, sizeof entry.title)), m_fontsize,
+                   txtColor_.isValid() ? txtColor_ : ColorConfig::normalColor());
+  applyMarks(index);
+  button->setMode(index == curItem_ ? 1 : 0);
+}
+
+void SLDTabBar::applyMarks(int index) {
+  SLDButtonItem* button = buttonAt(index);
+  if (!button) return;
   QColor titleColour = txtColor_.isValid() ? txtColor_ : ColorConfig::normalColor();
   bool marked = delegate2_ && selTxtColor_.isValid() && delegate2_->isButtonSelected(this, index);
   if (marked) {
@@ -129,8 +139,17 @@ void SLDTabBar::configureButton(int index) {
   } else {
     button->setDot(QPointF(), QColor());
   }
-  button->setTitle(ui::L(fieldText(entry.title, sizeof entry.title)), m_fontsize, titleColour);
-  button->setMode(index == curItem_ ? 1 : 0);
+  if (QLabel* label = button->label()) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, titleColour);
+    label->setPalette(pal);
+  }
+}
+
+// After a reported tap the delegate may see another entry as selected.
+void SLDTabBar::refreshMarks() {
+  if (!delegate2_ || !selTxtColor_.isValid()) return;
+  for (int i = 0; i < itemnum_; ++i) applyMarks(i);
 }
 
 void SLDTabBar::refreshShownCells(bool all) {
@@ -181,7 +200,11 @@ int SLDTabBar::buttonClicked(SLDButtonItem* button, int act) {
     curItem_ = index;
   }
   bool report = nocheck_ == 1 || !selected || ptr == 511 || ptr == 767;
-  if (act && report && delegate2_) delegate2_->barButtonClicked(this, ptr, index);
+  if (act && report && delegate2_) {
+    QPointer<SLDTabBar> self(this);
+    delegate2_->barButtonClicked(this, ptr, index);
+    if (self) refreshMarks();
+  }
   return 1;
 }
 
@@ -207,7 +230,11 @@ void SLDTabBar::dummyClicked(int index, int act) {
     if (SLDButtonItem* button = buttonAt(index)) button->setMode(1);
     scrollRectToVisible(cellFrame(index), false);
   }
-  if (act && delegate2_) delegate2_->barButtonClicked(this, m_pinfo[index].tag, index);
+  if (act && delegate2_) {
+    QPointer<SLDTabBar> self(this);
+    delegate2_->barButtonClicked(this, m_pinfo[index].tag, index);
+    if (self) refreshMarks();
+  }
 }
 
 void SLDTabBar::selectItemPtr(qint64 tag, int act) {
@@ -231,6 +258,11 @@ void SLDTabBar::updateItemPtr(qint64 tag) {
 
 void SLDTabBar::deSelect() {
   if (SLDButtonItem* button = buttonAt(curItem_)) button->setMode(0);
+}
+
+void SLDTabBar::setDelegate2(SLDBarDelegate* delegate) {
+  delegate2_ = delegate;
+  refreshShownCells(true);
 }
 
 void SLDTabBar::setIconmargin(qreal margin) {

@@ -79,7 +79,8 @@ class SLDTabBar : public StripScrollView, public SLDButtonItemDelegate {
 
   // --- Settings ---
   SLDBarDelegate* delegate2() const { return delegate2_; }
-  void setDelegate2(SLDBarDelegate* delegate) { delegate2_ = delegate; }
+  // Buttons are made again so that they ask the new delegate.
+  void setDelegate2(SLDBarDelegate* delegate);
   int nocheck() const { return nocheck_; }
   void setNocheck(int nocheck) { nocheck_ = nocheck; }
   int tabalign() const { return tabalign_; }
@@ -113,6 +114,9 @@ class SLDTabBar : public StripScrollView, public SLDButtonItemDelegate {
 
  private:
   void configureButton(int index);
+  // Title colour and dot of every button, from the delegate's answers.
+  void refreshMarks();
+  void applyMarks(int index);
   QPixmap pictureFor(int index);
   bool isOnScreen(int index) const;
   QRectF cellFrame(int index) const;
