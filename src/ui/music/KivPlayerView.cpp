@@ -283,6 +283,11 @@ void KivPlayerView::setArt(const QPixmap& art) {
   update();
 }
 
+void KivPlayerView::setCaption(const QString& caption) {
+  caption_ = caption;
+  update();
+}
+
 void KivPlayerView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -296,8 +301,19 @@ void KivPlayerView::paintEvent(QPaintEvent*) {
       const int side = std::min({width() * 3 / 5, height() * 3 / 5, std::max(pic.width(), 96)});
       QSize s = pic.size().scaled(side, side, Qt::KeepAspectRatio);
       p.setOpacity(art_.isNull() ? 0.35 : 1.0);
-      p.drawPixmap(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s), pic);
+      // In the upper part, clear of the panels that open in the middle.
+      const QRect at(QPoint((width() - s.width()) / 2, static_cast<int>(height() * 0.26) - s.height() / 2), s);
+      p.drawPixmap(at, pic);
       p.setOpacity(1.0);
+      if (!caption_.isEmpty()) {
+        QFont f = font();
+        f.setPixelSize(17);
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(QColor(255, 255, 255, 220));
+        const QRect line(16, at.bottom() + 18, width() - 32, 26);
+        p.drawText(line, Qt::AlignCenter, QFontMetrics(f).elidedText(caption_, Qt::ElideMiddle, line.width()));
+      }
     }
   }
   // Play indicator: bars rising and falling while it runs.

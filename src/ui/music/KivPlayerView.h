@@ -98,6 +98,9 @@ class KivPlayerView : public QWidget {
   // The picture shown for audio.
   void setArt(const QPixmap& art);
   QPixmap art() const { return art_; }
+  // A line of text under the picture shown for audio (the music's name).
+  void setCaption(const QString& caption);
+  QString caption() const { return caption_; }
   // The video picture shown now (null for audio).
   QImage videoFrame() const { return videoFrame_; }
 
@@ -135,5 +138,6 @@ class KivPlayerView : public QWidget {
   QVideoSink* sink_ = nullptr;
   QImage videoFrame_;
   QPixmap art_;
+  QString caption_;
   int showcontrol_ = 0;
 };

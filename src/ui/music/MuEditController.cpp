@@ -8,7 +8,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 
+#include "audio/MusicLists.h"
 #include "music/MusicPanel.h"
 #include "music/TrimViewController.h"
 #include "platform/Log.h"
@@ -67,6 +69,15 @@ QSlider* panelSlider(QWidget* parent, const QRect& frame, double from, double to
 }
 
 double sliderValue(const QSlider* s) { return s->value() / kSteps; }
+
+// The name the music list shows for the setting's source.
+QString musicName(const fyrnel::MusicObj& m) {
+  const std::string url = m.musicurl.value_or("");
+  if (url.empty()) return {};
+  if (m.musictype == 0) return QString::fromStdString(fyrnel::trackDisplayName(url));
+  if (m.musictype == 1 || m.musictype == 2) return QString::fromStdString(std::filesystem::path(url).stem().string());
+  return QString::fromStdString(fyrnel::folderDisplayName(url));
+}
 
 double log2Clamped(double v, double lo, double hi) {
   if (!(v > 0)) return lo;
@@ -130,6 +141,7 @@ MuEditController::MuEditController(std::shared_ptr<fyrnel::FaceProj> project, QW
 
   player_ = KivPlayerView::initWithFrame3(QRect(), dobj_->recreateAss(fyrnel::kNoLengthLimit), this);
   player_->setDelegate(this);
+  if (project_ && project_->muobj) player_->setCaption(musicName(*project_->muobj));
   updatePlayButton();
 }
 
@@ -285,9 +297,8 @@ void MuEditController::showPanel(int kind) {
       dlab2_->setText(QString::asprintf("%.1f s", newfadeout_));
     });
   }
-  for (QSlider* s : {panelSlider_[0].data(), panelSlider_[1].data()}) {
-    if (s != nullptr) s->show();
-  }
+  // The card already shows: what was added to it must be shown too.
+  for (QWidget* w : card->findChildren<QWidget*>()) w->show();
   if (panelSlider_[0]) panelSlider_[0]->setFocus();
 }
 

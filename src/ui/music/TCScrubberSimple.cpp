@@ -43,8 +43,11 @@ void TCScrubberSimple::setPlayTime(float t) {
 
 TCScrubberSimple::Part TCScrubberSimple::partAt(double x) const {
   const double xs = xForTime(st_), xe = xForTime(et_), xp = xForTime(playt_);
-  const double half = playHeadWidth() / 2 + 2;
-  if (std::abs(x - xp) <= half) return Part::PlayHead;
+  // The handles themselves first, so a play head resting on one does not
+  // hide it; then the play head, then a little room around the handles.
+  if (x >= xs - kHandleWidth && x <= xs) return Part::Start;
+  if (x >= xe && x <= xe + kHandleWidth) return Part::End;
+  if (std::abs(x - xp) <= playHeadWidth() / 2 + 2) return Part::PlayHead;
   if (x >= xs - kHandleWidth - kSlop && x <= xs + kSlop / 2) return Part::Start;
   if (x >= xe - kSlop / 2 && x <= xe + kHandleWidth + kSlop) return Part::End;
   if (x > xs && x < xe) return Part::Range;

@@ -253,6 +253,7 @@ void TrimViewController::ontm(float tm, int ind) {
     rub_->setEndTime(tm);
   } else if (ind == 2) {
     if (vview_ != nullptr) vview_->seekToTime(tm);
+    sc_->setPlayTime(tm);
     rub_->setPlayTime(tm);
   }
   updateUI();
