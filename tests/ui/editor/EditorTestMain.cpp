@@ -3,6 +3,8 @@
 #include "support/UiTestSupport.h"
 
 int runMorphPlayerViewTests(int argc, char** argv);
+int runEditorLayoutTests(int argc, char** argv);
+int runEditorPlaybackTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   uitest::prepareEnvironment();
@@ -10,6 +12,8 @@ int main(int argc, char** argv) {
   uitest::prepareApplication();
   int failed = 0;
   failed += runMorphPlayerViewTests(argc, argv);
+  failed += runEditorLayoutTests(argc, argv);
+  failed += runEditorPlaybackTests(argc, argv);
   uitest::cleanUp();
   return failed;
 }

@@ -50,3 +50,54 @@ bool near(const QColor& a, const QColor& b, int tolerance) {
 }
 
 }  // namespace edtest
+
+#include <QApplication>
+
+#include "editor/CaptureViewController.h"
+#include "editor/MorphPlayerView.h"
+#include "face/SampleFaces.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/Vel1Device.h"
+
+namespace edtest {
+
+EditorWindow::EditorWindow(QSize size) : window_(std::make_unique<QWidget>()) {
+  window_->resize(size);
+  Vel1Device::setWindow(window_.get());
+  editor_ = new CaptureViewController;
+  stack_ = new NavigationStack(editor_, window_.get());
+  stack_->setGeometry(window_->rect());
+  window_->show();
+  window_->activateWindow();
+  QTest::qWaitForWindowActive(window_.get(), 2000);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  if (stack_->presentedStack() != nullptr) stack_->dismissPresented({}, false);
+  QApplication::processEvents();
+}
+
+EditorWindow::~EditorWindow() {
+  if (stack_ != nullptr && stack_->presentedStack() != nullptr) stack_->dismissPresented({}, false);
+  window_.reset();
+  Vel1Device::setWindow(nullptr);
+  QApplication::processEvents();
+}
+
+void resetModes(int faceMode, int screenMode, int repeatMode) {
+  fyrnel::resetSettingsForTesting();
+  fyrnel::loadSettings();
+  fyrnel::setFaceMode(faceMode);
+  fyrnel::setScreenMode(screenMode);
+  fyrnel::setRepeatMode(repeatMode);
+}
+
+void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>& faces) {
+  for (const fyrnel::FaceRef& face : faces) editor->appendFace(face);
+  editor->showSelected();
+}
+
+std::vector<fyrnel::FaceRef> sampleFaces() { return fyrnel::loadSampleFaces(nullptr, nullptr); }
+
+}  // namespace edtest

@@ -23,3 +23,41 @@ QColor meanColour(const QImage& image, const QRect& rect);
 bool near(const QColor& a, const QColor& b, int tolerance = 12);
 
 }  // namespace edtest
+
+#include <QWidget>
+
+#include <memory>
+
+class CaptureViewController;
+class NavigationStack;
+
+namespace edtest {
+
+// The application's window: a navigation stack with the editor at its root,
+// shown at the given size, the device helpers measuring it. Anything the
+// editor puts over itself at start (the home screen) is dismissed.
+class EditorWindow {
+ public:
+  explicit EditorWindow(QSize size = QSize(430, 932));
+  ~EditorWindow();
+  QWidget* window() const { return window_.get(); }
+  NavigationStack* stack() const { return stack_; }
+  CaptureViewController* editor() const { return editor_; }
+
+ private:
+  std::unique_ptr<QWidget> window_;
+  NavigationStack* stack_ = nullptr;
+  CaptureViewController* editor_ = nullptr;
+};
+
+// Settings as on first launch, with the given modes.
+void resetModes(int faceMode, int screenMode, int repeatMode = 0);
+
+// Gives the editor the faces as its project (playInit, strip, first face
+// selected), without saving.
+void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>& faces);
+
+// The sample faces of the resources (loaded under the current modes).
+std::vector<fyrnel::FaceRef> sampleFaces();
+
+}  // namespace edtest
