@@ -1,6 +1,9 @@
 #include "strip/TabAddBar.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 
@@ -238,6 +241,38 @@ int TabAddBar::buttonClicked(TabAddButtonItem* item) {
     delegate2_->barButtonClickedUp(this, ptr, tag, obj);
   }
   return isAdd ? 0 : 1;
+}
+
+// --- Files from outside ---
+
+namespace {
+QStringList localFiles(const QMimeData* data) {
+  QStringList paths;
+  if (!data || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  return paths;
+}
+}  // namespace
+
+void TabAddBar::setFileDropHandler(std::function<void(const QStringList&)> handler) {
+  fileDrop_ = std::move(handler);
+  setAcceptDrops(static_cast<bool>(fileDrop_));
+}
+
+void TabAddBar::dragEnterEvent(QDragEnterEvent* event) {
+  if (fileDrop_ && !localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void TabAddBar::dropEvent(QDropEvent* event) {
+  QStringList paths = localFiles(event->mimeData());
+  if (!fileDrop_ || paths.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  fileDrop_(paths);
 }
 
 // --- Drag and drop ---

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 
 #include "strip/StripScrollView.h"
@@ -87,6 +88,11 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   // The slot under content x: int(x / W) limited to 0..number of faces.
   int slotAt(qreal contentX) const;
 
+  // Files dragged in from outside (a file manager): with a handler set, the
+  // strip accepts drops of local files and hands their paths over (the editor
+  // adds them as faces). Without one, nothing from outside is accepted.
+  void setFileDropHandler(std::function<void(const QStringList& paths)> handler);
+
   // --- State ---
   TabAddBarDelegate* delegate2() const { return delegate2_; }
   void setDelegate2(TabAddBarDelegate* delegate) { delegate2_ = delegate; }
@@ -122,6 +128,8 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void updateContentSize();
@@ -146,5 +154,6 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   QPointer<TabAddButtonItem> dragcell_;
   StripDragController* drag_ = nullptr;
   QTimer* timer_ = nullptr;
+  std::function<void(const QStringList&)> fileDrop_;
   QPointF lastDragPos_;  // strip coordinates of the last move, for the drag-follow timer
 };

@@ -1,6 +1,8 @@
 // Face strip: moving faces by dragging them with the mouse.
 #include <QLabel>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "StripTestSupport.h"
 #include "strip/StripDragController.h"
@@ -199,6 +201,35 @@ class FaceStripDragTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(strip_->itemCount(), 2);
     QCOMPARE(faceNumbers(), (std::vector<int>{0, 2}));
+    QVERIFY(delegate_.calls.isEmpty());
+  }
+
+  void filesDroppedFromOutsideGoToTheHandler() {
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/photos/a.jpg"), QUrl("https://example.com/b.jpg"),
+                   QUrl::fromLocalFile("/photos/c.png")});
+    QMimeData text;
+    text.setText("not a file");
+    QPoint at(100, 50);
+
+    // Without a handler nothing from outside is taken.
+    QVERIFY(!strip_->acceptDrops());
+    QDragEnterEvent refused(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip_, &refused);
+    QVERIFY(!refused.isAccepted());
+
+    QStringList received;
+    strip_->setFileDropHandler([&](const QStringList& paths) { received = paths; });
+    QVERIFY(strip_->acceptDrops());
+    QDragEnterEvent plainText(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip_, &plainText);
+    QVERIFY(!plainText.isAccepted());
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip_, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip_, &drop);
+    QCOMPARE(received, (QStringList{"/photos/a.jpg", "/photos/c.png"}));
     QVERIFY(delegate_.calls.isEmpty());
   }
 };

@@ -211,6 +211,28 @@ class FaceStripTest : public QObject {
     }
   }
 
+  // The delegate may remove the face it was told about while the tap is
+  // still being handled (e.g. a delete confirmed at once).
+  void delegateRemovingTheTappedFace() {
+    std::vector<FakeFace> faces = addFaces(strip_, 3);
+    delegate_.calls.clear();
+    bool removed = false;
+    delegate_.onClicked = [&](const StripCall& call) {
+      if (removed) return;
+      removed = true;
+      strip_->removeItem(call.obj);
+    };
+    TabAddButtonItem* tapped = strip_->itemAt(1);
+    QTest::mouseClick(tapped, Qt::LeftButton, {}, pictureCentre(tapped));
+    delegate_.onClicked = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(strip_->itemCount(), 2);
+    QCOMPARE(strip_->curItem()->info()->obj, std::shared_ptr<void>(faces[2].obj));
+    QCOMPARE(delegate_.calls.size(), 2);  // the tap, then the face that moved in
+    QCOMPARE(delegate_.calls[1].obj, std::shared_ptr<void>(faces[2].obj));
+    for (TabAddButtonItem* item : strip_->items()) QCOMPARE(item->mode(), item == strip_->curItem() ? 1 : 0);
+  }
+
   void removingAnUnknownFaceChangesNothing() {
     std::vector<FakeFace> faces = addFaces(strip_, 2);
     delegate_.calls.clear();

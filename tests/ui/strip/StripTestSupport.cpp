@@ -13,6 +13,7 @@ int RecordingStripDelegate::barButtonClickedUp(TabAddBar*, qint64 ptr, qint64 in
   call.index = index;
   call.obj = obj;
   calls.append(call);
+  if (onClicked) onClicked(call);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,8 @@ class RecordingStripDelegate : public TabAddBarDelegate {
 
   QList<StripCall> calls;
   QList<StripCall> ofKind(StripCall::Kind kind) const;
+  // Runs after a tap was recorded (the editor reacting to it).
+  std::function<void(const StripCall&)> onClicked;
 };
 
 struct BarCall {
