@@ -5,15 +5,9 @@
 #include <QPointer>
 #include <QTranslator>
 
-#include "detect/LandmarkDetector.h"
-#include "editor/CaptureViewController.h"
-#include "export/ExportCommon.h"
-#include "export/GifTool.h"
 #include "platform/Paths.h"
-#include "platform/Preferences.h"
-#include "render/RenderCore.h"
-#include "settings/Settings.h"
 #include "shell/AppDelegate.h"
+#include "shell/EditorLaunchSteps.h"
 #include "widgets/QtMainLoop.h"
 #include "widgets/Texts.h"
 
@@ -34,32 +28,7 @@ int main(int argc, char** argv) {
   ui::installQtTranslator();
 
   QPointer<CaptureViewController> editor;
-  LaunchSteps steps;
-  steps.loadSettings = [] {
-    fyrnel::Preferences::setStandard(fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile()));
-    fyrnel::loadSettings();
-  };
-  steps.loadLandmarkModel = [] { return fyrnel::loadLandmarkModel(); };
-  steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
-  steps.initTool = [] { return fyrnel::initTool(); };
-  steps.createMain = [&editor] {
-    editor = new CaptureViewController;
-    return editor.data();
-  };
-  steps.removeTmpFile = [] { CaptureViewController::removeTmpFile(); };
-  steps.enterBackground = [&editor] {
-    if (editor) editor->enterBackground();
-  };
-  steps.enterForeground = [&editor] {
-    if (editor) editor->enterForeground();
-  };
-  steps.stopWork = [&editor] {
-    if (editor) editor->pause();
-    fyrnel::setExportInterrupted(true);
-  };
-  steps.hasUnsavedWork = [&editor] { return editor && editor->psaved == 0; };
-
-  AppDelegate delegate(std::move(steps));
+  AppDelegate delegate(editorLaunchSteps(&editor));
   if (!delegate.didFinishLaunching()) return 1;
   return QApplication::exec();
 }
