@@ -47,6 +47,8 @@ class MusicCell : public QWidget {
   QString nameText() const;
   QString lengthText() const;
   bool badgeVisible() const;
+  // True when a picture of the source (not the kind's symbol) is shown.
+  bool showsPicture() const { return !imageIsIcon_ && !image_.isNull(); }
   QToolButton* badge() const { return btn_; }
   void setDelegate(MusicCellDelegate* delegate) { delegate_ = delegate; }
 

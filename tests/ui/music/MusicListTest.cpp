@@ -120,7 +120,10 @@ class MusicListTest : public QObject {
 
   void songsAndVideosComeFromTheUserFolders() {
     QVERIFY(makeTone(fyrnel::songsFolder() / "abc.mp3", 440, 2.0));
-    QVERIFY(makeTone(fyrnel::videosFolder() / "clip.mp4", 330, 1.5));
+    fs::create_directories(fyrnel::videosFolder());
+    QVERIFY(ffmpeg(QString("-f lavfi -i testsrc=size=160x120:rate=10:duration=1.5 -f lavfi -i sine=f=330:d=1.5 "
+                           "-c:v mpeg4 -c:a aac -shortest '%1'")
+                       .arg(QString::fromStdString((fyrnel::videosFolder() / "clip.mp4").string()))));
     QVERIFY(makeSilentVideo(fyrnel::videosFolder() / "silent.mp4", 1.0));
     Stage stage;
     Recorder rec;
@@ -135,6 +138,15 @@ class MusicListTest : public QObject {
     list->toolbar()->selectItem(2, 1);
     QCOMPARE(list->nsel(), 2);
     QCOMPARE(list->ar().size(), std::size_t(2));
+    // Video rows get a picture of the video once it has been taken.
+    const int clip = rowOf(list, (fyrnel::videosFolder() / "clip.mp4").string());
+    QVERIFY(clip >= 0);
+    QVERIFY(uitest::waitFor([&] {
+      MusicCell* c = list->tableView()->cellForRow(clip);
+      return c != nullptr && c->showsPicture();
+    }));
+    QCOMPARE(list->tableView()->cellForRow(clip)->lengthText(), QString("00:01"));
+    uitest::saveScreenshot(stage.window, "music_list_videos");
     // Choosing a video without sound gives the no-music setting.
     const int silent = rowOf(list, (fyrnel::videosFolder() / "silent.mp4").string());
     QVERIFY(silent >= 0);
@@ -187,6 +199,7 @@ class MusicListTest : public QObject {
     QCOMPARE(recorder->title(), QString("Record"));
     QCOMPARE(recorder->btn()->text(), QString("Start record"));
     QVERIFY(recorder->btn2()->isHidden());
+    uitest::saveScreenshot(stage.window, "music_recorder");
 
     // No microphone at all: the alert, nothing recorded.
     recorder->setInputDevice(QAudioDevice());
@@ -212,6 +225,17 @@ class MusicListTest : public QObject {
       QCOMPARE(fresh->isrecbegin(), 0);
       fresh->cancel();
     }
+
+    // The record button blinks while recording: white at tick 1, dark red
+    // at tick 7, every 12 ticks of 0.1 s.
+    for (int tick = 1; tick <= 13; ++tick) {
+      recorder->checkState();
+      if (tick % 12 == 1) QCOMPARE(recorder->recordTitleColor(), QColor(Qt::white));
+      if (tick % 12 == 7) QCOMPARE(recorder->recordTitleColor(), QColor(139, 0, 0));
+      if (tick % 12 == 1 || tick % 12 == 7) QCOMPARE(recorder->btn()->text(), QString("Stop record"));
+    }
+    QCOMPARE(recorder->toggle(), 13);
+    QCOMPARE(recorder->label()->text(), QString("0.0"));
 
     // Done without a take hands over a path with no file; the list files nothing.
     recorder->done();
