@@ -140,12 +140,20 @@ void MusicController::stopPreview() {
   audioplayer_ = nullptr;
 }
 
-void MusicController::selectTab(int t) {
+void MusicController::markTab(int t) {
+  const int old = nsel_;
   nsel_ = t;
+  // Only the two entries' marks change (the tapped button is still busy
+  // with its tap, so the bar's buttons are not rebuilt).
+  if (old >= 0) toolbar_->updateItemPtr(old);
+  toolbar_->updateItemPtr(t);
+}
+
+void MusicController::selectTab(int t) {
+  markTab(t);
   stopPreview();
   fill(t);
   reload();
-  toolbar_->reloadData();
   updateTitleButtons();
   if ((t == 3 || t == 4) && ar_.empty()) {
     // An empty folder opens the recorder (or the join screen) at once.
@@ -307,8 +315,7 @@ void MusicController::subevent(const QVariant& obj, int index) {
   }
   if (nsel_ != *tab) {
     toolbar_->selectItemPtr(*tab, 0);
-    nsel_ = *tab;
-    toolbar_->reloadData();
+    markTab(*tab);
     updateTitleButtons();
   }
   fill(*tab);

@@ -87,6 +87,7 @@ class MusicController : public Screen,
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void markTab(int t);
   void fill(int t);
   void reload();
   void configureCell(MusicCell* cell, int row);
