@@ -152,11 +152,12 @@ void KivAudioRecorder::beginrecord() {
   std::filesystem::remove(file, ec);
   delete audioRecorder_;
   audioRecorder_ = new MicRecorder(this);
-  connect(audioRecorder_, &MicRecorder::failed, this, [this] {
-    // The microphone went away: what was recorded is dropped.
+  connect(audioRecorder_, &MicRecorder::failed, this, [this](bool inputLost) {
+    // What was recorded is dropped.
     endrecord();
     btn2_->hide();
-    showMicAlert();
+    if (inputLost) showMicAlert();
+    else Alert::show(this, QString(), ui::L("The recording could not be written."), {ui::L("OK")});
   });
   if (!audioRecorder_->start(inputDevice(), file)) {
     delete audioRecorder_;

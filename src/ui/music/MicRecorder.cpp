@@ -56,7 +56,7 @@ bool MicRecorder::start(const QAudioDevice& device, const std::filesystem::path&
     if (source_ != nullptr && source_->error() != QAudio::NoError && source_->error() != QAudio::UnderrunError) {
       fyrnel::logLine("rec error");
       abortTake();
-      emit failed();
+      emit failed(true);
     }
   });
   return true;
@@ -69,7 +69,7 @@ void MicRecorder::readAvailable() {
   if (frames <= 0) return;
   if (!writer_->write(pending_.constData(), static_cast<std::size_t>(frames))) {
     abortTake();
-    emit failed();
+    emit failed(false);
     return;
   }
   pending_.remove(0, frames * bytesPerFrame_);

@@ -31,8 +31,9 @@ class MicRecorder : public QObject {
   double currentTime() const;
 
  signals:
-  // The input failed while recording (the take is dropped).
-  void failed();
+  // Recording failed (the take is dropped): the input went away
+  // (inputLost) or the file could not be written.
+  void failed(bool inputLost);
 
  private:
   void readAvailable();

@@ -20,6 +20,7 @@
 #include "platform/media/AudioRender.h"
 #include "project/FaceProj.h"
 #include "support/UiTestSupport.h"
+#include "widgets/Alert.h"
 #include "widgets/KitAnimation.h"
 #include "widgets/SegmentedControl.h"
 
@@ -240,6 +241,27 @@ class MusicEditTest : public QObject {
     QCOMPARE(editor->slider()->value(), 0);
     QCOMPARE(editor->textLeft()->text(), QString("0:00"));
     QCOMPARE(player->nowplaytime(), 0.0f);
+  }
+
+  void aMissingMusicFileIsReportedNotFatal() {
+    Stage stage;
+    Recorder rec;
+    auto project = projectWith(3, "gone.m4a");
+    MuEditController* editor = music::openMusicEditor(stage.root, &rec, project);
+    QVERIFY(editor->player()->myass() == nullptr);
+    editor->onplay();
+    QVERIFY(!editor->player()->isPlaying());
+    editor->tt()->selectItem(0, 1);
+    Alert* alert = Alert::current(stage.window);
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("The music file cannot be opened."));
+    alert->tap(0);
+    QCOMPARE(stage.top(), editor);
+    editor->tt()->selectItem(2, 1);
+    editor->panelSlider(0)->setValue(editor->panelSlider(0)->minimum());
+    editor->closePanel();
+    editor->onapply();
+    QCOMPARE(project->muobj->vol, 1.0f / 32);
   }
 
   void playingRunsToTheEndWithOrWithoutASoundDevice() {
