@@ -1,7 +1,6 @@
-// Where the editor opens the screens of the other areas. One function per
-// screen; a screen that is not part of the application yet is announced
-// with a plain alert from its function, so wiring it in touches only that
-// function.
+// Where the editor opens the screens of the other areas (faces, point
+// editor, music, sharing, projects, home) and takes their results: one
+// function per screen.
 #include <QPointer>
 
 #include "editor/CaptureViewController.h"
@@ -14,16 +13,14 @@
 #include "faces/Slow1ViewController.h"
 #include "music/MusicScreens.h"
 #include "points/PointEditorViewController.h"
+#include "project/ProjectManager.h"
+#include "projects/ProjectViewController.h"
 #include "settings/Settings.h"
 #include "share/ShareController.h"
 #include "shell/CoverViewController.h"
 #include "widgets/Alert.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/Texts.h"
-
-void CaptureViewController::notYetAvailable(const QString& what) {
-  Alert::show(this, what, ui::L("This is not yet available."), {ui::L("OK")});
-}
 
 facetools::SubEventHandler CaptureViewController::hardlink() {
   QPointer<CaptureViewController> self(this);
@@ -161,15 +158,17 @@ void CaptureViewController::shareGif(QObject* sender, int index) {
 // ---- project browser -----------------------------------------------------------------------
 
 void CaptureViewController::doproj(Screen* presenter) {
-  Q_UNUSED(presenter);
   pause();
-  notYetAvailable(ui::L("Projects"));
+  fyrnel::ProjectManager::sharedManager().customClass = &fyrnel::FaceProject::itemClass();
+  auto* browser = new ProjectViewController;
+  QPointer<CaptureViewController> self(this);
+  browser->setDelegate([self](std::shared_ptr<fyrnel::ProjectItem> item) {
+    if (self) self->loadProject(std::dynamic_pointer_cast<fyrnel::FaceProject>(item));
+  });
+  (presenter != nullptr ? presenter : this)->presentModal(browser);
 }
 
-void CaptureViewController::loadproj() {
-  pause();
-  notYetAvailable(ui::L("Projects"));
-}
+void CaptureViewController::loadproj() { doproj(this); }
 
 // ---- home screen ---------------------------------------------------------------------------
 
