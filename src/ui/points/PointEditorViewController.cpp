@@ -81,7 +81,14 @@ bool PointEditorViewController::applyPoints() {
 }
 
 void PointEditorViewController::close() {
-  if (NavigationStack* stack = navigationStack()) stack->pop();
+  NavigationStack* stack = navigationStack();
+  if (stack == nullptr) return;
+  if (stack->depth() > 1) {
+    stack->pop();
+  } else if (stack->isModal()) {
+    // Presented on its own (a face placed by hand before the editor shows).
+    stack->dismiss();
+  }
 }
 
 void PointEditorViewController::onok() {

@@ -4,11 +4,12 @@
 //
 // The editor opens it for a face (openFace, which sets photo, points, face
 // box and move handle the way the editor does), gives it a hardlink, and
-// pushes it. "Done" pops the screen and, when a point was moved, calls the
-// hardlink with the screen as sender and kSubEventIndex (5); the receiver
-// takes the points with arrpoint() and writes them into the face, for which
-// applyPoints() does the face record's part. "Cancel" pops and drops the edits.
-// Return acts as "Done", Escape as "Cancel".
+// pushes it (or presents it in a stack of its own). "Done" closes the screen
+// and, when a point was moved, calls the hardlink with the screen as sender
+// and kSubEventIndex (5); the receiver takes the points with arrpoint() and
+// writes them into the face, for which applyPoints() does the face record's
+// part. "Cancel" closes the screen and drops the edits. Return acts as
+// "Done", Escape as "Cancel".
 #include <QRectF>
 
 #include <functional>

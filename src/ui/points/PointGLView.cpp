@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/gl/GLContext.h"

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QNativeGestureEvent>
 #include <QToolButton>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QScopeGuard>
 #include <QWheelEvent>
@@ -17,6 +18,7 @@
 
 #include "face/FaceItem.h"
 #include "platform/Image.h"
+#include "points/ContourPath.h"
 #include "points/PointEditorSubView.h"
 #include "points/PointEditorView.h"
 #include "points/PointEditorViewController.h"
@@ -380,6 +382,61 @@ class PointEditorTest : public QObject {
     QCOMPARE(events.count, 0);
   }
 
+  // The contour lines: smooth (C1) Catmull-Rom curves through every point.
+  void contourCurvesPassSmoothlyThroughTheirPoints_data() {
+    QTest::addColumn<std::vector<QPointF>>("points");
+    QTest::addColumn<bool>("closed");
+    const std::vector<QPointF> jaw = {{0, 0}, {10, 30}, {40, 50}, {80, 45}, {100, 10}};
+    QTest::newRow("open") << jaw << false;
+    QTest::newRow("closed") << jaw << true;
+    QTest::newRow("two points") << std::vector<QPointF>{{0, 0}, {10, 5}} << false;
+  }
+
+  void contourCurvesPassSmoothlyThroughTheirPoints() {
+    QFETCH(std::vector<QPointF>, points);
+    QFETCH(bool, closed);
+    const QPainterPath path = pointedit::smoothCurve(points, closed);
+    const int n = static_cast<int>(points.size());
+    const int segments = closed ? n : n - 1;
+    // moveTo, then three elements (two controls and the end) per segment.
+    QCOMPARE(path.elementCount(), 1 + 3 * segments);
+    QCOMPARE(QPointF(path.elementAt(0)), points[0]);
+    for (int i = 0; i < segments; ++i) {
+      QCOMPARE(QPointF(path.elementAt(3 + 3 * i)), points[static_cast<std::size_t>((i + 1) % n)]);
+    }
+    // At every joint the curve leaves in the direction it arrived, at the
+    // same speed: the controls on either side mirror each other.
+    for (int i = 1; i < segments; ++i) {
+      const QPointF joint = path.elementAt(3 * i);
+      const QPointF before = path.elementAt(3 * i - 1), after = path.elementAt(3 * i + 1);
+      QVERIFY(QLineF(joint - before, after - joint).length() < 1e-9);
+    }
+    if (closed) {
+      // ... including where the curve closes.
+      QVERIFY(QLineF(points[0] - QPointF(path.elementAt(3 * segments - 1)),
+                     QPointF(path.elementAt(1)) - points[0]).length() < 1e-9);
+    } else {
+      // An open end starts along the line to its neighbour.
+      const QPointF start = QPointF(path.elementAt(1)) - points[0], chord = points[1] - points[0];
+      QVERIFY(std::abs(start.x() * chord.y() - start.y() * chord.x()) < 1e-9);
+    }
+    QVERIFY(pointedit::smoothCurve({QPointF(1, 1)}, false).isEmpty());
+  }
+
+  // A short list draws each contour only up to its first missing point.
+  void aShortPointListDrawsWhatItHas() {
+    Events events;
+    PointList points = gridPoints();
+    points.resize(40);
+    auto* editor = openEditor(markedPhoto(300, 300, {150, 150}), points, &events);
+    PointEditorSubView* sub = editor->pv()->sub();
+    sub->setViewTransform(2, 0, 0);
+    QVERIFY(!editor->pv()->grab().isNull());
+    drag(sub, screenOf(sub, 36), QPoint(6, 0));  // 36 carries 37..41 and 32; 40 and 41 are missing
+    QCOMPARE(sub->arrpoint().size(), std::size_t(40));
+    QCOMPARE(movedPoints(points, sub->arrpoint()), (std::set<int>{32, 36, 37, 38, 39}));
+  }
+
   // A face without a usable photo: the view stays white, the points are
   // still drawn and can be moved.
   void withoutAPhotoThePointsStillWork() {
@@ -633,6 +690,37 @@ class PointEditorTest : public QObject {
     QCOMPARE(stack_->depth(), 1);
     QCOMPARE(events.count, 0);
     QVERIFY(std::memcmp(&face->orgpos, &orgBefore, sizeof orgBefore) == 0);
+  }
+
+  // Presented in a stack of its own, "Done" and Escape close that stack.
+  void presentedOnItsOwnItClosesItsStack_data() {
+    QTest::addColumn<bool>("done");
+    QTest::newRow("Done after a move") << true;
+    QTest::newRow("Escape") << false;
+  }
+
+  void presentedOnItsOwnItClosesItsStack() {
+    QFETCH(bool, done);
+    Events events;
+    auto* editor = new PointEditorViewController;
+    editor->setImage(markedPhoto(300, 300, {150, 150}));
+    editor->setArrpoint(gridPoints());
+    editor->setHardlink([&](QObject* sender, int index) {
+      ++events.count;
+      events.sender = sender;
+      events.index = index;
+    });
+    QPointer<NavigationStack> modal = stack_->rootScreen()->presentModal(editor);
+    QVERIFY(modal && modal->isModal());
+    PointEditorSubView* sub = editor->pv()->sub();
+    sub->setViewTransform(2, 0, 0);
+    drag(sub, screenOf(sub, 20), QPoint(6, 6));
+
+    QTest::keyClick(sub, done ? Qt::Key_Return : Qt::Key_Escape);
+    QCOMPARE(events.count, done ? 1 : 0);
+    if (done) QCOMPARE(events.sender, static_cast<QObject*>(editor));
+    QVERIFY(stack_->presentedStack() == nullptr);
+    QTRY_VERIFY(modal.isNull());
   }
 
   void screenshotOnARealFaceWithTheMagnifier() {
