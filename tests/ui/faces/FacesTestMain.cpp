@@ -1,8 +1,10 @@
 // Runs the face screens' test classes in one program (one application, one
-// landmark model, one FYRNEL_HOME).
+// landmark model, one GL context, one FYRNEL_HOME).
 #include "support/UiTestSupport.h"
 
 int runAddFacesTests(int argc, char** argv);
+int runFaceToolsTests(int argc, char** argv);
+int runGalleryTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   uitest::prepareEnvironment();
@@ -10,6 +12,8 @@ int main(int argc, char** argv) {
   uitest::prepareApplication();
   int failed = 0;
   failed += runAddFacesTests(argc, argv);
+  failed += runFaceToolsTests(argc, argv);
+  failed += runGalleryTests(argc, argv);
   uitest::cleanUp();
   return failed;
 }
