@@ -82,9 +82,10 @@ void CaptureViewController::captureFrame() {
     const bool ok = editor::savePictureToAlbum(frame, kAlbumTitle).has_value();
     fyrnel::dispatch::postMain([progress, ok] {
       if (!progress) return;
-      progress->setTitle(ui::L("Capture"));
-      if (ok) progress->dismissWithSuccess(ui::L("Saved to Photo Album"), 500);
-      else progress->dismissWithError(ui::L("Error while saving to Photo Album"), 500);
+      // The mark with the title "Capture" and the message under it, for 0.5 s.
+      if (ok) progress->dismissWithSuccess(ui::L("Capture"), 500);
+      else progress->dismissWithError(ui::L("Capture"), 500);
+      progress->setStatus(ok ? ui::L("Saved to Photo Album") : ui::L("Error while saving to Photo Album"));
     });
   });
 }

@@ -304,6 +304,8 @@ void CaptureViewController::refillStrip() {
     if (face) tabbar->addItem(TabAddItemInfo::createWith(face));
   }
   if (prj->ar.empty()) showTip(1);
+  // Adding scrolled to the add button; the selected first face goes back in view.
+  tabbar->setContentOffset(0, false);
 }
 
 void CaptureViewController::selectNeighbour(int step) {

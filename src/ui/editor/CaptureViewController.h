@@ -210,9 +210,7 @@ class CaptureViewController : public Screen,
   static void removeTmpFile();
   static void scanDir();
 
-  // --- Hooks for the screens of other areas -------------------------------------
-  // Each opens one screen; until that screen is part of the application it
-  // says so in a plain alert (see CaptureHooks.cpp).
+  // --- The screens of other areas (CaptureHooks.cpp) ------------------------------
   void openCropTool();
   void openTimeTool();
   void openMusicScreens(int which);  // 0 choose music, 1 edit music
@@ -266,7 +264,6 @@ class CaptureViewController : public Screen,
   void setAllTimes(float value, bool keep);
   void loadFaces(std::vector<fyrnel::FaceRef> faces);
   void applySample(std::vector<fyrnel::FaceRef> faces, const char* music);
-  void notYetAvailable(const QString& what);
   void closePanel();
   int faceIndex(const fyrnel::FaceRef& face) const;
 

@@ -127,7 +127,7 @@ void FaceSettingViewController::buildSections() {
   s = table_->addSection();
   table_->addRow(s, {ui::L("Privacy Policy"), QString(), "privacy.png", TableRow::Accessory::Disclosure, false,
                      nullptr, [this] { privacy(); }});
-  table_->addRow(s, {ui::L("About Fyrnel"), QString(), QString(), TableRow::Accessory::Disclosure, false, nullptr,
+  table_->addRow(s, {ui::L("About Fyrnel"), QString(), "about.png", TableRow::Accessory::Disclosure, false, nullptr,
                      [this] { editor::showAbout(this); }});
 }
 

@@ -91,6 +91,8 @@ void resetModes(int faceMode, int screenMode, int repeatMode) {
   fyrnel::setFaceMode(faceMode);
   fyrnel::setScreenMode(screenMode);
   fyrnel::setRepeatMode(repeatMode);
+  fyrnel::setKeepTime(0.3f);
+  fyrnel::setTransTime(4.0f);
 }
 
 void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>& faces) {
@@ -99,5 +101,27 @@ void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>
 }
 
 std::vector<fyrnel::FaceRef> sampleFaces() { return fyrnel::loadSampleFaces(nullptr, nullptr); }
+
+}  // namespace edtest
+
+#include "project/FaceProject.h"
+#include "project/ProjectManager.h"
+
+namespace edtest {
+
+std::vector<fyrnel::FaceRef> galleryFaces(int count) {
+  std::vector<fyrnel::FaceRef> faces;
+  for (const std::string& name : fyrnel::FaceItem::enumFaces(1)) {
+    if (static_cast<int>(faces.size()) == count) break;
+    if (fyrnel::FaceRef face = fyrnel::FaceItem::createFromBURL(name, 1)) faces.push_back(face);
+  }
+  return faces;
+}
+
+std::shared_ptr<fyrnel::FaceProj> storedProject(const std::string& name) {
+  fyrnel::FaceProject item;
+  item.loadItem(name, fyrnel::ProjectManager::sharedManager().fileDir);
+  return item.prj;
+}
 
 }  // namespace edtest

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "face/FaceItem.h"
+#include "project/FaceProj.h"
 
 namespace edtest {
 
@@ -59,5 +60,17 @@ void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>
 
 // The sample faces of the resources (loaded under the current modes).
 std::vector<fyrnel::FaceRef> sampleFaces();
+
+}  // namespace edtest
+
+namespace edtest {
+
+// Faces of the sample gallery, made under the current modes (crops around
+// the face in face modes 0 and 1). Empty without the built resources.
+std::vector<fyrnel::FaceRef> galleryFaces(int count);
+
+// The project of that name as stored in the documents folder (none when it
+// cannot be read).
+std::shared_ptr<fyrnel::FaceProj> storedProject(const std::string& name);
 
 }  // namespace edtest
