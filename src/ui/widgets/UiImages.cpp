@@ -20,6 +20,26 @@ const QHash<QString, QString>& themeNames() {
   return names;
 }
 
+// Without a desktop session (offscreen, minimal window managers) Qt knows no
+// icon theme: fall back to the Breeze theme the application depends on.
+void useInstalledTheme() {
+  static const bool done = [] {
+    QStringList paths = QIcon::themeSearchPaths();
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    for (const QString& dir : dataDirs.split(':', Qt::SkipEmptyParts)) {
+      QString icons = dir + "/icons";
+      if (!paths.contains(icons) && QFileInfo(icons).isDir()) paths.append(icons);
+    }
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+      QIcon::setThemeName(QStringLiteral("breeze-dark"));
+    }
+    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    return true;
+  }();
+  (void)done;
+}
+
 QString baseName(const QString& name) {
   QString base = name;
   if (base.endsWith(".png") || base.endsWith(".jpg")) base.chop(4);
@@ -35,7 +55,10 @@ QIcon uiIcon(const QString& name) {
     if (QFileInfo::exists(candidate)) return QIcon(candidate);
   }
   auto it = themeNames().find(name);
-  if (it != themeNames().end()) return QIcon::fromTheme(*it);
+  if (it != themeNames().end()) {
+    useInstalledTheme();
+    return QIcon::fromTheme(*it);
+  }
   return {};
 }
 

@@ -1,0 +1,118 @@
+// Plays Sample 1 in the editor (430 x 932 window, offscreen platform) for a
+// number of seconds and prints the frames presented per second and the share
+// of frames skipped, then the cost of one frame's presenting (read-back and
+// paint) beside rendering the same frame (the reference, same run).
+//
+// Usage: fyrnel_bench_ui [seconds]   (default 10)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "editor/CaptureViewController.h"
+#include "editor/MorphPlayerView.h"
+#include "platform/Log.h"
+#include "render/RenderCore.h"
+#include "settings/Settings.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/QtMainLoop.h"
+#include "widgets/Texts.h"
+#include "widgets/Vel1Device.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
+  // Nothing of the user's is touched: a home of its own, the build's resources.
+  QTemporaryDir home;
+  ::setenv("FYRNEL_HOME", home.path().toUtf8().constData(), 1);
+  if (std::getenv("FYRNEL_RESOURCES") == nullptr) ::setenv("FYRNEL_RESOURCES", FYRNEL_BUILD_RESOURCES, 1);
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  fyrnel::setLogSink([](std::string_view) {});
+
+  QApplication app(argc, argv);
+  ui::installQtMainLoop();
+  ui::installQtTranslator();
+  std::string error;
+  if (!fyrnel::initRenderCore(&error)) {
+    std::fprintf(stderr, "no OpenGL ES: %s\n", error.c_str());
+    return 1;
+  }
+  fyrnel::loadSettings();
+
+  QWidget window;
+  window.resize(430, 932);
+  Vel1Device::setWindow(&window);
+  auto* editor = new CaptureViewController;
+  auto* stack = new NavigationStack(editor, &window);
+  stack->setGeometry(window.rect());
+  window.show();
+  QApplication::processEvents();
+  if (stack->presentedStack() != nullptr) stack->dismissPresented({}, false);
+  editor->loadsample(0);
+  if (editor->prj->ar.size() < 2) {
+    std::fprintf(stderr, "the sample faces are missing (build the resources from ../shared/data)\n");
+    return 1;
+  }
+  // Let the music render before timing.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+
+  MorphPlayerView* view = editor->glView;
+  fyrnel::Vel2GLView& player = view->player();
+  const float length = player.duration();
+  std::printf("Sample 1: %zu faces, %.1f s, output %d x %d, view %d x %d\n", editor->prj->ar.size(),
+              static_cast<double>(length), player.getoutwidth(), player.getoutheight(), player.viewWidth(),
+              player.viewHeight());
+
+  // Playback in real time, the morph looping if it is shorter than the run.
+  view->resetStats();
+  const auto start = Clock::now();
+  editor->play();
+  while (msSince(start) < seconds * 1000.0) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!editor->isPlaying()) editor->play();
+  }
+  editor->pause();
+  const double elapsed = msSince(start) / 1000.0;
+  const MorphPlayerView::PresentStats s = view->stats();
+  const double fps = static_cast<double>(s.painted) / elapsed;
+  const double skipped = s.painted + s.skipped > 0 ? 100.0 * s.skipped / static_cast<double>(s.painted + s.skipped) : 0;
+  std::printf("playback %.1f s: %lld frames presented, %.1f per second (target 30), %lld skipped (%.1f %%, target <= 5 %%)\n",
+              elapsed, static_cast<long long>(s.painted), fps, static_cast<long long>(s.skipped), skipped);
+  std::printf("  presents %lld, read-backs %lld (one per painted frame)\n", static_cast<long long>(s.presents),
+              static_cast<long long>(s.readbacks));
+
+  // One frame's cost: rendering alone (reference) and presenting it.
+  const int frames = 60;
+  double renderMs = 0, presentMs = 0;
+  for (int i = 0; i < frames; ++i) {
+    const int frame = 20 + i;  // the first transform: two warps and a blend
+    auto t0 = Clock::now();
+    player.seekcount(frame);
+    renderMs += msSince(t0);
+    t0 = Clock::now();
+    view->repaint();
+    presentMs += msSince(t0);
+  }
+  renderMs /= frames;
+  presentMs /= frames;
+  std::printf("per frame: render %.2f ms (reference), present %.2f ms = %.2f x render\n", renderMs, presentMs,
+              presentMs / renderMs);
+  std::printf("render alone could reach %.1f frames per second\n", 1000.0 / renderMs);
+  return 0;
+}

@@ -1,0 +1,53 @@
+// The editor's keyboard: Space plays and pauses, Left and Right select the
+// previous and next face, Delete asks to delete the selected face, Ctrl+S
+// saves, Ctrl+O opens the projects, F1 shows the About box.
+#include <QKeySequence>
+#include <QShortcut>
+
+#include "editor/AboutBox.h"
+#include "editor/CaptureViewController.h"
+#include "widgets/Alert.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/Overlay.h"
+#include "widgets/Texts.h"
+
+bool CaptureViewController::shortcutsLive() const {
+  if (!isVisible()) return false;
+  // Only while the editor is what the user sees: not under a pushed or a
+  // presented screen, nor under an alert, sheet or panel.
+  NavigationStack* stack = navigationStack();
+  if (stack != nullptr && (stack->topScreen() != this || stack->presentedStack() != nullptr)) return false;
+  return !Overlay::isBlocking(const_cast<CaptureViewController*>(this));
+}
+
+void CaptureViewController::buildShortcuts() {
+  struct Key {
+    QKeySequence keys;
+    std::function<void()> action;
+  };
+  const Key keys[] = {
+      {QKeySequence(Qt::Key_Space), [this] { tapped(); }},
+      {QKeySequence(Qt::Key_Left), [this] { selectNeighbour(-1); }},
+      {QKeySequence(Qt::Key_Right), [this] { selectNeighbour(1); }},
+      {QKeySequence(Qt::Key_Delete), [this] {
+         pause();
+         askDeleteFace();
+       }},
+      {QKeySequence::Save, [this] {
+         pause();
+         saveProject();
+       }},
+      {QKeySequence::Open, [this] { loadproj(); }},
+      {QKeySequence(Qt::Key_F1), [this] { showAbout(); }},
+  };
+  for (const Key& key : keys) {
+    auto* shortcut = new QShortcut(key.keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    std::function<void()> action = key.action;
+    connect(shortcut, &QShortcut::activated, this, [this, action] {
+      if (shortcutsLive()) action();
+    });
+  }
+}
+
+void CaptureViewController::showAbout() { editor::showAbout(this); }

@@ -1,0 +1,129 @@
+// The editor's menus, sheets and progress: the mode menu, the music menu,
+// capturing a frame, saving behind the progress overlay, the pop-up panel.
+#include <QPointer>
+#include <QToolButton>
+
+#include <memory>
+
+#include "editor/CaptureViewController.h"
+#include "editor/EditorTitleView.h"
+#include "editor/MorphPlayerView.h"
+#include "editor/PhotoAlbum.h"
+#include "editor/ProcessedMusicPlayer.h"
+#include "editor/ProjectSaving.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "widgets/ActionSheet.h"
+#include "widgets/Alert.h"
+#include "widgets/BottomPanel.h"
+#include "widgets/PopupMenu.h"
+#include "widgets/ProgressOverlay.h"
+#include "widgets/Texts.h"
+
+void CaptureViewController::updateModeBtn() {
+  if (auto* view = qobject_cast<EditorTitleView*>(titleView())) view->setModePicture(modePictureName());
+}
+
+void CaptureViewController::facemode() {
+  QWidget* anchor = this;
+  if (auto* view = qobject_cast<EditorTitleView*>(titleView()); view != nullptr && view->isVisible()) {
+    anchor = view->modeButton();
+  }
+  QPointer<CaptureViewController> self(this);
+  auto run = [self](void (CaptureViewController::*action)()) {
+    return [self, action] {
+      if (self) (self.data()->*action)();
+    };
+  };
+  PopupMenu::show(anchor, {
+                              {ui::L("Portrait mode"), "portrait.png", QColor(), run(&CaptureViewController::portrait)},
+                              {ui::L("Landscape mode"), "landscape.png", Qt::black, run(&CaptureViewController::landscape)},
+                              {ui::L("Headshot mode"), "face1.png", Qt::black, run(&CaptureViewController::face1)},
+                              {ui::L("Face mode"), "face2.png", Qt::black, run(&CaptureViewController::face2)},
+                          });
+}
+
+void CaptureViewController::showMusicMenu() {
+  if (hasaudio == 0) {
+    openMusicScreens(0);
+    return;
+  }
+  QPointer<CaptureViewController> self(this);
+  ActionSheet::show(this, QString(), {ui::L("Edit music"), ui::L("Select new music"), ui::L("Remove music")},
+                    ui::L("Cancel"), [self](int index) {
+                      if (!self) return;
+                      if (index == 0) self->openMusicScreens(1);
+                      else if (index == 1) self->openMusicScreens(0);
+                      else if (index == 2) self->removeMusic();
+                    });
+}
+
+void CaptureViewController::removeMusic() {
+  if (audioplayer != nullptr) {
+    audioplayer->pause();
+    audioplayer->deleteLater();
+    audioplayer = nullptr;
+  }
+  hasaudio = 0;
+  fyrnel::MusicObj none;
+  none.musicurl = std::string();
+  none.vol = 1.0f;
+  prj->muobj = none;
+  markChanged();
+  saveProject();
+}
+
+void CaptureViewController::captureFrame() {
+  ProgressOverlay* hud = ProgressOverlay::show(this, ui::L("Capturing"));
+  const fyrnel::Image frame = glView->player().capture();
+  QPointer<ProgressOverlay> progress(hud);
+  // Encoding and writing the picture happen off the main thread.
+  fyrnel::dispatch::postGlobal([progress, frame] {
+    const bool ok = editor::savePictureToAlbum(frame, kAlbumTitle).has_value();
+    fyrnel::dispatch::postMain([progress, ok] {
+      if (!progress) return;
+      // The mark with the title "Capture" and the message under it, for 0.5 s.
+      if (ok) progress->dismissWithSuccess(ui::L("Capture"), 500);
+      else progress->dismissWithError(ui::L("Capture"), 500);
+      progress->setStatus(ok ? ui::L("Saved to Photo Album") : ui::L("Error while saving to Photo Album"));
+    });
+  });
+}
+
+void CaptureViewController::saveInBackground(std::function<void()> then) {
+  pause();
+  if (psaved == 1 || prj->ar.empty()) {
+    psaved = 1;
+    if (then) then();
+    return;
+  }
+  ProgressOverlay* hud = ProgressOverlay::show(this, ui::L("Saving"));
+  fyrnel::logLine("Begin save project");
+  psaved = 1;
+  QPointer<CaptureViewController> self(this);
+  QPointer<ProgressOverlay> progress(hud);
+  std::shared_ptr<fyrnel::FaceProj> project = prj;
+  const std::optional<std::string> name = projname;
+  // The overlay blocks the window, so nothing changes the project meanwhile.
+  fyrnel::dispatch::postGlobal([self, progress, project, name, then] {
+    std::optional<std::string> written = editor::writeProject(project, name);
+    fyrnel::dispatch::postMain([self, progress, written, then] {
+      fyrnel::logLine("End save project");
+      if (progress) progress->dismiss();
+      if (!self) return;
+      if (!written) {
+        // Nothing is loaded over work that could not be written.
+        self->psaved = 0;
+        Alert::show(self, ui::L("Saving"), ui::L("The project could not be saved."), {ui::L("OK")});
+        return;
+      }
+      if (!self->projname) self->projname = written;
+      emit self->projectSaved(QString::fromStdString(*written));
+      if (then) then();
+    });
+  });
+}
+
+void CaptureViewController::closePanel() {
+  if (BottomPanel* panel = BottomPanel::current(this)) panel->dismiss();
+}

@@ -1,0 +1,211 @@
+// The editor's projects: blank work, saving, loading projects and samples,
+// and going to the background.
+#include <QPointer>
+
+#include <filesystem>
+
+#include "editor/CaptureViewController.h"
+#include "editor/MorphPlayerView.h"
+#include "editor/ProcessedMusicPlayer.h"
+#include "editor/ProjectSaving.h"
+#include "export/ExportCommon.h"
+#include "export/VShare.h"
+#include "face/SampleFaces.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "project/ProjectManager.h"
+#include "settings/Settings.h"
+#include "widgets/Alert.h"
+#include "widgets/Texts.h"
+
+namespace {
+
+// A built-in track as the project's music: volume 1, everything else 0.
+fyrnel::MusicObj builtInMusic(const char* name) {
+  fyrnel::MusicObj m;
+  m.musicurl = std::string(name);
+  m.musictype = 0;
+  m.mode = 0;
+  m.vol = 1.0f;
+  return m;
+}
+
+}  // namespace
+
+void CaptureViewController::blankProj() {
+  pause();
+  prj->ar.clear();
+  playInit();
+  curitem.reset();
+  tabbar->removeAllItem();
+  if (audioplayer != nullptr) {
+    audioplayer->deleteLater();
+    audioplayer = nullptr;
+  }
+  hasaudio = 0;
+  glView->player().clearCache(nullptr);
+  glView->player().seek(0);
+  glView->update();
+  setPositionUI(0, glView->player().duration());
+  showTip(1);
+}
+
+bool CaptureViewController::saveProject() {
+  if (psaved == 1) return true;
+  fyrnel::logLine("Begin save project");
+  psaved = 1;
+  bool ok = true;
+  if (!prj->ar.empty()) {
+    std::optional<std::string> name = editor::writeProject(prj, projname);
+    ok = name.has_value();
+    if (ok) {
+      if (!projname) projname = name;
+      emit projectSaved(QString::fromStdString(*projname));
+    } else {
+      // Nothing was written: keep the work marked unsaved so the next save
+      // (at the latest on leaving) tries again.
+      psaved = 0;
+    }
+  }
+  fyrnel::logLine("End save project");
+  return ok;
+}
+
+void CaptureViewController::loadProject(const std::shared_ptr<fyrnel::FaceProject>& item) {
+  dismissModal();
+  if (!item) {
+    psaved = 1;
+    projname.reset();
+    blankProj();
+    return;
+  }
+  if (psaved == 0 && !prj->ar.empty()) {
+    // Unsaved work is never dropped silently: ask first.
+    QPointer<CaptureViewController> self(this);
+    Alert::show(this, QString(), ui::L("Would you like to save current project before loading?"),
+                {ui::L("YES"), ui::L("NO")}, [self, item](int button) {
+                  if (!self) return;
+                  if (button == 0) {
+                    self->saveInBackground([self, item] {
+                      if (self) self->loadItem(item);
+                    });
+                  } else {
+                    self->loadItem(item);
+                  }
+                });
+    return;
+  }
+  loadItem(item);
+}
+
+void CaptureViewController::loadItem(const std::shared_ptr<fyrnel::FaceProject>& item) {
+  if (!item || !item->prj) return;
+  pause();
+  const fyrnel::FaceProj& stored = *item->prj;
+  const int oldFace = static_cast<int>(fyrnel::currentModeSettings().facemode);
+  const int oldScreen = fyrnel::currentScreenMode();
+  fyrnel::setFaceMode(fyrnel::faceModeFromStored(stored.facemode));
+  fyrnel::setScreenMode(stored.screenmode);
+  prj->ar = stored.ar;
+  prj->muobj = stored.muobj;
+  prj->screenmode = stored.screenmode;
+  prj->facemode = stored.facemode;
+  Q_UNUSED(oldFace);
+  Q_UNUSED(oldScreen);
+  // The faces were decoded under the modes the editor had before; re-crop
+  // them under the project's modes with the crop ratios the project stored.
+  notifyMode(1, 1, 0, true);
+  psaved = 1;
+  upVsaved(0);
+  showTip(prj->ar.empty() ? 1 : 0);
+  projname = item->name();
+  playInit();
+  refillStrip();
+  reAudio();
+  showSelected();
+}
+
+void CaptureViewController::loadsample(int flag) {
+  if (psaved == 0 && !prj->ar.empty()) {
+    QPointer<CaptureViewController> self(this);
+    Alert::show(this, QString(), ui::L("Would you like to save current project before loading?"),
+                {ui::L("YES"), ui::L("NO")}, [self, flag](int button) {
+                  if (!self) return;
+                  if (button == 0) {
+                    self->saveInBackground([self, flag] {
+                      if (self) self->openSample(flag);
+                    });
+                  } else {
+                    self->openSample(flag);
+                  }
+                });
+    return;
+  }
+  openSample(flag);
+}
+
+void CaptureViewController::openSample(int flag) {
+  pause();
+  fyrnel::ProjectManager::sharedManager().customClass = &fyrnel::FaceProject::itemClass();
+  psaved = 1;
+  projname.reset();
+  curitem.reset();
+  tabbar->removeAllItem();
+  if (flag == 1) {
+    auto item = std::make_shared<fyrnel::FaceProject>();
+    item->loadItem(kSampleProjectName, fyrnel::paths::resourceDir() / "newui.bundle");
+    item->setName(kSampleProjectName);
+    if (item->prj) {
+      loadItem(item);
+      // A sample is not a project of the user's until it is changed.
+      projname.reset();
+      prj->muobj = builtInMusic("A06_Morning Snowflake.mp4");
+      showTip(prj->ar.empty() ? 1 : 0);
+      hasaudio = 1;
+      reAudio();
+    } else {
+      fyrnel::logLine("the sample project is missing from %s", fyrnel::paths::resourceDir().c_str());
+      blankProj();
+    }
+  } else {
+    hasaudio = 0;
+    fyrnel::setScreenMode(2);
+    fyrnel::setFaceMode(2);
+    std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(nullptr, nullptr);
+    if (faces.empty()) {
+      blankProj();
+      showTip(1);
+    } else {
+      prj->ar = std::move(faces);
+      syncProjectModes();
+      playInit();
+      refillStrip();
+      prj->muobj = builtInMusic("A02_Landra's Dream.mp4");
+      showTip(0);
+      hasaudio = 1;
+      reAudio();
+    }
+  }
+  reframeGL();
+  glView->player().clearCache(nullptr);
+  showSelected();
+  glView->player().updateDuration();
+  updateModeBtn();
+  dismissModal();
+}
+
+void CaptureViewController::enterBackground() {
+  pause();
+  // A running export stops at its next progress report.
+  fyrnel::setExportInterrupted(true);
+  if (psaved == 0) saveProject();
+}
+
+void CaptureViewController::removeTmpFile() { fyrnel::paths::clearTempDir(); }
+
+void CaptureViewController::scanDir() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(fyrnel::paths::tempDir(), ec)) {
+    fyrnel::logLine("%s\n", entry.path().filename().c_str());
+  }
+}

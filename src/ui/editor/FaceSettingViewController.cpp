@@ -1,0 +1,241 @@
+#include "editor/FaceSettingViewController.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QUrl>
+
+#include <sys/utsname.h>
+
+#include "editor/AboutBox.h"
+#include "editor/AppLinks.h"
+#include "editor/CaptureViewController.h"
+#include "editor/SliderViewController.h"
+#include "editor/TimeTexts.h"
+#include "settings/Settings.h"
+#include "widgets/Alert.h"
+#include "widgets/BottomPanel.h"
+#include "widgets/GroupedTable.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/ProgressOverlay.h"
+#include "widgets/Texts.h"
+#include "widgets/ToggleSwitch.h"
+#include "widgets/ValueSlider.h"
+
+namespace {
+
+// "Face Mode" rows and the face modes they stand for.
+constexpr int kRowFaceMode[3] = {1, 0, 2};
+
+int rowOfFaceMode(int mode) {
+  for (int row = 0; row < 3; ++row) {
+    if (kRowFaceMode[row] == mode) return row;
+  }
+  return 2;
+}
+
+float sliderValue(QObject* sender) {
+  if (auto* s = qobject_cast<ValueSlider*>(sender)) return static_cast<float>(s->value());
+  return sender != nullptr ? sender->property("value").toFloat() : 0.0f;
+}
+
+}  // namespace
+
+FaceSettingViewController::FaceSettingViewController(QWidget* parent) : Screen(parent) {
+  setObjectName("FaceSettingViewController");
+  m_facemode = static_cast<int>(fyrnel::currentModeSettings().facemode);
+  m_screenmode = fyrnel::currentScreenMode();
+  m_keeptime = fyrnel::currentKeepTime();
+  m_transtime = fyrnel::currentTransTime();
+
+  setTitle(ui::L("Settings"));
+  setRightButton(BarButton{ui::L("Save"), QString(), [this] { btnsave(); }});
+  setLeftButton(BarButton{ui::L("Cancel"), QString(), [this] { btncancel(); }});
+
+  table_ = new GroupedTable(this);
+  table_->setObjectName("settingsTable");
+  buildSections();
+}
+
+void FaceSettingViewController::buildSections() {
+  const QString faceModes[3] = {ui::L("Headshot mode"), ui::L("Face mode"), ui::L("Full body mode")};
+  int s = table_->addSection(ui::L("Face Mode"));
+  baseop = s;
+  for (int row = 0; row < 3; ++row) {
+    TableRow r;
+    r.title = faceModes[row];
+    r.accessory = TableRow::Accessory::Checkmark;
+    r.checked = kRowFaceMode[row] == m_facemode;
+    r.onTap = [this, row] {
+      setSel(row);
+      m_facemode = kRowFaceMode[row];
+    };
+    table_->addRow(s, r);
+  }
+
+  const QString resolutions[3] = {ui::L("Square"), ui::L("Landscape (16:9)"), ui::L("Portrait (9:16)")};
+  s = table_->addSection(ui::L("Resolution"));
+  for (int row = 0; row < 3; ++row) {
+    TableRow r;
+    r.title = resolutions[row];
+    r.accessory = TableRow::Accessory::Checkmark;
+    r.checked = row == m_screenmode;
+    r.onTap = [this, row] {
+      setSel2(row);
+      m_screenmode = row;
+    };
+    table_->addRow(s, r);
+  }
+
+  s = table_->addSection(ui::L("Timing"));
+  TableRow repeat;
+  repeat.title = ui::L("Repeatable");
+  repeat.accessory = TableRow::Accessory::Switch;
+  repeat.checked = fyrnel::currentRepeatMode() == 0;
+  table_->addRow(s, repeat);
+  warnningSwitch = table_->rowSwitch(s, 0);
+  if (warnningSwitch != nullptr) {
+    warnningSwitch->setObjectName("warnningSwitch");
+    connect(warnningSwitch, &ToggleSwitch::toggled, this, [this] { btnWarnning(); });
+  }
+  TableRow keep;
+  keep.title = ui::L("Default keep time");
+  keep.detail = editor::tenthsText(m_keeptime);
+  keep.accessory = TableRow::Accessory::Disclosure;
+  keep.onTap = [this] { openSlider(0); };
+  table_->addRow(s, keep);
+  TableRow trans;
+  trans.title = ui::L("Default transform time");
+  trans.detail = editor::tenthsText(m_transtime);
+  trans.accessory = TableRow::Accessory::Disclosure;
+  trans.onTap = [this] { openSlider(1); };
+  table_->addRow(s, trans);
+
+  s = table_->addSection(ui::L("Share"));
+  table_->addRow(s, {ui::L("Rate us on the AppStore"), QString(), "like2.png", TableRow::Accessory::Disclosure, false,
+                     nullptr, [this] { rate(); }});
+  table_->addRow(s, {ui::L("Share with friends"), QString(), "share2.png", TableRow::Accessory::Disclosure, false,
+                     nullptr, [this] { shareApp(); }});
+  table_->addRow(s, {ui::L("Send feedback"), QString(), "email2.png", TableRow::Accessory::Disclosure, false,
+                     nullptr, [this] { sendFeedback(); }});
+
+  s = table_->addSection();
+  table_->addRow(s, {ui::L("Privacy Policy"), QString(), "privacy.png", TableRow::Accessory::Disclosure, false,
+                     nullptr, [this] { privacy(); }});
+  table_->addRow(s, {ui::L("About Fyrnel"), QString(), "about.png", TableRow::Accessory::Disclosure, false, nullptr,
+                     [this] { editor::showAbout(this); }});
+}
+
+void FaceSettingViewController::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  table_->setGeometry(rect());
+}
+
+void FaceSettingViewController::setSel(int row) { table_->checkOnly(kFaceModeSection, row); }
+
+void FaceSettingViewController::setSel2(int row) { table_->checkOnly(kResolutionSection, row); }
+
+void FaceSettingViewController::btnWarnning() {
+  fyrnel::setRepeatMode(warnningSwitch != nullptr && warnningSwitch->isChecked() ? 0 : 1);
+  // The morph's length follows at once.
+  if (CaptureViewController* editor = CaptureViewController::mainCapture()) editor->notifySetting(0, 0, 0);
+}
+
+void FaceSettingViewController::btncancel() {
+  if (navigationStack() != nullptr) navigationStack()->pop();
+}
+
+void FaceSettingViewController::btnsave() {
+  const int oldFace = static_cast<int>(fyrnel::currentModeSettings().facemode);
+  const int oldScreen = fyrnel::currentScreenMode();
+  fyrnel::setFaceMode(m_facemode);
+  fyrnel::setScreenMode(m_screenmode);
+  fyrnel::setKeepTime(m_keeptime);
+  fyrnel::setTransTime(m_transtime);
+  if (CaptureViewController* editor = CaptureViewController::mainCapture()) {
+    editor->notifySetting(oldFace != m_facemode ? 1 : 0, m_screenmode != oldScreen ? 1 : 0, 1);
+  }
+  if (navigationStack() != nullptr) navigationStack()->pop();
+}
+
+void FaceSettingViewController::openSlider(int index) {
+  QPointer<FaceSettingViewController> self(this);
+  auto* panel = new SliderViewController(index == 0 ? m_keeptime : m_transtime, index,
+                                         [self](QObject* sender, int i) {
+                                           if (self) self->subevent(sender, i);
+                                         });
+  BottomPanel::show(this, panel, SliderViewController::kPanelHeight);
+}
+
+void FaceSettingViewController::subevent(QObject* sender, int index) {
+  const float value = sliderValue(sender);
+  table_->setDetailText(kTimingSection, index == 0 ? 1 : 2, editor::tenthsText(value));
+  if (index == 0) m_keeptime = value;
+  else m_transtime = value;
+}
+
+void FaceSettingViewController::rate() {
+  const QString url = editor::appLinks().rateURL;
+  if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+}
+
+void FaceSettingViewController::shareApp() {
+  const QString url = editor::appLinks().storeURL;
+  if (url.isEmpty()) return;
+  QApplication::clipboard()->setText(url);
+  ProgressOverlay::show(this)->dismissWithSuccess(ui::L("Link copied"), 800);
+}
+
+void FaceSettingViewController::privacy() {
+  const QString url = editor::appLinks().privacyURL;
+  if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+}
+
+bool FaceSettingViewController::canSendMail() { return !QStandardPaths::findExecutable("xdg-email").isEmpty(); }
+
+QString FaceSettingViewController::feedbackBody() {
+  QString name = QCoreApplication::applicationName();
+  if (QString display = QGuiApplication::applicationDisplayName(); !display.isEmpty()) name = display;
+  QString version = QCoreApplication::applicationVersion();
+  if (version.isEmpty()) version = "0.1.0";
+  struct utsname u {};
+  const QString machine = ::uname(&u) == 0 ? QString::fromLocal8Bit(u.machine) : QSysInfo::currentCpuArchitecture();
+  return QString::asprintf("Product: %s <p> Version:%s <p> Device model:%s<p> Operating system:%s<p> Comments:<p><br>",
+                           qPrintable(name), qPrintable(version), qPrintable(machine),
+                           qPrintable(QSysInfo::prettyProductName()));
+}
+
+void FaceSettingViewController::sendFeedback() {
+  if (!canSendMail()) return;  // no mail on this desktop: the row does nothing
+  const QString to = editor::appLinks().supportEmail;
+  if (to.isEmpty()) return;
+  nm = 1;
+  auto* mail = new QProcess(this);
+  QPointer<FaceSettingViewController> self(this);
+  connect(mail, &QProcess::finished, this, [self, mail](int code, QProcess::ExitStatus status) {
+    mail->deleteLater();
+    if (self) self->mailFinished(status == QProcess::NormalExit && code == 0);
+  });
+  connect(mail, &QProcess::errorOccurred, this, [self, mail](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    mail->deleteLater();
+    if (self) self->mailFinished(false);
+  });
+  // Arguments go to the tool as they are: no shell is involved.
+  mail->start(QStandardPaths::findExecutable("xdg-email"),
+              {"--utf8", "--subject", ui::L("General Feedback"), "--body", feedbackBody(), to});
+}
+
+void FaceSettingViewController::mailFinished(bool started) {
+  emit feedbackFinished(started);
+  if (nm != 1) return;
+  nm = 0;
+  // The desktop's mail program now has the message; whether it is sent is
+  // its business. Only a mail that could not be handed over is reported.
+  if (!started) Alert::show(this, QString(), ui::L("Message send failed"), {ui::L("OK")});
+}

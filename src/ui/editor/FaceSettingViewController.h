@@ -1,0 +1,65 @@
+#pragma once
+// The settings screen: face mode, resolution (screen mode), repeat switch and
+// the default keep and transform times, kept on the screen until "Save"
+// (only the "Repeatable" switch is stored at once); then the rating page,
+// sharing the application, feedback mail, the privacy notice and the credits.
+#include <QString>
+
+#include "widgets/Screen.h"
+
+class GroupedTable;
+class ToggleSwitch;
+
+class FaceSettingViewController : public Screen {
+  Q_OBJECT
+ public:
+  // Section indices.
+  enum Section { kFaceModeSection = 0, kResolutionSection = 1, kTimingSection = 2, kShareSection = 3,
+                 kOtherSection = 4 };
+
+  explicit FaceSettingViewController(QWidget* parent = nullptr);
+
+  int m_facemode = 0;
+  int m_screenmode = 0;
+  float m_keeptime = 0;
+  float m_transtime = 0;
+  ToggleSwitch* warnningSwitch = nullptr;
+  int nm = 0;
+  int baseop = 0;
+
+  GroupedTable* table() const { return table_; }
+
+  // The checkmark of "Face Mode" on that row (0 headshot, 1 face, 2 full body).
+  void setSel(int row);
+  // The checkmark of "Resolution" on that row (the screen mode).
+  void setSel2(int row);
+
+  void btnWarnning();
+  void btncancel();
+  void btnsave();
+  // From the slider panel: index 0 keep time, 1 transform time.
+  void subevent(QObject* sender, int index);
+  void openSlider(int index);
+
+  void rate();
+  void shareApp();
+  void sendFeedback();
+  void privacy();
+
+  // The feedback mail's body, filled in.
+  static QString feedbackBody();
+  // Whether a feedback mail can be written here (xdg-email is present).
+  static bool canSendMail();
+
+ signals:
+  void feedbackFinished(bool started);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void buildSections();
+  void mailFinished(bool started);
+
+  GroupedTable* table_ = nullptr;
+};

@@ -1,0 +1,79 @@
+#pragma once
+// The morph on screen: a widget around the morph player (Vel2GLView).
+//
+// The player renders each frame at output size, scales it into a target of
+// the widget's pixel size and hands that target over here (PresentHook). The
+// widget reads it back once per painted frame into a picture it keeps (no
+// allocation per frame) and paints it. The 1/30 s tick runs on this thread's
+// event loop. A click is a tap; a short, quick drag along one axis is a swipe.
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+
+#include "render/PresentHook.h"
+#include "render/Vel2GLView.h"
+
+class QtFrameTicker;
+
+class MorphPlayerView : public QWidget, public fyrnel::PresentHook {
+  Q_OBJECT
+ public:
+  // `frame` in the parent's coordinates; the player's view size is the
+  // frame's size times the device scale.
+  MorphPlayerView(const QRect& frame, int scale, QWidget* parent = nullptr);
+  ~MorphPlayerView() override;
+
+  fyrnel::Vel2GLView& player() { return *player_; }
+  const fyrnel::Vel2GLView& player() const { return *player_; }
+
+  // New frame: moves the widget and rebuilds the player's targets for the
+  // new size and the current screen mode (the loaded pair is forgotten).
+  void reframe(const QRect& frame);
+
+  // What reached the screen, for the playback benchmark and the tests.
+  struct PresentStats {
+    qint64 presents = 0;  // frames handed over by the player
+    qint64 painted = 0;   // distinct frame numbers painted while playing
+    qint64 skipped = 0;   // frame numbers passed over between two painted ones
+    qint64 readbacks = 0;
+  };
+  const PresentStats& stats() const { return stats_; }
+  void resetStats();
+  // The picture last read back (view pixel size, top row first).
+  const QImage& frameImage() const { return frame_; }
+
+  // PresentHook: called with the GL lock held.
+  void present(const fyrnel::FrameBufferObject& view) override;
+
+  // Drag lengths (logical pixels) and time that make a swipe.
+  static constexpr int kTapSlop = 8;
+  static constexpr int kSwipeMin = 30;
+  static constexpr int kSwipeMaxMs = 800;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void readBack();
+
+  std::unique_ptr<fyrnel::Vel2GLView> player_;
+  QtFrameTicker* ticker_ = nullptr;  // owned by the player
+  const fyrnel::FrameBufferObject* pending_ = nullptr;  // target holding an unread frame
+  int pendingFrame_ = -1;
+  int shownFrame_ = -1;
+  bool pendingWhilePlaying_ = false;
+  QImage frame_;
+  bool bgraRead_ = false;
+  int scale_ = 1;
+  PresentStats stats_;
+
+  bool pressed_ = false;
+  QPoint pressPos_;
+  QElapsedTimer pressTime_;
+};

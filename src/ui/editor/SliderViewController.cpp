@@ -1,0 +1,34 @@
+#include "editor/SliderViewController.h"
+
+#include <QLabel>
+
+#include "editor/TimeTexts.h"
+#include "widgets/KitStyle.h"
+#include "widgets/Texts.h"
+#include "widgets/ValueSlider.h"
+
+SliderViewController::SliderViewController(float nnvalue, int nnindex, EventDelegate delegate, QWidget* parent)
+    : QWidget(parent), nnvalue_(nnvalue), nnindex_(nnindex), delegate_(std::move(delegate)) {
+  setObjectName("SliderViewController");
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet("#SliderViewController { background: rgb(51, 51, 51); }");
+  label_ = new QLabel(ui::L("Adjust time"), this);
+  label_->setStyleSheet("color: white; background: transparent;");
+  label_->setFont(kit::font(15, QFont::DemiBold));
+  slider_ = new ValueSlider(this);
+  slider_->setObjectName("timeSlider");
+  slider_->setRange(0.1, 10.0);
+  slider_->setValue(nnvalue);
+  slider_->setFormatter([](double v) { return editor::tenthsText(static_cast<float>(v)); });
+  slider_->setMinimumTrackColor(kit::tintColor());
+  connect(slider_, &ValueSlider::valueChanged, this, [this] { onslider(); });
+}
+
+void SliderViewController::onslider() {
+  if (delegate_) delegate_(slider_, nnindex_);
+}
+
+void SliderViewController::resizeEvent(QResizeEvent*) {
+  label_->setGeometry(20, 12, width() - 40, 24);
+  slider_->setGeometry(20, 50, width() - 40, 36);
+}

@@ -1,0 +1,52 @@
+#include "faces/CropViewController.h"
+
+#include <algorithm>
+
+#include "faces/ToolPanelStyle.h"
+#include "settings/Settings.h"
+#include "widgets/BottomPanel.h"
+#include "widgets/LayoutMetrics.h"
+#include "widgets/Texts.h"
+#include "widgets/ValueSlider.h"
+#include "widgets/Vel1Device.h"
+
+CropViewController::CropViewController(float nnvalue, QWidget* parent) : QWidget(parent), nnvalue_(nnvalue) {
+  setObjectName("CropViewController");
+  facesui::styleToolPanel(this);
+  const fyrnel::ModeSettings& mode = fyrnel::currentModeSettings();
+  btndone_ = facesui::makeDoneButton(this);
+  text1_ = facesui::makeToolLabel(this, ui::L("Crop"), 17, true);
+  text2_ = facesui::makeToolLabel(this, ui::L("Ratio:"));
+  slider_ = facesui::makeToolSlider(this, mode.cropmin, mode.cropmax, std::clamp(nnvalue, mode.cropmin, mode.cropmax));
+  slider_->setObjectName("slider");
+  slider_->setFormat("%.2f");
+  connect(slider_, &ValueSlider::valueChanged, this, [this] { sliderChanged(); });
+  connect(btndone_, &QPushButton::clicked, this, &CropViewController::ondone);
+  // Moved up by the bottom inset and that much taller, as wide as the screen.
+  resize(Vel1Device::screenRect().width(), facetools::kToolPanelHeight + layout::bottomInset());
+}
+
+CropViewController* CropViewController::showPanel(QWidget* over, facetools::SubEventHandler hardlink,
+                                                   float nnvalue) {
+  auto* tool = new CropViewController(nnvalue);
+  tool->setHardlink(std::move(hardlink));
+  BottomPanel::show(over, tool, facetools::kToolPanelHeight);
+  return tool;
+}
+
+void CropViewController::sliderChanged() {
+  if (hardlink_) hardlink_(slider_, facetools::kCropChanged);
+}
+
+void CropViewController::ondone() {
+  if (hardlink_) hardlink_(btndone_, facetools::kCropDone);
+}
+
+void CropViewController::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int w = width();
+  text1_->setGeometry(16, 14, 160, 30);
+  btndone_->setGeometry(w - 86, 14, 70, 32);
+  text2_->setGeometry(16, 84, 64, 30);
+  slider_->setGeometry(82, 74, w - 100, 50);
+}

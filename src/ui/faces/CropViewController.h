@@ -1,0 +1,43 @@
+#pragma once
+// The crop tool: a slider for the selected face's crop ratio, shown in a
+// bottom pop-up panel 160 high. Every move of the slider is reported to the
+// hardlink at once (index 0, sender the slider: its value() is the ratio);
+// "Done" reports index 1 (sender the button).
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include "faces/FaceTools.h"
+
+class ValueSlider;
+
+class CropViewController : public QWidget {
+  Q_OBJECT
+ public:
+  // The slider runs over the face mode's crop range (cropmin..cropmax).
+  explicit CropViewController(float nnvalue, QWidget* parent = nullptr);
+
+  // Shows a crop tool in a bottom panel over the window of `over`.
+  static CropViewController* showPanel(QWidget* over, facetools::SubEventHandler hardlink, float nnvalue);
+
+  float nnvalue() const { return nnvalue_; }
+  void setHardlink(facetools::SubEventHandler handler) { hardlink_ = std::move(handler); }
+  ValueSlider* slider() const { return slider_; }
+  QPushButton* btndone() const { return btndone_; }
+  QLabel* text1() const { return text1_; }
+  QLabel* text2() const { return text2_; }
+
+  void sliderChanged();
+  void ondone();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  float nnvalue_;
+  facetools::SubEventHandler hardlink_;
+  QPushButton* btndone_;
+  ValueSlider* slider_;
+  QLabel* text1_;
+  QLabel* text2_;
+};

@@ -1,0 +1,374 @@
+#include "faces/FaceAdder.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QWidget>
+
+#include "faces/CameraViewController.h"
+#include "faces/FaceLibViewController.h"
+#include "faces/PhotoPicker.h"
+#include "faces/PickedPhotos.h"
+#include "faces/ResultViewController.h"
+#include "platform/Log.h"
+#include "points/PointEditorViewController.h"
+#include "settings/Settings.h"
+#include "widgets/IconGridSheet.h"
+#include "widgets/Alert.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/Overlay.h"
+#include "widgets/Screen.h"
+#include "widgets/Texts.h"
+#include "widgets/Vel1Device.h"
+
+using fyrnel::FaceItem;
+using fyrnel::FaceRef;
+using fyrnel::Image;
+
+namespace {
+
+// Keep and transform time a new face takes over.
+struct FaceTimes {
+  float still;
+  float translate;
+};
+
+void applyTimes(FaceItem& face, const FaceTimes& times) {
+  face.stillTime = times.still;
+  face.translateTime = times.translate;
+}
+
+}  // namespace
+
+FaceAdder::FaceAdder(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) {}
+
+FaceAdder::~FaceAdder() = default;
+
+std::shared_ptr<fyrnel::FaceProj> FaceAdder::project() const {
+  if (host_.project) return host_.project();
+  return fyrnel::currentProject();
+}
+
+QWidget* FaceAdder::alertHost() const {
+  if (host_.editor) return host_.editor;
+  return Vel1Device::window();
+}
+
+// --- The sheet and its sources ---
+
+void FaceAdder::loadFacePop() {
+  if (host_.pause) host_.pause();
+  IconGridSheet* sheet = IconGridSheet::show(
+      alertHost(), ui::L("Add face photos"),
+      {IconGridItem{ui::L("Album"), "album.png"}, IconGridItem{ui::L("Camera"), "camera.png"},
+       IconGridItem{ui::L("Gallery"), "gallery.png"}},
+      ui::L("Cancel"),
+      [this](int index) {
+        if (index != IconGridSheet::kCancelled) load(index);
+      },
+      3);
+  if (sheet) sheet->setProperty("tag", kSheetTag);
+}
+
+void FaceAdder::load(int index) {
+  switch (index) {
+    case 0:
+      loadFace();
+      break;
+    case 1:
+      if (host_.pause) host_.pause();
+      openCamera();
+      break;
+    case 2:
+      if (host_.pause) host_.pause();
+      openGallery();
+      break;
+    default:
+      break;
+  }
+}
+
+void FaceAdder::loadFace() { pickPhotos(kFromEditor, nullptr); }
+
+void FaceAdder::pickPhotos(int ind, QWidget* presenter) {
+  QWidget* over = presenter ? presenter : alertHost();
+  PhotoPicker::open(over, [this, ind](const QStringList& files) { pickerResult(files, ind); });
+}
+
+void FaceAdder::startNewWork(int ind) {
+  switch (ind) {
+    case 0:
+      fyrnel::setScreenMode(2);
+      fyrnel::setFaceMode(2);
+      break;
+    case 1:
+      fyrnel::setScreenMode(1);
+      fyrnel::setFaceMode(2);
+      break;
+    case 2:
+      fyrnel::setScreenMode(0);
+      fyrnel::setFaceMode(1);
+      break;
+    default:
+      break;
+  }
+  if (host_.startNew) host_.startNew();
+}
+
+bool FaceAdder::addAss(const QString& file, std::vector<Image>& images) {
+  Image image = facesui::readPickedPhoto(file);
+  if (!image) {
+    fyrnel::logLine("picked photo %s cannot be read", file.toLocal8Bit().constData());
+    return false;
+  }
+  images.push_back(std::move(image));
+  return true;
+}
+
+void FaceAdder::pickerResult(const QStringList& files, int ind) {
+  if (ind != kFromEditor) startNewWork(ind);
+
+  std::vector<Image> images;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const QString& file : files) addAss(file, images);
+    QApplication::restoreOverrideCursor();
+  }
+
+  if (images.size() < static_cast<std::size_t>(files.size())) {
+    // Nothing is added; the picker comes back for another choice.
+    Alert::show(alertHost(), ui::L("Warning"), ui::L("Cannot download some of the selected photos!"), {ui::L("OK")},
+                [this, ind](int) { pickPhotos(ind, nullptr); });
+    return;
+  }
+  if (images.empty()) {
+    if (host_.editor) host_.editor->dismissModal();
+    return;
+  }
+
+  auto* progress = new ResultViewController(images.front());
+  progress_ = progress;
+  if (host_.editor) host_.editor->presentModal(progress);
+  else NavigationStack::presentOver(Vel1Device::window(), progress);
+
+  QPointer<ResultViewController> shown = progress;
+  QPointer<Screen> editor = host_.editor;
+  detectface(images, std::nullopt, [this, shown, editor] {
+    if (shown) shown->finish();
+    if (host_.saveProject) host_.saveProject();
+    if (editor) editor->dismissModal();
+    else if (shown && shown->navigationStack()) shown->navigationStack()->dismiss();
+  });
+}
+
+void FaceAdder::openCamera() {
+  if (!CameraViewController::isAvailable()) {
+    Alert::show(alertHost(), ui::L("Camera"), ui::L("No camera is available."), {ui::L("OK")});
+    return;
+  }
+  auto* camera = new CameraViewController;
+  camera->onPicked = [this](const Image& still) { cameraResult(still); };
+  if (host_.editor) host_.editor->presentModal(camera);
+  else NavigationStack::presentOver(Vel1Device::window(), camera);
+}
+
+void FaceAdder::cameraResult(const Image& shot) {
+  Image still = facesui::preparePickedImage(shot);
+  if (!still) return;
+  auto* progress = new ResultViewController(still);
+  progress_ = progress;
+  // Pushed onto the camera's stack (or shown over the editor without one).
+  NavigationStack* top = host_.editor ? NavigationStack::topmostIn(host_.editor) : nullptr;
+  if (top && top->isModal()) top->push(progress, false);
+  else if (host_.editor) host_.editor->presentModal(progress);
+  else NavigationStack::presentOver(Vel1Device::window(), progress);
+
+  QPointer<ResultViewController> shown = progress;
+  QPointer<Screen> editor = host_.editor;
+  detectface({still}, std::nullopt, [this, shown, editor] {
+    if (shown) shown->finish();
+    if (host_.saveProject) host_.saveProject();
+    if (editor) editor->dismissModal();
+    else if (shown && shown->navigationStack()) shown->navigationStack()->dismiss();
+  });
+}
+
+void FaceAdder::openGallery() {
+  auto* gallery = new FaceLibViewController;
+  gallery_ = gallery;
+  gallery->setHardlink([this](QObject* sender, int index) { galleryEvent(sender, index); });
+  gallery->setUsedCheck([this](const std::string& name) { return isUsed(name); });
+  if (host_.editor) host_.editor->presentModal(gallery);
+  else NavigationStack::presentOver(Vel1Device::window(), gallery);
+}
+
+void FaceAdder::galleryEvent(QObject* sender, int index) {
+  if (index != facetools::kGalleryPicked) {
+    if (host_.subevent) host_.subevent(sender, index);
+    return;
+  }
+  auto* gallery = qobject_cast<FaceLibViewController*>(sender);
+  if (!gallery) return;
+  FaceRef face = gallery->curFaceItem();
+  auto added = [this, face] {
+    if (!face) return;  // a face that cannot be loaded adds nothing
+    fixItem(face);
+    addToProject({face});
+    if (host_.refresh) host_.refresh({face});
+    if (host_.saveProject) host_.saveProject();
+  };
+  gallery->dismissModal([added] { fyrnel::dispatch::postMain(added); });
+}
+
+// --- The detection pass ---
+
+void FaceAdder::detectface(const std::vector<Image>& images, const std::optional<std::string>& up,
+                           std::function<void()> complete) {
+  detecting_ = true;
+  std::optional<FaceTimes> first;
+  if (auto prj = project(); prj && !prj->ar.empty() && prj->ar.front()) {
+    first = FaceTimes{prj->ar.front()->stillTime, prj->ar.front()->translateTime};
+  }
+  QPointer<FaceAdder> self(this);
+  worker_.post([self, images, up, first, complete = std::move(complete)]() mutable {
+    std::vector<FaceRef> made;
+    std::optional<FaceTimes> times = first;
+    for (const Image& image : images) {
+      FaceRef face = FaceItem::createFromImage(image, up);
+      if (!face) continue;
+      // As fixItem: the first face of the project (or of this batch) sets the times.
+      if (times) applyTimes(*face, *times);
+      else times = FaceTimes{face->stillTime, face->translateTime};
+      made.push_back(std::move(face));
+    }
+    fyrnel::logLine("%d face detected\n", static_cast<int>(made.size()));
+    Image last = images.empty() ? Image() : images.back();
+    std::size_t count = images.size();
+    fyrnel::dispatch::postMain([self, made = std::move(made), count, last, up, complete = std::move(complete)]() mutable {
+      if (!self) return;
+      self->detectionDone(std::move(made), count, std::move(last), std::move(up), std::move(complete));
+    });
+  });
+}
+
+void FaceAdder::detectionDone(std::vector<FaceRef> faces, std::size_t count, Image last,
+                              std::optional<std::string> up, std::function<void()> complete) {
+  detecting_ = false;
+  addToProject(faces);
+  if (complete) complete();
+  if (host_.saveProject) host_.saveProject();
+  if (host_.refresh) host_.refresh(faces);
+
+  const int n = static_cast<int>(faces.size());
+  const int photos = static_cast<int>(count);
+  if (n != photos) {
+    if (n > 0) {
+      Alert::show(alertHost(), ui::L("Face detection"),
+                  QString::asprintf(ui::L("%d faces detected in %d photos").toUtf8().constData(), n, photos),
+                  {ui::L("OK")});
+    } else {
+      Alert::show(alertHost(), ui::L("No face was detected"),
+                  ui::L("Try with more light or closer. For better results, take or choose a front side face "
+                        "picture."),
+                  {ui::L("Cancel"), ui::L("Mark points")}, [this, last, up](int button) {
+                    if (button == 1) tryImage(last, up);
+                  });
+    }
+  }
+  emit detectionFinished(n, photos);
+}
+
+void FaceAdder::addToProject(const std::vector<FaceRef>& faces) {
+  if (faces.empty()) return;
+  if (host_.addFaces) {
+    host_.addFaces(faces);
+  } else if (auto prj = project()) {
+    prj->ar.insert(prj->ar.end(), faces.begin(), faces.end());
+  }
+}
+
+void FaceAdder::fixItem(const FaceRef& face) const {
+  if (!face) return;
+  auto prj = project();
+  if (!prj || prj->ar.empty() || !prj->ar.front()) return;
+  applyTimes(*face, FaceTimes{prj->ar.front()->stillTime, prj->ar.front()->translateTime});
+}
+
+bool FaceAdder::tryImage(const Image& image, const std::optional<std::string>& url) {
+  FaceRef face = FaceItem::createNoDetect(image, url);
+  if (!face) {
+    fyrnel::logLine("no face can be placed on the picture");
+    return false;
+  }
+  fixItem(face);
+  addToProject({face});
+  if (host_.refresh) host_.refresh({face});
+  pointitem_ = face;
+  showPointView(1);
+  return true;
+}
+
+PointEditorViewController* FaceAdder::showPointView(int flag) {
+  FaceRef face = pointitem_.lock();
+  if (!face || !face->orgImage) return nullptr;
+  auto* editor = new PointEditorViewController;
+  editor->openFace(face, flag);
+  if (host_.subevent) editor->setHardlink(host_.subevent);
+  NavigationStack* stack = host_.editor ? host_.editor->navigationStack() : nullptr;
+  if (stack) {
+    stack->push(editor);
+  } else if (host_.editor) {
+    host_.editor->presentModal(editor);
+  } else {
+    NavigationStack::presentOver(Vel1Device::window(), editor);
+  }
+  return editor;
+}
+
+bool FaceAdder::isUsed(const std::string& name) const {
+  auto prj = project();
+  if (!prj) return false;
+  for (const FaceRef& face : prj->ar) {
+    if (face && face->gurl && *face->gurl == name) return true;
+  }
+  return false;
+}
+
+// --- Dropped pictures ---
+
+void FaceAdder::installDropTarget(QWidget* target) {
+  if (!target) return;
+  target->setAcceptDrops(true);
+  target->installEventFilter(this);
+}
+
+void FaceAdder::dropFiles(const QStringList& files) {
+  if (files.isEmpty() || detecting_) return;
+  if (host_.pause) host_.pause();
+  pickerResult(files, kFromEditor);
+}
+
+bool FaceAdder::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool blocked = detecting_ || (widget && Overlay::isBlocking(widget));
+    if (!blocked && drag->mimeData()->hasUrls() && !facesui::localFiles(drag->mimeData()->urls()).isEmpty()) {
+      drag->acceptProposedAction();
+      return true;
+    }
+    drag->ignore();
+    return true;
+  }
+  if (event->type() == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    QStringList files = drop->mimeData()->hasUrls() ? facesui::localFiles(drop->mimeData()->urls()) : QStringList{};
+    if (files.isEmpty()) return false;
+    drop->acceptProposedAction();
+    // After the drop has finished, not inside the drag's own event handling.
+    QMetaObject::invokeMethod(this, [this, files] { dropFiles(files); }, Qt::QueuedConnection);
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,156 @@
+#pragma once
+// Adding faces to the project being edited: the add-faces sheet with its three
+// sources (photo picker, camera, face gallery), the picked pictures, the
+// detection pass on one worker, the messages about photos without a face, the
+// fallback of marking points by hand, and the point editor.
+//
+// The editor owns one FaceAdder and gives it a Host: the callbacks through
+// which the flow changes the editor's project and screen. Every callback runs
+// on the main thread.
+//
+// Typical wiring in the editor:
+//   FaceAdder::Host host;
+//   host.editor = this;
+//   host.pause = [this] { pause(); };
+//   host.startNew = [this] { psaved = 0; projname.reset(); blankProj(); ... };
+//   host.addFaces = [this](auto& faces) { append; psaved = 0; vshare->upVsaved(0); };
+//   host.saveProject = [this] { saveProject(); };
+//   host.refresh = [this](auto& faces) { playInit(); strip items; show the selected face; };
+//   host.subevent = [this](QObject* s, int i) { subevent(s, i); };
+//   adder = new FaceAdder(host, this);
+// then: strip add button / "Load now" -> adder->loadFacePop(); home entries ->
+// adder->pickPhotos(ind, homeScreen); "Edit" -> adder->setPointitem(face),
+// adder->showPointView(1); subevent 5 -> the PointEditorViewController sender
+// applies its points (applyPoints) to pointitem().
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "face/FaceItem.h"
+#include "faces/FaceTools.h"
+#include "faces/FaceLibViewController.h"
+#include "faces/ResultViewController.h"
+#include "platform/Dispatch.h"
+#include "platform/Image.h"
+#include "project/FaceProj.h"
+
+class Screen;
+class QWidget;
+class PointEditorViewController;
+
+class FaceAdder : public QObject {
+  Q_OBJECT
+ public:
+  // How the work was started: the home entries 0 (Portrait), 1 (Landscape),
+  // 2 (Headshot) start new work in their modes; kFromEditor adds to the
+  // current project and keeps its modes.
+  static constexpr int kFromEditor = 4;
+  // Tag of the add-faces sheet.
+  static constexpr int kSheetTag = 10;
+
+  struct Host {
+    // The editor screen: alerts show over its window, modal screens are
+    // presented over it, the point editor is pushed onto its stack.
+    Screen* editor = nullptr;
+    // The project being edited (default: the current project).
+    std::function<std::shared_ptr<fyrnel::FaceProj>()> project;
+    // Pauses playback.
+    std::function<void()> pause;
+    // New work from a home entry, after the modes were set: not saved, no
+    // name, blank project, morph view reframed, textures dropped, length and
+    // mode button updated.
+    std::function<void()> startNew;
+    // Appends the faces to the project in order and marks it changed.
+    // Default: appends to project()->ar.
+    std::function<void(const std::vector<fyrnel::FaceRef>&)> addFaces;
+    // Saves the project (a project without a name gets a new time-stamp name).
+    std::function<void()> saveProject;
+    // After faces were added: player re-initialised, one strip item per new
+    // face, the selected face shown.
+    std::function<void(const std::vector<fyrnel::FaceRef>&)> refresh;
+    // The editor's subevent(sender, index): the point editor's hardlink.
+    facetools::SubEventHandler subevent;
+  };
+
+  explicit FaceAdder(Host host, QObject* parent = nullptr);
+  ~FaceAdder() override;  // waits for a running detection pass
+
+  // The add-faces sheet: "Album", "Camera", "Gallery", "Cancel" (tag 10);
+  // a choice calls load(index).
+  void loadFacePop();
+  // 0 the photo picker, 1 the camera, 2 the face gallery.
+  void load(int index);
+  // The photo picker from inside the editor (adds to the current project).
+  void loadFace();
+  // The photo picker for a home entry (ind 0, 1, 2) or the editor (4), over
+  // the screen `presenter` (the home screen; the editor when null).
+  void pickPhotos(int ind, QWidget* presenter = nullptr);
+
+  // The picker's result: the chosen files, for the work started by `ind`.
+  void pickerResult(const QStringList& files, int ind);
+  // Reads one picked file and appends its prepared picture to `images`;
+  // false (nothing appended) when the file cannot be read as a picture.
+  static bool addAss(const QString& file, std::vector<fyrnel::Image>& images);
+  // A still from the camera: detection with its progress screen pushed onto
+  // the camera's stack; the camera closes when done.
+  void cameraResult(const fyrnel::Image& still);
+
+  // The detection pass: makes a face of every picture on the detection worker,
+  // one after another, then (main thread) appends them, runs `complete`,
+  // saves, refreshes the editor and reports photos without a face.
+  void detectface(const std::vector<fyrnel::Image>& images, const std::optional<std::string>& up,
+                  std::function<void()> complete);
+  bool isDetecting() const { return detecting_; }
+
+  // A new face of a project that has faces takes the first face's times.
+  void fixItem(const fyrnel::FaceRef& face) const;
+  // A face placed from the reference face, added to the project, and the
+  // point editor opened on it. False when no face could be made.
+  bool tryImage(const fyrnel::Image& image, const std::optional<std::string>& url);
+  // Pushes the point editor for pointitem() onto the editor's stack.
+  PointEditorViewController* showPointView(int flag);
+  fyrnel::FaceRef pointitem() const { return pointitem_.lock(); }
+  void setPointitem(const fyrnel::FaceRef& face) { pointitem_ = face; }
+
+  // True when a face of the project has that gallery name.
+  bool isUsed(const std::string& name) const;
+
+  // Pictures dropped on the widget are added as if picked in the editor.
+  void installDropTarget(QWidget* target);
+  void dropFiles(const QStringList& files);
+
+  // The screens of the flow while they show (for the editor and tests).
+  ResultViewController* progressScreen() const { return progress_; }
+  FaceLibViewController* gallery() const { return gallery_; }
+
+ signals:
+  // The detection pass is over: faces made and pictures tried.
+  void detectionFinished(int faces, int photos);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::shared_ptr<fyrnel::FaceProj> project() const;
+  void startNewWork(int ind);
+  void openCamera();
+  void openGallery();
+  void galleryEvent(QObject* sender, int index);
+  void detectionDone(std::vector<fyrnel::FaceRef> faces, std::size_t count, fyrnel::Image last,
+                     std::optional<std::string> up, std::function<void()> complete);
+  void addToProject(const std::vector<fyrnel::FaceRef>& faces);
+  QWidget* alertHost() const;
+
+  Host host_;
+  std::weak_ptr<fyrnel::FaceItem> pointitem_;
+  QPointer<ResultViewController> progress_;
+  QPointer<FaceLibViewController> gallery_;
+  bool detecting_ = false;
+  fyrnel::dispatch::SerialQueue worker_;
+};

@@ -1,0 +1,82 @@
+#pragma once
+// "Record": the voice recorder. A big record button ("Start record", a
+// blinking "Stop record" while recording, "Re-record" after a take), the
+// elapsed time in tenths of a second, "Play" to listen to the take, and in
+// the bar cancel and done. Done closes the screen and hands the take's path
+// ("ao0.m4a" in the private temporary folder) to the delegate with
+// subevent(path, 1); cancel only closes.
+//
+// Without a microphone (or when it cannot be opened) the alert "The mic is
+// disabled in privacy settings." shows and nothing is recorded.
+#include <QAudioDevice>
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
+
+#include "music/MusicDelegates.h"
+#include "widgets/Screen.h"
+
+class KivPlayerView;
+class MicRecorder;
+class QLabel;
+class QPushButton;
+
+class KivAudioRecorder : public Screen {
+  Q_OBJECT
+ public:
+  explicit KivAudioRecorder(QWidget* parent = nullptr);
+  ~KivAudioRecorder() override;
+
+  void setDelegate(SubEventDelegate* delegate) { delegate_ = delegate; }
+  // The microphone to record from; without a call, the system's default
+  // input. A null device stands for no microphone.
+  void setInputDevice(const QAudioDevice& device) { device_ = device; }
+
+  // Record button, play button, done (right) and cancel (left).
+  void onrecord();
+  void onplay();
+  void done();
+  void cancel();
+
+  void beginrecord();
+  void endrecord();
+  // The 0.1 s tick while recording.
+  void checkState();
+  // 1 when a microphone can be used; otherwise shows the alert and gives 0.
+  int canrec();
+  // 0: the recording's path ("ao0.m4a" in the temporary folder); others none.
+  static QString oaname(int index);
+
+  int isrecbegin() const { return isrecbegin_; }
+  int toggle() const { return toggle_; }
+  QPushButton* btn() const { return btn_; }
+  QPushButton* btn2() const { return btn2_; }
+  QLabel* label() const { return label_; }
+  KivPlayerView* player() const { return player_; }
+  QColor recordTitleColor() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void layoutParts();
+  void setBarEnabled(bool enabled);
+  void setRecordTitle(const QString& title, const QColor& colour);
+  void stopPlayer();
+  void showMicAlert();
+  QAudioDevice inputDevice() const;
+
+  SubEventDelegate* delegate_ = nullptr;
+  std::optional<QAudioDevice> device_;
+  int isrecbegin_ = 0;
+  int toggle_ = 0;
+  MicRecorder* audioRecorder_ = nullptr;
+  KivPlayerView* player_ = nullptr;
+  QPushButton* btn_;
+  QPushButton* btn2_;
+  QLabel* label_;
+  QTimer timer_;
+  QColor titleColour_;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// "Add Multiple Audio": collects sources (each picked in a music list
+// without its own "Multiple Audio" tab) and joins them, in list order, into
+// one audio file ("ao8.m4a" in the temporary folder). Apply closes the
+// screen and hands the file's path to the delegate with subevent(path, 2);
+// cancel only closes.
+#include <QPointer>
+
+#include <optional>
+#include <vector>
+
+#include "audio/MusicItem.h"
+#include "music/MusicCell.h"
+#include "music/MusicDelegates.h"
+#include "widgets/Screen.h"
+
+class KivPlayerView;
+class MusicTableView;
+class QToolButton;
+
+class MultiController : public Screen, public BarEvent, public MusicCellDelegate {
+  Q_OBJECT
+ public:
+  explicit MultiController(QWidget* parent = nullptr);
+  ~MultiController() override;
+
+  void setDelegate(SubEventDelegate* delegate) { delegate_ = delegate; }
+  const std::vector<fyrnel::MusicItem>& ar() const { return ar_; }
+  const std::optional<fyrnel::MusicItem>& cursel() const { return cursel_; }
+  QString path() const { return path_; }
+  MusicTableView* tableView() const { return tableView_; }
+  KivPlayerView* audioplayer() const { return audioplayer_; }
+  bool isJoining() const { return joining_; }
+
+  void onadd();
+  void ondelete();
+  void onapply();
+  void oncancel();
+  void doev(int ind);
+  void stopPreview();
+
+  // The music list opened by add reports here.
+  void bardone(QObject* sender, int ind) override;
+  void barcancel(QObject* sender) override;
+  void badgeTapped(MusicCell* cell) override { Q_UNUSED(cell); }
+
+  void viewWillDisappear() override { stopPreview(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  SubEventDelegate* delegate_ = nullptr;
+  QString path_;
+  std::vector<fyrnel::MusicItem> ar_;
+  std::optional<fyrnel::MusicItem> cursel_;
+  MusicTableView* tableView_;
+  QWidget* bottomBar_;
+  QToolButton* btndel_;
+  QToolButton* btnadd_;
+  KivPlayerView* audioplayer_ = nullptr;
+  bool joining_ = false;
+};

@@ -1,0 +1,351 @@
+#include "music/MusicController.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "audio/MusicLists.h"
+#include "music/KivAudioRecorder.h"
+#include "music/KivPlayerView.h"
+#include "music/MultiController.h"
+#include "music/MusicTableView.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "platform/media/Asset.h"
+#include "platform/media/VideoFrames.h"
+#include "widgets/Alert.h"
+#include "widgets/ColorConfig.h"
+#include "widgets/Texts.h"
+#include "widgets/UiImages.h"
+#include "widgets/Vel1Device.h"
+
+namespace {
+
+constexpr int kToolBarHeight = 60;
+
+const std::vector<SLDItemInfo>& listEntries() {
+  static const std::vector<SLDItemInfo> entries = {
+      SLDItemInfo::make("Music", "music2.png", 0),
+      SLDItemInfo::make("Song", "media.png", 1),
+      SLDItemInfo::make("Video", "video.png", 2),
+      SLDItemInfo::make("Record", "record.png", 3),
+      SLDItemInfo::make("Multiple Audio", "multplyaudio.png", 4),
+  };
+  return entries;
+}
+
+QString applicationName() {
+  QString name = QGuiApplication::applicationDisplayName();
+  return name.isEmpty() ? QStringLiteral("Fyrnel") : name;
+}
+
+QToolButton* titleButton(const QString& picture, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setIcon(ui::uiIcon(picture));
+  b->setIconSize(QSize(26, 26));
+  b->setAutoRaise(true);
+  b->setFixedSize(40, 40);
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+}  // namespace
+
+MusicController::MusicController(QWidget* parent) : Screen(parent) {
+  setTitle(ui::L("Music"));
+  setRightButton({QString(), "ok2.png", [this] { onapply(); }});
+  setLeftButton({QString(), "cancel.png", [this] { oncancel(); }});
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+
+  tableView_ = new MusicTableView(this);
+  tableView_->setRowCount([this] { return static_cast<int>(ar_.size()); });
+  tableView_->setConfigure([this](MusicCell* cell, int row) { configureCell(cell, row); });
+  connect(tableView_, &MusicTableView::rowTapped, this, [this](int row) { doev(row); });
+  connect(tableView_, &MusicTableView::moveSelection, this, [this](int step) { moveSelection(step); });
+  connect(tableView_, &MusicTableView::activated, this, [this] { onapply(); });
+
+  const QRect screen = Vel1Device::screenRect();
+  toolbar_ = SLDTabBar::createTabBar(QRectF(0, screen.height() - kToolBarHeight, screen.width(), kToolBarHeight), 0,
+                                     this);
+  toolbar_->setBundle("newui");
+  toolbar_->setNocheck(1);
+  toolbar_->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
+  toolbar_->setSelTxtColor(ColorConfig::activeColor());
+  toolbar_->setDelegate2(this);
+}
+
+MusicController::~MusicController() = default;
+
+void MusicController::setMuobj(const std::optional<fyrnel::MusicObj>& muobj) {
+  muobj_ = muobj;
+  cursel_.reset();
+  if (muobj_) {
+    fyrnel::MusicItem item;
+    item.type = muobj_->musictype;
+    item.url = muobj_->musicurl.value_or("");
+    item.dur = 0;
+    cursel_ = item;
+  }
+}
+
+void MusicController::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  tableView_->setGeometry(0, 0, width(), std::max(0, height() - kToolBarHeight));
+  toolbar_->setGeometry(0, height() - kToolBarHeight, width(), kToolBarHeight);
+}
+
+void MusicController::start() {
+  if (started_) return;
+  started_ = true;
+  const int count = nomulti_ == 1 ? 4 : 5;
+  toolbar_->setItems2(listEntries().data(), count);
+  int tab = muobj_ ? muobj_->musictype : 0;
+  if (tab < 0 || tab >= count) tab = 0;
+  toolbar_->selectItemPtr(tab, 1);
+  if (nsel_ < 0) selectTab(tab);  // a bar that did not report still loads the tab
+}
+
+void MusicController::viewWillAppear() { start(); }
+
+void MusicController::viewDidAppear() {
+  if (pendingAdd_) {
+    pendingAdd_ = false;
+    onadd();
+  }
+}
+
+void MusicController::viewWillDisappear() { stopPreview(); }
+
+int MusicController::barButtonClicked(SLDTabBar*, qint64 ptr, int) {
+  selectTab(static_cast<int>(ptr));
+  return 1;
+}
+
+bool MusicController::isButtonSelected(SLDTabBar*, int ind) { return ind == nsel_; }
+
+void MusicController::stopPreview() {
+  if (audioplayer_ == nullptr) return;
+  audioplayer_->stop();
+  audioplayer_->deleteLater();
+  audioplayer_ = nullptr;
+}
+
+void MusicController::markTab(int t) {
+  const int old = nsel_;
+  nsel_ = t;
+  // Only the two entries' marks change (the tapped button is still busy
+  // with its tap, so the bar's buttons are not rebuilt).
+  if (old >= 0) toolbar_->updateItemPtr(old);
+  toolbar_->updateItemPtr(t);
+}
+
+void MusicController::selectTab(int t) {
+  markTab(t);
+  stopPreview();
+  fill(t);
+  reload();
+  updateTitleButtons();
+  if ((t == 3 || t == 4) && ar_.empty()) {
+    // An empty folder opens the recorder (or the join screen) at once.
+    if (isVisible() && navigationStack() != nullptr) onadd();
+    else pendingAdd_ = true;
+  }
+  scrollToSelection(true);
+}
+
+void MusicController::fill(int t) {
+  fyrnel::MusicListing listing = fyrnel::musicListFor(t);
+  ar_ = std::move(listing.items);
+  if (listing.access == fyrnel::FolderAccess::Denied && (t == 1 || t == 2)) showPermissionAlert(t);
+}
+
+void MusicController::showPermissionAlert(int t) {
+  const QString text = t == 1 ? ui::L("%@ does not have permission to access to your Music Library.")
+                              : ui::L("%@ does not have permission to access to your Photo Library.");
+  const std::filesystem::path folder = t == 1 ? fyrnel::songsFolder() : fyrnel::videosFolder();
+  Alert::show(this, QString(), QString(text).replace("%@", applicationName()), {ui::L("Setting")}, [folder](int) {
+    // The folder's permissions are set in the file manager.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.parent_path().string())));
+  });
+}
+
+void MusicController::reload() { tableView_->reloadData(); }
+
+void MusicController::configureCell(MusicCell* cell, int row) {
+  if (row < 0 || row >= static_cast<int>(ar_.size())) return;
+  fyrnel::MusicItem& item = ar_[static_cast<std::size_t>(row)];
+  const QString key = QString::fromStdString(item.url);
+  if (item.type == 2 && !thumbs_.contains(key)) requestThumbnail(item);
+  cell->setDelegate(this);
+  cell->configure(item, row, thumbs_.value(key));
+  cell->setSel(cursel_ && cursel_->url == item.url ? 1 : 0);
+}
+
+void MusicController::requestThumbnail(const fyrnel::MusicItem& item) {
+  const QString key = QString::fromStdString(item.url);
+  if (thumbsPending_.contains(key)) return;
+  thumbsPending_.insert(key);
+  auto file = item.fullurl();
+  if (!file) return;
+  QPointer<MusicController> self(this);
+  const std::filesystem::path path = *file;
+  fyrnel::dispatch::postGlobal([self, key, path] {
+    auto pictures = fyrnel::media::grabVideoFrames(path, -1, {1.0}, 200, 200);
+    QImage image;
+    if (!pictures.empty() && pictures[0]) {
+      const auto& pic = *pictures[0];
+      image = QImage(pic.pixels.data(), pic.width, pic.height, pic.width * 4, QImage::Format_RGBA8888).copy();
+    }
+    fyrnel::dispatch::postMain([self, key, image] {
+      if (!self || image.isNull()) return;
+      self->thumbs_.insert(key, QPixmap::fromImage(image));
+      self->reload();
+    });
+  });
+}
+
+void MusicController::updateTitleButtons() {
+  if (nsel_ == 3 || nsel_ == 4) {
+    if (!titleButtons_) {
+      auto* box = new QWidget;
+      box->setFixedSize(100, 40);
+      btndel_ = titleButton("delete2.png", box);
+      btndel_->move(0, 0);
+      btndel_->setToolTip(ui::L("Delete"));
+      btnadd_ = titleButton("add.png", box);
+      btnadd_->move(60, 0);
+      btnadd_->setToolTip(ui::L("Add"));
+      connect(btndel_, &QToolButton::clicked, this, [this] { ondelete(); });
+      connect(btnadd_, &QToolButton::clicked, this, [this] { onadd(); });
+      titleButtons_ = box;
+      setTitleView(box);
+    }
+  } else if (titleButtons_) {
+    setTitleView(nullptr);
+  }
+}
+
+void MusicController::scrollToSelection(bool animated) {
+  if (!cursel_) return;
+  for (std::size_t i = 0; i < ar_.size(); ++i) {
+    if (ar_[i].type == cursel_->type && ar_[i].url == cursel_->url) {
+      tableView_->scrollToRowMiddle(static_cast<int>(i), animated);
+      return;
+    }
+  }
+}
+
+void MusicController::doev(int ind) {
+  if (ind < 0 || ind >= static_cast<int>(ar_.size())) return;
+  cursel_ = ar_[static_cast<std::size_t>(ind)];
+  reload();
+  stopPreview();
+  auto file = cursel_->fullurl();
+  std::shared_ptr<fyrnel::media::FileAsset> asset = file ? fyrnel::media::FileAsset::open(*file) : nullptr;
+  if (!asset || !asset->firstTrack(fyrnel::media::MediaKind::Audio)) {
+    fyrnel::logLine("No preview: %s has no sound", cursel_->url.c_str());
+    return;
+  }
+  audioplayer_ = new KivPlayerView(this);
+  audioplayer_->hide();
+  audioplayer_->switchAsset(asset, true);
+  audioplayer_->play();
+}
+
+void MusicController::moveSelection(int step) {
+  if (ar_.empty()) return;
+  int row = -1;
+  for (std::size_t i = 0; cursel_ && i < ar_.size(); ++i) {
+    if (ar_[i].type == cursel_->type && ar_[i].url == cursel_->url) row = static_cast<int>(i);
+  }
+  row = row < 0 ? 0 : std::clamp(row + step, 0, static_cast<int>(ar_.size()) - 1);
+  doev(row);
+  tableView_->scrollToRowMiddle(row, false);
+}
+
+void MusicController::onadd() {
+  stopPreview();
+  if (nsel_ == 3) {
+    auto* recorder = new KivAudioRecorder;
+    recorder->setDelegate(this);
+    presentModal(recorder);
+  } else if (nsel_ == 4) {
+    auto* multi = new MultiController;
+    multi->setDelegate(this);
+    presentModal(multi);
+  }
+}
+
+void MusicController::ondelete() {
+  stopPreview();
+  if (!cursel_ || (cursel_->type != 3 && cursel_->type != 4) || cursel_->type != nsel_) return;
+  const fyrnel::MusicItem item = *cursel_;
+  const QString message = item.type == 3 ? ui::L("Delete this recording?") : ui::L("Delete this audio?");
+  QPointer<MusicController> self(this);
+  Alert::show(this, QString::fromStdString(item.name), message, {ui::L("Cancel"), ui::L("Delete")},
+              [self, item](int button) {
+                if (!self || button != 1) return;
+                fyrnel::deleteFolderMusic(item);
+                if (self->cursel_ && self->cursel_->isEqual(item)) self->cursel_.reset();
+                self->fill(self->nsel_);
+                self->reload();
+              });
+}
+
+void MusicController::subevent(const QVariant& obj, int index) {
+  auto tab = fyrnel::tabForFilingIndex(index);
+  if (!tab) return;
+  const std::filesystem::path source = obj.toString().toStdString();
+  auto filed = fyrnel::fileNewMusic(source, index, std::time(nullptr));
+  if (filed) {
+    fyrnel::MusicItem item;
+    item.type = *tab;
+    item.url = filed->filename().string();
+    cursel_ = item;
+  }
+  if (nsel_ != *tab) {
+    toolbar_->selectItemPtr(*tab, 0);
+    markTab(*tab);
+    updateTitleButtons();
+  }
+  fill(*tab);
+  reload();
+  scrollToSelection(false);
+}
+
+void MusicController::onapply() {
+  stopPreview();
+  if (cursel_) {
+    auto file = cursel_->fullurl();
+    auto asset = file ? fyrnel::media::FileAsset::open(*file) : nullptr;
+    if (asset && asset->firstTrack(fyrnel::media::MediaKind::Audio)) {
+      if (cursel_->dur <= 0) cursel_->dur = static_cast<float>(asset->duration());
+      muobj_ = fyrnel::MusicObj::defaultsFor(*cursel_);
+    } else {
+      muobj_ = fyrnel::MusicObj::noMusic();
+    }
+  }
+  if (delegate_ != nullptr) delegate_->bardone(this, music::kMusicChosen);
+}
+
+void MusicController::oncancel() {
+  stopPreview();
+  if (delegate_ != nullptr) delegate_->barcancel(this);
+}
+
+void MusicController::badgeTapped(MusicCell* cell) {
+  if (!cell->cc() || cell->cc()->empty()) return;
+  // Only web pages: a credit address never starts a program or opens a file.
+  const QUrl url(QString::fromStdString(*cell->cc()));
+  if (url.scheme() == "https" || url.scheme() == "http") QDesktopServices::openUrl(url);
+}

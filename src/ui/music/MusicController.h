@@ -1,0 +1,116 @@
+#pragma once
+// "Music": the music list. Five tabs in the tool bar (built-in tracks,
+// songs, videos, recordings, joined audio; the last left out with nomulti),
+// one row per source with its length and licence badge, a preview of the
+// tapped row, add and delete for recordings and joined audio, and apply or
+// cancel reported to the delegate:
+//   bardone(this, 1)  apply; muobj() holds the new setting (the given one
+//                     when nothing was chosen)
+//   barcancel(this)   cancel
+// The receiver closes the screen.
+//
+// Recordings come from the recorder and joined audio from the
+// multiple-audio screen (subevent index 1 or 2 with the new file's path);
+// they are filed under Documents/record/ or create/ and selected.
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+
+#include <optional>
+#include <vector>
+
+#include "audio/MusicItem.h"
+#include "audio/MusicObj.h"
+#include "music/MusicCell.h"
+#include "music/MusicDelegates.h"
+#include "strip/SLDTabBar.h"
+#include "widgets/Screen.h"
+
+class KivPlayerView;
+class MusicTableView;
+#include <QToolButton>
+
+class MusicController : public Screen,
+                        public SLDBarDelegate,
+                        public SubEventDelegate,
+                        public MusicCellDelegate {
+  Q_OBJECT
+ public:
+  explicit MusicController(QWidget* parent = nullptr);
+  ~MusicController() override;
+
+  // Set before the screen shows.
+  void setNomulti(int nomulti) { nomulti_ = nomulti; }
+  void setMuobj(const std::optional<fyrnel::MusicObj>& muobj);
+  void setDelegate(BarEvent* delegate) { delegate_ = delegate; }
+
+  int nomulti() const { return nomulti_; }
+  int nsel() const { return nsel_; }
+  BarEvent* delegate() const { return delegate_; }
+  const std::optional<fyrnel::MusicObj>& muobj() const { return muobj_; }
+  const std::optional<fyrnel::MusicItem>& cursel() const { return cursel_; }
+  const std::vector<fyrnel::MusicItem>& ar() const { return ar_; }
+  SLDTabBar* toolbar() const { return toolbar_; }
+  MusicTableView* tableView() const { return tableView_; }
+  KivPlayerView* audioplayer() const { return audioplayer_; }
+  QToolButton* addButton() const { return btnadd_; }
+  QToolButton* deleteButton() const { return btndel_; }
+
+  // Fills the list for the tab the setting's kind names (once; the first
+  // appearance does it otherwise).
+  void start();
+  // Tab t: what a tool-bar tap does.
+  void selectTab(int t);
+  // A tap on row `ind`: select and preview.
+  void doev(int ind);
+  void onadd();
+  void ondelete();
+  void onapply();
+  void oncancel();
+  // Stops and drops the preview.
+  void stopPreview();
+
+  // SubEventDelegate: a new recording (1) or joined file (2).
+  void subevent(const QVariant& obj, int index) override;
+  // SLDBarDelegate.
+  int barButtonClicked(SLDTabBar* bar, qint64 ptr, int index) override;
+  bool isButtonSelected(SLDTabBar* bar, int ind) override;
+  // MusicCellDelegate.
+  void badgeTapped(MusicCell* cell) override;
+
+  void viewWillAppear() override;
+  void viewDidAppear() override;
+  void viewWillDisappear() override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void markTab(int t);
+  void fill(int t);
+  void reload();
+  void configureCell(MusicCell* cell, int row);
+  void updateTitleButtons();
+  void scrollToSelection(bool animated);
+  void showPermissionAlert(int t);
+  void requestThumbnail(const fyrnel::MusicItem& item);
+  void moveSelection(int step);
+
+  int nomulti_ = 0;
+  int nsel_ = -1;
+  BarEvent* delegate_ = nullptr;
+  std::optional<fyrnel::MusicObj> muobj_;
+  std::optional<fyrnel::MusicItem> cursel_;
+  std::vector<fyrnel::MusicItem> ar_;
+  MusicTableView* tableView_;
+  SLDTabBar* toolbar_;
+  KivPlayerView* audioplayer_ = nullptr;
+  QPointer<QWidget> titleButtons_;
+  QPointer<QToolButton> btnadd_;
+  QPointer<QToolButton> btndel_;
+  QHash<QString, QPixmap> thumbs_;
+  QSet<QString> thumbsPending_;
+  bool started_ = false;
+  bool pendingAdd_ = false;
+};

@@ -1,0 +1,123 @@
+#pragma once
+// The trim screen: picks the part of the source that plays (keep mode) or
+// the part that is cut out (cut mode).
+//
+// At the top the whole source (TCScrubberSimple), in the middle the player,
+// near the bottom the magnified strip (TCScrubber) with "Start here" and
+// "End here" above it, the remaining length "< %.1f s >" between them, and
+// the start, play-head and end times below it. The title area holds the
+// keep / cut control (trimtype 0) or the title "Trim".
+//
+// "Done" stops the player, takes start, end and mode from the strip, widens
+// a range shorter than 0.1 s to 0.1 s, reports subevent(this, 10) and
+// closes; cancel only closes.
+#include <QPixmap>
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
+
+#include "music/KivPlayerView.h"
+#include "music/MusicDelegates.h"
+#include "music/TCScrubber.h"
+#include "music/TCScrubberSimple.h"
+#include "platform/media/Asset.h"
+#include "widgets/Screen.h"
+
+class QLabel;
+class QPushButton;
+#include "widgets/SegmentedControl.h"
+
+class TrimViewController : public Screen, public ScSimpleDelegate, public KivPlayerDelegate {
+  Q_OBJECT
+ public:
+  explicit TrimViewController(QWidget* parent = nullptr);
+  ~TrimViewController() override;
+
+  // Set before the screen shows.
+  void setAsset(std::shared_ptr<const fyrnel::media::Asset> asset);
+  void setRange(float st, float et, int mode);
+  void setTrimtype(int trimtype) { trimtype_ = trimtype; }
+  void setDelegate(SubEventDelegate* delegate) { delegate_ = delegate; }
+  // The picture the player shows for audio.
+  void setImg(const QPixmap& img) { img_ = img; }
+
+  // Builds the screen from the asset (once; the first appearance does it
+  // otherwise).
+  void setup();
+
+  // --- State ---
+  float st() const { return st_; }
+  float et() const { return et_; }
+  int mode() const { return mode_; }
+  int trimtype() const { return trimtype_; }
+  int scsetup() const { return scsetup_; }
+  float duration() const { return duration_; }
+  int baudio() const { return baudio_; }
+  TCScrubberSimple* sc() const { return sc_; }
+  TCScrubber* rub() const { return rub_; }
+  KivPlayerView* vview() const { return vview_; }
+  QPushButton* btnl() const { return btnl_; }
+  QPushButton* btnr() const { return btnr_; }
+  QLabel* textl() const { return textl_; }
+  QLabel* textc() const { return textc_; }
+  QLabel* textr() const { return textr_; }
+  QLabel* textk() const { return textk_; }
+  SegmentedControl* seg() const { return seg_; }
+
+  // --- Actions ---
+  void onstart();  // "Start here"
+  void onend();    // "End here"
+  void setSegment(int index);
+  void done();
+  void cancel();
+  void updateUI();
+
+  // "%02d:%02d.%d": minutes of the time modulo an hour, seconds, tenths.
+  static QString timeText(double seconds);
+  // "< %.1f s >" with what remains in the mode.
+  static QString keptText(float st, float et, int mode, float length);
+
+  // ScSimpleDelegate.
+  void ontm(float tm, int ind) override;
+  void ontm2(float st, float et) override;
+  // KivPlayerDelegate.
+  void canStartPlaying(KivPlayerView* player) override;
+  void currentPlayerTimeLengh(KivPlayerView* player, double seconds) override;
+  void playEnd(KivPlayerView* player) override;
+
+  void viewWillAppear() override;
+  void viewWillDisappear() override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void layoutParts();
+  void loadPreviews();
+  void stopAll();
+  void playheadMoved(float t);
+
+  std::shared_ptr<const fyrnel::media::Asset> asset_;
+  SubEventDelegate* delegate_ = nullptr;
+  float st_ = 0, et_ = 0;
+  int mode_ = 0;
+  int trimtype_ = 0;
+  int scsetup_ = 0;
+  float duration_ = 10;
+  int baudio_ = 0;
+  bool built_ = false;
+  QPixmap img_;
+  TCScrubberSimple* sc_ = nullptr;
+  TCScrubber* rub_ = nullptr;
+  KivPlayerView* vview_ = nullptr;
+  QPushButton* btnl_ = nullptr;
+  QPushButton* btnr_ = nullptr;
+  QLabel* textl_ = nullptr;
+  QLabel* textc_ = nullptr;
+  QLabel* textr_ = nullptr;
+  QLabel* textk_ = nullptr;
+  QPointer<SegmentedControl> seg_;
+  std::shared_ptr<std::atomic<bool>> previewCancel_;
+};

@@ -1,0 +1,138 @@
+#include "points/PointEditorViewController.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "platform/Log.h"
+#include "points/PointEditorSubView.h"
+#include "points/PointEditorView.h"
+#include "settings/Settings.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/Texts.h"
+
+namespace {
+// Crop ratio that means "the whole picture" in face mode 2.
+constexpr float kWholePictureRatio = 10.0f;
+}  // namespace
+
+PointEditorViewController::PointEditorViewController(QWidget* parent)
+    : Screen(parent), pv_(new PointEditorView(this)) {
+  setTitle(ui::L("Feature Editor"));
+  setLeftButton({ui::L("Cancel"), {}, [this] { oncancel(); }});
+  setRightButton({ui::L("Done"), {}, [this] { onok(); }});
+  pv_->setAutoFillBackground(true);
+  QPalette palette = pv_->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  pv_->setPalette(palette);
+  pv_->setGeometry(rect());
+  pv_->setMode(1);
+}
+
+void PointEditorViewController::openFace(const fyrnel::FaceRef& face, int flag) {
+  face_ = face;
+  if (!face) return;
+  const cv::Rect2d r = face->ReadFaceRect(flag);
+  pointedit::PointList points = face->readPointArray(flag);
+  setImage(face->orgImage);
+  setArrpoint(points);
+  setFacerect(QRectF(r.x, r.y, r.width, r.height));
+  if (flag != 0 && points.size() > 22) {
+    UseMovePoint(QPointF((points[21].x + points[22].x) / 2, (points[21].y + points[22].y) / 2));
+  }
+}
+
+void PointEditorViewController::setImage(const fyrnel::Image& image) {
+  image_ = image;
+  pv_->setImage(image);
+  pv_->setArrpoint(arrpoint_);
+  pv_->Update();
+  if (!facerect_.isEmpty()) pv_->UpdateFaceRect(facerect_);
+  if (hasmovepoint_) pv_->UseMovePoint(movepoint_);
+}
+
+void PointEditorViewController::setArrpoint(const pointedit::PointList& points) {
+  arrpoint_ = points;
+  pv_->setArrpoint(points);
+  pv_->sub()->setArrpoint(points);
+}
+
+void PointEditorViewController::setFacerect(const QRectF& rect) {
+  facerect_ = rect;
+  pv_->UpdateFaceRect(rect);
+}
+
+void PointEditorViewController::UseMovePoint(const QPointF& p) {
+  hasmovepoint_ = true;
+  movepoint_ = p;
+  pv_->UseMovePoint(p);
+}
+
+const pointedit::PointList& PointEditorViewController::arrpoint() const { return pv_->arrpoint(); }
+
+bool PointEditorViewController::ischanged() const { return pv_->ischanged() != 0; }
+
+bool PointEditorViewController::applyPoints() {
+  if (!face_) return false;
+  face_->writePointArray(arrpoint());
+  if (fyrnel::currentModeSettings().facemode == 2.0f) {
+    face_->adjustRatio(kWholePictureRatio, fyrnel::currentScreenMode());
+  }
+  return true;
+}
+
+void PointEditorViewController::close() {
+  NavigationStack* stack = navigationStack();
+  if (stack == nullptr) return;
+  if (stack->depth() > 1) {
+    stack->pop();
+  } else if (stack->isModal()) {
+    // Presented on its own (a face placed by hand before the editor shows).
+    stack->dismiss();
+  }
+}
+
+void PointEditorViewController::onok() {
+  if (closing_) return;
+  closing_ = true;
+  const bool changed = ischanged();
+  // The stack deletes a popped screen once its transition is over; the
+  // receiver reads the points from the sender, so keep it while it lasts.
+  QPointer<PointEditorViewController> self(this);
+  SubEventHandler link = hardlink_;
+  close();
+  if (!changed || !link) return;
+  if (!self) {
+    fyrnel::logLine("point editor closed before its points were taken");
+    return;
+  }
+  link(self.data(), kSubEventIndex);
+}
+
+void PointEditorViewController::oncancel() {
+  if (closing_) return;
+  closing_ = true;
+  close();
+}
+
+void PointEditorViewController::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      onok();
+      break;
+    case Qt::Key_Escape:
+      oncancel();
+      break;
+    default:
+      Screen::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+void PointEditorViewController::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  pv_->setGeometry(rect());
+}
+
+void PointEditorViewController::viewDidAppear() { pv_->setFocus(Qt::OtherFocusReason); }

@@ -1,0 +1,66 @@
+#pragma once
+// One row of the project browser: the cover, the length under it, the time
+// of last change (or the photo count) and the "more" and edit buttons.
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include "projects/ProjectCellText.h"
+
+class ProjectCover;
+
+class ProjectCell : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kRowHeight = 152;
+
+  // onselectcell and ondelcell with the project name.
+  struct Delegate {
+    std::function<void(const std::string&)> onselectcell;
+    std::function<void(const std::string&)> ondelcell;
+  };
+
+  explicit ProjectCell(int screenWidth, QWidget* parent = nullptr);
+
+  // Fills the row from the project store.
+  void setName(const std::string& name);
+  const std::string& name() const { return name_; }
+  void setDelegate(Delegate delegate) { delegate_ = std::move(delegate); }
+
+  const QPixmap& cover() const;
+  QLabel* lab() const { return lab_; }
+  QLabel* lab2() const { return lab2_; }
+  QLabel* lab3() const { return lab3_; }
+  QToolButton* btn() const { return btn_; }
+  QToolButton* delbtn() const { return delbtn_; }
+  bool isHighlighted() const { return texts_.highlighted; }
+
+ signals:
+  // The row itself was tapped (not one of its buttons).
+  void rowTapped(ProjectCell* cell);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void layoutRow();
+  void styleLabels();
+
+  std::string name_;
+  ProjectCover* imv_;
+  QLabel* lab_;
+  QLabel* lab2_;
+  QLabel* lab3_;
+  QToolButton* btn_;
+  QToolButton* delbtn_;
+  Delegate delegate_;
+  projectsui::ProjectCellText texts_;
+  bool selected_ = false;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// "Project": the saved projects, the most recently saved first, each as a
+// ProjectCell. A row (or its edit button) opens the project; "+" (or
+// "+ Create a project" when there is none) starts a new one; a row's "more"
+// button offers "Duplicate project" and "Delete project".
+//
+// The choice goes to the delegate (the editor's loadProject): a loaded
+// project item, or null for a new, empty project. The delegate closes the
+// browser.
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/ProjectItemProtocol.h"
+#include "widgets/Screen.h"
+
+class ProjectCell;
+
+class ProjectViewController : public Screen {
+  Q_OBJECT
+ public:
+  using ProjectLoadDelegate = std::function<void(std::shared_ptr<fyrnel::ProjectItem>)>;
+
+  explicit ProjectViewController(QWidget* parent = nullptr);
+
+  void setDelegate(ProjectLoadDelegate delegate) { delegate_ = std::move(delegate); }
+
+  // The names shown, in display order.
+  const std::vector<std::string>& ar() const { return ar_; }
+  int bStart() const { return bStart_; }
+  QScrollArea* tab() const { return tab_; }
+  QPushButton* createButton() const { return create_; }
+  // The rows in display order.
+  QList<ProjectCell*> cells() const;
+
+  // Close button: dismisses the browser.
+  void oncancel();
+  // New project: the delegate's loadProject with none.
+  void onedit();
+  // Opens the project of that name.
+  void onselectcell(const std::string& name);
+  // The row's "more" button: "Duplicate project", "Delete project", "Cancel".
+  void ondelcell(const std::string& name);
+  void docopycell(const std::string& name);
+  void dodelcell(const std::string& name);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void reloadData();
+  void layoutArea();
+  ProjectCell* makeCell(const std::string& name);
+
+  std::vector<std::string> ar_;
+  ProjectLoadDelegate delegate_;
+  QScrollArea* tab_;
+  QWidget* rows_;
+  QVBoxLayout* rowsLayout_;
+  QPushButton* create_;
+  int bStart_ = 0;
+};

@@ -1,0 +1,100 @@
+#include "share/GifViewController.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "editor/CaptureViewController.h"
+#include "export/GifTool.h"
+#include "platform/Dispatch.h"
+#include "widgets/ColorConfig.h"
+#include "widgets/ProgressOverlay.h"
+#include "widgets/SegmentedControl.h"
+#include "widgets/Texts.h"
+#include "widgets/ValueSlider.h"
+
+GifViewController::GifViewController(QWidget* editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+  viewDidLoad();
+}
+
+int GifViewController::gifWidth(double sliderValue) { return static_cast<int>(sliderValue + 0.5); }
+
+void GifViewController::viewDidLoad() {
+  setObjectName("gifOptions");
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QString("#gifOptions { background: %1; border-radius: 14px; }"
+                        "QLabel { color: white; }")
+                    .arg(ColorConfig::midBarColor().name()));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 18, 20, 20);
+  layout->setSpacing(12);
+
+  auto* title = new QLabel(ui::L("GIF"), this);
+  title->setAlignment(Qt::AlignCenter);
+  title->setStyleSheet("font-size: 17px; font-weight: bold;");
+  layout->addWidget(title);
+
+  auto* widthLabel = new QLabel(ui::L("Width"), this);
+  widthLabel->setStyleSheet("color: rgba(255,255,255,190); font-size: 13px;");
+  layout->addWidget(widthLabel);
+
+  slider = new ValueSlider(this);
+  slider->setRange(64, 640);
+  slider->setValue(200);
+  slider->setFormatter([](double v) { return QString("%1 px").arg(gifWidth(v)); });
+  slider->setAlwaysShowsValue(true);
+  slider->setMinimumTrackColor(ColorConfig::activeColor());
+  layout->addWidget(slider);
+
+  control = new SegmentedControl({ui::L("Small"), ui::L("Medium"), ui::L("Large")}, this);
+  control->setSelectedIndex(1);
+  connect(control, &SegmentedControl::selectedIndexChanged, this, [this](int index) { onseg(index); });
+  layout->addWidget(control);
+  layout->addSpacing(6);
+
+  auto makeButton = [this, layout](const QString& text) {
+    auto* button = new QPushButton(text, this);
+    button->setMinimumHeight(40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QString("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+                                  " font-size: 15px; } QPushButton:pressed { background: %2; }")
+                              .arg(ColorConfig::activeColor().name(), ColorConfig::activeColor().darker(130).name()));
+    layout->addWidget(button);
+    return button;
+  };
+  btn1 = makeButton(ui::L("Email"));
+  btn2 = makeButton(ui::L("Message"));
+  btn3 = makeButton(ui::L("Other application"));
+  connect(btn1, &QPushButton::clicked, this, &GifViewController::onemail);
+  connect(btn2, &QPushButton::clicked, this, &GifViewController::onmessage);
+  connect(btn3, &QPushButton::clicked, this, &GifViewController::onother);
+}
+
+void GifViewController::onseg(int index) {
+  static const double presets[] = {128, 200, 480};
+  if (index < 0 || index > 2) return;
+  slider->setValue(presets[index]);
+}
+
+void GifViewController::onemail() { makeGif(7); }
+void GifViewController::onmessage() { makeGif(8); }
+void GifViewController::onother() { makeGif(9); }
+
+void GifViewController::makeGif(int destination) {
+  auto* editor = qobject_cast<CaptureViewController*>(editor_);
+  if (editor == nullptr) return;
+  const int width = gifWidth(slider->value());
+  ProgressOverlay* hud = ProgressOverlay::show(editor, ui::L("Making GIF"));
+  QPointer<ProgressOverlay> progress(hud);
+  const std::string mp4 = editor->outmp4, png = editor->outpng, gif = editor->outgif;
+  auto done = onDone;
+  // One GIF at a time: the overlay blocks the window until this one is made.
+  fyrnel::dispatch::postGlobal([progress, done, destination, width, mp4, png, gif] {
+    fyrnel::saveGIF(width, mp4, png, gif);
+    fyrnel::dispatch::postMain([progress, done, destination] {
+      if (progress) progress->dismiss();
+      if (done) done(destination);
+    });
+  });
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The GIF options: the width (64 to 640, 200 to start), three width presets
+// and one button per destination. A destination button makes the GIF from
+// the editor's exported movie behind the "Making GIF" overlay, on a worker,
+// then reports the destination (7 mail, 8 message, 9 another application).
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class SegmentedControl;
+class ValueSlider;
+
+class GifViewController : public QWidget {
+  Q_OBJECT
+ public:
+  explicit GifViewController(QWidget* editor, QWidget* parent = nullptr);
+
+  // The destination index, once the GIF has been made.
+  std::function<void(int index)> onDone;
+
+  QPushButton* btn1 = nullptr;  // mail
+  QPushButton* btn2 = nullptr;  // message
+  QPushButton* btn3 = nullptr;  // another application
+  ValueSlider* slider = nullptr;
+  SegmentedControl* control = nullptr;
+
+  // Preset 0: 128, 1: 200, 2: 480; any other index changes nothing.
+  void onseg(int index);
+  void onemail();
+  void onmessage();
+  void onother();
+  // The width a slider value gives: value + 0.5, truncated.
+  static int gifWidth(double sliderValue);
+
+  QSize sizeHint() const override { return {320, 300}; }
+
+ private:
+  void viewDidLoad();
+  void makeGif(int destination);
+  QWidget* editor_;
+};

@@ -1,0 +1,85 @@
+#include "share/QtExportUi.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include "widgets/Alert.h"
+#include "widgets/ProgressOverlay.h"
+
+QtExportUi::QtExportUi(QWidget* over, std::function<void()> openLibrarySettings, QObject* parent)
+    : QObject(parent), over_(over), openLibrarySettings_(std::move(openLibrarySettings)) {}
+
+QtExportUi::~QtExportUi() {
+  if (ignoring_ > 0 && qApp != nullptr) qApp->removeEventFilter(this);
+}
+
+void QtExportUi::showProgress(const std::string& text) {
+  if (!over_) return;
+  if (progress_) progress_->dismiss();
+  progress_ = ProgressOverlay::show(over_, QString::fromStdString(text));
+  progress_->setFraction(0);
+}
+
+void QtExportUi::setProgress(float fraction) {
+  if (progress_) progress_->setFraction(fraction);
+}
+
+void QtExportUi::hideProgress() {
+  if (progress_) progress_->dismiss();
+  progress_.clear();
+}
+
+void QtExportUi::beginIgnoringInteraction() {
+  if (ignoring_++ == 0 && qApp != nullptr) qApp->installEventFilter(this);
+}
+
+void QtExportUi::endIgnoringInteraction() {
+  if (ignoring_ == 0) return;
+  if (--ignoring_ == 0 && qApp != nullptr) qApp->removeEventFilter(this);
+}
+
+bool QtExportUi::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Gesture:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+      return true;  // the pipeline owns the screen until it ends
+    default:
+      return QObject::eventFilter(watched, event);
+  }
+}
+
+void QtExportUi::showAlert(const fyrnel::ExportAlert& alert) {
+  if (!over_) return;
+  // Empty button texts stand for "no such button"; keep the indices the
+  // pipeline gave.
+  QStringList buttons;
+  QList<int> indices;
+  for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
+    if (alert.buttons[i].empty()) continue;
+    buttons << QString::fromStdString(alert.buttons[i]);
+    indices << static_cast<int>(i);
+  }
+  auto action = alert.action;
+  Alert::show(over_, QString::fromStdString(alert.title), QString::fromStdString(alert.message), buttons,
+              [action, indices](int tapped) {
+                if (action && tapped >= 0 && tapped < indices.size()) action(indices[tapped]);
+              });
+}
+
+void QtExportUi::openSettings() {
+  if (openLibrarySettings_) openLibrarySettings_();
+}

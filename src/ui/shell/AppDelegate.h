@@ -1,0 +1,101 @@
+#pragma once
+// The application shell: creates the one window, runs the launch steps in
+// order, puts the editor at the root of the one navigation stack, and tells
+// the editor when the application goes to the background and comes back.
+//
+// On the desktop, minimising the window (or the session hiding or suspending
+// the application) is going to the background; restoring it is coming back.
+// Closing the window also goes to the background first, so that the editor
+// pauses, stops a running export and saves unsaved work before the
+// application quits. When the work could not be saved the window stays open
+// and the user is asked; while a progress overlay shows (saving, rendering)
+// the close waits until it has gone.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class NavigationStack;
+class Screen;
+class AppDelegate;
+
+// The launch steps and the editor's hooks, so that the shell can be started
+// with the real editor (main.cpp) or with stand-ins (tests).
+struct LaunchSteps {
+  std::function<void()> loadSettings;
+  // False when the landmark model is missing: faces cannot be found, which
+  // the user is told once the window shows.
+  std::function<bool()> loadLandmarkModel;
+  // False (with the reason) when OpenGL ES cannot start: the launch stops.
+  std::function<bool(std::string* error)> initRenderCore;
+  std::function<bool()> initTool;
+  std::function<Screen*()> createMain;
+  std::function<void()> removeTmpFile;
+  // The editor's enterBackground / enterForeground.
+  std::function<void()> enterBackground;
+  std::function<void()> enterForeground;
+  // Pauses playback and stops a running export without saving (while a
+  // progress overlay shows, saving may be under way already).
+  std::function<void()> stopWork;
+  // True while the editor holds changes that are not saved.
+  std::function<bool()> hasUnsavedWork;
+  // Shows a launch error (default: a message box).
+  std::function<void(const QString& title, const QString& message)> showLaunchError;
+};
+
+// The one window: sized like the phone screen, resizable, hosting the stack.
+class AppWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AppWindow(AppDelegate* delegate);
+  void setStack(NavigationStack* stack);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  AppDelegate* delegate_;
+  QPointer<NavigationStack> stack_;
+};
+
+class AppDelegate : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kDefaultWidth = 430;
+  static constexpr int kDefaultHeight = 932;
+
+  explicit AppDelegate(LaunchSteps steps, QObject* parent = nullptr);
+  ~AppDelegate() override;
+
+  // application:didFinishLaunchingWithOptions:. Returns false when the
+  // application cannot run (the reason has been shown).
+  bool didFinishLaunching();
+
+  AppWindow* window = nullptr;
+  Screen* mainViewController = nullptr;
+  NavigationStack* mynav = nullptr;
+
+  void applicationDidEnterBackground();
+  void applicationWillEnterForeground();
+  bool inBackground() const { return inBackground_; }
+
+  // Called by the window when the user closes it; true lets it close.
+  bool windowShouldClose();
+  // Called by the window when it is minimised (true) or restored (false).
+  void windowMinimized(bool minimized);
+
+ private:
+  void createMain();
+  void closeAfterOverlay();
+  void askCloseWithoutSaving();
+
+  LaunchSteps steps_;
+  bool inBackground_ = false;
+  bool closeConfirmed_ = false;
+  bool closeWaiting_ = false;
+};

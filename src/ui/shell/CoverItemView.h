@@ -1,0 +1,44 @@
+#pragma once
+// One tile of the home screen: the entry's picture (white, centred, not
+// scaled) above its title, on white at 0.15; a click anywhere on the tile
+// reports the entry to the delegate.
+#include <QWidget>
+
+#include "shell/CoverItem.h"
+
+class QLabel;
+class QPushButton;
+
+class CoverItemViewDelegate {
+ public:
+  virtual ~CoverItemViewDelegate() = default;
+  virtual void onselcell(const CoverItem& item) = 0;
+};
+
+class CoverItemView : public QWidget {
+  Q_OBJECT
+ public:
+  // Height of the title area at the bottom of the tile.
+  static constexpr int kTitleHeight = 40;
+  // Size at which the pictures are drawn (their design size).
+  static constexpr int kPictureSize = 96;
+
+  CoverItemView(const CoverItem& item, CoverItemViewDelegate* delegate, QWidget* parent = nullptr);
+
+  const CoverItem& obj() const { return obj_; }
+  QLabel* lab() const { return lab_; }
+  QLabel* imgv() const { return imgv_; }
+  // The transparent button over the whole tile.
+  QPushButton* button() const { return button_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  CoverItem obj_;
+  CoverItemViewDelegate* delegate_;
+  QLabel* lab_;
+  QLabel* imgv_;
+  QPushButton* button_;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The application's launch steps with the real editor (main.cpp, and the
+// launch test). Header only, so that the shell's own code stays free of the
+// editor and can be tested with stand-ins.
+#include <QPointer>
+
+#include "detect/LandmarkDetector.h"
+#include "editor/CaptureViewController.h"
+#include "export/ExportCommon.h"
+#include "export/GifTool.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "render/RenderCore.h"
+#include "settings/Settings.h"
+#include "shell/AppDelegate.h"
+
+// `editor` follows the editor the steps create (null once it is gone); it
+// must outlive the application.
+inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
+  LaunchSteps steps;
+  steps.loadSettings = [] {
+    fyrnel::Preferences::setStandard(fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile()));
+    fyrnel::loadSettings();
+  };
+  steps.loadLandmarkModel = [] { return fyrnel::loadLandmarkModel(); };
+  steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
+  steps.initTool = [] { return fyrnel::initTool(); };
+  steps.createMain = [editor] {
+    *editor = new CaptureViewController;
+    return static_cast<Screen*>(editor->data());
+  };
+  steps.removeTmpFile = [] { CaptureViewController::removeTmpFile(); };
+  steps.enterBackground = [editor] {
+    if (*editor) (*editor)->enterBackground();
+  };
+  steps.enterForeground = [editor] {
+    if (*editor) (*editor)->enterForeground();
+  };
+  steps.stopWork = [editor] {
+    if (*editor) (*editor)->pause();
+    fyrnel::setExportInterrupted(true);
+  };
+  steps.hasUnsavedWork = [editor] { return *editor && (*editor)->psaved == 0; };
+  return steps;
+}

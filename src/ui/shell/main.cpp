@@ -1,0 +1,34 @@
+// fyrnel: the desktop application.
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
+#include "platform/Paths.h"
+#include "shell/AppDelegate.h"
+#include "shell/EditorLaunchSteps.h"
+#include "widgets/QtMainLoop.h"
+#include "widgets/Texts.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("fyrnel");
+  QApplication::setApplicationDisplayName("Fyrnel");
+  QApplication::setDesktopFileName("fyrnel");
+  ui::installQtMainLoop();
+
+  // Texts: the application's own table for the user's language, and Qt's.
+  QTranslator own;
+  const QString translations = QString::fromStdString((fyrnel::paths::resourceDir() / "translations").string());
+  if (own.load(QLocale(), "fyrnel", "_", translations)) QApplication::installTranslator(&own);
+  QTranslator qt;
+  if (qt.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qt);
+  ui::installQtTranslator();
+
+  QPointer<CaptureViewController> editor;
+  AppDelegate delegate(editorLaunchSteps(&editor));
+  if (!delegate.didFinishLaunching()) return 1;
+  return QApplication::exec();
+}

@@ -1,0 +1,132 @@
+// The editor's keyboard: Space, Left / Right, Delete, Ctrl+S, Ctrl+O, F1;
+// keys do nothing while another screen or an alert is in front.
+#include <QTest>
+
+#include "EditorTestSupport.h"
+#include "editor/CaptureViewController.h"
+#include "editor/MorphPlayerView.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/Alert.h"
+#include "widgets/NavigationStack.h"
+
+class EditorKeysTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    if (!edtest::startGL()) QSKIP("no GL context on this machine");
+  }
+
+  void spacePlaysAndPauses() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    // Fewer than two faces: the same question as a tap.
+    QTest::keyClick(w.window(), Qt::Key_Space);
+    Alert* alert = Alert::current(e);
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("Load at leat 2 faces to make fyrnel."));
+    alert->tap(0);
+    edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 5, 5), edtest::bandedFace(Qt::blue, Qt::blue, 5, 5)});
+    QTest::keyClick(w.window(), Qt::Key_Space);
+    QVERIFY(e->isPlaying());
+    QTest::keyClick(w.window(), Qt::Key_Space);
+    QVERIFY(!e->isPlaying());
+  }
+
+  void arrowsSelectNeighbours() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const std::vector<fyrnel::FaceRef> faces = {edtest::bandedFace(Qt::red, Qt::red, 1, 1),
+                                                edtest::bandedFace(Qt::green, Qt::green, 1, 1),
+                                                edtest::bandedFace(Qt::blue, Qt::blue, 1, 1)};
+    edtest::giveFaces(e, faces);
+    struct Step {
+      Qt::Key key;
+      int expected;
+    };
+    const Step steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1},
+                          {Qt::Key_Left, 0},  {Qt::Key_Left, 0}};
+    for (const Step& step : steps) {
+      QTest::keyClick(w.window(), step.key);
+      QCOMPARE(e->selectedFace(), faces[static_cast<std::size_t>(step.expected)]);
+      QCOMPARE(e->tabbar->curIndex(), step.expected);
+    }
+    // The morph shows the selected face's first frame: face 1 starts at 2 s.
+    QTest::keyClick(w.window(), Qt::Key_Right);
+    QCOMPARE(e->glView->player().curtime(), 2.0f);
+  }
+
+  void deleteAsks() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    QTest::keyClick(w.window(), Qt::Key_Delete);
+    QVERIFY2(Alert::current(e) == nullptr, "nothing to delete without a selection");
+    edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 1), edtest::bandedFace(Qt::blue, Qt::blue, 1, 1)});
+    QTest::keyClick(w.window(), Qt::Key_Delete);
+    Alert* alert = Alert::current(e);
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("Are you sure to delete this face photo?"));
+    alert->tap(1);
+    QCOMPARE(e->prj->ar.size(), std::size_t(1));
+  }
+
+  void ctrlSSaves() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto faces = edtest::galleryFaces(2);
+    if (faces.size() < 2) QSKIP("the sample gallery was not built");
+    edtest::giveFaces(e, faces);
+    e->markChanged();
+    QTest::keySequence(w.window(), QKeySequence::Save);
+    QCOMPARE(e->psaved, 1);
+    QVERIFY(e->projname.has_value());
+    QVERIFY(edtest::storedProject(*e->projname) != nullptr);
+  }
+
+  void f1ShowsTheCredits() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    QTest::keyClick(w.window(), Qt::Key_F1);
+    Alert* alert = Alert::current(w.editor());
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->title(), QString("About Fyrnel"));
+    QVERIFY(alert->message().contains("Face Research Lab London Set"));
+    QVERIFY(alert->message().contains("CC BY 4.0"));
+    QVERIFY(alert->message().contains("FluidR3_GM"));
+    alert->tap(0);
+  }
+
+  // Another screen in front, or an alert: the editor's keys do nothing.
+  void keysWaitWhileCovered() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const std::vector<fyrnel::FaceRef> faces = {edtest::bandedFace(Qt::red, Qt::red, 5, 5),
+                                                edtest::bandedFace(Qt::blue, Qt::blue, 5, 5)};
+    edtest::giveFaces(e, faces);
+    e->openSettings();
+    QVERIFY(w.stack()->topScreen() != e);
+    QTest::keyClick(w.window(), Qt::Key_Space);
+    QTest::keyClick(w.window(), Qt::Key_Right);
+    QVERIFY(!e->isPlaying());
+    QCOMPARE(e->selectedFace(), faces[0]);
+    w.stack()->pop(false);
+    Alert::show(e, QString(), "covering", {"OK"});
+    QTest::keyClick(w.window(), Qt::Key_Right);
+    QCOMPARE(e->selectedFace(), faces[0]);
+    Alert::current(e)->tap(0);
+    QTest::keyClick(w.window(), Qt::Key_Right);
+    QCOMPARE(e->selectedFace(), faces[1]);
+  }
+};
+
+int runEditorKeysTests(int argc, char** argv) {
+  EditorKeysTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "EditorKeysTest.moc"

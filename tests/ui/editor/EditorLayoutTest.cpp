@@ -1,0 +1,117 @@
+// The editor's view set-up: what is made, the bars stacked from the bottom in
+// their order and heights, and the morph view's frame in the three screen
+// modes.
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+#include "EditorTestSupport.h"
+#include "editor/CaptureViewController.h"
+#include "editor/EditorTitleView.h"
+#include "editor/MorphPlayerView.h"
+#include "project/FaceProj.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/NavigationStack.h"
+
+class EditorLayoutTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    if (!edtest::startGL()) QSKIP("no GL context on this machine");
+  }
+
+  void setUpMakesTheScreen() {
+    edtest::resetModes(1, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    QCOMPARE(CaptureViewController::mainCapture(), e);
+    QCOMPARE(fyrnel::currentProject(), e->prj);
+    QVERIFY(e->prj->ar.empty());
+    QCOMPARE(e->psaved, 1);
+    QVERIFY(!e->projname);
+    // The navigation bar: projects button, mode button, title, share button.
+    NavigationBar* bar = w.stack()->bar();
+    QCOMPARE(bar->titleText(), QString("Fyrnel"));
+    QVERIFY(bar->leftButton() != nullptr && bar->rightButton() != nullptr);
+    auto* title = qobject_cast<EditorTitleView*>(bar->titleView());
+    QVERIFY(title != nullptr);
+    QCOMPARE(title->modePicture(), QString("face2.png"));  // face mode 1
+    QCOMPARE(e->textLeft->text(), QString("0:00"));
+    QCOMPARE(e->slider->value(), 0);
+    // Nothing selected: the hint covers everything above the strip, no tools.
+    QVERIFY(e->tipview->isVisible());
+    QVERIFY(!e->toolbar->isVisible());
+    QCOMPARE(e->tipview->geometry(), QRect(0, 0, e->width(), e->tabbar->geometry().top()));
+    QVERIFY(e->imagePlay->isVisible());
+    QCOMPARE(e->imagePlay->geometry(), e->glView->geometry());
+    QCOMPARE(e->toolbar->itemnum(), 8);
+    const char* titles[] = {"Crop", "Slow", "Capture", "Music", "Edit", "Flip", "Delete", "Setting"};
+    const qint64 tags[] = {0, 1, 3, 4, 5, 7, 2, 6};
+    for (int i = 0; i < 8; ++i) {
+      QCOMPARE(QString(e->toolbar->entry(i).title), QString(titles[i]));
+      QCOMPARE(e->toolbar->entry(i).tag, tags[i]);
+    }
+    QVERIFY(e->outvideo.ends_with("/video.mp4") && e->outgif.ends_with("/out.gif") && e->outpng.ends_with("/out.png"));
+  }
+
+  // From the bottom of the editor's area: strip, tool bar (60), slider bar
+  // (30); the morph above them.
+  void barsStackFromTheBottom_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("strip");
+    QTest::newRow("phone 430 x 932") << QSize(430, 932) << 100;
+    QTest::newRow("small 320 x 480") << QSize(320, 480) << 60;
+  }
+
+  void barsStackFromTheBottom() {
+    QFETCH(QSize, window);
+    QFETCH(int, strip);
+    edtest::resetModes(1, 0);
+    edtest::EditorWindow w(window);
+    CaptureViewController* e = w.editor();
+    const int bottom = window.height() - 44;  // under the 44-high navigation bar
+    QCOMPARE(e->height(), bottom);
+    QCOMPARE(e->tabbar->geometry(), QRect(0, bottom - strip, window.width(), strip));
+    QCOMPARE(e->toolbar->geometry(), QRect(0, bottom - strip - 60, window.width(), 60));
+    QCOMPARE(e->dv->geometry(), QRect(0, bottom - strip - 90, window.width(), 30));
+    QCOMPARE(e->slider->geometry(), QRect(50, 0, window.width() - 100, 30));
+    QCOMPARE(e->textLeft->geometry(), QRect(0, 0, 50, 30));
+    QCOMPARE(e->textRight->geometry(), QRect(window.width() - 50, 0, 50, 30));
+    QVERIFY(e->glView->geometry().bottom() < e->dv->geometry().top());
+  }
+
+  // f = H - s - n - b - strip - 60 - 30 with s = b = 0 and n = 44.
+  void glRectForTheScreenModes_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QRectF>("expected");
+    const double f = 932 - 44 - 100 - 90;  // 698
+    QTest::newRow("square, W <= f") << QSize(430, 932) << 0 << QRectF(0, (f - 430) / 2, 430, 430);
+    QTest::newRow("landscape") << QSize(430, 932) << 1 << QRectF(0, (f - 430 * 9.0 / 16) / 2, 430, 430 * 9.0 / 16);
+    QTest::newRow("portrait") << QSize(430, 932) << 2 << QRectF((430 - f * 9 / 16) / 2, 0, f * 9 / 16, f);
+    const double g = 480 - 44 - 60 - 90;  // 286
+    QTest::newRow("square, W > f") << QSize(320, 480) << 0 << QRectF((320 - g) / 2, 0, g, g);
+    QTest::newRow("small portrait") << QSize(320, 480) << 2 << QRectF((320 - g * 9 / 16) / 2, 0, g * 9 / 16, g);
+  }
+
+  void glRectForTheScreenModes() {
+    QFETCH(QSize, window);
+    QFETCH(int, mode);
+    QFETCH(QRectF, expected);
+    edtest::resetModes(mode == 0 ? 1 : 2, mode);
+    edtest::EditorWindow w(window);
+    CaptureViewController* e = w.editor();
+    QCOMPARE(e->GetGLRect(), expected.toRect());
+    QCOMPARE(e->glView->geometry(), expected.toRect());
+    QCOMPARE(e->glView->player().viewWidth(), expected.toRect().width());
+  }
+};
+
+int runEditorLayoutTests(int argc, char** argv) {
+  EditorLayoutTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "EditorLayoutTest.moc"

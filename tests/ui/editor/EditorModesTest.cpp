@@ -1,0 +1,201 @@
+// Screen and face modes in the editor: the mode menu, the crop and time
+// tools, and loading a project made in other modes.
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+#include "EditorTestSupport.h"
+#include "editor/CaptureViewController.h"
+#include "editor/EditorTitleView.h"
+#include "editor/MorphPlayerView.h"
+#include "faces/CropViewController.h"
+#include "faces/Slow1ViewController.h"
+#include "project/FaceProject.h"
+#include "project/ProjectManager.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/Alert.h"
+#include "widgets/BottomPanel.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/PopupMenu.h"
+#include "widgets/ValueSlider.h"
+
+namespace {
+
+double aspect(const fyrnel::Image& picture) {
+  return picture.height() > 0 ? static_cast<double>(picture.width()) / picture.height() : 0;
+}
+
+int faceMode() { return static_cast<int>(fyrnel::currentModeSettings().facemode); }
+
+double stripAspect(CaptureViewController* e, const fyrnel::FaceRef& f) {
+  TabAddButtonItem* item = e->tabbar->itemForObject(f);
+  if (item == nullptr || item->image().isNull()) return 0;
+  return static_cast<double>(item->image().width()) / item->image().height();
+}
+
+}  // namespace
+
+class EditorModesTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    if (!edtest::startGL()) QSKIP("no GL context on this machine");
+    edtest::resetModes(0, 0);
+    if (edtest::galleryFaces(2).size() < 2) QSKIP("the sample gallery was not built (no ../shared/data)");
+  }
+
+  // Square headshots to landscape: every face is re-cropped at the new
+  // mode's default ratio, the view takes the 16:9 frame, the project is saved.
+  void modeMenuSquareToLandscape() {
+    edtest::resetModes(0, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const std::vector<fyrnel::FaceRef> faces = edtest::galleryFaces(3);
+    edtest::giveFaces(e, faces);
+    for (const auto& f : faces) QVERIFY(std::abs(aspect(f->cropImage) - 1.0) < 0.01);
+    faces[0]->cropratio = 0.9f;  // a crop of the user's own
+
+    auto* title = qobject_cast<EditorTitleView*>(w.stack()->bar()->titleView());
+    QVERIFY(title != nullptr);
+    QCOMPARE(title->modePicture(), QString("face1.png"));
+    QTest::mouseClick(title->modeButton(), Qt::LeftButton);
+    PopupMenu* menu = PopupMenu::current(e);
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->itemTitles(), QStringList({"Portrait mode", "Landscape mode", "Headshot mode", "Face mode"}));
+    menu->tap(1);
+
+    QCOMPARE(fyrnel::currentScreenMode(), 1);
+    QCOMPARE(faceMode(), 2);
+    for (const auto& f : faces) {
+      QVERIFY2(std::abs(aspect(f->cropImage) - 16.0 / 9.0) < 0.01, "every face is cropped 16:9");
+      QVERIFY2(f->cropratio > 5, "every face takes the full-body default ratio");
+      QVERIFY2(std::abs(stripAspect(e, f) - 16.0 / 9.0) < 0.02, "the strip shows the new crop");
+    }
+    QCOMPARE(e->glView->geometry(), e->GetGLRect());
+    QCOMPARE(e->glView->geometry().width(), 430);
+    QCOMPARE(e->glView->geometry().height(), 242);
+    QCOMPARE(title->modePicture(), QString("landscape.png"));
+    QCOMPARE(e->psaved, 1);
+    QVERIFY(e->projname.has_value());
+    auto stored = edtest::storedProject(*e->projname);
+    QVERIFY(stored != nullptr);
+    QCOMPARE(stored->screenmode, 1);
+    QCOMPARE(stored->facemode, 2);
+    QCOMPARE(stored->ar.size(), faces.size());
+  }
+
+  void cropRefusedInFullBodyMode() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, edtest::galleryFaces(2));
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolCrop, 0);
+    Alert* alert = Alert::current(e);
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("No crop in full body mode"));
+    QCOMPARE(alert->buttons(), QStringList({"OK"}));
+    QVERIFY(BottomPanel::current(e) == nullptr);
+    alert->tap(0);
+  }
+
+  // Every move of the crop slider re-crops the selected face and saves.
+  void cropToolRecropsTheSelectedFace() {
+    edtest::resetModes(0, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto faces = edtest::galleryFaces(2);
+    edtest::giveFaces(e, faces);
+    QCOMPARE(e->selectedFace(), faces[0]);
+    const int before = faces[0]->cropImage.width();
+    const fyrnel::Image other = faces[1]->cropImage;
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolCrop, 0);
+    BottomPanel* panel = BottomPanel::current(e);
+    QVERIFY(panel != nullptr);
+    auto* tool = qobject_cast<CropViewController*>(panel->content());
+    QVERIFY(tool != nullptr);
+    QCOMPARE(tool->slider()->minimum(), static_cast<double>(0.2f));  // face mode 0's cropmin
+    tool->slider()->moveTo(0.3);
+    QCOMPARE(faces[0]->cropratio, 0.3f);
+    QVERIFY2(faces[0]->cropImage.width() != before, "the face is cropped anew");
+    QVERIFY(faces[1]->cropImage == other);
+    QCOMPARE(e->psaved, 1);
+    QVERIFY(e->projname.has_value());
+    tool->ondone();
+    QVERIFY(BottomPanel::current(e) == nullptr || BottomPanel::current(e)->isClosing());
+  }
+
+  // The time tool sets the time of every face, not only the selected one.
+  void timeToolSetsEveryFace() {
+    edtest::resetModes(2, 2, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto faces = edtest::galleryFaces(3);
+    edtest::giveFaces(e, faces);
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolSlow, 1);
+    auto* tool = qobject_cast<Slow1ViewController*>(BottomPanel::current(e)->content());
+    QVERIFY(tool != nullptr);
+    tool->slider1()->moveTo(1.5);
+    tool->slider2()->moveTo(2.5);
+    for (const auto& f : faces) {
+      QCOMPARE(f->stillTime, 1.5f);
+      QCOMPARE(f->translateTime, 2.5f);
+    }
+    QCOMPARE(e->glView->player().duration(), 12.0f);
+    QCOMPARE(e->textRight->text(), QString("0:12"));
+    tool->ondone();
+  }
+
+  // Loading a project re-crops its faces under the project's modes with the
+  // crop ratios the project stored.
+  void loadingKeepsStoredCropRatios() {
+    edtest::resetModes(0, 0);
+    std::string name;
+    float stored0 = 0, stored1 = 0;
+    QSize size0;
+    {
+      edtest::EditorWindow w;
+      CaptureViewController* e = w.editor();
+      const auto faces = edtest::galleryFaces(2);
+      edtest::giveFaces(e, faces);
+      e->barButtonClicked(e->toolbar, CaptureViewController::kToolCrop, 0);
+      auto* tool = qobject_cast<CropViewController*>(BottomPanel::current(e)->content());
+      tool->slider()->moveTo(0.35);
+      tool->ondone();
+      QVERIFY(e->projname.has_value());
+      name = *e->projname;
+      stored0 = faces[0]->cropratio;
+      stored1 = faces[1]->cropratio;
+      size0 = QSize(faces[0]->cropImage.width(), faces[0]->cropImage.height());
+      QCOMPARE(stored0, 0.35f);
+    }
+    // Another session in other modes loads it.
+    edtest::resetModes(2, 1);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    auto item = std::dynamic_pointer_cast<fyrnel::FaceProject>(fyrnel::ProjectManager::sharedManager().loadProject(name));
+    QVERIFY(item && item->prj);
+    e->loadProject(item);
+    QCOMPARE(faceMode(), 0);
+    QCOMPARE(fyrnel::currentScreenMode(), 0);
+    QCOMPARE(e->prj->ar.size(), std::size_t(2));
+    QCOMPARE(e->prj->ar[0]->cropratio, stored0);
+    QCOMPARE(e->prj->ar[1]->cropratio, stored1);
+    QCOMPARE(QSize(e->prj->ar[0]->cropImage.width(), e->prj->ar[0]->cropImage.height()), size0);
+    QCOMPARE(e->psaved, 1);
+    QCOMPARE(*e->projname, name);
+    QCOMPARE(e->selectedFace(), e->prj->ar[0]);
+    QCOMPARE(e->tabbar->itemCount(), 2);
+    QCOMPARE(e->glView->geometry(), e->GetGLRect());
+  }
+};
+
+int runEditorModesTests(int argc, char** argv) {
+  EditorModesTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "EditorModesTest.moc"

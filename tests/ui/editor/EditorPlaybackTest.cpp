@@ -1,0 +1,121 @@
+// Playing in the editor: the tap on the morph, play and pause with the play
+// sign, the slider and the "%d:%02d" time labels, the end of the morph.
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+#include <cmath>
+
+#include "EditorTestSupport.h"
+#include "editor/CaptureViewController.h"
+#include "editor/MorphPlayerView.h"
+#include "support/UiTestSupport.h"
+#include "widgets/IconGridSheet.h"
+#include "widgets/Alert.h"
+
+namespace {
+
+QString clock(int seconds) { return QString("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0')); }
+
+}  // namespace
+
+class EditorPlaybackTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    if (!edtest::startGL()) QSKIP("no GL context on this machine");
+  }
+
+  // With fewer than two faces a tap asks for faces; "Load now" opens the
+  // add-faces sheet, "Cancel" nothing.
+  void tapNeedsTwoFaces_data() {
+    QTest::addColumn<int>("faces");
+    QTest::addColumn<int>("button");
+    QTest::newRow("no face, Load now") << 0 << 1;
+    QTest::newRow("one face, Cancel") << 1 << 0;
+  }
+
+  void tapNeedsTwoFaces() {
+    QFETCH(int, faces);
+    QFETCH(int, button);
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    if (faces == 1) edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::blue, 1, 1)});
+    QTest::mouseClick(e->glView, Qt::LeftButton, {}, e->glView->rect().center());
+    Alert* alert = Alert::current(e);
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("Load at leat 2 faces to make fyrnel."));
+    QCOMPARE(alert->buttons(), QStringList({"Cancel", "Load now"}));
+    QVERIFY(!e->isPlaying());
+    alert->tap(button);
+    IconGridSheet* sheet = IconGridSheet::current(e);
+    if (button == 1) {
+      QVERIFY(sheet != nullptr);
+      QCOMPARE(sheet->title(), QString("Add face photos"));
+      sheet->cancel();
+    } else {
+      QVERIFY(sheet == nullptr);
+    }
+  }
+
+  // Two faces of 30 s keep and 45.5 s transform time loop in 151 s.
+  void playPauseSliderAndLabels() {
+    edtest::resetModes(2, 2, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 30, 45.5f),
+                          edtest::bandedFace(Qt::blue, Qt::blue, 30, 45.5f)});
+    QCOMPARE(e->glView->player().duration(), 151.0f);
+
+    QTest::mouseClick(e->glView, Qt::LeftButton, {}, e->glView->rect().center());
+    QVERIFY(e->isPlaying());
+    QVERIFY(e->imagePlay->isHidden());
+    QVERIFY(uitest::waitFor([&] { return e->glView->player().curtime() > 0; }));
+    QCOMPARE(e->textRight->text(), clock(151));
+    QTest::mouseClick(e->glView, Qt::LeftButton, {}, e->glView->rect().center());
+    QVERIFY(!e->isPlaying());
+    QVERIFY(e->imagePlay->isVisible());
+
+    // Seeking with the slider: half way is 75.5 s, shown as 1:15.
+    e->slider->setValue(500);
+    QVERIFY(std::abs(e->glView->player().curtime() - 75.5f) <= 1.0f / 30);
+    QCOMPARE(e->textLeft->text(), clock(75));
+    QCOMPARE(e->textRight->text(), clock(151));
+    e->slider->setValue(1000);
+    QCOMPARE(e->textLeft->text(), clock(151));
+    // Moving the slider while playing pauses.
+    e->play();
+    e->slider->setValue(100);
+    QVERIFY(!e->isPlaying());
+    QCOMPARE(e->textLeft->text(), clock(15));
+
+    // Positions reported by the player move the slider but do not seek.
+    e->notifyPosition(0.25f);
+    QCOMPARE(e->slider->value(), 250);
+    QCOMPARE(e->textLeft->text(), clock(37));
+    QVERIFY(std::abs(e->glView->player().curtime() - 15.1f) <= 1.0f / 30);
+  }
+
+  // Playing to the end shows the play sign and rewinds.
+  void endShowsThePlaySign() {
+    edtest::resetModes(2, 2, 1);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 0.2f, 0.2f),
+                          edtest::bandedFace(Qt::blue, Qt::blue, 0.2f, 0.2f)});
+    e->play();
+    QVERIFY(e->imagePlay->isHidden());
+    QVERIFY(uitest::waitFor([&] { return !e->isPlaying(); }, 5000));
+    QVERIFY(e->imagePlay->isVisible());
+    QCOMPARE(e->slider->value(), 0);
+    QCOMPARE(e->textLeft->text(), QString("0:00"));
+  }
+};
+
+int runEditorPlaybackTests(int argc, char** argv) {
+  EditorPlaybackTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "EditorPlaybackTest.moc"

@@ -1,0 +1,297 @@
+// Projects in the editor: the question before loading over unsaved work,
+// saving on going to the background, flipping without writing, deleting a
+// face, the two samples, and capturing a frame into the album.
+#include <QDir>
+#include <QImageReader>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "EditorTestSupport.h"
+#include "editor/CaptureViewController.h"
+#include "editor/MorphPlayerView.h"
+#include "editor/PhotoAlbum.h"
+#include "export/ExportCommon.h"
+#include "platform/Paths.h"
+#include "project/FaceProject.h"
+#include "project/ProjectManager.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/Alert.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/ProgressOverlay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_ptr<fyrnel::FaceProject> storedItem(const std::string& name) {
+  return std::dynamic_pointer_cast<fyrnel::FaceProject>(fyrnel::ProjectManager::sharedManager().loadProject(name));
+}
+
+fs::path datFile(const std::string& name) { return fyrnel::ProjectManager::sharedManager().fileDir / (name + ".dat"); }
+
+std::string fileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Saves the faces as a project of their own and returns its name.
+std::string saveAsProject(CaptureViewController* e, const std::vector<fyrnel::FaceRef>& faces) {
+  e->blankProj();
+  e->projname.reset();
+  edtest::giveFaces(e, faces);
+  e->markChanged();
+  e->saveProject();
+  return e->projname.value_or(std::string());
+}
+
+}  // namespace
+
+class EditorProjectsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    if (!edtest::startGL()) QSKIP("no GL context on this machine");
+    edtest::resetModes(2, 2);
+    if (edtest::galleryFaces(4).size() < 4) QSKIP("the sample gallery was not built (no ../shared/data)");
+  }
+
+  void cleanup() { fyrnel::setExportInterrupted(false); }
+
+  // Unsaved changes are never lost silently: loading asks first, with one
+  // face as with several; "YES" saves, then loads; "NO" loads.
+  void loadAsksBeforeDroppingChanges_data() {
+    QTest::addColumn<int>("faces");
+    QTest::addColumn<int>("button");
+    QTest::newRow("two faces, YES") << 2 << 0;
+    QTest::newRow("two faces, NO") << 2 << 1;
+    QTest::newRow("one face, YES") << 1 << 0;
+  }
+
+  void loadAsksBeforeDroppingChanges() {
+    QFETCH(int, faces);
+    QFETCH(int, button);
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto gallery = edtest::galleryFaces(4);
+    const std::string target = saveAsProject(e, {gallery[2], gallery[3]});
+    std::vector<fyrnel::FaceRef> own(gallery.begin(), gallery.begin() + faces);
+    const std::string current = saveAsProject(e, own);
+    QVERIFY(!target.empty() && !current.empty() && target != current);
+    const std::string before = fileText(datFile(current));
+
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolFlip, 5);  // a change not yet written
+    QCOMPARE(e->psaved, 0);
+    e->loadProject(storedItem(target));
+    Alert* alert = Alert::current(e);
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
+    QCOMPARE(alert->buttons(), QStringList({"YES", "NO"}));
+    QCOMPARE(*e->projname, current);  // nothing loaded yet
+    alert->tap(button);
+    if (button == 0) QVERIFY(ProgressOverlay::current(e) != nullptr);
+    QVERIFY(uitest::waitFor([&] { return e->projname == target; }));
+    QVERIFY(uitest::waitFor([&] { return ProgressOverlay::current(e) == nullptr; }));
+    QCOMPARE(e->prj->ar.size(), std::size_t(2));
+    QCOMPARE(e->psaved, 1);
+    auto saved = edtest::storedProject(current);
+    QVERIFY(saved != nullptr);
+    if (button == 0) {
+      QCOMPARE(saved->ar.front()->flip1, 1);
+    } else {
+      QCOMPARE(saved->ar.front()->flip1, 0);
+      QCOMPARE(fileText(datFile(current)), before);
+    }
+  }
+
+  void savedWorkLoadsAtOnce() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto gallery = edtest::galleryFaces(3);
+    const std::string target = saveAsProject(e, {gallery[0], gallery[1], gallery[2]});
+    saveAsProject(e, {gallery[0], gallery[1]});
+    e->loadProject(storedItem(target));
+    QVERIFY(Alert::current(e) == nullptr);
+    QCOMPARE(*e->projname, target);
+    QCOMPARE(e->prj->ar.size(), std::size_t(3));
+    QCOMPARE(e->tabbar->itemCount(), 3);
+    QVERIFY(!e->tipview->isVisible());
+    // None starts a blank project.
+    e->loadProject(nullptr);
+    QVERIFY(e->prj->ar.empty());
+    QVERIFY(!e->projname);
+    QVERIFY(e->tipview->isVisible());
+  }
+
+  // Going to the background pauses, stops exports and writes unsaved work.
+  void backgroundSavesUnsavedWork() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto gallery = edtest::galleryFaces(2);
+    const std::string name = saveAsProject(e, gallery);
+    const std::string before = fileText(datFile(name));
+    // Flip marks the project changed but writes nothing.
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolFlip, 5);
+    QCOMPARE(e->psaved, 0);
+    QCOMPARE(fileText(datFile(name)), before);
+    e->play();
+    e->enterBackground();
+    QVERIFY(!e->isPlaying());
+    QVERIFY(fyrnel::isExportInterrupted());
+    QCOMPARE(e->psaved, 1);
+    QCOMPARE(edtest::storedProject(name)->ar.front()->flip1, 1);
+  }
+
+  // Unsaved work without faces writes nothing and counts as saved.
+  void savingWithoutFacesWritesNothing() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto before = fyrnel::ProjectManager::sharedManager().listProject();
+    e->markChanged();
+    QVERIFY(e->saveProject());
+    QCOMPARE(e->psaved, 1);
+    QVERIFY(!e->projname);
+    QCOMPARE(fyrnel::ProjectManager::sharedManager().listProject(), before);
+  }
+
+  void deleteAsksAndRemoves_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("left");
+    QTest::newRow("No") << 0 << 3;
+    QTest::newRow("Yes") << 1 << 2;
+  }
+
+  void deleteAsksAndRemoves() {
+    QFETCH(int, button);
+    QFETCH(int, left);
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto gallery = edtest::galleryFaces(3);
+    const std::string name = saveAsProject(e, gallery);
+    e->selectNeighbour(1);
+    QCOMPARE(e->selectedFace(), gallery[1]);
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolDelete, 6);
+    Alert* alert = Alert::current(e);
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("Are you sure to delete this face photo?"));
+    QCOMPARE(alert->buttons(), QStringList({"No", "Yes"}));
+    alert->tap(button);
+    QCOMPARE(static_cast<int>(e->prj->ar.size()), left);
+    QCOMPARE(e->tabbar->itemCount(), left);
+    QCOMPARE(static_cast<int>(edtest::storedProject(name)->ar.size()), left);
+    // The face that took the deleted one's place is selected.
+    QCOMPARE(e->selectedFace(), button == 1 ? gallery[2] : gallery[1]);
+  }
+
+  void sampleOne() {
+    edtest::resetModes(0, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    e->loadsample(0);
+    if (e->prj->ar.size() < 2) QSKIP("the sample set was not built");
+    QCOMPARE(fyrnel::currentScreenMode(), 2);
+    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 2);
+    QCOMPARE(e->tabbar->itemCount(), static_cast<int>(e->prj->ar.size()));
+    QCOMPARE(e->selectedFace(), e->prj->ar.front());
+    QVERIFY(!e->projname);
+    QCOMPARE(e->psaved, 1);
+    QCOMPARE(e->hasaudio, 1);
+    QCOMPARE(e->prj->muobj->musicurl.value_or(""), std::string("A02_Landra's Dream.mp4"));
+    QVERIFY(!e->tipview->isVisible());
+    QCOMPARE(e->glView->geometry(), e->GetGLRect());
+    QVERIFY(e->glView->geometry().height() > e->glView->geometry().width());
+    QCOMPARE(e->textRight->text(), QString("0:15"));  // six faces of 0.5 + 2 s
+  }
+
+  void sampleTwo() {
+    edtest::resetModes(1, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    e->loadsample(1);
+    if (e->prj->ar.size() < 2) QSKIP("the sample project was not built");
+    QVERIFY(!e->projname);
+    QCOMPARE(e->psaved, 1);
+    QCOMPARE(e->hasaudio, 1);
+    QCOMPARE(e->prj->muobj->musicurl.value_or(""), std::string("A06_Morning Snowflake.mp4"));
+    QCOMPARE(e->tabbar->itemCount(), static_cast<int>(e->prj->ar.size()));
+    QCOMPARE(e->glView->geometry(), e->GetGLRect());
+    // Unsaved changes to a sample ask before another sample replaces them.
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolFlip, 5);
+    e->loadsample(0);
+    Alert* alert = Alert::current(e);
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
+    alert->tap(0);
+    QVERIFY(uitest::waitFor([&] { return e->prj->muobj && e->prj->muobj->musicurl == "A02_Landra's Dream.mp4"; }));
+    // The changed sample became a project of its own.
+    bool found = false;
+    for (const std::string& name : fyrnel::ProjectManager::sharedManager().listProject()) {
+      auto p = edtest::storedProject(name);
+      if (p && !p->ar.empty() && p->ar.front()->flip1 == 1) found = true;
+    }
+    QVERIFY(found);
+  }
+
+  void captureSavesIntoTheAlbum() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, edtest::galleryFaces(2));
+    const fs::path album = editor::albumDir("Fyrnel");
+    std::error_code ec;
+    fs::remove_all(album, ec);
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolCapture, 2);
+    ProgressOverlay* hud = ProgressOverlay::current(e);
+    QVERIFY(hud != nullptr);
+    QCOMPARE(hud->status(), QString("Capturing"));
+    QVERIFY(uitest::waitFor([&] { return hud->state() != ProgressOverlay::State::Working; }));
+    QCOMPARE(hud->state(), ProgressOverlay::State::Success);
+    QCOMPARE(hud->status(), QString("Saved to Photo Album"));
+    QCOMPARE(hud->title(), QString("Capture"));
+    const QStringList files = QDir(QString::fromStdString(album.string())).entryList({"*.jpg"}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QImageReader reader(QString::fromStdString((album / files[0].toStdString()).string()));
+    QCOMPARE(reader.size(), QSize(1080, 1920));
+    QVERIFY(uitest::waitFor([&] { return ProgressOverlay::current(e) == nullptr; }));
+    // A second capture never overwrites the first.
+    e->captureFrame();
+    QVERIFY(uitest::waitFor([&] { return ProgressOverlay::current(e) == nullptr; }));
+    QCOMPARE(QDir(QString::fromStdString(album.string())).entryList({"*.jpg"}, QDir::Files).size(), 2);
+  }
+
+  void captureFailureIsReported() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, edtest::galleryFaces(2));
+    // The album's place is taken by a file: nothing can be written there.
+    const fs::path album = editor::albumDir("Fyrnel");
+    std::error_code ec;
+    fs::remove_all(album, ec);
+    fs::create_directories(album.parent_path());
+    std::ofstream(album) << "not a folder";
+    e->captureFrame();
+    ProgressOverlay* hud = ProgressOverlay::current(e);
+    QVERIFY(uitest::waitFor([&] { return hud->state() != ProgressOverlay::State::Working; }));
+    QCOMPARE(hud->state(), ProgressOverlay::State::Error);
+    QCOMPARE(hud->status(), QString("Error while saving to Photo Album"));
+    fs::remove(album, ec);
+    QVERIFY(uitest::waitFor([&] { return ProgressOverlay::current(e) == nullptr; }));
+  }
+};
+
+int runEditorProjectsTests(int argc, char** argv) {
+  EditorProjectsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "EditorProjectsTest.moc"

@@ -1,0 +1,127 @@
+#include "EditorTestSupport.h"
+
+#include <opencv2/core.hpp>
+
+#include "render/RenderCore.h"
+
+namespace edtest {
+
+bool startGL() {
+  static const bool ok = fyrnel::initRenderCore(nullptr);
+  return ok;
+}
+
+fyrnel::FaceRef bandedFace(const QColor& top, const QColor& bottom, float keep, float trans, int w, int h) {
+  cv::Mat pixels(h, w, CV_8UC3);
+  pixels(cv::Rect(0, 0, w, h / 2)).setTo(cv::Scalar(top.blue(), top.green(), top.red()));
+  pixels(cv::Rect(0, h / 2, w, h - h / 2)).setTo(cv::Scalar(bottom.blue(), bottom.green(), bottom.red()));
+  auto face = std::make_shared<fyrnel::FaceItem>();
+  face->cropImage = fyrnel::Image::fromPixels(pixels);
+  face->width = w;
+  face->height = h;
+  face->stillTime = keep;
+  face->translateTime = trans;
+  face->cropmesh.stnum = 2;
+  face->cropmesh.st[0] = {0, 0, 1, 0, 0, 1};
+  face->cropmesh.st[1] = {1, 0, 1, 1, 0, 1};
+  return face;
+}
+
+QColor meanColour(const QImage& image, const QRect& rect) {
+  const QImage img = image.convertToFormat(QImage::Format_RGB32);
+  const QRect r = rect.intersected(img.rect());
+  if (r.isEmpty()) return {};
+  qint64 sr = 0, sg = 0, sb = 0, n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = r.left(); x <= r.right(); ++x) {
+      sr += qRed(line[x]);
+      sg += qGreen(line[x]);
+      sb += qBlue(line[x]);
+      ++n;
+    }
+  }
+  return QColor(int(sr / n), int(sg / n), int(sb / n));
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace edtest
+
+#include <QApplication>
+
+#include "editor/CaptureViewController.h"
+#include "editor/MorphPlayerView.h"
+#include "face/SampleFaces.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/Vel1Device.h"
+
+namespace edtest {
+
+EditorWindow::EditorWindow(QSize size) : window_(std::make_unique<QWidget>()) {
+  window_->resize(size);
+  Vel1Device::setWindow(window_.get());
+  editor_ = new CaptureViewController;
+  stack_ = new NavigationStack(editor_, window_.get());
+  stack_->setGeometry(window_->rect());
+  window_->show();
+  window_->activateWindow();
+  QTest::qWaitForWindowActive(window_.get(), 2000);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  if (stack_->presentedStack() != nullptr) stack_->dismissPresented({}, false);
+  QApplication::processEvents();
+}
+
+EditorWindow::~EditorWindow() {
+  if (stack_ != nullptr && stack_->presentedStack() != nullptr) stack_->dismissPresented({}, false);
+  window_.reset();
+  Vel1Device::setWindow(nullptr);
+  QApplication::processEvents();
+}
+
+void resetModes(int faceMode, int screenMode, int repeatMode) {
+  fyrnel::resetSettingsForTesting();
+  fyrnel::loadSettings();
+  fyrnel::setFaceMode(faceMode);
+  fyrnel::setScreenMode(screenMode);
+  fyrnel::setRepeatMode(repeatMode);
+  fyrnel::setKeepTime(0.3f);
+  fyrnel::setTransTime(4.0f);
+}
+
+void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>& faces) {
+  for (const fyrnel::FaceRef& face : faces) editor->appendFace(face);
+  editor->showSelected();
+}
+
+std::vector<fyrnel::FaceRef> sampleFaces() { return fyrnel::loadSampleFaces(nullptr, nullptr); }
+
+}  // namespace edtest
+
+#include "project/FaceProject.h"
+#include "project/ProjectManager.h"
+
+namespace edtest {
+
+std::vector<fyrnel::FaceRef> galleryFaces(int count) {
+  std::vector<fyrnel::FaceRef> faces;
+  for (const std::string& name : fyrnel::FaceItem::enumFaces(1)) {
+    if (static_cast<int>(faces.size()) == count) break;
+    if (fyrnel::FaceRef face = fyrnel::FaceItem::createFromBURL(name, 1)) faces.push_back(face);
+  }
+  return faces;
+}
+
+std::shared_ptr<fyrnel::FaceProj> storedProject(const std::string& name) {
+  fyrnel::FaceProject item;
+  item.loadItem(name, fyrnel::ProjectManager::sharedManager().fileDir);
+  return item.prj;
+}
+
+}  // namespace edtest

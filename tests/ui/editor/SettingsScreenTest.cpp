@@ -1,0 +1,242 @@
+// The settings screen: checkmarks, "Save" and "Cancel", the repeat switch
+// that writes through, the time panel and its text, and the share and
+// feedback rows.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "EditorTestSupport.h"
+#include "editor/AppLinks.h"
+#include "editor/CaptureViewController.h"
+#include "editor/FaceSettingViewController.h"
+#include "editor/MorphPlayerView.h"
+#include "editor/SliderViewController.h"
+#include "editor/TimeTexts.h"
+#include "platform/Preferences.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/Alert.h"
+#include "widgets/BottomPanel.h"
+#include "widgets/GroupedTable.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/ToggleSwitch.h"
+#include "widgets/ValueSlider.h"
+
+namespace {
+
+using S = FaceSettingViewController;
+
+FaceSettingViewController* openSettings(edtest::EditorWindow& w) {
+  w.editor()->barButtonClicked(w.editor()->toolbar, CaptureViewController::kToolSetting, 7);
+  return qobject_cast<FaceSettingViewController*>(w.stack()->topScreen());
+}
+
+QList<bool> checks(GroupedTable* t, int section) {
+  QList<bool> out;
+  for (int row = 0; row < t->rowCount(section); ++row) out << t->isChecked(section, row);
+  return out;
+}
+
+int storedFaceMode() { return static_cast<int>(fyrnel::Preferences::standard().integerForKey("facemode")); }
+
+}  // namespace
+
+class SettingsScreenTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    if (!edtest::startGL()) QSKIP("no GL context on this machine");
+  }
+
+  void sectionsShowTheStoredSettings() {
+    edtest::resetModes(1, 2, 0);
+    fyrnel::setKeepTime(0.35f);
+    edtest::EditorWindow w;
+    FaceSettingViewController* s = openSettings(w);
+    QVERIFY(s != nullptr);
+    QCOMPARE(w.stack()->bar()->titleText(), QString("Settings"));
+    QCOMPARE(s->rightButton().text, QString("Save"));
+    QCOMPARE(s->leftButton().text, QString("Cancel"));
+    GroupedTable* t = s->table();
+    QCOMPARE(t->sectionHeader(S::kFaceModeSection), QString("Face Mode"));
+    QCOMPARE(t->sectionHeader(S::kResolutionSection), QString("Resolution"));
+    QCOMPARE(t->sectionHeader(S::kTimingSection), QString("Timing"));
+    QCOMPARE(t->sectionHeader(S::kShareSection), QString("Share"));
+    QCOMPARE(t->rowTitle(S::kFaceModeSection, 0), QString("Headshot mode"));
+    QCOMPARE(t->rowTitle(S::kFaceModeSection, 1), QString("Face mode"));
+    QCOMPARE(t->rowTitle(S::kFaceModeSection, 2), QString("Full body mode"));
+    QCOMPARE(checks(t, S::kFaceModeSection), QList<bool>({true, false, false}));  // face mode 1
+    QCOMPARE(checks(t, S::kResolutionSection), QList<bool>({false, false, true}));
+    QCOMPARE(t->rowTitle(S::kResolutionSection, 1), QString("Landscape (16:9)"));
+    QVERIFY(s->warnningSwitch->isChecked());
+    QCOMPARE(t->detailText(S::kTimingSection, 1), QString("0.3 s"));
+    QCOMPARE(t->detailText(S::kTimingSection, 2), QString("4.0 s"));
+    QCOMPARE(t->rowTitle(S::kShareSection, 0), QString("Rate us on the AppStore"));
+    QCOMPARE(t->rowTitle(S::kOtherSection, 0), QString("Privacy Policy"));
+  }
+
+  // "Face mode" and "Save": face mode 0 (stored as 1), every face re-cropped.
+  void saveAppliesTheChoices() {
+    edtest::resetModes(1, 0, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto faces = edtest::galleryFaces(2);
+    if (faces.size() < 2) QSKIP("the sample gallery was not built");
+    edtest::giveFaces(e, faces);
+    const fyrnel::Image before = faces[1]->cropImage;
+    FaceSettingViewController* s = openSettings(w);
+    QVERIFY(s->table()->tap(S::kFaceModeSection, 1));
+    QCOMPARE(checks(s->table(), S::kFaceModeSection), QList<bool>({false, true, false}));
+    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 1);  // nothing stored before Save
+    QVERIFY(w.stack()->bar()->tapRight());
+    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 0);
+    QCOMPARE(storedFaceMode(), 1);
+    QVERIFY2(!(faces[1]->cropImage == before), "every face is cropped anew");
+    QCOMPARE(w.stack()->topScreen(), static_cast<Screen*>(e));
+    QCOMPARE(e->psaved, 1);
+    QVERIFY(e->projname.has_value());
+  }
+
+  // Only new times: faces keep theirs, nothing is re-cropped.
+  void saveWithNewTimesOnly() {
+    edtest::resetModes(2, 2, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 2), edtest::bandedFace(Qt::blue, Qt::blue, 1, 2)});
+    FaceSettingViewController* s = openSettings(w);
+    QVERIFY(s->table()->tap(S::kTimingSection, 1));
+    auto* panel = qobject_cast<SliderViewController*>(BottomPanel::current(s)->content());
+    QVERIFY(panel != nullptr);
+    QCOMPARE(panel->label()->text(), QString("Adjust time"));
+    QCOMPARE(panel->slider()->minimum(), 0.1);
+    QCOMPARE(panel->slider()->maximum(), 10.0);
+    QCOMPARE(panel->slider()->value(), static_cast<double>(fyrnel::currentKeepTime()));
+    panel->slider()->moveTo(2.25);
+    QCOMPARE(s->table()->detailText(S::kTimingSection, 1), QString("2.2 s"));
+    QCOMPARE(s->m_keeptime, 2.25f);
+    QCOMPARE(fyrnel::currentKeepTime(), 0.3f);  // not before Save
+    BottomPanel::current(s)->dismiss();
+    QVERIFY(w.stack()->bar()->tapRight());
+    QCOMPARE(fyrnel::currentKeepTime(), 2.25f);
+    for (const auto& f : e->prj->ar) QCOMPARE(f->stillTime, 1.0f);
+    QCOMPARE(e->psaved, 1);
+    QVERIFY(!e->projname);  // nothing changed, nothing written
+  }
+
+  // The switch writes through at once; Cancel keeps everything else.
+  void repeatSwitchWritesThroughAndCancelKeeps() {
+    edtest::resetModes(1, 0, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 2), edtest::bandedFace(Qt::blue, Qt::blue, 1, 2)});
+    QCOMPARE(e->glView->player().duration(), 6.0f);
+    FaceSettingViewController* s = openSettings(w);
+    QTest::mouseClick(s->warnningSwitch, Qt::LeftButton);
+    QVERIFY(!s->warnningSwitch->isChecked());
+    QCOMPARE(fyrnel::currentRepeatMode(), 1);
+    QCOMPARE(fyrnel::Preferences::standard().integerForKey("repeatmode"), 1);
+    QCOMPARE(e->glView->player().duration(), 4.0f);
+    s->table()->tap(S::kResolutionSection, 1);
+    s->table()->tap(S::kFaceModeSection, 2);
+    QVERIFY(w.stack()->bar()->tapLeft());
+    QCOMPARE(w.stack()->topScreen(), static_cast<Screen*>(e));
+    QCOMPARE(fyrnel::currentRepeatMode(), 1);
+    QCOMPARE(fyrnel::currentScreenMode(), 0);
+    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 1);
+  }
+
+  void timeText_data() {
+    QTest::addColumn<float>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("4.0") << 4.0f << "4.0 s";
+    QTest::newRow("0.3") << 0.3f << "0.3 s";
+    QTest::newRow("0.35") << 0.35f << "0.3 s";
+    QTest::newRow("2.25") << 2.25f << "2.2 s";
+    QTest::newRow("10") << 10.0f << "10.0 s";
+    QTest::newRow("0.1") << 0.1f << "0.1 s";
+  }
+
+  void timeText() {
+    QFETCH(float, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(editor::tenthsText(seconds), text);
+  }
+
+  void shareCopiesTheStoreLink() {
+    edtest::resetModes(1, 0, 0);
+    edtest::EditorWindow w;
+    FaceSettingViewController* s = openSettings(w);
+    QApplication::clipboard()->clear();
+    s->table()->tap(S::kShareSection, 1);
+    QVERIFY(!editor::appLinks().storeURL.isEmpty());
+    QCOMPARE(QApplication::clipboard()->text(), editor::appLinks().storeURL);
+  }
+
+  // Feedback goes to the desktop's mail program: nothing without one, the
+  // message filled in with one, a clear message when it cannot take it.
+  void feedbackMail_data() {
+    QTest::addColumn<int>("tool");  // -1 none, else the exit status of the stand-in
+    QTest::newRow("no mail program") << -1;
+    QTest::newRow("mail program takes it") << 0;
+    QTest::newRow("mail program fails") << 3;
+  }
+
+  void feedbackMail() {
+    QFETCH(int, tool);
+    QTemporaryDir bin;
+    const QString args = bin.filePath("args.txt");
+    if (tool >= 0) {
+      QFile script(bin.filePath("xdg-email"));
+      QVERIFY(script.open(QIODevice::WriteOnly));
+      script.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\nexit %2\n")
+                       .arg(args)
+                       .arg(tool)
+                       .toUtf8());
+      script.close();
+      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    edtest::resetModes(1, 0, 0);
+    edtest::EditorWindow w;
+    FaceSettingViewController* s = openSettings(w);
+    QCOMPARE(FaceSettingViewController::canSendMail(), tool >= 0);
+    QSignalSpy finished(s, &FaceSettingViewController::feedbackFinished);
+    s->table()->tap(S::kShareSection, 2);
+    if (tool >= 0) QVERIFY(finished.wait(5000));
+    qputenv("PATH", path);
+    if (tool < 0) {
+      QCOMPARE(finished.count(), 0);
+      QVERIFY(Alert::current(s) == nullptr);
+      return;
+    }
+    QFile recorded(args);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    const QStringList given = QString::fromUtf8(recorded.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(given.contains("General Feedback"));
+    QVERIFY(given.contains(editor::appLinks().supportEmail));
+    QVERIFY(given.filter(QRegularExpression("^Product: .* <p> Version:.*<p> Comments:<p><br>$")).size() == 1);
+    Alert* alert = Alert::current(s);
+    if (tool == 0) {
+      QVERIFY(alert == nullptr);
+    } else {
+      QVERIFY(alert != nullptr);
+      QCOMPARE(alert->message(), QString("Message send failed"));
+      alert->tap(0);
+    }
+  }
+};
+
+int runSettingsScreenTests(int argc, char** argv) {
+  SettingsScreenTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "SettingsScreenTest.moc"

@@ -1,0 +1,424 @@
+// Adding faces through the real flow: the sheet, the photo picker (its chosen
+// files injected), the detection pass with its progress screen, the messages,
+// "Mark points" with the point editor, home entries, dropped files, and the
+// camera without a device.
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "FacesTestSupport.h"
+#include "editor/CaptureViewController.h"
+#include "detect/LandmarkDetector.h"
+#include "face/PointFile.h"
+#include "faces/CameraViewController.h"
+#include "faces/FaceAdder.h"
+#include "faces/FaceLibViewController.h"
+#include "faces/PhotoPicker.h"
+#include "faces/PickedPhotos.h"
+#include "faces/ResultViewController.h"
+#include "platform/Paths.h"
+#include "points/PointEditorViewController.h"
+#include "project/ProjectManager.h"
+#include "render/RenderCore.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/Alert.h"
+#include "widgets/IconGridSheet.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/Screen.h"
+
+namespace fs = std::filesystem;
+using facetest::EditorWindow;
+
+class AddFacesTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<EditorWindow> win_;
+  CaptureViewController* e_ = nullptr;
+  FaceAdder* adder_ = nullptr;
+
+  // Picks the files in the picker the flow opened and waits for the
+  // detection pass, if one starts.
+  bool pickAndWait(const QStringList& files, int timeoutMs = 120000) {
+    PhotoPicker* picker = PhotoPicker::current();
+    if (!picker) return false;
+    QSignalSpy finished(adder_, &FaceAdder::detectionFinished);
+    picker->choose(files);
+    if (!adder_->isDetecting()) return true;
+    return uitest::waitFor([&] { return finished.count() > 0; }, timeoutMs);
+  }
+
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = uitest::homeDir() + "/" + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  }
+
+  static QByteArray readAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }
+
+  bool inStrip(const fyrnel::FaceRef& face) const { return e_->tabbar->itemForObject(face) != nullptr; }
+
+ private slots:
+  void initTestCase() {
+    facetest::resetModes(1, 0);
+    QDir().mkpath(QString::fromStdString(fyrnel::paths::userDir("XDG_PICTURES_DIR", "Pictures").string()));
+    QVERIFY2(fyrnel::loadLandmarkModel(), "the landmark model is needed");
+    std::string why;
+    QVERIFY2(fyrnel::initRenderCore(&why), why.c_str());
+    QVERIFY2(fyrnel::FaceItem::enumFaces(1).size() >= 2, "the build's sample faces are needed");
+  }
+
+  void init() {
+    facetest::resetModes(1, 0);
+    win_ = std::make_unique<EditorWindow>();
+    e_ = win_->editor();
+    adder_ = e_->faceAdder();
+    QVERIFY(adder_ != nullptr);
+  }
+
+  void cleanup() {
+    if (PhotoPicker* picker = PhotoPicker::current()) picker->cancelPicking();
+    win_.reset();
+    e_ = nullptr;
+    adder_ = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void sheetOffersTheThreeSources() {
+    win_->giveFaces({facetest::sampleFace(0), facetest::sampleFace(1)});
+    e_->play();
+    QVERIFY(e_->isPlaying());
+    // The strip's add button opens the sheet, pausing the morph.
+    QTest::mouseClick(e_->tabbar->addButton(), Qt::LeftButton);
+    QVERIFY(!e_->isPlaying());
+    IconGridSheet* sheet = IconGridSheet::current(win_->window());
+    QVERIFY(sheet != nullptr);
+    QCOMPARE(sheet->title(), QString("Add face photos"));
+    QCOMPARE(sheet->itemTitles(), (QStringList{"Album", "Camera", "Gallery"}));
+    QCOMPARE(sheet->property("tag").toInt(), 10);
+    QCOMPARE(sheet->cancelWidget()->text(), QString("Cancel"));
+
+    sheet->tap(0);  // "Album": the photo picker
+    PhotoPicker* picker = PhotoPicker::current();
+    QVERIFY(picker != nullptr);
+    QCOMPARE(picker->fileMode(), QFileDialog::ExistingFiles);
+    QCOMPARE(picker->labelText(QFileDialog::Accept), QString("Import ->"));
+    QCOMPARE(QDir(picker->directory()).absolutePath(),
+             QDir(QString::fromStdString(fyrnel::paths::userDir("XDG_PICTURES_DIR", "Pictures").string())).absolutePath());
+    QVERIFY(picker->nameFilters().join(' ').contains("*.jpg"));
+    QVERIFY(!picker->isModal() || picker->windowModality() != Qt::ApplicationModal);
+    picker->cancelPicking();  // cancelling changes nothing
+    QVERIFY(PhotoPicker::current() == nullptr);
+    QCOMPARE(e_->prj->ar.size(), std::size_t{2});
+
+    adder_->loadFacePop();
+    IconGridSheet::current(win_->window())->tap(2);  // "Gallery"
+    QVERIFY(adder_->gallery() != nullptr);
+    QCOMPARE(NavigationStack::topmostIn(win_->window())->rootScreen(), adder_->gallery());
+  }
+
+  void threePhotosOneWithoutFaceAddTwoFaces() {
+    const auto before = fyrnel::ProjectManager::sharedManager().listProject();
+    adder_->loadFace();
+    PhotoPicker* picker = PhotoPicker::current();
+    QVERIFY(picker != nullptr);
+    QSignalSpy finished(adder_, &FaceAdder::detectionFinished);
+    picker->choose({facetest::londonPhoto("001_03.jpg"), facetest::nofacesPhoto(0), facetest::londonPhoto("002_03.jpg")});
+
+    // The progress screen shows the first photo over the editor while the pass runs.
+    ResultViewController* progress = adder_->progressScreen();
+    QVERIFY(progress != nullptr);
+    QCOMPARE(NavigationStack::topmostIn(win_->window())->rootScreen(), progress);
+    QCOMPARE(progress->image().width(), 1350);
+    QVERIFY(progress->timer()->isActive());
+    QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
+    QCOMPARE(finished.front().at(0).toInt(), 2);
+    QCOMPARE(finished.front().at(1).toInt(), 3);
+
+    QCOMPARE(e_->prj->ar.size(), std::size_t{2});
+    for (const auto& face : e_->prj->ar) {
+      QVERIFY(inStrip(face));
+      QVERIFY(face->gurl.has_value());  // stored in the gallery
+      QVERIFY(face->cropImage);
+    }
+    Alert* alert = Alert::current(win_->window());
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->title(), QString("Face detection"));
+    QCOMPARE(alert->message(), QString("2 faces detected in 3 photos"));
+    QCOMPARE(alert->buttons(), QStringList{"OK"});
+    // The progress screen is gone; the project was saved under a new time-stamp name.
+    QVERIFY(uitest::waitFor([&] { return win_->stack()->presentedStack() == nullptr; }));
+    QVERIFY(e_->projname.has_value());
+    QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d_\\d\\d_\\d\\d_\\d\\d(_\\d+)?$")
+                 .match(QString::fromStdString(*e_->projname))
+                 .hasMatch(),
+             e_->projname->c_str());
+    QVERIFY(std::find(before.begin(), before.end(), *e_->projname) == before.end());
+    QVERIFY(fs::exists(fyrnel::ProjectManager::sharedManager().fileDir / (*e_->projname + ".dat")));
+    QCOMPARE(e_->psaved, 1);
+    alert->tap(0);
+  }
+
+  void facelessPhotosAndMarkPointsOpenThePointEditor() {
+    adder_->loadFace();
+    QVERIFY(pickAndWait({facetest::nofacesPhoto(1), facetest::nofacesPhoto(2)}));
+    QVERIFY(e_->prj->ar.empty());
+    QVERIFY(!e_->projname.has_value());
+    Alert* alert = Alert::current(win_->window());
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->title(), QString("No face was detected"));
+    QCOMPARE(alert->message(),
+             QString("Try with more light or closer. For better results, take or choose a front side face picture."));
+    QCOMPARE(alert->buttons(), (QStringList{"Cancel", "Mark points"}));
+    alert->tap(1);
+
+    // One face, placed from the reference face on the last photo.
+    QCOMPARE(e_->prj->ar.size(), std::size_t{1});
+    fyrnel::FaceRef face = e_->prj->ar.front();
+    const fyrnel::Image last = facesui::readPickedPhoto(facetest::nofacesPhoto(2));
+    QCOMPARE(face->orgImage.width(), last.width());
+    QCOMPARE(face->orgImage.height(), last.height());
+    auto reference = fyrnel::readPointFile(fyrnel::paths::resourceDir() / "default.pt");
+    QVERIFY(reference.has_value());
+    const int W = last.width(), H = last.height();
+    QVERIFY(W > H);  // a landscape photo: the reference face fills the centred square
+    for (int i : {0, 8, 16, 30, 66, 67}) {
+      QCOMPARE(face->orgpos.x[i], (W - H) / 2.0f + reference->x[i] * H / 1024.0f);
+      QCOMPARE(face->orgpos.y[i], reference->y[i] * H / 1024.0f);
+    }
+    QVERIFY(!face->gurl.has_value());
+    QCOMPARE(e_->psaved, 0);
+    QVERIFY(inStrip(face));
+
+    // The point editor is on the editor's stack, working on that face.
+    auto* points = qobject_cast<PointEditorViewController*>(win_->stack()->topScreen());
+    QVERIFY(points != nullptr);
+    QCOMPARE(points->face(), face);
+    QCOMPARE(adder_->pointitem(), face);
+    QCOMPARE(points->arrpoint().size(), face->readPointArray(1).size());
+    // Its "Done" reaches the editor as index 5.
+    points->pv();
+    win_->stack()->pop(false);
+  }
+
+  void cancellingTheNoFaceMessageAddsNothing() {
+    adder_->loadFace();
+    QVERIFY(pickAndWait({facetest::nofacesPhoto(3)}));
+    Alert* alert = Alert::current(win_->window());
+    QVERIFY(alert != nullptr);
+    alert->tap(0);
+    QVERIFY(e_->prj->ar.empty());
+    QCOMPARE(win_->stack()->depth(), 1);
+  }
+
+  void newFaceTakesTheFirstFaceTimes() {
+    fyrnel::setKeepTime(0.7f);
+    fyrnel::setTransTime(2.5f);
+    // A new project: the first face gets the settings' times.
+    adder_->loadFace();
+    QVERIFY(pickAndWait({facetest::londonPhoto("003_03.jpg")}));
+    QCOMPARE(e_->prj->ar.size(), std::size_t{1});
+    QCOMPARE(e_->prj->ar[0]->stillTime, 0.7f);
+    QCOMPARE(e_->prj->ar[0]->translateTime, 2.5f);
+
+    e_->prj->ar[0]->stillTime = 1.7f;
+    e_->prj->ar[0]->translateTime = 3.3f;
+    adder_->loadFace();
+    QVERIFY(pickAndWait({facetest::londonPhoto("004_03.jpg"), facetest::londonPhoto("005_03.jpg")}));
+    QCOMPARE(e_->prj->ar.size(), std::size_t{3});
+    for (std::size_t i = 1; i < 3; ++i) {
+      QCOMPARE(e_->prj->ar[i]->stillTime, 1.7f);
+      QCOMPARE(e_->prj->ar[i]->translateTime, 3.3f);
+    }
+    // fixItem itself, and a face from the reference face.
+    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->prj->ar[0]->orgImage, std::nullopt);
+    QCOMPARE(placed->stillTime, 0.7f);
+    adder_->fixItem(placed);
+    QCOMPARE(placed->stillTime, 1.7f);
+    QCOMPARE(placed->translateTime, 3.3f);
+    // Nothing was said: every photo had a face.
+    QVERIFY(Alert::current(win_->window()) == nullptr);
+  }
+
+  void homeEntrySetsModesAndStartsAnew_data() {
+    QTest::addColumn<int>("ind");
+    QTest::addColumn<int>("screenMode");
+    QTest::addColumn<int>("faceMode");
+    QTest::addColumn<bool>("startsAnew");
+    QTest::newRow("Portrait") << 0 << 2 << 2 << true;
+    QTest::newRow("Landscape") << 1 << 1 << 2 << true;
+    QTest::newRow("Headshot") << 2 << 0 << 1 << true;
+    QTest::newRow("from the editor") << 4 << 0 << 1 << false;
+  }
+
+  // Even when the download then fails: the modes are set, the editor is
+  // emptied, nothing is added and the picker comes back.
+  void homeEntrySetsModesAndStartsAnew() {
+    QFETCH(int, ind);
+    QFETCH(int, screenMode);
+    QFETCH(int, faceMode);
+    QFETCH(bool, startsAnew);
+    win_->giveFaces({facetest::sampleFace(0)});
+    e_->projname = "2024-01-01_10_00_00";
+    if (ind == FaceAdder::kFromEditor) adder_->loadFace();
+    else e_->pickPhotos(ind, e_);
+    QVERIFY(pickAndWait({facetest::londonPhoto("006_03.jpg"), uitest::homeDir() + "/missing.jpg"}));
+    QCOMPARE(fyrnel::currentScreenMode(), screenMode);
+    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), faceMode);
+    QCOMPARE(e_->projname.has_value(), !startsAnew);
+    QCOMPARE(e_->tabbar->itemCount(), startsAnew ? 0 : 1);
+    QCOMPARE(e_->prj->ar.size(), std::size_t{startsAnew ? 0u : 1u});
+    QVERIFY(!adder_->isDetecting());
+
+    Alert* alert = Alert::current(win_->window());
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->title(), QString("Warning"));
+    QCOMPARE(alert->message(), QString("Cannot download some of the selected photos!"));
+    QVERIFY(PhotoPicker::current() == nullptr);
+    alert->tap(0);
+    QVERIFY(PhotoPicker::current() != nullptr);  // the picker stays open
+  }
+
+  void unreadablePicturesCountAsNotHad_data() {
+    QTest::addColumn<QString>("bad");
+    const QByteArray jpeg = readAll(facetest::londonPhoto("007_03.jpg"));
+    QTest::newRow("missing") << uitest::homeDir() + "/nothing-here.jpg";
+    QTest::newRow("truncated") << writeFile("half.jpg", jpeg.left(jpeg.size() / 2));
+    QTest::newRow("not a picture") << writeFile("notes.jpg", "just some text, not a picture");
+    QTest::newRow("empty") << writeFile("empty.png", {});
+    QTest::newRow("folder") << uitest::homeDir();
+  }
+
+  void unreadablePicturesCountAsNotHad() {
+    QFETCH(QString, bad);
+    adder_->loadFace();
+    QVERIFY(pickAndWait({facetest::londonPhoto("007_03.jpg"), bad}));
+    QVERIFY(e_->prj->ar.empty());
+    QCOMPARE(e_->tabbar->itemCount(), 0);
+    QVERIFY(win_->stack()->presentedStack() == nullptr);
+    Alert* alert = Alert::current(win_->window());
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("Cannot download some of the selected photos!"));
+  }
+
+  void picturesAreLimitedTo2048_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("limited");
+    QTest::newRow("4000 x 3000") << QSize(4000, 3000) << QSize(2048, 1536);
+    QTest::newRow("3000 x 4000") << QSize(3000, 4000) << QSize(1536, 2048);
+    QTest::newRow("1000 x 800") << QSize(1000, 800) << QSize(1000, 800);
+  }
+
+  void picturesAreLimitedTo2048() {
+    QFETCH(QSize, size);
+    QFETCH(QSize, limited);
+    cv::Mat pixels(size.height(), size.width(), CV_8UC3, cv::Scalar(40, 120, 200));
+    const QString path = uitest::homeDir() + "/big.png";
+    fyrnel::Image::fromPixels(pixels).pngData();
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      const fyrnel::Bytes png = fyrnel::Image::fromPixels(pixels).pngData();
+      f.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size()));
+    }
+    const fyrnel::Image image = facesui::readPickedPhoto(path);
+    QVERIFY(image);
+    QCOMPARE(QSize(image.width(), image.height()), limited);
+    QCOMPARE(image.encodedFormat(), fyrnel::ImageFormat::Jpeg);
+  }
+
+  void droppedPicturesAreAddedLikePicked() {
+    win_->giveFaces({facetest::sampleFace(1)});
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(facetest::londonPhoto("008_03.jpg"))});
+    const QPoint at = e_->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(e_, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(e_, &drop);
+    QVERIFY(drop.isAccepted());
+    QSignalSpy finished(adder_, &FaceAdder::detectionFinished);
+    QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
+    // Appended to the project being edited, whose modes stay.
+
+    QCOMPARE(e_->prj->ar.size(), std::size_t{2});
+    QVERIFY(e_->prj->ar[1]->gurl.has_value());
+    QCOMPARE(fyrnel::currentScreenMode(), 0);
+
+    // Something that is not a local file is refused at the door.
+    auto* remote = new QMimeData;
+    remote->setUrls({QUrl("https://example.org/face.jpg")});
+    QDragEnterEvent refused(at, Qt::CopyAction, remote, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(e_, &refused);
+    QVERIFY(!refused.isAccepted());
+    delete mime;
+    delete remote;
+  }
+
+  void cameraStillIsDetectedAndSaved() {
+    if (!CameraViewController::isAvailable()) {
+      adder_->load(1);
+      Alert* alert = Alert::current(win_->window());
+      QVERIFY(alert != nullptr);
+      QCOMPARE(alert->message(), QString("No camera is available."));
+      QVERIFY(win_->stack()->presentedStack() == nullptr);
+      alert->tap(0);
+    }
+    // The still as the camera hands it over: detection, saving, camera closed.
+    const QImage still(facetest::londonPhoto("009_03.jpg"));
+    QVERIFY(!still.isNull());
+    QSignalSpy finished(adder_, &FaceAdder::detectionFinished);
+    adder_->cameraResult(facesui::imageFromCapture(still));
+    QVERIFY(adder_->progressScreen() != nullptr);
+    QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
+    QCOMPARE(e_->prj->ar.size(), std::size_t{1});
+    QVERIFY(e_->projname.has_value());
+    QVERIFY(uitest::waitFor([&] { return win_->stack()->presentedStack() == nullptr; }));
+  }
+
+  void progressScreenMovesItsScanLine() {
+    ResultViewController screen(facesui::readPickedPhoto(facetest::londonPhoto("010_03.jpg")));
+    QCOMPARE(screen.title(), QString("Detecting face"));
+    QVERIFY(!screen.leftButton().isSet() && !screen.rightButton().isSet());
+    // 812 - 44 available: 384 steps of 2 points.
+    QCOMPARE(screen.maxnum(), (812 - 44) / 2);
+    QCOMPARE(screen.line()->geometry(), QRect(5, 10, 365, 5));
+    screen.timer()->stop();
+    screen.animation1();
+    screen.animation1();
+    QCOMPARE(screen.num(), 2);
+    QCOMPARE(screen.line()->geometry(), QRect(5, 14, 365, 5));
+    for (int i = 2; i < screen.maxnum(); ++i) screen.animation1();
+    QCOMPARE(screen.num(), screen.maxnum());
+    QCOMPARE(screen.upOrdown(), 1);
+    screen.animation1();
+    QCOMPARE(screen.num(), screen.maxnum() - 1);
+    QCOMPARE(screen.line()->y(), 10 + 2 * (screen.maxnum() - 1));
+    screen.timer()->start();
+    screen.finish();
+    QVERIFY(!screen.timer()->isActive());
+  }
+};
+
+int runAddFacesTests(int argc, char** argv) {
+  AddFacesTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "AddFacesTest.moc"

@@ -1,0 +1,175 @@
+// The crop and time tools in their bottom panels, opened from the editor's
+// tool bar: every move of a slider reaches the editor at once.
+#include <QLabel>
+#include <QPushButton>
+
+#include "FacesTestSupport.h"
+#include "editor/CaptureViewController.h"
+#include "faces/CropViewController.h"
+#include "faces/Slow1ViewController.h"
+#include "project/FaceProject.h"
+#include "project/ProjectManager.h"
+#include "render/RenderCore.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/Alert.h"
+#include "widgets/BottomPanel.h"
+#include "widgets/ValueSlider.h"
+
+using facetest::EditorWindow;
+
+namespace {
+
+std::shared_ptr<fyrnel::FaceProj> stored(const std::string& name) {
+  auto item = std::dynamic_pointer_cast<fyrnel::FaceProject>(fyrnel::ProjectManager::sharedManager().loadProject(name));
+  return item ? item->prj : nullptr;
+}
+
+}  // namespace
+
+class FaceToolsTest : public QObject {
+  Q_OBJECT
+
+  // An editor with `count` sample faces as a saved, named project.
+  std::unique_ptr<EditorWindow> editorWithFaces(int count) {
+    auto win = std::make_unique<EditorWindow>();
+    std::vector<fyrnel::FaceRef> faces;
+    for (int i = 0; i < count; ++i) faces.push_back(facetest::sampleFace(static_cast<std::size_t>(i)));
+    win->giveFaces(faces);
+    CaptureViewController* e = win->editor();
+    e->markChanged();
+    e->saveProject();
+    return win;
+  }
+
+ private slots:
+  void initTestCase() {
+    std::string why;
+    QVERIFY2(fyrnel::initRenderCore(&why), why.c_str());
+    facetest::resetModes(1, 0);
+    QVERIFY2(fyrnel::FaceItem::enumFaces(1).size() >= 3, "the build's sample faces are needed");
+  }
+
+  void cropSliderRecropsAndSavesOnEveryChange_data() {
+    QTest::addColumn<int>("faceMode");
+    QTest::addColumn<float>("cropmin");
+    QTest::addColumn<float>("cropmax");
+    QTest::newRow("face mode 0") << 0 << 0.2f << 1.0f;
+    QTest::newRow("face mode 1") << 1 << 0.4f << 1.0f;
+  }
+
+  void cropSliderRecropsAndSavesOnEveryChange() {
+    QFETCH(int, faceMode);
+    QFETCH(float, cropmin);
+    QFETCH(float, cropmax);
+    facetest::resetModes(faceMode, 0);
+    auto win = editorWithFaces(2);
+    CaptureViewController* e = win->editor();
+    QVERIFY(e->projname.has_value());
+    const fyrnel::FaceRef face = e->selectedFace();
+    QVERIFY(face != nullptr);
+    QCOMPARE(face, e->prj->ar[0]);
+
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolCrop, 0);
+    BottomPanel* panel = BottomPanel::current(win->window());
+    QVERIFY(panel != nullptr);
+    auto* tool = qobject_cast<CropViewController*>(panel->content());
+    QVERIFY(tool != nullptr);
+    QCOMPARE(panel->content()->height(), 160);
+    QCOMPARE(tool->text1()->text(), QString("Crop"));
+    QCOMPARE(tool->text2()->text(), QString("Ratio:"));
+    ValueSlider* slider = tool->slider();
+    QCOMPARE(static_cast<float>(slider->minimum()), cropmin);
+    QCOMPARE(static_cast<float>(slider->maximum()), cropmax);
+    QCOMPARE(slider->value(), static_cast<double>(face->cropratio));
+
+    int lastHeight = 0;
+    for (float ratio : {0.7f, 0.85f, 1.0f}) {
+      QVERIFY(face->cropratio != ratio);
+      slider->moveTo(ratio);
+      // Re-cropped at once: a larger ratio gives a tighter (smaller) crop.
+      QCOMPARE(face->cropratio, ratio);
+      if (lastHeight > 0)
+        QVERIFY2(face->height < lastHeight, qPrintable(QString("%1 -> %2").arg(lastHeight).arg(face->height)));
+      QCOMPARE(face->cropImage.height(), face->height);
+      lastHeight = face->height;
+      // ... and saved at once.
+      QCOMPARE(e->psaved, 1);
+      auto saved = stored(*e->projname);
+      QVERIFY(saved != nullptr);
+      QCOMPARE(saved->ar.size(), std::size_t{2});
+      QCOMPARE(saved->ar[0]->cropratio, ratio);
+      QCOMPARE(saved->ar[1]->cropratio, e->prj->ar[1]->cropratio);  // the other face is left alone
+    }
+
+    QTest::mouseClick(tool->btndone(), Qt::LeftButton);
+    QVERIFY(uitest::waitFor([&] { return BottomPanel::current(win->window()) == nullptr; }));
+  }
+
+  void cropToolDoesNotOpenInFaceMode2() {
+    facetest::resetModes(2, 2);
+    auto win = editorWithFaces(2);
+    CaptureViewController* e = win->editor();
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolCrop, 0);
+    QVERIFY(BottomPanel::current(win->window()) == nullptr);
+    Alert* alert = Alert::current(win->window());
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("No crop in full body mode"));
+  }
+
+  void timeToolSetsEveryFaceTimes() {
+    facetest::resetModes(1, 0);
+    auto win = editorWithFaces(3);
+    CaptureViewController* e = win->editor();
+    const std::vector<fyrnel::FaceRef> faces = e->prj->ar;
+    faces[0]->stillTime = 0.5f;
+    faces[1]->stillTime = 1.3f;
+    faces[1]->translateTime = 2.7f;
+    faces[2]->translateTime = 6.0f;
+    // Starting from the selected face's values.
+    e->barButtonClickedUp(e->tabbar, 0, 1, faces[1]);
+    QCOMPARE(e->selectedFace(), faces[1]);
+
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolSlow, 1);
+    BottomPanel* panel = BottomPanel::current(win->window());
+    QVERIFY(panel != nullptr);
+    auto* tool = qobject_cast<Slow1ViewController*>(panel->content());
+    QVERIFY(tool != nullptr);
+    QCOMPARE(tool->slider1()->minimum(), 0.1);
+    QCOMPARE(tool->slider1()->maximum(), 10.0);
+    QCOMPARE(tool->slider2()->minimum(), 0.1);
+    QCOMPARE(tool->slider2()->maximum(), 10.0);
+    QCOMPARE(tool->slider1()->value(), 1.3f * 1.0);
+    QCOMPARE(tool->slider2()->value(), 2.7f * 1.0);
+    QCOMPARE(tool->text1()->text(), QString("1.3 s"));
+    QCOMPARE(tool->text2()->text(), QString("2.7 s"));
+
+    tool->slider1()->moveTo(2.25);
+    QCOMPARE(tool->text1()->text(), QString("2.2 s"));
+    for (const auto& f : faces) QCOMPARE(f->stillTime, 2.25f);
+    QCOMPARE(faces[2]->translateTime, 6.0f);  // the other time stays per face
+
+    tool->slider2()->moveTo(4.0);
+    QCOMPARE(tool->text2()->text(), QString("4.0 s"));
+    for (const auto& f : faces) {
+      QCOMPARE(f->stillTime, 2.25f);
+      QCOMPARE(f->translateTime, 4.0f);
+    }
+    // Saved with the new times.
+    auto saved = stored(*e->projname);
+    QVERIFY(saved != nullptr);
+    for (const auto& f : saved->ar) {
+      QCOMPARE(f->stillTime, 2.25f);
+      QCOMPARE(f->translateTime, 4.0f);
+    }
+    QTest::mouseClick(tool->btndone(), Qt::LeftButton);
+    QVERIFY(uitest::waitFor([&] { return BottomPanel::current(win->window()) == nullptr; }));
+  }
+};
+
+int runFaceToolsTests(int argc, char** argv) {
+  FaceToolsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "FaceToolsTest.moc"

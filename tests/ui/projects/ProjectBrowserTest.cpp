@@ -1,0 +1,311 @@
+// The project browser driven through its real widgets: the empty list, rows
+// filled from the store, opening, duplicating and deleting.
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include <filesystem>
+#include <thread>
+
+#include "face/FaceItem.h"
+#include "project/FaceProject.h"
+#include "project/ProjectManager.h"
+#include "projects/ProjectCell.h"
+#include "projects/ProjectCellText.h"
+#include "projects/ProjectViewController.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/ActionSheet.h"
+#include "widgets/Alert.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/Screen.h"
+#include "widgets/Vel1Device.h"
+
+namespace fs = std::filesystem;
+using fyrnel::FaceProj;
+using fyrnel::FaceProject;
+using fyrnel::ProjectManager;
+
+namespace {
+
+fs::path docs() { return ProjectManager::sharedManager().fileDir; }
+
+void removeAllProjects() {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(docs(), ec)) {
+    const auto ext = e.path().extension();
+    if (ext == ".dat" || ext == ".jpg" || ext == ".inf" || ext == ".js") fs::remove(e.path(), ec);
+  }
+}
+
+// Saves a project of `faces` sample faces (keep 1 s, transform 2 s each) under
+// a new time-stamp name and returns the name.
+std::string saveSampleProject(int faces, int firstFace = 0) {
+  auto prj = std::make_shared<FaceProj>();
+  const std::vector<std::string> names = fyrnel::FaceItem::enumFaces(1);
+  for (int i = 0; i < faces; ++i) {
+    fyrnel::FaceRef face = fyrnel::FaceItem::loadFromFile(names, static_cast<std::size_t>(firstFace + i), 1);
+    if (!face) return {};
+    face->stillTime = 1.0f;
+    face->translateTime = 2.0f;
+    prj->ar.push_back(face);
+  }
+  fyrnel::setCurrentProject(prj);
+  FaceProject item;
+  item.prj = prj;
+  if (!ProjectManager::sharedManager().saveProject(item)) return {};
+  // Saved one after another, so the newest-first order is well defined.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return item.name();
+}
+
+}  // namespace
+
+class ProjectBrowserTest : public QObject {
+  Q_OBJECT
+
+  QWidget* window_ = nullptr;
+  NavigationStack* stack_ = nullptr;
+  ProjectViewController* browser_ = nullptr;
+  std::vector<std::shared_ptr<fyrnel::ProjectItem>> delegated_;
+  int delegateCalls_ = 0;
+
+  void openBrowser() {
+    browser_ = new ProjectViewController;
+    browser_->setDelegate([this](std::shared_ptr<fyrnel::ProjectItem> item) {
+      ++delegateCalls_;
+      delegated_.push_back(std::move(item));
+    });
+    stack_->present(browser_, false);
+  }
+
+ private slots:
+  void initTestCase() {
+    fyrnel::loadSettings();
+    fyrnel::setRepeatMode(0);
+    QVERIFY2(fyrnel::FaceItem::enumFaces(1).size() >= 7, "the build's sample faces are needed");
+  }
+
+  void init() {
+    removeAllProjects();
+    delegated_.clear();
+    delegateCalls_ = 0;
+    window_ = new QWidget;
+    window_->resize(375, 812);
+    Vel1Device::setWindow(window_);
+    stack_ = new NavigationStack(new Screen, window_);
+    stack_->setGeometry(window_->rect());
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+  }
+
+  void cleanup() {
+    delete window_;
+    window_ = nullptr;
+    browser_ = nullptr;
+  }
+
+  void emptyListShowsOnlyCreateButton() {
+    openBrowser();
+    QCOMPARE(browser_->ar().size(), std::size_t{0});
+    QVERIFY(browser_->cells().isEmpty());
+    QVERIFY(!browser_->tab()->isVisible());
+    QPushButton* create = browser_->createButton();
+    QVERIFY(create->isVisible());
+    QCOMPARE(create->text(), QString("+ Create a project"));
+    QCOMPARE(create->size(), QSize(200, 50));
+    // Centred in the area under the bar.
+    const QRect g = create->geometry();
+    QVERIFY(std::abs(g.left() - (browser_->width() - g.right() - 1)) <= 1);
+    QVERIFY(std::abs(g.top() - (browser_->height() - g.bottom() - 1)) <= 1);
+
+    QTest::mouseClick(create, Qt::LeftButton);
+    QCOMPARE(delegateCalls_, 1);
+    QVERIFY(delegated_.front() == nullptr);
+  }
+
+  void barButtonsCloseAndCreate() {
+    saveSampleProject(2);
+    openBrowser();
+    NavigationBar* bar = browser_->navigationStack()->bar();
+    QCOMPARE(bar->titleText(), QString("Project"));
+    QVERIFY(bar->tapRight());
+    QCOMPARE(delegateCalls_, 1);
+    QVERIFY(delegated_.front() == nullptr);
+    QVERIFY(bar->tapLeft());
+    QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
+    QCOMPARE(delegateCalls_, 1);
+  }
+
+  void rowsShowCoverCountLengthAndTime() {
+    const std::string two = saveSampleProject(2);
+    const std::string one = saveSampleProject(1);
+    QVERIFY(!two.empty() && !one.empty());
+    openBrowser();
+    QCOMPARE(browser_->ar(), (std::vector<std::string>{one, two}));
+    const QList<ProjectCell*> cells = browser_->cells();
+    QCOMPARE(cells.size(), 2);
+    QVERIFY(browser_->tab()->isVisible());
+    QVERIFY(!browser_->createButton()->isVisible());
+
+    // Newest first; with repeat mode 0 every face counts 1 + 2 seconds.
+    QCOMPARE(cells[0]->lab()->text(), QString("1 photo"));
+    QCOMPARE(cells[0]->lab3()->text(), QString("0:03"));
+    QCOMPARE(cells[1]->lab()->text(), QString("2 photos"));
+    QCOMPARE(cells[1]->lab3()->text(), QString("0:06"));
+    for (ProjectCell* cell : cells) {
+      QCOMPARE(cell->height(), ProjectCell::kRowHeight);
+      QVERIFY(!cell->cover().isNull());
+      QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(cell->lab2()->text()).hasMatch(),
+               qPrintable(cell->lab2()->text()));
+      QCOMPARE(cell->btn()->geometry(), QRect(375 - 100, 105, 25, 25));
+      QCOMPARE(cell->delbtn()->geometry(), QRect(375 - 45, 105, 25, 25));
+    }
+  }
+
+  void tappingARowOrItsEditButtonOpensTheProject() {
+    const std::string older = saveSampleProject(2);
+    const std::string newer = saveSampleProject(1);
+    openBrowser();
+    QList<ProjectCell*> cells = browser_->cells();
+    QTest::mouseClick(cells[1], Qt::LeftButton, {}, QPoint(200, 120));
+    QCOMPARE(delegateCalls_, 1);
+    auto* item = dynamic_cast<FaceProject*>(delegated_.back().get());
+    QVERIFY(item != nullptr);
+    QCOMPARE(item->name(), older);
+    QVERIFY(item->prj != nullptr);
+    QCOMPARE(item->prj->ar.size(), std::size_t{2});
+
+    QTest::mouseClick(cells[0]->delbtn(), Qt::LeftButton);
+    QCOMPARE(delegateCalls_, 2);
+    item = dynamic_cast<FaceProject*>(delegated_.back().get());
+    QVERIFY(item != nullptr);
+    QCOMPARE(item->name(), newer);
+    QCOMPARE(item->prj->ar.size(), std::size_t{1});
+  }
+
+  void duplicatingTheSecondOfThreeInsertsTheCopyAsSecondRow() {
+    const std::string third = saveSampleProject(1);
+    const std::string second = saveSampleProject(2);
+    const std::string first = saveSampleProject(3);
+    openBrowser();
+    QCOMPARE(browser_->ar(), (std::vector<std::string>{first, second, third}));
+
+    QTest::mouseClick(browser_->cells()[1]->btn(), Qt::LeftButton);
+    ActionSheet* sheet = ActionSheet::current(window_);
+    QVERIFY(sheet != nullptr);
+    QCOMPARE(sheet->buttons(), (QStringList{"Duplicate project", "Delete project"}));
+    QCOMPARE(sheet->cancelTitle(), QString("Cancel"));
+    sheet->tap(0);
+
+    const std::vector<std::string>& ar = browser_->ar();
+    QCOMPARE(ar.size(), std::size_t{4});
+    QCOMPARE(ar[0], first);
+    QCOMPARE(ar[2], second);
+    QCOMPARE(ar[3], third);
+    const std::string copy = ar[1];
+    QVERIFY(copy != second && copy != first && copy != third);
+    QVERIFY(fs::exists(docs() / (copy + ".dat")));
+    QVERIFY(fs::exists(docs() / (copy + ".jpg")));
+    QVERIFY(!fs::exists(docs() / (copy + ".inf")));
+
+    const QList<ProjectCell*> cells = browser_->cells();
+    QCOMPARE(cells.size(), 4);
+    QCOMPARE(cells[1]->name(), copy);
+    // Its own cover time, no count and no length until it is saved again.
+    QCOMPARE(cells[1]->lab()->text(), QString("Last modified:"));
+    QVERIFY(!cells[1]->lab2()->text().isEmpty());
+    QVERIFY(cells[1]->lab3()->text().isEmpty());
+    QVERIFY(!cells[1]->cover().isNull());
+    QCOMPARE(cells[2]->lab()->text(), QString("2 photos"));
+
+    // The copy opens as the original.
+    QTest::mouseClick(cells[1]->delbtn(), Qt::LeftButton);
+    auto* item = dynamic_cast<FaceProject*>(delegated_.back().get());
+    QVERIFY(item && item->prj);
+    QCOMPARE(item->prj->ar.size(), std::size_t{2});
+
+    // A second copy within the same second gets a name of its own.
+    browser_->docopycell(second);
+    QCOMPARE(browser_->ar().size(), std::size_t{5});
+    QVERIFY(browser_->ar()[2] != copy);
+    QCOMPARE(browser_->ar()[3], second);
+  }
+
+  void deletingRemovesTheRowAtOnce() {
+    const std::string third = saveSampleProject(1);
+    const std::string second = saveSampleProject(1);
+    const std::string first = saveSampleProject(1);
+    openBrowser();
+    QTest::mouseClick(browser_->cells()[1]->btn(), Qt::LeftButton);
+    ActionSheet* sheet = ActionSheet::current(window_);
+    QVERIFY(sheet != nullptr);
+    sheet->tap(1);
+
+    QCOMPARE(browser_->ar(), (std::vector<std::string>{first, third}));
+    const QList<ProjectCell*> cells = browser_->cells();
+    QCOMPARE(cells.size(), 2);
+    QCOMPARE(cells[0]->name(), first);
+    QCOMPARE(cells[1]->name(), third);
+    QVERIFY(Alert::current(window_) == nullptr);  // no second question
+    QVERIFY(!fs::exists(docs() / (second + ".dat")));
+    QVERIFY(!fs::exists(docs() / (second + ".jpg")));
+    QCOMPARE(ProjectManager::sharedManager().listProject(), (std::vector<std::string>{first, third}));
+
+    // "Cancel" changes nothing; removing the rest leaves the create button.
+    QTest::mouseClick(browser_->cells()[0]->btn(), Qt::LeftButton);
+    ActionSheet::current(window_)->cancel();
+    QCOMPARE(browser_->ar().size(), std::size_t{2});
+    browser_->dodelcell(first);
+    browser_->dodelcell(third);
+    QVERIFY(browser_->cells().isEmpty());
+    QVERIFY(browser_->createButton()->isVisible());
+  }
+
+  void cellTexts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ptm");
+    QTest::addColumn<bool>("withInfo");
+    QTest::addColumn<QString>("lab");
+    QTest::addColumn<QString>("lab2");
+    QTest::addColumn<QString>("lab3");
+    QTest::addColumn<bool>("highlighted");
+    QTest::newRow("cover time") << "x" << "2024_03_05_14_07_09" << false << "Last modified:"
+                                << "2024-03-05 14:07:09" << "" << false;
+    QTest::newRow("cover time and summary") << "x" << "2024_03_05_14_07_09" << true << "3 photos"
+                                            << "2024-03-05 14:07:09" << "1:05" << false;
+    QTest::newRow("time-stamp name without cover") << "2023-11-21_14_23_46" << "" << false << "Last modified:"
+                                                   << "2023-11-21 14:23:46" << "" << false;
+    QTest::newRow("20 characters") << "2023-11-21_14_23_46x" << "" << false << "Last modified:"
+                                   << "2023-11-21 14:23:46" << "" << true;
+    QTest::newRow("other name") << "holiday" << "" << false << "holiday" << "" << "" << false;
+    QTest::newRow("other name with summary") << "holiday" << "" << true << "3 photos" << "" << "1:05" << false;
+  }
+
+  void cellTexts() {
+    QFETCH(QString, name);
+    QFETCH(QString, ptm);
+    QFETCH(bool, withInfo);
+    std::optional<std::map<std::string, std::string>> info;
+    if (withInfo) info = std::map<std::string, std::string>{{"photo", "3 photos"}, {"duration", "1:05"}};
+    const projectsui::ProjectCellText t = projectsui::projectCellText(name.toStdString(), ptm.toStdString(), info);
+    QTEST(t.lab, "lab");
+    QTEST(t.lab2, "lab2");
+    QTEST(t.lab3, "lab3");
+    QTEST(t.highlighted, "highlighted");
+  }
+
+  void screenshotWithThreeProjects() {
+    saveSampleProject(3, 4);
+    saveSampleProject(2, 2);
+    saveSampleProject(1, 0);
+    openBrowser();
+    QCOMPARE(browser_->cells().size(), 3);
+    const QString path = uitest::saveScreenshot(window_, "project_browser");
+    QVERIFY(QFileInfo::exists(path));
+  }
+};
+
+FYRNEL_UI_TEST_MAIN(ProjectBrowserTest)
+#include "ProjectBrowserTest.moc"

@@ -1,0 +1,95 @@
+// The application as it starts: the real launch steps and the real editor,
+// the home screen over it, closing the home screen, a sample from the home
+// screen, and closing the window with unsaved work.
+#include <QPointer>
+
+#include <filesystem>
+
+#include "editor/CaptureViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/CoverViewController.h"
+#include "shell/EditorLaunchSteps.h"
+#include "support/UiTestSupport.h"
+#include "widgets/KitAnimation.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/NavigationStack.h"
+
+namespace {
+CoverViewController* homeIn(QWidget* window) {
+  NavigationStack* top = NavigationStack::topmostIn(window);
+  return top ? qobject_cast<CoverViewController*>(top->rootScreen()) : nullptr;
+}
+
+bool hasProjectFile() {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(fyrnel::paths::documentsDir(), ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() == ".dat") return true;
+  }
+  return false;
+}
+}  // namespace
+
+class AppLaunchTest : public QObject {
+  Q_OBJECT
+
+  QPointer<CaptureViewController> editor;
+  AppDelegate* app = nullptr;
+
+ private slots:
+  void initTestCase() {
+    ui::setAnimationsEnabled(false);
+    app = new AppDelegate(editorLaunchSteps(&editor));
+    QVERIFY(app->didFinishLaunching());
+    QVERIFY(QTest::qWaitForWindowExposed(app->window));
+  }
+  void cleanupTestCase() { delete app; }
+
+  void opensOnTheHomeScreenOverTheEditor() {
+    QCOMPARE(app->mynav->rootScreen(), static_cast<Screen*>(editor.data()));
+    QCOMPARE(app->mainViewController, static_cast<Screen*>(editor.data()));
+    QVERIFY(uitest::waitFor([&] { return homeIn(app->window) != nullptr; }, 5000));
+    CoverViewController* home = homeIn(app->window);
+    QCOMPARE(home->tiles().size(), 6);
+    QCOMPARE(home->tiles()[0]->size(), QSize(200, 282));
+    QCOMPARE(home->navigationStack()->geometry(), app->window->rect());
+    uitest::saveScreenshot(app->window, "app-home");
+  }
+
+  void closingTheHomeScreenLeavesTheEditorAsItWas() {
+    CoverViewController* home = homeIn(app->window);
+    QVERIFY(home != nullptr);
+    const int ind = editor->ind;
+    const size_t faces = editor->prj->ar.size();
+    QVERIFY(home->navigationStack()->bar()->tapRight());
+    QVERIFY(app->mynav->presentedStack() == nullptr);
+    QCOMPARE(NavigationStack::topmostIn(app->window), app->mynav);
+    QCOMPARE(editor->ind, ind);
+    QCOMPARE(editor->prj->ar.size(), faces);
+    QCOMPARE(editor->psaved, 1);
+  }
+
+  void sampleOneFromTheHomeScreenFillsTheEditor() {
+    editor->loadcover();
+    QVERIFY(uitest::waitFor([&] { return homeIn(app->window) != nullptr; }, 5000));
+    CoverViewController* home = homeIn(app->window);
+    CoverItemView* tile = home->tiles()[4];
+    QTest::mouseClick(app->window->windowHandle(), Qt::LeftButton, {},
+                      tile->mapTo(app->window, tile->rect().center()));
+    QVERIFY(uitest::waitFor([&] { return app->mynav->presentedStack() == nullptr; }, 10000));
+    QCOMPARE(editor->ind, 4);
+    QVERIFY(editor->prj->ar.size() >= 2);
+  }
+
+  void closingTheWindowSavesUnsavedWork() {
+    editor->markChanged();
+    QCOMPARE(editor->psaved, 0);
+    QVERIFY(!hasProjectFile());
+    QVERIFY(app->window->close());
+    QCOMPARE(editor->psaved, 1);
+    QVERIFY(hasProjectFile());
+  }
+};
+
+FYRNEL_UI_TEST_MAIN(AppLaunchTest)
+#include "AppLaunchTest.moc"

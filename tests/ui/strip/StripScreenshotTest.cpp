@@ -1,0 +1,99 @@
+// Pictures of the tool bar over the face strip with sample faces, for
+// reviewing the look; the colours that must hold are checked here too.
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+#include "StripTestSupport.h"
+#include "face/SampleFaces.h"
+#include "settings/Settings.h"
+#include "strip/FacePixmap.h"
+#include "strip/StripDragController.h"
+#include "support/UiTestSupport.h"
+#include "widgets/ColorConfig.h"
+#include "widgets/Vel1Device.h"
+
+using namespace striptest;
+
+class StripScreenshotTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // The sample set is a portrait set, as the editor loads it.
+    fyrnel::loadSettings();
+    fyrnel::setScreenMode(2);
+    fyrnel::setFaceMode(2);
+  }
+
+  void toolBarOverStripWithSampleFaces() {
+    std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(nullptr, nullptr);
+    if (faces.empty()) QSKIP("the sample faces were not built");
+
+    std::unique_ptr<QWidget> window = makeWindow(430, 220);
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, ColorConfig::mainColor());
+    window->setPalette(pal);
+    RecordingBarDelegate tools;
+    RecordingStripDelegate strip;
+    SLDTabBar* bar = makeEditorToolBar(window.get(), 60, &tools);
+    TabAddBar* faceStrip = makeEditorStrip(window.get(), 120, &strip);
+    for (std::size_t i = 0; i < faces.size() && i < 6; ++i)
+      faceStrip->addItem(TabAddItemInfo::createWith(faces[i]));
+    faceStrip->setContentOffset(0, false);
+    faceStrip->selectItem(faceStrip->itemAt(1)->tag());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QString path = uitest::saveScreenshot(window.get(), "strip-toolbar");
+    QImage shot(path);
+    QVERIFY(!shot.isNull());
+    qreal dpr = shot.devicePixelRatio() > 0 ? shot.devicePixelRatio() : 1.0;
+    auto at = [&](int x, int y) { return shot.pixelColor(qRound(x * dpr), qRound(y * dpr)); };
+    // Tool bar grey 0.2, strip black, the selected face framed in white, the
+    // face pictures shown.
+    QCOMPARE(at(1, 62), QColor(51, 51, 51));
+    QCOMPARE(at(3, 122), QColor(Qt::black));
+    TabAddButtonItem* selected = faceStrip->itemAt(1);
+    QPoint frame = selected->mapTo(window.get(), selected->imagerc().topLeft().toPoint());
+    QCOMPARE(at(frame.x() + 1, frame.y() + 27), QColor(Qt::white));
+    QVERIFY(at(frame.x() + 27, frame.y() + 27) != QColor(Qt::black));
+    // Every tool shows its picture: light strokes inside the picture area.
+    for (int i = 0; i < bar->itemnum(); ++i) {
+      SLDButtonItem* button = bar->buttonAt(i);
+      QRect area = QRectF(button->pictureRect()).translated(button->mapTo(window.get(), QPoint(0, 0))).toRect();
+      int light = 0;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) light += at(x, y).lightness() > 180;
+      QVERIFY2(light > 10, qPrintable(QString("tool %1 shows no picture").arg(i)));
+    }
+    // The face picture is the face's crop picture.
+    QImage crop = ui::qimageFromImage(faces[0]->cropImage);
+    QVERIFY(!crop.isNull());
+    QCOMPARE(faceStrip->itemAt(0)->image().size(), crop.size());
+  }
+
+  void draggingShowsMarkerAndLiftedPicture() {
+    std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(nullptr, nullptr);
+    if (faces.size() < 3) QSKIP("the sample faces were not built");
+    std::unique_ptr<QWidget> window = makeWindow(430, 160);
+    RecordingStripDelegate delegate;
+    TabAddBar* strip = makeEditorStrip(window.get(), 60, &delegate);
+    for (std::size_t i = 0; i < 4 && i < faces.size(); ++i) strip->addItem(TabAddItemInfo::createWith(faces[i]));
+    strip->setContentOffset(0, false);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    dragItemTo(strip, strip->itemAt(0), QPointF(strip->W() * 3 + 5, 40), false);
+    QVERIFY(strip->posview()->isVisible());
+    uitest::saveScreenshot(window.get(), "strip-dragging");
+    strip->dragController()->cancel();
+  }
+};
+
+int runStripScreenshotTests(int argc, char** argv) {
+  StripScreenshotTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "StripScreenshotTest.moc"

@@ -1,0 +1,91 @@
+#pragma once
+// Shared pieces of the face strip and tool bar tests: recording delegates,
+// bars set up the way the editor sets them up, and mouse helpers.
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "strip/SLDTabBar.h"
+#include "strip/TabAddBar.h"
+
+namespace striptest {
+
+struct StripCall {
+  enum Kind { Clicked, Clear, Move } kind;
+  qint64 ptr = 0;
+  qint64 index = 0;
+  std::shared_ptr<void> obj;
+  int from = -1, to = -1;
+};
+
+// Records what the face strip reports; answers 1 like the editor.
+class RecordingStripDelegate : public TabAddBarDelegate {
+ public:
+  int barButtonClickedUp(TabAddBar* bar, qint64 ptr, qint64 index, const std::shared_ptr<void>& obj) override;
+  void clearSelection() override;
+  void dragAndDrop(int from, int drop) override;
+
+  QList<StripCall> calls;
+  QList<StripCall> ofKind(StripCall::Kind kind) const;
+  // Runs after a tap was recorded (the editor reacting to it).
+  std::function<void(const StripCall&)> onClicked;
+};
+
+struct BarCall {
+  qint64 ptr;
+  int index;
+};
+
+class RecordingBarDelegate : public SLDBarDelegate {
+ public:
+  int barButtonClicked(SLDTabBar* bar, qint64 ptr, int index) override;
+  QPixmap barIcon(SLDTabBar* bar, int ind) override;
+  bool isButtonSelected(SLDTabBar* bar, int ind) override;
+
+  QList<BarCall> calls;
+  int selectedIndex = -1;       // answered by isButtonSelected
+  bool followTaps = false;      // a tapped entry becomes the selected one
+  QList<QPixmap> icons;         // answered by barIcon (null = no answer)
+  QList<int> iconQuestions;     // indices barIcon was asked about
+};
+
+// A window of the given size standing for the phone screen (Vel1Device).
+std::unique_ptr<QWidget> makeWindow(int width, int height);
+
+// The face strip as the editor makes it: full width, 100 high (60 for a
+// small phone), margins (10, 25, 10, 2), 55 x 55 pictures (15 x 15), look 2,
+// black.
+TabAddBar* makeEditorStrip(QWidget* window, int y, TabAddBarDelegate* delegate, bool small = false);
+
+// A face object and a plain picture of one colour for it.
+struct FakeFace {
+  std::shared_ptr<int> obj;
+  std::shared_ptr<TabAddItemInfo> info;
+};
+FakeFace makeFace(int number, const QColor& colour = QColor());
+std::vector<FakeFace> addFaces(TabAddBar* strip, int count);
+
+// The eight tools of the editor's tool bar.
+std::vector<SLDItemInfo> editorTools();
+// The tool bar as the editor makes it: full width, 60 high, margins
+// (10, 10, 5, 9), 25 x 25 pictures, look 7, white text, nocheck 1.
+SLDTabBar* makeEditorToolBar(QWidget* window, int y, SLDBarDelegate* delegate);
+
+// Centre of face i's picture, in the item's coordinates.
+QPoint pictureCentre(const TabAddButtonItem* item);
+// Presses on the item's picture and moves the mouse in steps to `target`
+// (strip coordinates); releases there when asked.
+void dragItemTo(TabAddBar* strip, TabAddButtonItem* item, QPointF target, bool release);
+// Strip coordinates of the middle of slot `slot` (content x = W * slot + W / 2).
+QPointF slotPoint(const TabAddBar* strip, int slot);
+
+// Objects of the strip's items in order.
+std::vector<std::shared_ptr<void>> order(const TabAddBar* strip);
+
+}  // namespace striptest
