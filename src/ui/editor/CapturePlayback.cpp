@@ -69,8 +69,8 @@ void CaptureViewController::notifyEnd() {
   imagePlay->show();
   imagePlay->raise();
   if (audioplayer != nullptr) {
-    audioplayer->seek(0);
     audioplayer->pause();
+    audioplayer->seek(0);
   }
 }
 
