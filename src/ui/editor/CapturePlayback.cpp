@@ -47,7 +47,6 @@ void CaptureViewController::play() {
 
 void CaptureViewController::pause() {
   imagePlay->show();
-  imagePlay->raise();
   glView->player().pause();
   if (audioplayer != nullptr) audioplayer->pause();
 }
@@ -67,7 +66,6 @@ void CaptureViewController::setPositionUI(float fraction, float duration) {
 
 void CaptureViewController::notifyEnd() {
   imagePlay->show();
-  imagePlay->raise();
   if (audioplayer != nullptr) {
     audioplayer->pause();
     audioplayer->seek(0);
