@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +33,13 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of the whole process (the GL driver's threads included), ms.
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 }  // namespace
@@ -99,20 +109,33 @@ int main(int argc, char** argv) {
 
   // One frame's cost: rendering alone (reference) and presenting it.
   const int frames = 60;
-  double renderMs = 0, presentMs = 0;
+  double renderMs = 0, presentMs = 0, renderCpu = 0, presentCpu = 0;
   for (int i = 0; i < frames; ++i) {
     const int frame = 20 + i;  // the first transform: two warps and a blend
     auto t0 = Clock::now();
+    double c0 = cpuMs();
     player.seekcount(frame);
     renderMs += msSince(t0);
+    renderCpu += cpuMs() - c0;
     t0 = Clock::now();
+    c0 = cpuMs();
     view->repaint();
     presentMs += msSince(t0);
+    presentCpu += cpuMs() - c0;
   }
   renderMs /= frames;
   presentMs /= frames;
-  std::printf("per frame: render %.2f ms (reference), present %.2f ms = %.2f x render\n", renderMs, presentMs,
-              presentMs / renderMs);
-  std::printf("render alone could reach %.1f frames per second\n", 1000.0 / renderMs);
+  renderCpu /= frames;
+  presentCpu /= frames;
+  std::printf("per frame, wall: render %.2f ms (reference), present (read-back + paint) %.2f ms = %.3f x render\n",
+              renderMs, presentMs, presentMs / renderMs);
+  std::printf("per frame, CPU:  render %.2f ms (reference), present %.2f ms = %.3f x render\n", renderCpu, presentCpu,
+              presentCpu / renderCpu);
+  double load[1] = {0};
+  getloadavg(load, 1);
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  std::printf("%ld cores, load average %.1f: rendered alone at this load %.1f frames per second; with the cores "
+              "to itself at most %.1f\n",
+              cores, load[0], 1000.0 / renderMs, 1000.0 * static_cast<double>(cores) / (renderCpu + presentCpu));
   return 0;
 }

@@ -47,7 +47,6 @@ void CaptureViewController::play() {
 
 void CaptureViewController::pause() {
   imagePlay->show();
-  imagePlay->raise();
   glView->player().pause();
   if (audioplayer != nullptr) audioplayer->pause();
 }
@@ -67,10 +66,9 @@ void CaptureViewController::setPositionUI(float fraction, float duration) {
 
 void CaptureViewController::notifyEnd() {
   imagePlay->show();
-  imagePlay->raise();
   if (audioplayer != nullptr) {
-    audioplayer->seek(0);
     audioplayer->pause();
+    audioplayer->seek(0);
   }
 }
 

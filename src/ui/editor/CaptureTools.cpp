@@ -248,7 +248,6 @@ void CaptureViewController::notifyMode(int n1, int n2, int bsave, bool keepCropR
     imagePlay->hide();
     if (n2 != 0) reframeGL();
     imagePlay->show();
-    imagePlay->raise();
     glView->player().clearCache(nullptr);
     showSelected();
     updateBar();

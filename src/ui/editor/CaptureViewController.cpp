@@ -140,6 +140,7 @@ void CaptureViewController::viewDidLoad() {
   buildToolBar();
   buildSliderBar();
 
+  // Made after the morph view and before the hint: over the one, under the other.
   imagePlay = new QLabel(this);
   imagePlay->setObjectName("imagePlay");
   imagePlay->setAlignment(Qt::AlignCenter);
@@ -164,6 +165,10 @@ void CaptureViewController::viewDidLoad() {
   tipview->setObjectName("tipview");
   tipview->setAlignment(Qt::AlignCenter);
   tipview->setStyleSheet("background: black;");
+  auto* caption = new QLabel(ui::L("Tap + to add face photos"), tipview);
+  caption->setObjectName("tipCaption");
+  caption->setAlignment(Qt::AlignCenter);
+  caption->setStyleSheet("color: rgb(200, 200, 200); font-size: 16px; background: transparent;");
   showTip(1);
 
   buildShortcuts();
@@ -254,6 +259,9 @@ void CaptureViewController::relayout() {
   const QString tip = Vel1Device::devType() != 0 ? "tip_4s.jpg" : (layout::isTallScreen() ? "tip_x.jpg" : "tip.jpg");
   QPixmap picture = ui::uiImage(tip, tipview->width(), tipview->height());
   tipview->setPixmap(picture);
+  if (auto* caption = tipview->findChild<QLabel*>("tipCaption")) {
+    caption->setGeometry(0, tipview->height() * 48 / 100, tipview->width(), 28);
+  }
   if (GetGLRect() != lastGLRect_) reframeTimer_->start();
 }
 

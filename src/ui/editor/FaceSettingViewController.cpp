@@ -32,13 +32,6 @@ namespace {
 // "Face Mode" rows and the face modes they stand for.
 constexpr int kRowFaceMode[3] = {1, 0, 2};
 
-int rowOfFaceMode(int mode) {
-  for (int row = 0; row < 3; ++row) {
-    if (kRowFaceMode[row] == mode) return row;
-  }
-  return 2;
-}
-
 float sliderValue(QObject* sender) {
   if (auto* s = qobject_cast<ValueSlider*>(sender)) return static_cast<float>(s->value());
   return sender != nullptr ? sender->property("value").toFloat() : 0.0f;

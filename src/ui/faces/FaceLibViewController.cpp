@@ -1,5 +1,7 @@
 #include "faces/FaceLibViewController.h"
 
+#include <QLabel>
+
 #include "faces/GalleryGrid.h"
 #include "faces/MyCell.h"
 #include "platform/Log.h"
@@ -31,6 +33,11 @@ FaceLibViewController::FaceLibViewController(QWidget* parent)
   connect(segFB_, &SegmentedControl::selectedIndexChanged, this, &FaceLibViewController::segChanged2);
   setTitleView(segFB_);
 
+  empty_ = new QLabel(ui::L("No faces yet"), this);
+  empty_->setObjectName("emptyGallery");
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setStyleSheet("color: rgb(150,150,150); font-size: 15px; background: transparent;");
+
   const QRect screen = Vel1Device::screenRect();
   collectionView_->setCellSide(facesui::galleryCellSide(screen.width(), Vel1Device::devType()));
   reloadData();
@@ -39,6 +46,7 @@ FaceLibViewController::FaceLibViewController(QWidget* parent)
 void FaceLibViewController::resizeEvent(QResizeEvent* event) {
   Screen::resizeEvent(event);
   collectionView_->setGeometry(0, 2, width(), std::max(0, height() - 2));
+  empty_->setGeometry(0, 0, width(), height() / 2);
 }
 
 void FaceLibViewController::segChanged2(int segment) {
@@ -58,6 +66,8 @@ void FaceLibViewController::reloadData() {
     cells.push_back(cell);
   }
   collectionView_->setCells(cells);
+  empty_->setVisible(list.empty());
+  empty_->raise();
 }
 
 void FaceLibViewController::tapRow(int row) {
@@ -104,6 +114,7 @@ void FaceLibViewController::deleteChosen(bool remove) {
   fyrnel::FaceItem::removeItem(array0_, static_cast<std::size_t>(spath_), 0);
   array0_.erase(array0_.begin() + spath_);
   collectionView_->removeCell(spath_);
+  empty_->setVisible(array0_.empty());
   if (curindex_ == spath_) curindex_ = -1;
   else if (curindex_ > spath_) --curindex_;
   spath_ = -1;

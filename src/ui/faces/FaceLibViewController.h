@@ -15,6 +15,7 @@
 #include "widgets/Screen.h"
 
 class GalleryGrid;
+class QLabel;
 class MyCell;
 class SegmentedControl;
 
@@ -61,6 +62,7 @@ class FaceLibViewController : public Screen {
   std::vector<std::string> array1_;
   GalleryGrid* collectionView_;
   SegmentedControl* segFB_;
+  QLabel* empty_;  // shown over an empty set
   facetools::SubEventHandler hardlink_;
   std::function<bool(const std::string&)> isUsed_;
 };

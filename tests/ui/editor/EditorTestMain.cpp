@@ -10,6 +10,8 @@ int runEditorProjectsTests(int argc, char** argv);
 int runSettingsScreenTests(int argc, char** argv);
 int runEditorKeysTests(int argc, char** argv);
 int runEditorScreenshotTests(int argc, char** argv);
+int runEditorToolsTests(int argc, char** argv);
+int runEditorShellTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   uitest::prepareEnvironment();
@@ -17,7 +19,8 @@ int main(int argc, char** argv) {
   uitest::prepareApplication();
   int failed = 0;
   for (auto run : {runMorphPlayerViewTests, runEditorLayoutTests, runEditorPlaybackTests, runEditorModesTests,
-                   runEditorProjectsTests, runSettingsScreenTests, runEditorKeysTests, runEditorScreenshotTests}) {
+                   runEditorProjectsTests, runSettingsScreenTests, runEditorKeysTests, runEditorToolsTests, runEditorShellTests,
+                   runEditorScreenshotTests}) {
     failed += run(argc, argv);
   }
   uitest::cleanUp();

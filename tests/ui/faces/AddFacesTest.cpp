@@ -146,6 +146,8 @@ class AddFacesTest : public QObject {
     QCOMPARE(NavigationStack::topmostIn(win_->window())->rootScreen(), progress);
     QCOMPARE(progress->image().width(), 1350);
     QVERIFY(progress->timer()->isActive());
+    QTest::qWait(300);  // the scan line on its way down
+    uitest::saveScreenshot(win_->window(), "detecting_face");
     QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
     QCOMPARE(finished.front().at(0).toInt(), 2);
     QCOMPARE(finished.front().at(1).toInt(), 3);

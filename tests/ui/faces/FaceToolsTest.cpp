@@ -102,6 +102,7 @@ class FaceToolsTest : public QObject {
       QCOMPARE(saved->ar[1]->cropratio, e->prj->ar[1]->cropratio);  // the other face is left alone
     }
 
+    if (faceMode == 1) uitest::saveScreenshot(win->window(), "crop_tool");
     QTest::mouseClick(tool->btndone(), Qt::LeftButton);
     QVERIFY(uitest::waitFor([&] { return BottomPanel::current(win->window()) == nullptr; }));
   }
@@ -162,6 +163,7 @@ class FaceToolsTest : public QObject {
       QCOMPARE(f->stillTime, 2.25f);
       QCOMPARE(f->translateTime, 4.0f);
     }
+    uitest::saveScreenshot(win->window(), "time_tool");
     QTest::mouseClick(tool->btndone(), Qt::LeftButton);
     QVERIFY(uitest::waitFor([&] { return BottomPanel::current(win->window()) == nullptr; }));
   }

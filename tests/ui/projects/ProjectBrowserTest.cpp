@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "editor/CaptureViewController.h"
 #include "face/FaceItem.h"
+#include "render/RenderCore.h"
 #include "project/FaceProject.h"
 #include "project/ProjectManager.h"
 #include "projects/ProjectCell.h"
@@ -294,6 +296,45 @@ class ProjectBrowserTest : public QObject {
     QTEST(t.lab2, "lab2");
     QTEST(t.lab3, "lab3");
     QTEST(t.highlighted, "highlighted");
+  }
+
+  // The editor's "Projects" opens the browser; a row loads that project into
+  // the editor and the browser goes.
+  void openingFromTheEditorLoadsTheProject() {
+    std::string why;
+    QVERIFY2(fyrnel::initRenderCore(&why), why.c_str());
+    const std::string two = saveSampleProject(2, 3);
+    saveSampleProject(1, 5);
+    delete window_;
+    window_ = new QWidget;
+    window_->resize(375, 812);
+    Vel1Device::setWindow(window_);
+    auto* editor = new CaptureViewController;
+    stack_ = new NavigationStack(editor, window_);
+    stack_->setGeometry(window_->rect());
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QApplication::processEvents();
+    if (stack_->presentedStack() != nullptr) stack_->dismissPresented({}, false);  // the home screen
+
+    editor->loadproj();
+    NavigationStack* shown = stack_->presentedStack();
+    QVERIFY(shown != nullptr);
+    auto* browser = qobject_cast<ProjectViewController*>(shown->rootScreen());
+    QVERIFY(browser != nullptr);
+    QCOMPARE(browser->cells().size(), 2);
+    QCOMPARE(browser->cells()[1]->name(), two);
+    QTest::mouseClick(browser->cells()[1], Qt::LeftButton, {}, QPoint(200, 120));
+    QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
+    QCOMPARE(editor->projname.value_or(""), two);
+    QCOMPARE(editor->prj->ar.size(), std::size_t{2});
+
+    // "+" starts a new, empty project.
+    editor->loadproj();
+    QVERIFY(stack_->presentedStack()->bar()->tapRight());
+    QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
+    QVERIFY(!editor->projname.has_value());
+    QVERIFY(editor->prj->ar.empty());
   }
 
   void screenshotWithThreeProjects() {

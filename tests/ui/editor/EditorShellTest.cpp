@@ -1,0 +1,82 @@
+// The editor inside the application shell: closing the window saves an
+// unsaved project before the application goes.
+#include <QTest>
+
+#include "EditorTestSupport.h"
+#include "editor/CaptureViewController.h"
+#include "export/ExportCommon.h"
+#include "render/RenderCore.h"
+#include "settings/Settings.h"
+#include "shell/AppDelegate.h"
+#include "support/UiTestSupport.h"
+#include "widgets/NavigationStack.h"
+#include "widgets/Vel1Device.h"
+
+class EditorShellTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    if (!edtest::startGL()) QSKIP("no GL context on this machine");
+    edtest::resetModes(2, 2);
+    if (edtest::galleryFaces(2).size() < 2) QSKIP("the sample gallery was not built (no ../shared/data)");
+  }
+
+  void cleanup() { fyrnel::setExportInterrupted(false); }
+
+  void closingTheWindowSavesUnsavedWork() {
+    edtest::resetModes(2, 2);
+    QPointer<CaptureViewController> editor;
+    LaunchSteps steps;
+    steps.loadSettings = [] { fyrnel::loadSettings(); };
+    steps.loadLandmarkModel = [] { return true; };
+    steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
+    steps.initTool = [] { return true; };
+    steps.createMain = [&editor] {
+      editor = new CaptureViewController;
+      return editor.data();
+    };
+    steps.removeTmpFile = [] { CaptureViewController::removeTmpFile(); };
+    steps.enterBackground = [&editor] {
+      if (editor) editor->enterBackground();
+    };
+    steps.enterForeground = [&editor] {
+      if (editor) editor->enterForeground();
+    };
+    steps.stopWork = [&editor] {
+      if (editor) editor->pause();
+      fyrnel::setExportInterrupted(true);
+    };
+    steps.hasUnsavedWork = [&editor] { return editor && editor->psaved == 0; };
+    steps.showLaunchError = [](const QString&, const QString&) {};
+    auto delegate = std::make_unique<AppDelegate>(std::move(steps));
+    QVERIFY(delegate->didFinishLaunching());
+    QVERIFY(editor);
+    QApplication::processEvents();
+    // The home screen shows over the editor at start; the work is begun
+    // from the editor here.
+    QVERIFY(delegate->mynav->presentedStack() != nullptr);
+    delegate->mynav->dismissPresented({}, false);
+    edtest::giveFaces(editor, edtest::galleryFaces(2));
+    editor->markChanged();
+    editor->play();
+    QVERIFY(!editor->projname);
+
+    QVERIFY(delegate->window->close());
+    QVERIFY(editor);
+    QCOMPARE(editor->psaved, 1);
+    QVERIFY(!editor->isPlaying());
+    QVERIFY(editor->projname.has_value());
+    const auto stored = edtest::storedProject(*editor->projname);
+    QVERIFY(stored != nullptr);
+    QCOMPARE(stored->ar.size(), std::size_t(2));
+    delegate.reset();
+    Vel1Device::setWindow(nullptr);
+  }
+};
+
+int runEditorShellTests(int argc, char** argv) {
+  EditorShellTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "EditorShellTest.moc"

@@ -1,0 +1,197 @@
+// The editor's tools that open other screens and take their results: the
+// music list and menu, the music player following playback, the point
+// editor, reordering in the strip, the project browser, the settings links.
+#include <QDesktopServices>
+#include <QTest>
+#include <QUrl>
+
+#include "EditorTestSupport.h"
+#include "editor/AppLinks.h"
+#include "editor/CaptureViewController.h"
+#include "editor/FaceSettingViewController.h"
+#include "editor/MorphPlayerView.h"
+#include "editor/ProcessedMusicPlayer.h"
+#include "music/MusicController.h"
+#include "points/PointEditorViewController.h"
+#include "projects/ProjectViewController.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+#include "widgets/ActionSheet.h"
+#include "widgets/GroupedTable.h"
+#include "widgets/NavigationStack.h"
+
+namespace {
+
+fyrnel::MusicObj track(const char* name) {
+  fyrnel::MusicObj m;
+  m.musicurl = std::string(name);
+  m.vol = 1.0f;
+  return m;
+}
+
+template <class T>
+T* presentedTop(edtest::EditorWindow& w) {
+  NavigationStack* top = w.stack()->topmostStack();
+  return top == w.stack() ? nullptr : qobject_cast<T*>(top->topScreen());
+}
+
+}  // namespace
+
+// Receives the URLs the desktop would open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls << url; }
+};
+
+class EditorToolsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    if (!edtest::startGL()) QSKIP("no GL context on this machine");
+    edtest::resetModes(2, 2);
+    if (edtest::galleryFaces(3).size() < 3) QSKIP("the sample gallery was not built (no ../shared/data)");
+  }
+
+  // Without music the tool opens the music list; its choice becomes the
+  // project's music and is saved.
+  void musicListChoice() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, edtest::galleryFaces(2));
+    QCOMPARE(e->hasaudio, 0);
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolMusic, 3);
+    auto* list = presentedTop<MusicController>(w);
+    QVERIFY(list != nullptr);
+    list->setMuobj(track("A01_Sunny Steps.mp4"));
+    e->bardone(list, 1);
+    QCOMPARE(e->prj->muobj->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
+    QCOMPARE(e->hasaudio, 1);
+    QVERIFY(e->audioplayer != nullptr);
+    QCOMPARE(e->psaved, 1);
+    QVERIFY(e->projname.has_value());
+    QCOMPARE(edtest::storedProject(*e->projname)->muobj->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
+    QVERIFY(uitest::waitFor([&] { return w.stack()->presentedStack() == nullptr; }));
+  }
+
+  // With music: the menu; "Remove music" drops it.
+  void musicMenuRemove() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, edtest::galleryFaces(2));
+    e->prj->muobj = track("A01_Sunny Steps.mp4");
+    e->reAudio();
+    QCOMPARE(e->hasaudio, 1);
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolMusic, 3);
+    ActionSheet* sheet = ActionSheet::current(e);
+    QVERIFY(sheet != nullptr);
+    QCOMPARE(sheet->buttons(), QStringList({"Edit music", "Select new music", "Remove music"}));
+    QCOMPARE(sheet->cancelTitle(), QString("Cancel"));
+    sheet->tap(2);
+    QCOMPARE(e->hasaudio, 0);
+    QVERIFY(e->audioplayer == nullptr);
+    QCOMPARE(e->prj->muobj->musicurl.value_or("x"), std::string());
+    QCOMPARE(e->prj->muobj->vol, 1.0f);
+    QCOMPARE(e->psaved, 1);
+  }
+
+  // The music plays, pauses and rewinds with the morph.
+  void musicFollowsPlayback() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, edtest::galleryFaces(2));
+    e->prj->muobj = track("A01_Sunny Steps.mp4");
+    e->reAudio();
+    ProcessedMusicPlayer* music = e->audioplayer;
+    QVERIFY(music != nullptr);
+    QVERIFY(uitest::waitFor([&] { return music->isReady() || music->failed(); }, 20000));
+    QVERIFY(music->isReady());
+    QVERIFY(music->duration() > 0);
+    e->glView->player().seek(1.0f);
+    e->play();
+    QVERIFY(music->isPlaying());
+    QVERIFY(std::abs(music->position() - 1.0) < 0.2);
+    e->pause();
+    QVERIFY(!music->isPlaying());
+    e->play();
+    e->notifyEnd();
+    QVERIFY(!music->isPlaying());
+    QCOMPARE(music->position(), 0.0);
+    e->pause();
+  }
+
+  // "Edit" opens the point editor on the selected face; its result updates
+  // the face, the strip and the morph, and is saved.
+  void editTakesThePoints() {
+    edtest::resetModes(0, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto faces = edtest::galleryFaces(2);
+    edtest::giveFaces(e, faces);
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolEdit, 4);
+    auto* pe = qobject_cast<PointEditorViewController*>(w.stack()->topScreen());
+    QVERIFY(pe != nullptr);
+    QCOMPARE(pe->face(), faces[0]);
+    pointedit::PointList points = pe->arrpoint();
+    for (auto& p : points) p.x += 6;  // the whole face a little to the right
+    pe->setArrpoint(points);
+    const float before = faces[0]->orgpos.x[30];
+    e->subevent(pe, 5);
+    QCOMPARE(faces[0]->orgpos.x[30], before + 6);
+    QCOMPARE(e->psaved, 1);
+    QVERIFY(e->projname.has_value());
+  }
+
+  void dragAndDropReorders() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto faces = edtest::galleryFaces(3);
+    edtest::giveFaces(e, faces);
+    e->dragAndDrop(0, 2);
+    QCOMPARE(e->prj->ar, (std::vector<fyrnel::FaceRef>{faces[1], faces[2], faces[0]}));
+    QCOMPARE(e->psaved, 1);
+    auto stored = edtest::storedProject(*e->projname);
+    QCOMPARE(stored->ar.size(), std::size_t(3));
+    QCOMPARE(stored->ar[2]->gurl, faces[0]->gurl);
+  }
+
+  void ctrlOOpensTheProjects() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    QTest::keySequence(w.window(), QKeySequence::Open);
+    auto* browser = presentedTop<ProjectViewController>(w);
+    QVERIFY(browser != nullptr);
+    // "+": a new, empty project; the browser closes.
+    edtest::giveFaces(w.editor(), edtest::galleryFaces(2));
+    browser->onedit();
+    QVERIFY(uitest::waitFor([&] { return w.stack()->presentedStack() == nullptr; }));
+    QVERIFY(w.editor()->prj->ar.empty());
+  }
+
+  void settingsLinksOpenInTheBrowser() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    w.editor()->openSettings();
+    auto* s = qobject_cast<FaceSettingViewController*>(w.stack()->topScreen());
+    QVERIFY(s != nullptr);
+    s->table()->tap(FaceSettingViewController::kShareSection, 0);
+    s->table()->tap(FaceSettingViewController::kOtherSection, 0);
+    QDesktopServices::unsetUrlHandler("https");
+    QCOMPARE(catcher.urls, (QList<QUrl>{QUrl(editor::appLinks().rateURL), QUrl(editor::appLinks().privacyURL)}));
+  }
+};
+
+int runEditorToolsTests(int argc, char** argv) {
+  EditorToolsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "EditorToolsTest.moc"
