@@ -35,7 +35,9 @@ void CaptureViewController::buildShortcuts() {
        }},
       {QKeySequence::Save, [this] {
          pause();
-         saveProject();
+         if (!saveProject()) {
+           Alert::show(this, ui::L("Saving"), ui::L("The project could not be saved."), {ui::L("OK")});
+         }
        }},
       {QKeySequence::Open, [this] { loadproj(); }},
       {QKeySequence(Qt::Key_F1), [this] { showAbout(); }},

@@ -102,16 +102,12 @@ void CaptureViewController::loadItem(const std::shared_ptr<fyrnel::FaceProject>&
   if (!item || !item->prj) return;
   pause();
   const fyrnel::FaceProj& stored = *item->prj;
-  const int oldFace = static_cast<int>(fyrnel::currentModeSettings().facemode);
-  const int oldScreen = fyrnel::currentScreenMode();
   fyrnel::setFaceMode(fyrnel::faceModeFromStored(stored.facemode));
   fyrnel::setScreenMode(stored.screenmode);
   prj->ar = stored.ar;
   prj->muobj = stored.muobj;
   prj->screenmode = stored.screenmode;
   prj->facemode = stored.facemode;
-  Q_UNUSED(oldFace);
-  Q_UNUSED(oldScreen);
   // The faces were decoded under the modes the editor had before; re-crop
   // them under the project's modes with the crop ratios the project stored.
   notifyMode(1, 1, 0, true);

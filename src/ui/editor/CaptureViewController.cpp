@@ -114,8 +114,6 @@ void CaptureViewController::viewDidLoad() {
   fyrnel::loadSettings();
   const bool smallPhone = Vel1Device::devType() == 1;
   setStyleSheet("CaptureViewController { background: black; }");
-  const QRect screen = Vel1Device::screenRect();
-  const int W = screen.width();
 
   psaved = 1;
   prj = std::make_shared<fyrnel::FaceProj>();
@@ -127,7 +125,6 @@ void CaptureViewController::viewDidLoad() {
   glView->player().setDelegate(this);
   lastGLRect_ = GetGLRect();
 
-  const int strip = stripHeight();
   tabbar = TabAddBar::createTabBar(QRectF(stripFrame()), 0, this);
   tabbar->setObjectName("tabbar");
   tabbar->setMargin(QRectF(10, 25, 10, 2), smallPhone ? QSizeF(15, 15) : QSizeF(55, 55), 2);
@@ -135,7 +132,6 @@ void CaptureViewController::viewDidLoad() {
   tabbar->setStyleSheet("background: black;");
   tabbar->setDelegate2(this);
   tabbar->initItem();
-  Q_UNUSED(strip);
 
   buildToolBar();
   buildSliderBar();
@@ -186,7 +182,6 @@ void CaptureViewController::viewDidLoad() {
     fyrnel::ProjectManager::sharedManager().customClass = &fyrnel::FaceProject::itemClass();
     self->loadcover();
   });
-  Q_UNUSED(W);
 }
 
 void CaptureViewController::buildToolBar() {

@@ -118,6 +118,7 @@ void MusicController::start() {
 void MusicController::viewWillAppear() { start(); }
 
 void MusicController::viewDidAppear() {
+  tableView_->setFocus();
   if (pendingAdd_) {
     pendingAdd_ = false;
     onadd();

@@ -1,6 +1,7 @@
 // The editor's view set-up: what is made, the bars stacked from the bottom in
 // their order and heights, and the morph view's frame in the three screen
 // modes.
+#include <QApplication>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -106,6 +107,26 @@ class EditorLayoutTest : public QObject {
     QCOMPARE(e->GetGLRect(), expected.toRect());
     QCOMPARE(e->glView->geometry(), expected.toRect());
     QCOMPARE(e->glView->player().viewWidth(), expected.toRect().width());
+  }
+  // The window is resizable: the bars follow at once, the morph takes its
+  // new frame once the resizing rests.
+  void followsTheWindowSize() {
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 1), edtest::bandedFace(Qt::blue, Qt::blue, 1, 1)});
+    w.window()->resize(600, 800);
+    w.stack()->setGeometry(w.window()->rect());
+    QApplication::processEvents();
+    QCOMPARE(e->tabbar->geometry(), QRect(0, 800 - 44 - 100, 600, 100));
+    QCOMPARE(e->dv->geometry().width(), 600);
+    const QRectF want = QRectF((600 - 566 * 9.0 / 16) / 2, 0, 566 * 9.0 / 16, 566);  // f = 800 - 44 - 190
+    QCOMPARE(e->GetGLRect(), want.toRect());
+    QVERIFY(uitest::waitFor([&] { return e->glView->geometry() == want.toRect(); }, 3000));
+    QCOMPARE(e->imagePlay->geometry(), want.toRect());
+    QCOMPARE(e->glView->player().viewHeight(), 566);
+    // The selected face is shown again in the new frame.
+    QVERIFY(edtest::near(edtest::meanColour(e->glView->grab().toImage(), QRect(50, 100, 100, 300)), Qt::red));
   }
 };
 
