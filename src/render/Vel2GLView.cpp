@@ -274,10 +274,9 @@ void Vel2GLView::showTrans(int index, float ratio) {
 
 void Vel2GLView::show(float ratio) {
   GLLock lock;
-  if (direct_ != 0) {
-    renderDirect(ratio);
-    return;
-  }
+  // Movie frames go straight into getgltex's texture when they can; else
+  // the frame is drawn here and getgltex copies it.
+  if (direct_ != 0 && renderDirect(ratio)) return;
   renderFrame(ratio);
   redraw();
 }
@@ -307,8 +306,8 @@ void Vel2GLView::renderFrame(float ratio) {
   m_tex = blendTextures(*m_blend, m_tex1, m_tex2, 1.0f - ratio);
 }
 
-void Vel2GLView::renderDirect(float ratio) {
-  if (membuf == nullptr || m_mesh == nullptr || m_morph == nullptr) return;
+bool Vel2GLView::renderDirect(float ratio) {
+  if (membuf == nullptr || m_mesh == nullptr || m_morph == nullptr || m_morph->program == 0) return false;
   directDrawn_ = true;
   texStale_ = true;
   staleRatio_ = ratio;
@@ -319,7 +318,7 @@ void Vel2GLView::renderDirect(float ratio) {
   // picture: it holds this frame already.
   if (frame.texture == last.texture && frame.frame == last.frame + 1 && frame.image1 == last.image1 &&
       frame.image2 == last.image2 && frame.ratio == last.ratio && frame.generation == last.generation) {
-    return;
+    return true;
   }
   bindRenderTarget(membuf->framebuffer, direct_, m_outputwidth, m_outputheight);
   glDisable(GL_BLEND);
@@ -342,6 +341,7 @@ void Vel2GLView::renderDirect(float ratio) {
   m_mesh1.stnum = n1;
   m_mesh2.stnum = n2;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
 }
 
 void Vel2GLView::refreshFrame() {

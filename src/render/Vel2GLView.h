@@ -103,8 +103,9 @@ class Vel2GLView {
   int seekcount2(int frame);
   // Draws the frame of the loaded pair at the ratio into m_tex.
   void renderFrame(float ratio);
-  // Draws the frame straight into the texture getgltex was given.
-  void renderDirect(float ratio);
+  // Draws the frame straight into the texture getgltex was given; false when
+  // it cannot (no one-pass program), and nothing was done.
+  bool renderDirect(float ratio);
   // Brings m_tex up to date after frames were drawn only for getgltex.
   void refreshFrame();
   bool createFramebuffer();

@@ -256,9 +256,11 @@ TEST_F(Vel2GLViewTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
   auto view = makeView();
   view->playInit(list);  // frames 0-14 hold face 0, 15-44 transform, 45-59 hold face 1
   const int w = view->getoutwidth(), h = view->getoutheight();
+  // Two movie textures, each filled with a colour no frame has.
+  std::vector<std::uint8_t> fill(static_cast<std::size_t>(w) * h * 4, 9);
   acquireGL();
-  std::uint32_t texA = test::textureWithPixels(test::solid(w, h, 0, 0, 0, 0), w, h);
-  std::uint32_t texB = test::textureWithPixels(test::solid(w, h, 9, 9, 9, 9), w, h);
+  std::uint32_t texA = test::textureWithPixels(fill, w, h);
+  std::uint32_t texB = test::textureWithPixels(fill, w, h);
   releaseGL();
   // The frame as the view captures it, top row first like a movie frame.
   auto captured = [&](int frame) {
