@@ -32,6 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::putFile(box.documents / "p.pt", data, size);
   FaceRef face = FaceItem::createFromBURL("p", 0);
   FUZZ_CHECK(!face || (points && landmarksAreFinite(*points)));
+  if (!points) {
+    FUZZ_CHECK(face == nullptr);
+    // The rest of the way with the input padded to a whole block.
+    Bytes block(data, data + size);
+    block.resize(kPointFileSize, 0);
+    fuzz::putFile(box.documents / "p.pt", block.data(), block.size());
+    face = FaceItem::createFromBURL("p", 0);
+  }
   if (!face) return 0;
   fuzz::checkFace(*face);
   face->flip();

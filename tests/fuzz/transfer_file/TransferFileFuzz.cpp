@@ -20,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mmp* read = readTransferPoints(file);
   FUZZ_CHECK(!read || size == sizeof(mmp));
   if (read) FUZZ_CHECK(read->count == 66);
+  if (size != sizeof(mmp)) {
+    FUZZ_CHECK(FaceItem::createFromTransfer(file, box.input / "t.jpg", "t") == nullptr);
+    // The rest of the way with the input cut or padded to the right length.
+    Bytes whole(data, data + std::min(size, sizeof(mmp)));
+    whole.resize(sizeof(mmp), 0);
+    fuzz::putFile(file, whole.data(), whole.size());
+    size = whole.size();
+  }
 
   fuzz::resetSettings(1, 0);
   std::error_code ec;
