@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/Log.h"
@@ -55,7 +58,47 @@ std::optional<fs::path> pathFromFileURL(const std::string& url) {
   return fs::path(out);
 }
 
+// The file as it is on disk (links and ".." resolved), or empty.
+fs::path onDisk(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::canonical(p, ec);
+  return ec ? fs::path() : c;
+}
+
+bool within(const fs::path& file, const fs::path& folder) {
+  if (file.empty() || folder.empty()) return false;
+  auto [f, rest] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+  (void)rest;
+  return f == folder.end();
+}
+
+std::mutex& allowedMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<fs::path>& allowedFiles() {
+  static std::set<fs::path> files;
+  return files;
+}
+
 }  // namespace
+
+bool isLibraryFile(const fs::path& file) {
+  const fs::path f = onDisk(file);
+  if (f.empty()) return false;
+  for (const fs::path& folder : {paths::userDir("XDG_MUSIC_DIR", "Music"), paths::userDir("XDG_VIDEOS_DIR", "Videos"),
+                                 paths::documentsDir()}) {
+    if (within(f, onDisk(folder))) return true;
+  }
+  return false;
+}
+
+void allowMusicFile(const fs::path& file) {
+  fs::path f = onDisk(file);
+  if (f.empty()) return;
+  std::lock_guard lock(allowedMutex());
+  allowedFiles().insert(f);
+}
 
 std::optional<std::string> musicFolderForType(std::int32_t type) {
   const std::string res = withSlash(paths::resourceDir());
@@ -84,6 +127,13 @@ std::optional<fs::path> MusicItem::fullurl() const {
     if (!p || !readableFile(*p)) {
       if (!url.empty()) logLine("Music source of kind %d is not a readable file: %s", type, url.c_str());
       return std::nullopt;
+    }
+    if (!isLibraryFile(*p)) {
+      std::lock_guard lock(allowedMutex());
+      if (allowedFiles().count(onDisk(*p)) == 0) {
+        logLine("Refused music file %s: not in the music, video or documents folder", p->c_str());
+        return std::nullopt;
+      }
     }
     return p;
   }

@@ -28,13 +28,25 @@ class MusicItem {
   //   6 imported music    documents + "upmusic/"
   //   7 imported effect   documents + "upsoundfx/"
   // For the folder kinds `url` must be one file name; anything else (a path,
-  // "..", empty) is refused. Kinds 1 and 2 must name a readable regular file.
+  // "..", empty) is refused. Kinds 1 and 2 must name a readable regular file
+  // of the user's library (isLibraryFile) or one the user chose in this run
+  // (allowMusicFile): a project from elsewhere cannot make Fyrnel read any
+  // other file.
   std::optional<std::filesystem::path> fullurl() const;
 
   // Same kind and same `url`.
   bool isEqual(const MusicItem& other) const { return type == other.type && url == other.url; }
   bool operator==(const MusicItem& other) const { return isEqual(other); }
 };
+
+// True when the file (links followed) lies in the user's music or video
+// folder or in the documents folder.
+bool isLibraryFile(const std::filesystem::path& file);
+
+// Lets kinds 1 and 2 name this file for the rest of the process although it
+// lies outside the library: a file the user picked by hand (the command
+// line's --music, a file dialog).
+void allowMusicFile(const std::filesystem::path& file);
 
 // The folder (ending in a separator) of a folder kind, or none.
 std::optional<std::string> musicFolderForType(std::int32_t type);

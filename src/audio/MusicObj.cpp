@@ -1,8 +1,22 @@
 #include "audio/MusicObj.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/media/Composition.h"
 
 namespace fyrnel {
+
+namespace {
+
+// A stored number pinned to [lo, hi]; what is not a number reads as 0, as a
+// missing key does.
+float pinned(float v, float lo, float hi) {
+  if (std::isnan(v)) return 0.0f;
+  return std::clamp(v, lo, hi);
+}
+
+}  // namespace
 
 MusicObj MusicObj::noMusic() {
   MusicObj m;
@@ -37,15 +51,20 @@ MusicObj MusicObj::initWithCoder(const KeyedUnarchiver& coder) {
   MusicObj m;
   m.musicurl = coder.decodeString("music");
   m.musictype = coder.decodeInt32("musictype");
-  m.musiclen = coder.decodeFloat("musiclen");
-  m.rate = coder.decodeFloat("rate");
-  m.st = coder.decodeFloat("st");
-  m.et = coder.decodeFloat("et");
+  // A damaged or foreign archive may hold numbers no music screen gives;
+  // they are pinned to what the screens give (speed 1/4..4 or 0 for 1,
+  // volume 0..32, pitch within two octaves, times 0..kMaxMusicSeconds) so the
+  // mix stays one the audio filters and the encoder accept.
+  m.musiclen = pinned(coder.decodeFloat("musiclen"), 0, kMaxMusicSeconds);
+  const float rate = coder.decodeFloat("rate");
+  m.rate = rate > 0.0f ? std::clamp(rate, 0.25f, 4.0f) : 0.0f;
+  m.st = pinned(coder.decodeFloat("st"), 0, kMaxMusicSeconds);
+  m.et = pinned(coder.decodeFloat("et"), 0, kMaxMusicSeconds);
   m.mode = coder.decodeInt32("mode");
-  m.vol = coder.decodeFloat("vol");
-  m.fadein = coder.decodeFloat("fadein");
-  m.fadeout = coder.decodeFloat("fadeout");
-  m.pitch = coder.decodeFloat("pitch");
+  m.vol = pinned(coder.decodeFloat("vol"), 0, 32);
+  m.fadein = pinned(coder.decodeFloat("fadein"), 0, kMaxMusicSeconds);
+  m.fadeout = pinned(coder.decodeFloat("fadeout"), 0, kMaxMusicSeconds);
+  m.pitch = pinned(coder.decodeFloat("pitch"), -2400, 2400);
   return m;
 }
 

@@ -15,6 +15,9 @@
 
 namespace fyrnel {
 
+// The longest time a stored music setting names (range ends, fades), seconds.
+inline constexpr float kMaxMusicSeconds = 24 * 3600;
+
 class MusicObj : public Archivable {
  public:
   MusicObj() = default;  // every number 0, `musicurl` none
@@ -37,7 +40,7 @@ class MusicObj : public Archivable {
 
   // Keyed archive ("music", "musictype", "musiclen", "rate", "st", "et",
   // "mode", "vol", "fadein", "fadeout", "pitch"); a missing key reads as 0
-  // or none.
+  // or none, and numbers outside what the music screens give are pinned.
   std::string archiveClassName() const override { return "MusicObj"; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
   static MusicObj initWithCoder(const KeyedUnarchiver& coder);

@@ -152,6 +152,7 @@ int runMake(const std::vector<std::string>& args) {
   if (saveProject) {
     ProjectManager& store = ProjectManager::sharedManager();
     store.customClass = &FaceProject::itemClass();
+    if (project->muobj && !keepMusicWithProject(*project->muobj)) return kFailure;
     FaceProject item;
     item.prj = project;
     if (store.saveProject(item)) {

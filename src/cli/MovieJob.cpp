@@ -147,7 +147,8 @@ int renderMovie(const MovieRequest& request) {
   pipeline->outvideo = silent;
   pipeline->updateHasaudio();
   if (request.project->muobj && !pipeline->hasaudio) {
-    say(request.quiet, "The music cannot be played; the movie is made without it.");
+    // Not progress: the user hears about it even with --quiet.
+    say(false, "The music cannot be played; the movie is made without it.");
   }
   const fs::path exported = work / "out_cli.mp4";
   bool exportDone = false;

@@ -5,6 +5,7 @@
 #include "audio/MusicItem.h"
 #include "cli/CliSession.h"
 #include "cli/Progress.h"
+#include "platform/AtomicFile.h"
 #include "platform/media/Asset.h"
 
 namespace fyrnel::cli {
@@ -45,6 +46,42 @@ std::optional<MusicObj> builtInTrack(const std::string& name) {
   return std::nullopt;
 }
 
+namespace {
+
+bool sameContent(const fs::path& a, const Bytes& b) {
+  auto bytes = readWholeFile(a, b.size());
+  return bytes && *bytes == b;
+}
+
+}  // namespace
+
+bool keepMusicWithProject(MusicObj& music) {
+  if (music.musictype != 1 || !music.musicurl || music.musicurl->empty()) return true;
+  const fs::path file = *music.musicurl;
+  if (isLibraryFile(file)) return true;
+  const fs::path folder = *musicFolderForType(6);
+  auto bytes = readWholeFile(file, std::size_t{1} << 30);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!bytes || ec) {
+    sayError(file.string() + ": the music cannot be copied into " + folder.string());
+    return false;
+  }
+  // The file's own name, numbered when another file already has it.
+  const std::string stem = file.stem().string(), ext = file.extension().string();
+  std::string name = file.filename().string();
+  for (int n = 2; fs::exists(folder / name, ec) && !sameContent(folder / name, *bytes); ++n) {
+    name = stem + "_" + std::to_string(n) + ext;
+  }
+  if (!fs::exists(folder / name, ec) && !writeFileAtomic(folder / name, *bytes)) {
+    sayError(file.string() + ": the music cannot be copied into " + folder.string());
+    return false;
+  }
+  music.musictype = 6;
+  music.musicurl = name;
+  return true;
+}
+
 int MusicOptions::build(std::optional<MusicObj>& out) const {
   out.reset();
   if (!music) {
@@ -67,6 +104,8 @@ int MusicOptions::build(std::optional<MusicObj>& out) const {
     MusicItem item;
     item.type = 1;
     item.url = fs::absolute(*music, ec).string();
+    // Chosen by hand on the command line: readable wherever it lies.
+    allowMusicFile(item.url);
     m = MusicObj::defaultsFor(item);
   } else if (auto track = builtInTrack(*music)) {
     m = *track;

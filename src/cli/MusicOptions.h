@@ -19,6 +19,12 @@ struct MusicOptions {
   int build(std::optional<MusicObj>& out) const;
 };
 
+// Before a project is saved with it: a music file from outside the user's
+// library is copied into the imported-music folder of the documents and the
+// setting names that copy, so the project keeps its music (a saved project
+// never names files elsewhere). False, after a message, when the copy fails.
+bool keepMusicWithProject(MusicObj& music);
+
 // The built-in track named `name` (with or without ".mp4"), as a music setting.
 std::optional<MusicObj> builtInTrack(const std::string& name);
 

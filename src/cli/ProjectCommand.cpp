@@ -95,6 +95,19 @@ int runProject(const std::vector<std::string>& args) {
     sayError("project '" + name + "' cannot be read (damaged or of another kind)");
     return kFailure;
   }
+  // A face whose stored files are gone or damaged decodes as an empty record.
+  std::vector<FaceRef> usable;
+  const std::size_t total = item->prj->ar.size();
+  for (std::size_t i = 0; i < total; ++i) {
+    const FaceRef& face = item->prj->ar[i];
+    if (face && face->orgImage) {
+      usable.push_back(face);
+    } else {
+      sayError("project '" + name + "': face " + std::to_string(i + 1) + " of " + std::to_string(total) +
+               " cannot be loaded (its files are missing or damaged); left out");
+    }
+  }
+  item->prj->ar = std::move(usable);
   applyProjectModes(*item->prj);
   if (item->prj->ar.size() < 2) {
     sayError("project '" + name + "' has fewer than two faces that can be loaded");

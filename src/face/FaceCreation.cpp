@@ -142,6 +142,12 @@ std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, con
     return nullptr;
   }
   addForeheadPoints(points);
+  // Points near the float range give eye centres and a forehead that are not
+  // numbers; such a face could be stored but never loaded again.
+  if (!landmarksAreFinite(points)) {
+    logLine("transfer file %s holds points too far outside any picture", path.c_str());
+    return nullptr;
+  }
   Image picture = Image::fromFile(imagepath);
   if (!picture) {
     logLine("picture %s cannot be read; nothing stored", imagepath.c_str());

@@ -30,8 +30,9 @@ std::shared_ptr<FaceItem> FaceItem::initWithCoder(const KeyedUnarchiver& coder) 
     return std::make_shared<FaceItem>();
   }
   face->adjustRatio(coder.decodeFloat("cropratio"), coder.decodeInt32("croptype"));
-  face->stillTime = coder.decodeFloat("stilltime");
-  face->translateTime = coder.decodeFloat("translatetime");
+  // A damaged or foreign archive must not make a morph endless or negative.
+  face->stillTime = storedSeconds(coder.decodeDouble("stilltime"));
+  face->translateTime = storedSeconds(coder.decodeDouble("translatetime"));
   if (coder.decodeInt32("flip") != 0) face->flip();
   return face;
 }

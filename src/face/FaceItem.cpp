@@ -54,6 +54,11 @@ std::vector<cv::Point2d> FaceItem::readPointArray(std::int32_t flag) const {
   return pointsArray(x, y, n);
 }
 
+float storedSeconds(double seconds) {
+  if (!(seconds > 0.0)) return 0.0f;  // negative, zero or not a number
+  return seconds < kMaxFaceSeconds ? static_cast<float>(seconds) : kMaxFaceSeconds;
+}
+
 fs::path FaceItem::docDir() { return paths::documentsDir(); }
 
 fs::path FaceItem::facePath(int kind) {
@@ -80,13 +85,11 @@ bool FaceItem::writeFiles() {
   const std::string& name = *gurl;
   bool wroteAny = false;
 
-  float defaultRatio = currentModeSettings().cropratio;
-  float relative = defaultRatio != 0.0f ? cropratio / defaultRatio : NAN;
-  wroteAny |= writePointFile(dir / (name + ".pt"), orgpos, relative);
-
+  // The point file goes last: a face whose point file is there has its
+  // picture too, even when the process dies half-way through.
   if (b == 0 && orgImage) {
     Bytes jpg = orgImage.jpegData(0.85);
-    if (!jpg.empty()) wroteAny |= writeFileAtomic(dir / (name + ".jpg"), jpg);
+    if (jpg.empty() || !writeFileAtomic(dir / (name + ".jpg"), jpg)) return false;
   }
   b = 1;
 
@@ -99,6 +102,10 @@ bool FaceItem::writeFiles() {
     Bytes jpg = thumb.jpegData(0.7);
     if (!jpg.empty()) wroteAny |= writeFileAtomic(dir / (name + "_thumb.jpg"), jpg);
   }
+
+  float defaultRatio = currentModeSettings().cropratio;
+  float relative = defaultRatio != 0.0f ? cropratio / defaultRatio : NAN;
+  wroteAny |= writePointFile(dir / (name + ".pt"), orgpos, relative);
 
   SaveURL();
   return wroteAny;

@@ -130,6 +130,12 @@ class FaceItem : public Archivable {
 
 using FaceRef = std::shared_ptr<FaceItem>;
 
+// The longest keep or transform time a face takes from a file, seconds.
+inline constexpr float kMaxFaceSeconds = 60.0f;
+// A keep or transform time read from a file (project, sample set), pinned to
+// 0..kMaxFaceSeconds; what is not a number reads as 0.
+float storedSeconds(double seconds);
+
 // Name of the source index in the documents folder.
 inline constexpr const char* kListJsonName = "list.json";
 

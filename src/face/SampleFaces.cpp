@@ -4,20 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonNumbers.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
 namespace fyrnel {
-namespace {
-
-// A JSON number truncated to an integer (pinned to the int range first).
-int truncatedInt(const nlohmann::json& v) {
-  double d = v.get<double>();
-  if (!(d == d)) return 0;
-  return static_cast<int>(std::clamp(d, -2147483648.0, 2147483647.0));
-}
-
-}  // namespace
 
 std::vector<FaceRef> loadSampleFaces(std::optional<std::string>* musicPath, double* musicStart) {
   const auto file = paths::resourceDir() / "default.json";
@@ -26,15 +17,15 @@ std::vector<FaceRef> loadSampleFaces(std::optional<std::string>* musicPath, doub
     logLine("no sample set: %s cannot be read", file.c_str());
     return {};
   }
-  auto set = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  auto set = nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
   if (set.is_discarded() || !set.is_object()) {
     logLine("no sample set: default.json is not a JSON object");
     return {};
   }
-  auto member = [&](const char* key) { return set.contains(key) ? set[key] : nlohmann::json(); };
-  const nlohmann::json urls = member("url");
-  const nlohmann::json systems = member("system");
-  const nlohmann::json params = member("param");
+  auto member = [&](const char* key) { return set.contains(key) ? set[key] : nlohmann::ordered_json(); };
+  const nlohmann::ordered_json urls = member("url");
+  const nlohmann::ordered_json systems = member("system");
+  const nlohmann::ordered_json params = member("param");
   if (!urls.is_array() || !systems.is_array() || urls.size() != systems.size()) {
     logLine("no sample set: \"url\" and \"system\" are not lists of the same length");
     return {};
@@ -57,12 +48,12 @@ std::vector<FaceRef> loadSampleFaces(std::optional<std::string>* musicPath, doub
       logLine("sample set: face name \"%s\" refused: not a single file name", name.c_str());
       continue;
     }
-    FaceRef face = FaceItem::createFromBURL(name, truncatedInt(systems[i]));
+    FaceRef face = FaceItem::createFromBURL(name, json_numbers::toInt32(systems[i]));
     if (!face) continue;
     if (withParams) {
-      face->adjustRatio(params[4 * i].get<float>(), truncatedInt(params[4 * i + 1]));
-      face->stillTime = params[4 * i + 2].get<float>();
-      face->translateTime = params[4 * i + 3].get<float>();
+      face->adjustRatio(params[4 * i].get<float>(), json_numbers::toInt32(params[4 * i + 1]));
+      face->stillTime = storedSeconds(params[4 * i + 2].get<double>());
+      face->translateTime = storedSeconds(params[4 * i + 3].get<double>());
     } else {
       face->stillTime = 0.3f;
       face->translateTime = 4.0f;
@@ -73,10 +64,10 @@ std::vector<FaceRef> loadSampleFaces(std::optional<std::string>* musicPath, doub
     logLine("no sample set: none of its faces could be loaded");
     return {};
   }
-  const nlohmann::json audio = member("audiourl");
+  const nlohmann::ordered_json audio = member("audiourl");
   if (audio.is_string()) {
     if (musicPath) *musicPath = audio.get<std::string>();
-    const nlohmann::json start = member("audiostart");
+    const nlohmann::ordered_json start = member("audiostart");
     if (musicStart) *musicStart = start.is_number() ? start.get<double>() : 0.0;
   }
   return faces;

@@ -32,7 +32,9 @@ int exifOrientation(Span seg) {
     return little ? (u16(p) | u16(p + 2) << 16) : (u16(p) << 16 | u16(p + 2));
   };
   if (u16(2) != 42) return 1;
-  std::uint32_t ifd = u32(4);
+  // Offsets are taken in the span's width: an offset near 2^32 must not wrap
+  // around to a small one.
+  const std::size_t ifd = u32(4);
   if (ifd + 2 > tiff.size()) return 1;
   std::uint32_t count = u16(ifd);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -57,6 +59,7 @@ ImageHeader readJpeg(Span d) {
   const std::size_t n = d.size();
   std::size_t p = 2;
   bool sawExif = false;
+  bool sawFrame = false;
   while (p < n) {
     if (d[p] != 0xFF) return h;  // corrupt: no marker where one must be
     while (p < n && d[p] == 0xFF) ++p;  // fill bytes
@@ -72,7 +75,11 @@ ImageHeader readJpeg(Span d) {
     std::size_t len = be16(d, p);
     if (len < 2 || p + len > n) return h;
     Span seg = d.subspan(p + 2, len - 2);
-    if (isSof(m) && seg.size() >= 6) {
+    if (isSof(m)) {
+      // The decoder takes the first frame header and refuses a second one; a
+      // size read from a later one would let a huge picture past the limit.
+      if (sawFrame || seg.size() < 6) return h;
+      sawFrame = true;
       h.height = be16(seg, 1);
       h.width = be16(seg, 3);
     } else if (m == 0xE1 && !sawExif && seg.size() >= 6 && std::memcmp(seg.data(), "Exif\0\0", 6) == 0) {

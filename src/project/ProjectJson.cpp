@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/AtomicFile.h"
+#include "platform/JsonNumbers.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "project/FaceProject.h"
@@ -13,14 +14,14 @@ std::shared_ptr<FaceProj> FaceProject::loadItem2(const std::string& name, const 
   if (!paths::isSingleComponent(name)) return nullptr;
   auto bytes = readWholeFile(folder / (name + ".js"), 16u << 20);
   if (!bytes) return nullptr;
-  auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  auto doc = nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return nullptr;
   auto url = doc.find("url");
   auto system = doc.find("system");
   if (url == doc.end() || system == doc.end() || !url->is_array() || !system->is_array()) return nullptr;
   if (url->size() != system->size()) return nullptr;
 
-  const nlohmann::json* param = nullptr;
+  const nlohmann::ordered_json* param = nullptr;
   if (auto p = doc.find("param"); p != doc.end() && p->is_array() && p->size() == 4 * system->size()) {
     bool numeric = true;
     for (const auto& v : *p) numeric = numeric && v.is_number();
@@ -32,12 +33,13 @@ std::shared_ptr<FaceProj> FaceProject::loadItem2(const std::string& name, const 
     const auto& u = (*url)[i];
     const auto& s = (*system)[i];
     if (!u.is_string() || !s.is_number()) continue;
-    FaceRef face = FaceItem::createFromBURL(u.get<std::string>(), static_cast<int>(s.get<double>()));
+    // Kinds and crop types far outside the int range are pinned, not wrapped.
+    FaceRef face = FaceItem::createFromBURL(u.get<std::string>(), json_numbers::toInt32(s));
     if (!face) continue;
     if (param) {
-      face->adjustRatio((*param)[4 * i].get<float>(), static_cast<int>((*param)[4 * i + 1].get<double>()));
-      face->stillTime = (*param)[4 * i + 2].get<float>();
-      face->translateTime = (*param)[4 * i + 3].get<float>();
+      face->adjustRatio((*param)[4 * i].get<float>(), json_numbers::toInt32((*param)[4 * i + 1]));
+      face->stillTime = storedSeconds((*param)[4 * i + 2].get<double>());
+      face->translateTime = storedSeconds((*param)[4 * i + 3].get<double>());
     }
     project->ar.push_back(std::move(face));
   }

@@ -3,54 +3,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ChildProcess.h"
+#include "CliSupport.h"
 #include "support/TestSupport.h"
 
 namespace fyrnel {
 namespace {
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int status;
-  std::string output;
-};
-
-CliRun cli(std::vector<std::string> args) {
-  args.insert(args.begin(), FYRNEL_CLI);
-  ProcessOptions options;
-  options.maxOutput = 1 << 20;
-  ProcessResult r = runProcess(args, options);
-  return {r.started ? r.exitCode : -1, r.output};
-}
+using test::cli;
+using test::CliRun;
+using test::Probe;
 
 std::string london(const char* name) { return (test::dataDir() / "faces/london" / name).string(); }
 
-struct Probe {
-  int width = 0, height = 0, frames = 0;
-  double fps = 0, videoSeconds = 0, audioSeconds = 0;
-  std::string audioCodec;
-};
-
 Probe probe(const fs::path& movie) {
-  ProcessResult r = runProcess({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-of", "json",
-                                movie.string()});
-  EXPECT_TRUE(r.succeeded()) << r.output;
-  Probe p;
-  auto doc = nlohmann::json::parse(r.output, nullptr, false);
-  if (doc.is_discarded()) return p;
-  for (const auto& s : doc["streams"]) {
-    if (s["codec_type"] == "video") {
-      p.width = s["width"];
-      p.height = s["height"];
-      p.frames = std::stoi(s["nb_read_frames"].get<std::string>());
-      std::string rate = s["r_frame_rate"];
-      p.fps = std::stod(rate.substr(0, rate.find('/'))) / std::stod(rate.substr(rate.find('/') + 1));
-      p.videoSeconds = std::stod(s["duration"].get<std::string>());
-    } else if (s["codec_type"] == "audio") {
-      p.audioCodec = s["codec_name"];
-      p.audioSeconds = std::stod(s["duration"].get<std::string>());
-    }
-  }
+  Probe p = test::probe(movie);
+  EXPECT_TRUE(p.ok) << movie;
   return p;
 }
 

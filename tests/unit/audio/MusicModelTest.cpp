@@ -148,6 +148,40 @@ TEST(MusicObjTest, MissingKeysDecodeAsZeroAndNone) {
   EXPECT_EQ(r.fadein, 0.0f);
 }
 
+// Numbers no music screen gives, from a damaged or foreign archive, are
+// pinned; a stored setting inside the ranges comes back as it was.
+TEST(MusicObjTest, StoredNumbersOutsideTheScreensRangesArePinned) {
+  auto decode = [](const std::string& members) {
+    auto coder = KeyedUnarchiver::fromText(R"({"$archive": "fyrnel", "$version": 1, "$top": {"$class": "MusicObj", )" +
+                                           members + "}}");
+    EXPECT_TRUE(coder.has_value()) << members;
+    return MusicObj::initWithCoder(*coder);
+  };
+  MusicObj wild = decode(R"("rate": "nan", "st": -30, "et": 1e30, "vol": "inf", "fadein": "nan",
+                            "fadeout": -1, "pitch": 1e9, "musiclen": "-inf", "mode": 77)");
+  EXPECT_EQ(wild.rate, 0.0f);  // plays at speed 1
+  EXPECT_EQ(wild.st, 0.0f);
+  EXPECT_EQ(wild.et, kMaxMusicSeconds);
+  EXPECT_EQ(wild.vol, 32.0f);
+  EXPECT_EQ(wild.fadein, 0.0f);
+  EXPECT_EQ(wild.fadeout, 0.0f);
+  EXPECT_EQ(wild.pitch, 2400.0f);
+  EXPECT_EQ(wild.musiclen, 0.0f);
+  EXPECT_EQ(wild.mode, 77);
+  MusicObj low = decode(R"("rate": 0.01, "vol": -2, "pitch": "-inf")");
+  EXPECT_EQ(low.rate, 0.25f);
+  EXPECT_EQ(low.vol, 0.0f);
+  EXPECT_EQ(low.pitch, -2400.0f);
+  MusicObj fine = decode(R"("rate": 3.5, "st": 2.25, "et": 40.125, "vol": 0.75, "fadein": 3, "fadeout": 4.5,
+                            "pitch": -300, "musiclen": 61.5)");
+  EXPECT_EQ(fine.rate, 3.5f);
+  EXPECT_EQ(fine.st, 2.25f);
+  EXPECT_EQ(fine.et, 40.125f);
+  EXPECT_EQ(fine.vol, 0.75f);
+  EXPECT_EQ(fine.pitch, -300.0f);
+  EXPECT_EQ(fine.musiclen, 61.5f);
+}
+
 TEST(MusicObjTest, CopyIsIndependent) {
   MusicObj a = MusicObj::noMusic();
   a.musicurl = "x.m4a";

@@ -10,6 +10,7 @@
 #include "face/FaceItem.h"
 #include "face/FacePoints.h"
 #include "face/PointFile.h"
+#include "platform/Dispatch.h"
 #include "FaceFixtures.h"
 #include "support/TestSupport.h"
 
@@ -76,6 +77,54 @@ TEST_F(FaceCreationTest, RealPhotoGivesAStoredFaceInImageSpace) {
   FaceRef g = FaceItem::createFromBURL(*f->gurl, 0);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(std::memcmp(g->orgpos.x, f->orgpos.x, 250 * sizeof(float)), 0);
+}
+
+// The detection pass as the editor runs it: one worker takes the picked
+// photos one after another and hands each new face to the main loop, which
+// appends it. A second pass running at the same time (the detector keeps its
+// results in process-wide records) changes nothing about either.
+TEST_F(FaceCreationTest, DetectionPassOnWorkersHandsFacesToTheMainLoop) {
+  const std::vector<fs::path> photos = {london("001_03.jpg"), london("002_03.jpg"), london("003_03.jpg")};
+  std::vector<Image> pictures;
+  for (const fs::path& p : photos) pictures.push_back(Image::fromFile(p).limitSize(600));
+
+  // Alone first, for the points to compare with.
+  std::vector<mm> alone;
+  for (const Image& picture : pictures) {
+    FaceRef f = FaceItem::prepareFromImage(picture, nullptr);
+    ASSERT_NE(f, nullptr);
+    alone.push_back(f->orgpos);
+  }
+
+  dispatch::setMainThread();
+  std::vector<FaceRef> project, other;
+  bool workerOffMain = true;
+  {
+    dispatch::SerialQueue pass, secondPass;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      pass.post([&, i] {
+        workerOffMain = workerOffMain && !dispatch::isMainThread();
+        FaceRef face = FaceItem::createFromImage(pictures[i], std::nullopt);
+        dispatch::postMain([&, face] { project.push_back(face); });
+      });
+      secondPass.post([&, i] {
+        FaceRef face = FaceItem::prepareFromImage(pictures[pictures.size() - 1 - i], nullptr);
+        dispatch::postMain([&, face] { other.push_back(face); });
+      });
+    }
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return project.size() == 3 && other.size() == 3; },
+                                       std::chrono::minutes(2)));
+  }
+  EXPECT_TRUE(workerOffMain);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    ASSERT_NE(project[i], nullptr);
+    ASSERT_NE(other[i], nullptr);
+    // In the order the photos were picked, each with its own points.
+    EXPECT_EQ(std::memcmp(&project[i]->orgpos, &alone[i], sizeof(mm)), 0) << i;
+    EXPECT_EQ(std::memcmp(&other[i]->orgpos, &alone[pictures.size() - 1 - i], sizeof(mm)), 0) << i;
+    ASSERT_TRUE(project[i]->gurl);
+    EXPECT_TRUE(fs::exists(FaceItem::docDir() / (*project[i]->gurl + ".pt")));
+  }
 }
 
 TEST_F(FaceCreationTest, AKnownIdentifierReusesTheStoredFaceWithoutDetecting) {
@@ -238,13 +287,22 @@ TEST_F(NoDetectTest, TransferFileOfAnotherLengthOrAMissingPictureStoresNothing) 
   std::ofstream(dir / "long.pt", std::ios::binary) << std::string(2056, '\0');
   std::string good(2052, '\0');
   std::ofstream(dir / "good.pt", std::ios::binary) << good;
+  // Finite points whose eye centres and forehead overflow the float range.
+  std::string far(2052, '\0');
+  for (int i = 0; i < 68; ++i) {
+    const float v = 3.0e38f;
+    std::memcpy(far.data() + 4 * i, &v, 4);
+    std::memcpy(far.data() + 1024 + 4 * i, &v, 4);
+  }
+  std::ofstream(dir / "far.pt", std::ios::binary) << far;
   struct Case {
     const char* points;
     const char* picture;
     const char* title;
   };
   for (Case c : {Case{"short.pt", "p.jpg", "a"}, Case{"long.pt", "p.jpg", "b"}, Case{"missing.pt", "p.jpg", "c"},
-                 Case{"good.pt", "missing.jpg", "d"}, Case{"good.pt", "p.jpg", "../e"}}) {
+                 Case{"good.pt", "missing.jpg", "d"}, Case{"good.pt", "p.jpg", "../e"},
+                 Case{"far.pt", "p.jpg", "f"}}) {
     test::LogCapture log;
     EXPECT_EQ(FaceItem::createFromTransfer(dir / c.points, dir / c.picture, c.title), nullptr) << c.points;
     EXPECT_FALSE(log.all().empty()) << c.points;

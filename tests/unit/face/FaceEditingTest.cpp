@@ -173,6 +173,28 @@ TEST_F(FaceEditingTest, ArchivedMirroredFaceDecodesMirrored) {
   EXPECT_FLOAT_EQ(g->orgpos.x[36], W - stored.x[45]);
 }
 
+// Times from a damaged or foreign archive: not numbers, negative or endless
+// ones would make the morph empty or never end; they are pinned to 0..60 s.
+TEST_F(FaceEditingTest, ArchivedTimesOutsideTheirRangeArePinned) {
+  ASSERT_NE(storedFace("f"), nullptr);
+  struct Case {
+    const char* stored;
+    float expected;
+  };
+  for (Case c : {Case{"\"nan\"", 0.0f}, Case{"-3", 0.0f}, Case{"\"-inf\"", 0.0f}, Case{"\"inf\"", 60.0f},
+                 Case{"1e30", 60.0f}, Case{"1e300", 60.0f}, Case{"59.5", 59.5f}, Case{"0.25", 0.25f}}) {
+    const std::string text = std::string(R"({"$archive": "fyrnel", "$version": 1, "$top": {"$class": "FaceItem",)") +
+                             R"( "gurl": "f", "cropratio": 0.8, "stilltime": )" + c.stored +
+                             R"(, "translatetime": )" + c.stored + "}}";
+    auto coder = KeyedUnarchiver::fromText(text);
+    ASSERT_TRUE(coder) << text;
+    FaceRef g = FaceItem::initWithCoder(*coder);
+    ASSERT_TRUE(g && g->orgImage) << c.stored;
+    EXPECT_EQ(g->stillTime, c.expected) << c.stored;
+    EXPECT_EQ(g->translateTime, c.expected) << c.stored;
+  }
+}
+
 TEST_F(FaceEditingTest, ArchiveOfAFaceWithoutFilesDecodesAsAnEmptyRecord) {
   FaceItem ghost;
   ghost.gurl = "gone";

@@ -4,6 +4,7 @@
 
 #include "platform/Image.h"
 #include "platform/ImageCache.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 namespace fyrnel {
@@ -20,22 +21,7 @@ Bytes encode(const cv::Mat& m, const std::string& ext, std::vector<int> params =
   return out;
 }
 
-// A JPEG with an EXIF APP1 segment carrying the orientation tag.
-Bytes jpegWithOrientation(const cv::Mat& m, int orientation) {
-  Bytes jpg = encode(m, ".jpg", {cv::IMWRITE_JPEG_QUALITY, 95});
-  const std::uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,  // header, IFD0 at 8
-                               1, 0,                          // one entry
-                               0x12, 0x01, 3, 0, 1, 0, 0, 0,  // Orientation, SHORT, count 1
-                               static_cast<std::uint8_t>(orientation), 0, 0, 0,
-                               0, 0, 0, 0};  // no next IFD
-  Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  app1.insert(app1.end(), std::begin(tiff), std::end(tiff));
-  std::size_t len = app1.size() - 2;
-  app1[2] = static_cast<std::uint8_t>(len >> 8);
-  app1[3] = static_cast<std::uint8_t>(len & 0xFF);
-  jpg.insert(jpg.begin() + 2, app1.begin(), app1.end());
-  return jpg;
-}
+using test::jpegWithOrientation;
 
 TEST(ImageTest, DecodesARealPhotograph) {
   Image img = Image::fromFile(test::dataDir() / "faces/london/001_03.jpg");
@@ -70,6 +56,39 @@ TEST(ImageTest, AppliesAllEightExifOrientations) {
     cv::Mat px = img.pixels();
     EXPECT_TRUE(near(px.at<cv::Vec3b>(2, 2), c.topLeft)) << "orientation " << c.orientation;
     EXPECT_TRUE(near(px.at<cv::Vec3b>(2, px.cols - 3), c.topRight)) << "orientation " << c.orientation;
+  }
+}
+
+// EXIF blocks whose offsets or counts point past their segment: the
+// orientation reads as upright and nothing outside the file is read (an IFD
+// offset near 2^32 once wrapped around the bounds check).
+TEST(ImageTest, ExifPointingOutsideItsSegmentReadsAsUpright) {
+  struct Case {
+    const char* what;
+    std::uint32_t offset;
+    std::uint16_t count;
+  };
+  const Case cases[] = {
+      {"IFD offset 2^32 - 1", 0xFFFFFFFFu, 1},
+      {"IFD offset 2^32 - 2", 0xFFFFFFFEu, 1},
+      {"IFD offset 2^31", 0x80000000u, 1},
+      {"IFD offset just past the end", 25, 1},
+      {"more entries than the segment holds", 8, 3},
+  };
+  const cv::Mat stored = test::quadrants(64, 32);
+  for (const Case& c : cases) {
+    Bytes jpg = jpegWithOrientation(stored, 6);
+    jpg[2 + 4 + 6 + 10] = 0x31;  // the one entry is not the orientation tag
+    // SOI, APP1 marker and length, "Exif\0\0", then the TIFF header with the
+    // IFD offset at its byte 4 and the entry count at byte 8.
+    const std::size_t tiff = 2 + 4 + 6;
+    for (int k = 0; k < 4; ++k) jpg[tiff + 4 + k] = static_cast<std::uint8_t>(c.offset >> (8 * k));
+    jpg[tiff + 8] = static_cast<std::uint8_t>(c.count & 0xFF);
+    jpg[tiff + 9] = static_cast<std::uint8_t>(c.count >> 8);
+    EXPECT_EQ(readImageHeader(jpg).orientation, 1) << c.what;
+    Image img = Image::fromEncoded(jpg);
+    ASSERT_FALSE(img.isNull()) << c.what;
+    EXPECT_EQ(img.width(), 64) << c.what;
   }
 }
 
@@ -115,6 +134,23 @@ TEST(ImageTest, HugeHeadersAreRefusedBeforeDecoding) {
   EXPECT_EQ(h.width, 30000);
   EXPECT_EQ(h.height, 30000);
   EXPECT_TRUE(Image::fromEncoded(jpg).isNull());
+
+  // The same frame header followed by a second, small one before the end
+  // marker: the decoder would use the first, so the size is the first's and
+  // the file is not taken.
+  Bytes twice = jpg;
+  for (std::size_t i = 2; i + 8 < jpg.size(); ++i) {
+    if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) {
+      const std::size_t len = static_cast<std::size_t>(jpg[i + 2] << 8 | jpg[i + 3]);
+      Bytes small(jpg.begin() + static_cast<long>(i), jpg.begin() + static_cast<long>(i + 2 + len));
+      small[5] = 0; small[6] = 16; small[7] = 0; small[8] = 16;
+      twice.insert(twice.end() - 2, small.begin(), small.end());
+      break;
+    }
+  }
+  EXPECT_EQ(readImageHeader(twice).width, 30000);
+  EXPECT_FALSE(readImageHeader(twice).complete);
+  EXPECT_TRUE(Image::fromEncoded(twice).isNull());
 
   // A PNG whose IHDR claims 20000 x 20000.
   Bytes png = encode(test::quadrants(16, 16), ".png");

@@ -71,6 +71,21 @@ TEST_F(ProjectJsonTest, RecordWinsOverTheJsonForm) {
   EXPECT_EQ(store().listProject(), std::vector<std::string>{"both"});
 }
 
+// Numbers beyond every range: kinds and crop types are pinned to the int
+// range (not wrapped around), times to 0..60 s.
+TEST_F(ProjectJsonTest, NumbersOutOfRangeArePinned) {
+  writeJs("far", {{"url", {*a_->gurl, *b_->gurl}},
+                  {"system", {0, 1e300}},
+                  {"param", {0.6, 1e300, 1e30, -2.0, 0.6, -1e300, 1.0, 1.0}}});
+  auto p = load("far");
+  ASSERT_TRUE(p);
+  // The second face is asked of the sample faces, which do not have it.
+  ASSERT_EQ(p->ar.size(), 1u);
+  EXPECT_EQ(p->ar[0]->croptype, static_cast<float>(INT32_MAX));
+  EXPECT_EQ(p->ar[0]->stillTime, 60.0f);
+  EXPECT_EQ(p->ar[0]->translateTime, 0.0f);
+}
+
 TEST_F(ProjectJsonTest, MalformedFormsLoadNothing) {
   const std::pair<const char*, std::string> cases[] = {
       {"notjson", "{\"url\": ["},

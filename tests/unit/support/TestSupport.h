@@ -4,12 +4,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <opencv2/core.hpp>
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "settings/Settings.h"
+#include "support/TestPictures.h"
 
 namespace fyrnel::test {
 
@@ -28,24 +28,6 @@ inline void clearDocuments() {
   for (const auto& e : std::filesystem::directory_iterator(paths::documentsDir(), ec)) {
     std::filesystem::remove_all(e.path(), ec);
   }
-}
-
-// A picture with a distinct colour in each quadrant, so orientation and
-// cropping mistakes show.
-inline cv::Mat quadrants(int w, int h) {
-  cv::Mat m(h, w, CV_8UC3);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      bool right = x >= w / 2;
-      bool bottom = y >= h / 2;
-      cv::Vec3b c = !right && !bottom ? cv::Vec3b(0, 0, 255)      // red
-                    : right && !bottom ? cv::Vec3b(0, 255, 0)     // green
-                    : !right && bottom ? cv::Vec3b(255, 0, 0)     // blue
-                                       : cv::Vec3b(0, 255, 255);  // yellow
-      m.at<cv::Vec3b>(y, x) = c;
-    }
-  }
-  return m;
 }
 
 }  // namespace fyrnel::test

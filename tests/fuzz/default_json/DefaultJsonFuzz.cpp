@@ -1,0 +1,25 @@
+// "default.json", the built-in sample set, read from the resources.
+#include "FuzzSupport.h"
+#include "face/SampleFaces.h"
+
+using namespace fyrnel;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::Sandbox& box = fuzz::sandbox();
+  fuzz::resetSettings(2, 2);
+  fuzz::putFile(box.resources / "default.json", data, size);
+  std::optional<std::string> music;
+  double start = 0;
+  std::vector<FaceRef> faces = loadSampleFaces(&music, &start);
+  for (const FaceRef& face : faces) {
+    FUZZ_CHECK(face && face->orgImage);
+    fuzz::checkFace(*face);
+  }
+  if (faces.empty()) FUZZ_CHECK(!music.has_value());
+  if (!faces.empty()) {
+    FaceProj project;
+    project.ar = faces;
+    fuzz::useProject(project);
+  }
+  return 0;
+}
