@@ -1,7 +1,7 @@
 // Plays Sample 1 in the editor (430 x 932 window, offscreen platform) for a
 // number of seconds and prints the frames presented per second and the share
-// of frames skipped, then the cost of one frame's presenting (read-back and
-// paint) beside rendering the same frame (the reference, same run).
+// of frames skipped, then the cost of one on-screen frame beside drawing the
+// same frame at the output size (the reference, same run).
 //
 // Usage: fyrnel_bench_ui [seconds]   (default 10)
 #include <QApplication>
@@ -107,35 +107,44 @@ int main(int argc, char** argv) {
   std::printf("  presents %lld, read-backs %lld (one per painted frame)\n", static_cast<long long>(s.presents),
               static_cast<long long>(s.readbacks));
 
-  // One frame's cost: rendering alone (reference) and presenting it.
+  // One frame's cost on screen (drawn at the view's size, read back and
+  // painted) beside drawing the same frame at the output size and reading it
+  // back (capture; the reference, same run). GL work is deferred until the
+  // read-back, so each side is timed through its read-back.
   const int frames = 60;
-  double renderMs = 0, presentMs = 0, renderCpu = 0, presentCpu = 0;
+  double screenMs = 0, fullMs = 0, screenCpu = 0, fullCpu = 0;
   for (int i = 0; i < frames; ++i) {
-    const int frame = 20 + i;  // the first transform: two warps and a blend
+    const int frame = 20 + i;  // the first transform: both faces warped and dissolved
     auto t0 = Clock::now();
     double c0 = cpuMs();
     player.seekcount(frame);
-    renderMs += msSince(t0);
-    renderCpu += cpuMs() - c0;
+    view->repaint();
+    screenMs += msSince(t0);
+    screenCpu += cpuMs() - c0;
     t0 = Clock::now();
     c0 = cpuMs();
-    view->repaint();
-    presentMs += msSince(t0);
-    presentCpu += cpuMs() - c0;
+    const fyrnel::Image full = player.capture();
+    fullMs += msSince(t0);
+    fullCpu += cpuMs() - c0;
+    if (full.isNull()) {
+      std::fprintf(stderr, "capture failed\n");
+      return 1;
+    }
   }
-  renderMs /= frames;
-  presentMs /= frames;
-  renderCpu /= frames;
-  presentCpu /= frames;
-  std::printf("per frame, wall: render %.2f ms (reference), present (read-back + paint) %.2f ms = %.3f x render\n",
-              renderMs, presentMs, presentMs / renderMs);
-  std::printf("per frame, CPU:  render %.2f ms (reference), present %.2f ms = %.3f x render\n", renderCpu, presentCpu,
-              presentCpu / renderCpu);
+  screenMs /= frames;
+  fullMs /= frames;
+  screenCpu /= frames;
+  fullCpu /= frames;
+  std::printf("per frame, wall: on screen (draw + read-back + paint) %.2f ms, output-size frame (reference) %.2f ms "
+              "= %.3f x reference\n",
+              screenMs, fullMs, screenMs / fullMs);
+  std::printf("per frame, CPU:  on screen %.2f ms, output-size frame (reference) %.2f ms = %.3f x reference\n",
+              screenCpu, fullCpu, screenCpu / fullCpu);
   double load[1] = {0};
   getloadavg(load, 1);
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  std::printf("%ld cores, load average %.1f: rendered alone at this load %.1f frames per second; with the cores "
-              "to itself at most %.1f\n",
-              cores, load[0], 1000.0 / renderMs, 1000.0 * static_cast<double>(cores) / (renderCpu + presentCpu));
+  std::printf("%ld cores, load average %.1f: on screen at this load at most %.1f frames per second; with the "
+              "cores to itself at most %.1f\n",
+              cores, load[0], 1000.0 / screenMs, 1000.0 * static_cast<double>(cores) / screenCpu);
   return 0;
 }

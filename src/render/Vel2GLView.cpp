@@ -73,6 +73,7 @@ void Vel2GLView::start() {
   m_tex = m_tex2;
   m_blend = createBlendStage(m_outputwidth, m_outputheight);
   texStale_ = false;
+  viewCurrent_ = false;
   ++contentGeneration_;
 }
 
@@ -92,6 +93,7 @@ void Vel2GLView::end() {
   releaseMorphProgram(m_morph);
   m_morph = nullptr;
   texStale_ = false;
+  viewCurrent_ = false;
   ++contentGeneration_;
   releaseBlendStage(m_blend);
   m_blend = nullptr;
@@ -135,6 +137,7 @@ void Vel2GLView::faceInit(const FaceRef& img1, const FaceRef& img2) {
   std::memset(&m_mesh2, 0, sizeof m_mesh2);
   if (img1) m_mesh1 = img1->cropmesh;
   if (img2) m_mesh2 = img2->cropmesh;
+  viewCurrent_ = false;
   ++contentGeneration_;
 }
 
@@ -142,6 +145,7 @@ void Vel2GLView::updateMesh() {
   GLLock lock;
   if (FaceRef a = item1.lock()) m_mesh1 = a->cropmesh;
   if (FaceRef b = item2.lock()) m_mesh2 = b->cropmesh;
+  viewCurrent_ = false;
   ++contentGeneration_;
 }
 
@@ -274,10 +278,19 @@ void Vel2GLView::showTrans(int index, float ratio) {
 
 void Vel2GLView::show(float ratio) {
   GLLock lock;
+  shownRatio_ = ratio;
+  viewCurrent_ = false;
   // Movie frames go straight into getgltex's texture when they can; else
   // the frame is drawn here and getgltex copies it.
-  if (direct_ != 0 && renderDirect(ratio)) return;
-  renderFrame(ratio);
+  if (direct_ != 0) {
+    if (renderDirect(ratio)) return;
+    renderFrame(ratio);
+    redraw();
+    return;
+  }
+  // On screen only the view's pixels are drawn; the output-size frame waits
+  // until something asks for it.
+  if (!drawView(ratio)) renderFrame(ratio);
   redraw();
 }
 
@@ -324,24 +337,43 @@ bool Vel2GLView::renderDirect(float ratio) {
   glDisable(GL_BLEND);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
+  // The same picture as renderFrame followed by the upside-down copy.
+  drawOnePass(ratio, true);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+bool Vel2GLView::drawView(float ratio) {
+  if (m_view == nullptr || m_mesh == nullptr || m_morph == nullptr || m_morph->program == 0) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, m_view->framebuffer);
+  glViewport(0, 0, m_width, m_height);
+  glDisable(GL_BLEND);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  drawOnePass(ratio, false);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  texStale_ = true;
+  staleRatio_ = ratio;
+  viewCurrent_ = true;
+  return true;
+}
+
+void Vel2GLView::drawOnePass(float ratio, bool topRowFirst) {
   const std::int32_t n = std::min(m_mesh1.stnum, m_mesh2.stnum);
   const std::int32_t n1 = m_mesh1.stnum, n2 = m_mesh2.stnum;
   m_mesh1.stnum = n;
   m_mesh2.stnum = n;
   interpolateMesh(work_, m_mesh1, m_mesh2, ratio);
-  // The same picture as renderFrame followed by the upside-down copy; a face
-  // with weight exactly 0 is not drawn at all.
+  // A face with weight exactly 0 is not drawn at all.
   if (ratio <= 0.0f) {
-    drawWarp(*m_mesh, m_image1, m_mesh1, work_, true);
+    drawWarp(*m_mesh, m_image1, m_mesh1, work_, topRowFirst);
   } else if (ratio >= 1.0f) {
-    drawWarp(*m_mesh, m_image2, m_mesh2, work_, true);
+    drawWarp(*m_mesh, m_image2, m_mesh2, work_, topRowFirst);
   } else {
-    drawMorph(*m_morph, m_image1, m_mesh1, m_image2, m_mesh2, work_, 1.0f - ratio, true);
+    drawMorph(*m_morph, m_image1, m_mesh1, m_image2, m_mesh2, work_, 1.0f - ratio, topRowFirst);
   }
   m_mesh1.stnum = n1;
   m_mesh2.stnum = n2;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return true;
 }
 
 void Vel2GLView::refreshFrame() {
@@ -389,8 +421,18 @@ void Vel2GLView::pause() {
 void Vel2GLView::redraw() {
   if (disableredraw != 0) return;
   GLLock lock;
+  if (m_view == nullptr) return;
+  if (viewCurrent_ || drawView(shownRatio_)) {
+    if (hook_ != nullptr) {
+      glBindFramebuffer(GL_FRAMEBUFFER, m_view->framebuffer);
+      hook_->present(*m_view);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    return;
+  }
+  // Without the one-pass program: the output-size frame scaled into the view.
   refreshFrame();
-  if (m_tex == 0 || m_view == nullptr || m_pan == nullptr) return;
+  if (m_tex == 0 || m_pan == nullptr) return;
   glBindFramebuffer(GL_FRAMEBUFFER, m_view->framebuffer);
   glViewport(0, 0, m_width, m_height);
   QuadDraw q;

@@ -1,10 +1,11 @@
 #pragma once
 // The morph player: plays an ordered list of faces as one continuous morph at
-// exactly 30 frames per second. Every frame is computed at the output size of
-// the screen mode (both faces of the current pair warped onto the
-// interpolated mesh and cross-dissolved) and presented scaled into the view
-// through a PresentHook. The movie writer asks it to render any frame into a
-// texture of its own (getgltex).
+// exactly 30 frames per second. A frame is both faces of the current pair
+// warped onto the interpolated mesh and cross-dissolved. On screen it is drawn
+// at the view's size in one pass and presented through a PresentHook; at the
+// output size of the screen mode it is drawn only when asked for: capture, or
+// the movie writer's getgltex, which renders any frame into a texture of its
+// own.
 //
 // Lives on the main thread; every GL step takes the GL lock.
 #include <atomic>
@@ -106,8 +107,14 @@ class Vel2GLView {
   // Draws the frame straight into the texture getgltex was given; false when
   // it cannot (no one-pass program), and nothing was done.
   bool renderDirect(float ratio);
-  // Brings m_tex up to date after frames were drawn only for getgltex.
+  // Brings m_tex up to date after frames were drawn only at the view's size
+  // or for getgltex.
   void refreshFrame();
+  // Draws the frame of the loaded pair at the ratio into the view-size target
+  // in one pass; false when it cannot (no one-pass program), and nothing was done.
+  bool drawView(float ratio);
+  // Both warps and the dissolve into the bound target, at its viewport.
+  void drawOnePass(float ratio, bool topRowFirst);
   bool createFramebuffer();
   void destroyFramebuffer();
   std::shared_ptr<const FaceList> faces() const { return array.lock(); }
@@ -147,6 +154,9 @@ class Vel2GLView {
   // m_tex lags behind: it should show the loaded pair at staleRatio_.
   bool texStale_ = false;
   float staleRatio_ = 0;
+  // The ratio of the frame shown last, and whether m_view holds it.
+  float shownRatio_ = 0;
+  bool viewCurrent_ = false;
   // What was drawn last into a getgltex texture; pictures and meshes count
   // through contentGeneration_, which every change of them bumps.
   struct DirectFrame {

@@ -20,6 +20,36 @@ using test::RecordingHook;
 const cv::Vec3b kRed(0, 0, 255);   // BGR
 const cv::Vec3b kBlue(255, 0, 0);  // BGR
 
+// A gradient cut into four triangles meeting at (centre, centre): when the
+// centre moves between two faces, the transition bends both pictures.
+FaceRef bentGradientFace(int phase, float centre, float keep, float trans) {
+  cv::Mat bgr(64, 64, CV_8UC3);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(4 * x, 4 * y, (phase + 3 * (x + y)) % 256);
+  FaceRef f = test::makeFace(bgr, keep, trans);
+  f->cropmesh.stnum = 4;
+  f->cropmesh.st[0] = tri{0, 0, 1, 0, centre, centre};
+  f->cropmesh.st[1] = tri{1, 0, 1, 1, centre, centre};
+  f->cropmesh.st[2] = tri{1, 1, 0, 1, centre, centre};
+  f->cropmesh.st[3] = tri{0, 1, 0, 0, centre, centre};
+  return f;
+}
+
+// Keeps every presented view whole, upright, as BGR.
+class WholeFrameHook : public PresentHook {
+ public:
+  void present(const FrameBufferObject& view) override {
+    cv::Mat rgba(static_cast<int>(view.height), static_cast<int>(view.width), CV_8UC4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, rgba.cols, rgba.rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data);
+    cv::Mat bgr;
+    cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+    cv::flip(bgr, bgr, 0);
+    frames.push_back(bgr);
+  }
+  std::vector<cv::Mat> frames;
+};
+
 class Vel2GLViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -238,21 +268,8 @@ TEST_F(Vel2GLViewTest, GetgltexRendersTopRowFirstAndLeavesTheTextureAlonePastThe
 // held frames included, whichever texture the next frame goes to.
 TEST_F(Vel2GLViewTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
   setRepeatMode(1);
-  // Gradients with a centre point that moves between the faces, so the
-  // transition bends both pictures.
-  auto face = [](int phase, float centre, float keep, float trans) {
-    cv::Mat bgr(64, 64, CV_8UC3);
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(4 * x, 4 * y, (phase + 3 * (x + y)) % 256);
-    FaceRef f = test::makeFace(bgr, keep, trans);
-    f->cropmesh.stnum = 4;
-    f->cropmesh.st[0] = tri{0, 0, 1, 0, centre, centre};
-    f->cropmesh.st[1] = tri{1, 0, 1, 1, centre, centre};
-    f->cropmesh.st[2] = tri{1, 1, 0, 1, centre, centre};
-    f->cropmesh.st[3] = tri{0, 1, 0, 0, centre, centre};
-    return f;
-  };
-  auto list = std::make_shared<FaceList>(FaceList{face(0, 0.35f, 0.5f, 1.0f), face(90, 0.65f, 0.5f, 0)});
+  auto list = std::make_shared<FaceList>(
+      FaceList{bentGradientFace(0, 0.35f, 0.5f, 1.0f), bentGradientFace(90, 0.65f, 0.5f, 0)});
   auto view = makeView();
   view->playInit(list);  // frames 0-14 hold face 0, 15-44 transform, 45-59 hold face 1
   const int w = view->getoutwidth(), h = view->getoutheight();
@@ -304,6 +321,45 @@ TEST_F(Vel2GLViewTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
   glDeleteTextures(1, &texA);
   glDeleteTextures(1, &texB);
   releaseGL();
+}
+
+// On screen the frame is drawn at the view's size only; it must be the
+// output-size frame scaled into the view, upright, held or moving, and a
+// capture after playing still gets the full frame.
+TEST_F(Vel2GLViewTest, PresentedViewIsTheCapturedFrameScaledDown) {
+  setRepeatMode(1);
+  auto list = std::make_shared<FaceList>(
+      FaceList{bentGradientFace(0, 0.35f, 0.5f, 1.0f), bentGradientFace(90, 0.65f, 0.5f, 0)});
+  WholeFrameHook whole;
+  auto view = std::make_unique<Vel2GLView>(ViewFrame{0, 0, 96, 96}, 2, std::make_unique<test::ManualTicker>(ticker_),
+                                           [this] { return now_; });
+  view->setPresentHook(&whole);
+  view->playInit(list);
+  for (int frame : {0, 20, 30, 44, 50}) {
+    SCOPED_TRACE(::testing::Message() << "frame " << frame);
+    const std::size_t before = whole.frames.size();
+    ASSERT_EQ(view->seekcount(frame), 0);
+    ASSERT_EQ(whole.frames.size(), before + 1);
+    const cv::Mat shown = whole.frames.back();
+    ASSERT_EQ(shown.cols, 192);
+    ASSERT_EQ(shown.rows, 192);
+    cv::Mat full = view->capture().pixels();
+    ASSERT_EQ(full.cols, 1280);
+    cv::Mat expected;
+    cv::resize(full, expected, shown.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat diff;
+    cv::absdiff(shown, expected, diff);
+    const cv::Scalar mean = cv::mean(diff);
+    EXPECT_LT(std::max({mean[0], mean[1], mean[2]}), 2.0);
+    // Sampling differs at the triangles' edges only.
+    cv::Mat big;
+    cv::threshold(diff.reshape(1), big, 24, 1, cv::THRESH_BINARY);
+    EXPECT_LT(cv::countNonZero(big), static_cast<int>(diff.total() / 50));
+  }
+  // Presenting the shown frame again draws nothing new and shows the same.
+  const cv::Mat last = whole.frames.back().clone();
+  view->redraw();
+  EXPECT_EQ(cv::norm(whole.frames.back(), last, cv::NORM_INF), 0.0);
 }
 
 TEST_F(Vel2GLViewTest, CaptureIsTheCurrentFrameUpright) {
