@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include "music/MediaDevices.h"
 #include "platform/Paths.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditorLaunchSteps.h"
@@ -12,6 +13,8 @@
 #include "widgets/Texts.h"
 
 int main(int argc, char** argv) {
+  // Qt Multimedia's backend is picked when it is first used.
+  music::ensureMediaBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName("fyrnel");
   QApplication::setApplicationDisplayName("Fyrnel");
