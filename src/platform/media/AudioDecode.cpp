@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/media/AvPointers.h"
 #include "platform/media/MediaInit.h"
 
 extern "C" {
@@ -14,32 +15,12 @@ extern "C" {
 }
 
 namespace fyrnel::media {
-namespace {
-
-struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrFreer {
-  void operator()(SwrContext* s) const { swr_free(&s); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-
-}  // namespace
-
 std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, int stream, int sampleRate,
                                            int channels, const std::atomic<bool>* cancel) {
   initMedia();
   AVFormatContext* rawFmt = nullptr;
   if (avformat_open_input(&rawFmt, file.c_str(), nullptr, nullptr) < 0) return std::nullopt;
-  std::unique_ptr<AVFormatContext, FormatCloser> fmt(rawFmt);
+  InputPtr fmt(rawFmt);
   if (avformat_find_stream_info(fmt.get(), nullptr) < 0) return std::nullopt;
   if (stream < 0 || static_cast<unsigned>(stream) >= fmt->nb_streams) return std::nullopt;
   AVStream* st = fmt->streams[stream];
@@ -50,7 +31,7 @@ std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, in
 
   const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
   if (codec == nullptr) return std::nullopt;
-  std::unique_ptr<AVCodecContext, CodecFreer> dec(avcodec_alloc_context3(codec));
+  CodecPtr dec(avcodec_alloc_context3(codec));
   if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0) return std::nullopt;
   dec->pkt_timebase = st->time_base;
   if (avcodec_open2(dec.get(), codec, nullptr) < 0) return std::nullopt;
@@ -63,14 +44,14 @@ std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, in
                           dec->sample_fmt, dec->sample_rate, 0, nullptr) < 0) {
     return std::nullopt;
   }
-  std::unique_ptr<SwrContext, SwrFreer> swr(rawSwr);
+  SwrPtr swr(rawSwr);
   if (swr_init(swr.get()) < 0) return std::nullopt;
 
   PcmBuffer out;
   out.sampleRate = sampleRate;
   out.channels = channels;
-  std::unique_ptr<AVPacket, PacketFreer> pkt(av_packet_alloc());
-  std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+  PacketPtr pkt(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
   bool anyFrame = false;
 
   // Room for the whole stream up front, so the buffer is not moved as it grows.

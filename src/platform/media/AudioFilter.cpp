@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/media/AvPointers.h"
+
 extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
@@ -19,9 +21,6 @@ namespace {
 
 struct GraphFreer {
   void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 
 constexpr int kChunkFrames = 4096;
@@ -93,7 +92,7 @@ std::optional<PcmBuffer> filterPcm(const PcmBuffer& in, const std::string& filte
   out.sampleRate = in.sampleRate;
   out.channels = in.channels;
   out.samples.reserve(in.samples.size());
-  std::unique_ptr<AVFrame, FrameFreer> got(av_frame_alloc());
+  FramePtr got(av_frame_alloc());
   auto pull = [&]() -> bool {
     for (;;) {
       int r = av_buffersink_get_frame(sink, got.get());
@@ -109,7 +108,7 @@ std::optional<PcmBuffer> filterPcm(const PcmBuffer& in, const std::string& filte
   std::int64_t pts = 0;
   for (std::size_t pos = 0; pos < total; pos += kChunkFrames) {
     int n = static_cast<int>(std::min<std::size_t>(kChunkFrames, total - pos));
-    std::unique_ptr<AVFrame, FrameFreer> f(av_frame_alloc());
+    FramePtr f(av_frame_alloc());
     f->format = AV_SAMPLE_FMT_FLT;
     f->sample_rate = in.sampleRate;
     av_channel_layout_copy(&f->ch_layout, &layout);

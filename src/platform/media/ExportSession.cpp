@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/media/AudioRender.h"
+#include "platform/media/AvPointers.h"
 #include "platform/media/MediaInit.h"
 
 extern "C" {
@@ -28,18 +29,6 @@ struct OutputCloser {
     if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) avio_closep(&f->pb);
     avformat_free_context(f);
   }
-};
-struct InputCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 
 // Copies the packets of the video segments, in track order, retimed to the
@@ -162,9 +151,9 @@ class VideoCopier {
   double limit_;
   std::int64_t lastDts_ = AV_NOPTS_VALUE;
   std::int64_t lastInterval_ = 0;
-  std::unique_ptr<AVFormatContext, InputCloser> input_;
+  InputPtr input_;
   std::size_t current_ = 0;
-  std::unique_ptr<AVPacket, PacketFreer> packet_{av_packet_alloc()};
+  PacketPtr packet_{av_packet_alloc()};
   bool pending_ = false;
   double nextSeconds_ = 0;
   AVStream* stream_ = nullptr;
@@ -286,7 +275,7 @@ bool ExportSession::write(const fs::path& tmp) {
     return false;
   }
 
-  std::unique_ptr<AVCodecContext, CodecFreer> enc;
+  CodecPtr enc;
   AVStream* audioStream = nullptr;
   if (pcm) {
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
@@ -326,8 +315,8 @@ bool ExportSession::write(const fs::path& tmp) {
     return false;
   }
 
-  std::unique_ptr<AVPacket, PacketFreer> pkt(av_packet_alloc());
-  std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+  PacketPtr pkt(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
   auto drainEncoder = [&]() -> bool {
     for (;;) {
       int r = avcodec_receive_packet(enc.get(), pkt.get());

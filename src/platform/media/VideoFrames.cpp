@@ -5,6 +5,7 @@
 #include <memory>
 #include <numeric>
 
+#include "platform/media/AvPointers.h"
 #include "platform/media/MediaInit.h"
 
 extern "C" {
@@ -16,22 +17,6 @@ extern "C" {
 
 namespace fyrnel::media {
 namespace {
-
-struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsFreer {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 
 int rotationOf(const AVStream* st) {
   const std::uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
@@ -45,8 +30,8 @@ int rotationOf(const AVStream* st) {
 }
 
 struct OpenVideo {
-  std::unique_ptr<AVFormatContext, FormatCloser> fmt;
-  std::unique_ptr<AVCodecContext, CodecFreer> dec;
+  InputPtr fmt;
+  CodecPtr dec;
   AVStream* st = nullptr;
   int index = -1;
 };
@@ -114,10 +99,10 @@ std::vector<std::optional<RgbaPicture>> grabVideoFrames(const std::filesystem::p
   const int cw = rotationOf(v->st);
   const double tb = av_q2d(v->st->time_base);
   const double startTime = v->st->start_time != AV_NOPTS_VALUE ? v->st->start_time * tb : 0.0;
-  std::unique_ptr<AVPacket, PacketFreer> pkt(av_packet_alloc());
-  std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
-  std::unique_ptr<AVFrame, FrameFreer> kept(av_frame_alloc());
-  std::unique_ptr<SwsContext, SwsFreer> sws;
+  PacketPtr pkt(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
+  FramePtr kept(av_frame_alloc());
+  SwsPtr sws;
   bool haveKept = false;
   double keptTime = -1;
   bool atEnd = false;
