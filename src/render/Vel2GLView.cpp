@@ -48,6 +48,8 @@ void Vel2GLView::destroyFramebuffer() {
 
 void Vel2GLView::start() {
   GLLock lock;
+  // Started again without an end: what the first start made goes first.
+  if (m_view != nullptr || membuf != nullptr) end();
   createFramebuffer();
   m_pan = createTextureProgram();
   m_mesh = createTextureProgram();
