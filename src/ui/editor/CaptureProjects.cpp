@@ -73,29 +73,34 @@ bool CaptureViewController::saveProject() {
 
 void CaptureViewController::loadProject(const std::shared_ptr<fyrnel::FaceProject>& item) {
   dismissModal();
-  if (!item) {
-    psaved = 1;
-    projname.reset();
-    blankProj();
-    return;
-  }
   if (psaved == 0 && !prj->ar.empty()) {
-    // Unsaved work is never dropped silently: ask first.
+    // Unsaved work is never dropped silently, for another project or a new
+    // one: ask first.
     QPointer<CaptureViewController> self(this);
     Alert::show(this, QString(), ui::L("Would you like to save current project before loading?"),
                 {ui::L("YES"), ui::L("NO")}, [self, item](int button) {
                   if (!self) return;
                   if (button == 0) {
                     self->saveInBackground([self, item] {
-                      if (self) self->loadItem(item);
+                      if (self) self->openProjectOrBlank(item);
                     });
                   } else {
-                    self->loadItem(item);
+                    self->openProjectOrBlank(item);
                   }
                 });
     return;
   }
-  loadItem(item);
+  openProjectOrBlank(item);
+}
+
+void CaptureViewController::openProjectOrBlank(const std::shared_ptr<fyrnel::FaceProject>& item) {
+  if (item) {
+    loadItem(item);
+    return;
+  }
+  psaved = 1;
+  projname.reset();
+  blankProj();
 }
 
 void CaptureViewController::loadItem(const std::shared_ptr<fyrnel::FaceProject>& item) {

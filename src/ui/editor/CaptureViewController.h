@@ -188,6 +188,8 @@ class CaptureViewController : public Screen,
   // (asking first whether to save unsaved named work).
   void loadProject(const std::shared_ptr<fyrnel::FaceProject>& item);
   void loadItem(const std::shared_ptr<fyrnel::FaceProject>& item);
+  // The project, or a new blank one for none.
+  void openProjectOrBlank(const std::shared_ptr<fyrnel::FaceProject>& item);
   // 0: the built-in sample faces; 1: the sample project.
   void loadsample(int flag) override;
   void setInd(int value) override { ind = value; }

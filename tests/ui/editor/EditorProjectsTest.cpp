@@ -109,6 +109,42 @@ class EditorProjectsTest : public QObject {
     }
   }
 
+  // "+ Create a project" replaces the project too: unsaved work asks first.
+  void newProjectAsksBeforeDroppingChanges_data() {
+    QTest::addColumn<int>("button");
+    QTest::newRow("YES") << 0;
+    QTest::newRow("NO") << 1;
+  }
+
+  void newProjectAsksBeforeDroppingChanges() {
+    QFETCH(int, button);
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto gallery = edtest::galleryFaces(2);
+    const std::string current = saveAsProject(e, {gallery[0], gallery[1]});
+    QVERIFY(!current.empty());
+    e->barButtonClicked(e->toolbar, CaptureViewController::kToolFlip, 5);
+    QCOMPARE(e->psaved, 0);
+    e->loadProject(nullptr);
+    Alert* alert = Alert::current(e);
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
+    QCOMPARE(e->prj->ar.size(), std::size_t(2));  // nothing dropped yet
+    alert->tap(button);
+    QVERIFY(uitest::waitFor([&] { return e->prj->ar.empty() && !e->projname; }));
+    QVERIFY(uitest::waitFor([&] { return ProgressOverlay::current(e) == nullptr; }));
+    QCOMPARE(e->psaved, 1);
+    auto saved = edtest::storedProject(current);
+    QVERIFY(saved != nullptr);
+    QCOMPARE(saved->ar.front()->flip1, button == 0 ? 1 : 0);
+
+    // Nothing unsaved: a new project at once.
+    e->loadProject(nullptr);
+    QVERIFY(Alert::current(e) == nullptr);
+    QVERIFY(e->prj->ar.empty());
+  }
+
   void savedWorkLoadsAtOnce() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
