@@ -19,6 +19,8 @@ MainLoopTimer::MainLoopTimer(std::chrono::milliseconds interval, std::function<v
   thread_ = std::thread([state, interval, tick = std::move(tick)]() {
     std::unique_lock<std::mutex> lock(state->mutex);
     while (!state->cv.wait_for(lock, interval, [&] { return state->stopped; })) {
+      // Posting takes the main loop's lock: never while holding ours.
+      lock.unlock();
       dispatch::postMain([state, tick]() {
         {
           std::lock_guard<std::mutex> l(state->mutex);
@@ -26,6 +28,7 @@ MainLoopTimer::MainLoopTimer(std::chrono::milliseconds interval, std::function<v
         }
         tick();
       });
+      lock.lock();
     }
   });
 }

@@ -16,16 +16,21 @@ struct MainLoop {
 };
 
 MainLoop& mainLoop() {
-  static MainLoop loop;
-  return loop;
+  // Never destroyed: threads that are not joined before exit may still post.
+  static MainLoop* loop = new MainLoop;
+  return *loop;
 }
 
 bool runOne(MainLoop& loop, std::unique_lock<std::mutex>& lock) {
   if (loop.tasks.empty()) return false;
-  Task t = std::move(loop.tasks.front());
-  loop.tasks.pop_front();
-  lock.unlock();
-  t();
+  {
+    Task t = std::move(loop.tasks.front());
+    loop.tasks.pop_front();
+    lock.unlock();
+    t();
+    // The task, and whatever it holds, goes before the lock is taken again:
+    // what it releases may wait for a thread that is posting to this loop.
+  }
   lock.lock();
   return true;
 }

@@ -1,19 +1,12 @@
 #include "share/ShareConfig.h"
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
-#include "platform/Paths.h"
+#include "widgets/ResourceJson.h"
 
 ShareConfig ShareConfig::load() {
   ShareConfig config;
-  QFile file(QString::fromStdString((fyrnel::paths::resourceDir() / "config.json").string()));
-  if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 20)) return config;
-  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-  if (!doc.isObject()) return config;
-  const QJsonObject o = doc.object();
+  const QJsonObject o = ui::resourceJsonObject("config.json");
   config.joinVideoStoreURL = o.value("joinVideoStoreURL").toString();
   for (const QJsonValue& v : o.value("otherApps").toArray()) {
     const QJsonObject app = v.toObject();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -29,6 +32,33 @@ TEST(DispatchTest, MainTasksRunInOrderOnTheLoopThread) {
   std::vector<int> sorted = order;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// A main task may own something whose release waits for a thread that
+// posts to the main loop (a progress timer being stopped): the loop must not
+// hold its lock while the task is released.
+TEST(DispatchTest, ReleasingARunTaskMayWaitForAThreadThatPosts) {
+  struct JoinsAPoster {
+    ~JoinsAPoster() {
+      std::thread poster([] { dispatch::postMain([] {}); });
+      poster.join();
+    }
+  };
+  std::atomic<bool> ran{false};
+  dispatch::postMain([holder = std::make_shared<JoinsAPoster>(), &ran] { ran = true; });
+  // A deadlock would hang the whole program: fail it loudly instead.
+  std::atomic<bool> finished{false};
+  std::thread watchdog([&finished] {
+    for (int i = 0; i < 100 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!finished) {
+      std::fprintf(stderr, "the main loop deadlocked releasing a task\n");
+      std::_Exit(1);
+    }
+  });
+  EXPECT_TRUE(dispatch::runMainUntil([&] { return ran.load(); }, std::chrono::seconds(5)));
+  dispatch::drainMain();
+  finished = true;
+  watchdog.join();
 }
 
 TEST(DispatchTest, RunMainUntilTimesOut) {
