@@ -152,7 +152,7 @@ void PopupMenu::paintEvent(QPaintEvent* event) {
 
 void PopupMenu::keyPressEvent(QKeyEvent* event) {
   // Up and Down move between the entries; Return picks the focused one.
-  int at = static_cast<int>(itemWidgets_.indexOf(static_cast<QAbstractButton*>(focusWidget())));
+  int at = static_cast<int>(itemWidgets_.indexOf(qobject_cast<QAbstractButton*>(focusWidget())));
   const int n = static_cast<int>(itemWidgets_.size());
   if (n > 0 && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
     int to = at < 0 ? (event->key() == Qt::Key_Down ? 0 : n - 1)

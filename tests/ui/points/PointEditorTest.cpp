@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 
 #include "face/FaceItem.h"
@@ -462,7 +463,8 @@ class PointEditorTest : public QObject {
     auto* editor = openGridEditor(&events);
     PointEditorSubView* sub = editor->pv()->sub();
     const PointList before = sub->arrpoint();
-    QPointingDevice* screen = QTest::createTouchDevice();
+    std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* screen = device.get();
 
     const QPoint at = screenOf(sub, 25);  // not a key point
     QTest::touchEvent(sub, screen).press(0, at);

@@ -1,5 +1,6 @@
 // Alerts: texts and buttons, completion with the tapped index, keys, and
 // nothing under an alert getting input while it shows.
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QWidget>
@@ -53,12 +54,13 @@ class AlertTest : public QObject {
     QPushButton* b = alert->buttonWidget(tapped);
     QVERIFY(b != nullptr);
     QVERIFY(b->isVisible());
+    QPointer<Alert> closing(alert);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, b->mapTo(window, b->rect().center()));
     QCOMPARE(results, QList<int>{tapped});
     QVERIFY(Alert::current(window) == nullptr);
     QCOMPARE(underClicks, 0);
-    // Taps after closing change nothing.
-    alert->tap(0);
+    // Taps after closing, while the alert is still on its way out, change nothing.
+    if (closing) closing->tap(0);
     QCOMPARE(results.size(), 1);
   }
 
