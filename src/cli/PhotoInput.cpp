@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "face/PickedPhoto.h"
 #include "platform/AtomicFile.h"
 #include "platform/ImageHeader.h"
 
@@ -45,10 +46,6 @@ Image readPhoto(const std::string& path, std::string& reason) {
   return img;
 }
 
-Image pickedPhoto(const Image& photo) {
-  Image limited = photo.limitSize(2048);
-  Image again = Image::fromPixelsAsJpeg(limited.pixels(), 0.8);
-  return again ? again : limited;
-}
+Image pickedPhoto(const Image& photo) { return preparePickedPhoto(photo); }
 
 }  // namespace fyrnel::cli

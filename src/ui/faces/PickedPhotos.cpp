@@ -5,16 +5,12 @@
 
 #include <opencv2/core.hpp>
 
+#include "face/PickedPhoto.h"
 #include "widgets/Texts.h"
 
 namespace facesui {
 
-fyrnel::Image preparePickedImage(const fyrnel::Image& picture) {
-  if (!picture) return {};
-  fyrnel::Image limited = picture.limitSize(kPickedPhotoLimit);
-  fyrnel::Image again = fyrnel::Image::fromPixelsAsJpeg(limited.pixels(), kPickedPhotoQuality);
-  return again ? again : limited;
-}
+fyrnel::Image preparePickedImage(const fyrnel::Image& picture) { return fyrnel::preparePickedPhoto(picture); }
 
 fyrnel::Image readPickedPhoto(const QString& file) {
   QFileInfo info(file);

@@ -13,10 +13,7 @@ class QImage;
 
 namespace facesui {
 
-inline constexpr int kPickedPhotoLimit = 2048;
-inline constexpr double kPickedPhotoQuality = 0.8;
-
-// The prepared picture, or none.
+// The prepared picture, or none (see face/PickedPhoto.h).
 fyrnel::Image preparePickedImage(const fyrnel::Image& picture);
 // The picture in the file, prepared; none when the file cannot be read as a
 // JPEG or PNG picture (missing, unreadable, damaged, too large, not a picture).
