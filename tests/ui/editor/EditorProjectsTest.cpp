@@ -62,19 +62,24 @@ class EditorProjectsTest : public QObject {
 
   void cleanup() { fyrnel::setExportInterrupted(false); }
 
-  // Unsaved changes are never lost silently: loading asks first, with one
-  // face as with several; "YES" saves, then loads; "NO" loads.
+  // Unsaved changes are never lost silently: loading another project or
+  // starting a new one ("+ Create a project", no project) asks first, with one
+  // face as with several; "YES" saves, then goes on; "NO" goes on.
   void loadAsksBeforeDroppingChanges_data() {
     QTest::addColumn<int>("faces");
     QTest::addColumn<int>("button");
-    QTest::newRow("two faces, YES") << 2 << 0;
-    QTest::newRow("two faces, NO") << 2 << 1;
-    QTest::newRow("one face, YES") << 1 << 0;
+    QTest::addColumn<bool>("newProject");
+    QTest::newRow("two faces, YES") << 2 << 0 << false;
+    QTest::newRow("two faces, NO") << 2 << 1 << false;
+    QTest::newRow("one face, YES") << 1 << 0 << false;
+    QTest::newRow("new project, YES") << 2 << 0 << true;
+    QTest::newRow("new project, NO") << 2 << 1 << true;
   }
 
   void loadAsksBeforeDroppingChanges() {
     QFETCH(int, faces);
     QFETCH(int, button);
+    QFETCH(bool, newProject);
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
@@ -87,17 +92,22 @@ class EditorProjectsTest : public QObject {
 
     e->barButtonClicked(e->toolbar, CaptureViewController::kToolFlip, 5);  // a change not yet written
     QCOMPARE(e->psaved, 0);
-    e->loadProject(storedItem(target));
+    e->loadProject(newProject ? nullptr : storedItem(target));
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
     QCOMPARE(alert->buttons(), QStringList({"YES", "NO"}));
-    QCOMPARE(*e->projname, current);  // nothing loaded yet
+    QCOMPARE(*e->projname, current);  // nothing replaced yet
+    QCOMPARE(e->prj->ar.size(), own.size());
     alert->tap(button);
     if (button == 0) QVERIFY(ProgressOverlay::current(e) != nullptr);
-    QVERIFY(uitest::waitFor([&] { return e->projname == target; }));
+    if (newProject) {
+      QVERIFY(uitest::waitFor([&] { return !e->projname && e->prj->ar.empty(); }));
+    } else {
+      QVERIFY(uitest::waitFor([&] { return e->projname == target; }));
+    }
     QVERIFY(uitest::waitFor([&] { return ProgressOverlay::current(e) == nullptr; }));
-    QCOMPARE(e->prj->ar.size(), std::size_t(2));
+    QCOMPARE(e->prj->ar.size(), std::size_t(newProject ? 0 : 2));
     QCOMPARE(e->psaved, 1);
     auto saved = edtest::storedProject(current);
     QVERIFY(saved != nullptr);
@@ -107,42 +117,6 @@ class EditorProjectsTest : public QObject {
       QCOMPARE(saved->ar.front()->flip1, 0);
       QCOMPARE(fileText(datFile(current)), before);
     }
-  }
-
-  // "+ Create a project" replaces the project too: unsaved work asks first.
-  void newProjectAsksBeforeDroppingChanges_data() {
-    QTest::addColumn<int>("button");
-    QTest::newRow("YES") << 0;
-    QTest::newRow("NO") << 1;
-  }
-
-  void newProjectAsksBeforeDroppingChanges() {
-    QFETCH(int, button);
-    edtest::resetModes(2, 2);
-    edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
-    const auto gallery = edtest::galleryFaces(2);
-    const std::string current = saveAsProject(e, {gallery[0], gallery[1]});
-    QVERIFY(!current.empty());
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolFlip, 5);
-    QCOMPARE(e->psaved, 0);
-    e->loadProject(nullptr);
-    Alert* alert = Alert::current(e);
-    QVERIFY(alert != nullptr);
-    QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
-    QCOMPARE(e->prj->ar.size(), std::size_t(2));  // nothing dropped yet
-    alert->tap(button);
-    QVERIFY(uitest::waitFor([&] { return e->prj->ar.empty() && !e->projname; }));
-    QVERIFY(uitest::waitFor([&] { return ProgressOverlay::current(e) == nullptr; }));
-    QCOMPARE(e->psaved, 1);
-    auto saved = edtest::storedProject(current);
-    QVERIFY(saved != nullptr);
-    QCOMPARE(saved->ar.front()->flip1, button == 0 ? 1 : 0);
-
-    // Nothing unsaved: a new project at once.
-    e->loadProject(nullptr);
-    QVERIFY(Alert::current(e) == nullptr);
-    QVERIFY(e->prj->ar.empty());
   }
 
   void savedWorkLoadsAtOnce() {
