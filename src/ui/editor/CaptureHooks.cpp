@@ -13,56 +13,32 @@
 #include "faces/Slow1ViewController.h"
 #include "music/MusicScreens.h"
 #include "points/PointEditorViewController.h"
-#include "project/ProjectManager.h"
+#include "project/FaceProject.h"
 #include "projects/ProjectViewController.h"
 #include "settings/Settings.h"
 #include "share/ShareController.h"
-#include "shell/CoverViewController.h"
 #include "widgets/Alert.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/Texts.h"
-
-facetools::SubEventHandler CaptureViewController::hardlink() {
-  QPointer<CaptureViewController> self(this);
-  return [self](QObject* sender, int index) {
-    if (self) self->subevent(sender, index);
-  };
-}
 
 // ---- adding faces: the add-faces sheet, picker, camera, gallery, detection ----
 
 void CaptureViewController::makeFaceAdder() {
   FaceAdder::Host host;
   host.editor = this;
-  host.project = [this] { return prj; };
+  host.document = doc_;
   host.pause = [this] { pause(); };
   host.startNew = [this] {
     // New work from a home entry; unsaved work is written first, never dropped.
-    if (psaved == 0) saveProject();
+    if (doc_->isModified()) saveProject();
+    // No faces, no music, no name, in the entry's modes.
     blankProj();
-    psaved = 0;
-    projname.reset();
-    syncProjectModes();
     reframeGL();
-    glView->player().clearCache(nullptr);
-    glView->player().updateDuration();
+    glView_->player().clearCache(nullptr);
+    glView_->player().updateDuration();
     updateModeBtn();
   };
-  host.addFaces = [this](const std::vector<fyrnel::FaceRef>& faces) {
-    for (const fyrnel::FaceRef& face : faces) {
-      if (face) prj->ar.push_back(face);
-    }
-    markChanged();
-  };
   host.saveProject = [this] { saveProject(); };
-  host.refresh = [this](const std::vector<fyrnel::FaceRef>& faces) {
-    playInit();
-    for (const fyrnel::FaceRef& face : faces) {
-      if (face) tabbar->addItem(TabAddItemInfo::createWith(face));
-    }
-    showSelected();
-  };
-  host.subevent = hardlink();
   adder_ = new FaceAdder(host, this);
   adder_->installDropTarget(this);
 }
@@ -73,61 +49,71 @@ void CaptureViewController::loadFacePop() {
 }
 
 void CaptureViewController::pickPhotos(int entry, Screen* presenter) {
-  ind = entry;
+  ind_ = entry;
   adder_->pickPhotos(entry, presenter);
 }
 
 void CaptureViewController::showPointView(int flag) {
-  const fyrnel::FaceRef face = pointitem.lock();
+  const fyrnel::FaceRef face = pointitem_.lock();
   if (!face) return;
   pause();
   adder_->setPointitem(face);
   adder_->showPointView(flag);
 }
 
-void CaptureViewController::takeGalleryFace(QObject* sender) {
-  auto* gallery = qobject_cast<FaceLibViewController*>(sender);
-  if (gallery == nullptr) return;
-  const fyrnel::FaceRef face = gallery->curFaceItem();
-  QPointer<CaptureViewController> self(this);
-  gallery->dismissModal([self, face] {
-    if (!self || !face) return;  // a face that cannot be loaded adds nothing
-    self->fixItem(face);
-    self->appendFace(face);
-    self->markChanged();
-    self->showSelected();
-    self->saveProject();
-  });
-}
-
 // ---- per-face tools: crop and time panels ----------------------------------------
 
 void CaptureViewController::openCropTool() {
   const fyrnel::FaceRef face = selectedFace();
-  CropViewController::showPanel(this, hardlink(), face ? face->cropratio : fyrnel::currentModeSettings().cropratio);
+  auto* tool = CropViewController::showPanel(this, face ? face->cropratio : fyrnel::currentModeSettings().cropratio);
+  connect(tool, &CropViewController::ratioChanged, this, [this](float ratio) {
+    const fyrnel::FaceRef selected = selectedFace();
+    if (!selected) return;
+    doc_->setCropRatio(selected, ratio);
+    saveProject();
+  });
+  connect(tool, &CropViewController::done, this, &CaptureViewController::closePanel);
 }
 
 void CaptureViewController::openTimeTool() {
   const fyrnel::FaceRef face = selectedFace();
-  Slow1ViewController::showPanel(this, hardlink(), face ? face->stillTime : fyrnel::currentKeepTime(),
-                                 face ? face->translateTime : fyrnel::currentTransTime());
+  auto* tool = Slow1ViewController::showPanel(this, face ? face->stillTime : fyrnel::currentKeepTime(),
+                                              face ? face->translateTime : fyrnel::currentTransTime());
+  // A time set here is every face's time.
+  connect(tool, &Slow1ViewController::keepTimeChanged, this, [this](float seconds) {
+    if (!selectedFace()) return;
+    doc_->setAllKeepTimes(seconds);
+    saveProject();
+  });
+  connect(tool, &Slow1ViewController::transformTimeChanged, this, [this](float seconds) {
+    if (!selectedFace()) return;
+    doc_->setAllTransformTimes(seconds);
+    saveProject();
+  });
+  connect(tool, &Slow1ViewController::done, this, &CaptureViewController::closePanel);
 }
 
 // ---- music screens -------------------------------------------------------------------
 
 void CaptureViewController::openMusicScreens(int which) {
   pause();
-  if (which == 1) music::openMusicEditor(this, this, prj);
-  else music::openMusicList(this, prj->muobj, this);
+  if (which == 1) {
+    // The music editor changes the record's setting in place; the change
+    // becomes an edit of the document when it is applied.
+    musicBeforeEditing_ = doc_->record().muobj;
+    music::openMusicEditor(this, this, doc_->recordPtr());
+  } else {
+    music::openMusicList(this, doc_->record().muobj, this);
+  }
 }
 
 void CaptureViewController::bardone(QObject* sender, int kind) {
-  markChanged();
   if (kind == music::kMusicChosen) {
-    if (std::optional<fyrnel::MusicObj> chosen = music::chosenMusic(sender)) prj->muobj = *chosen;
-    reAudio();
+    if (std::optional<fyrnel::MusicObj> chosen = music::chosenMusic(sender)) doc_->setMusic(*chosen);
   } else if (kind == music::kMusicEdited) {
-    reAudio();
+    const std::optional<fyrnel::MusicObj> edited = doc_->record().muobj;
+    doc_->recordPtr()->muobj = musicBeforeEditing_;
+    doc_->setMusic(edited);
   }
   saveProject();
   music::closeMusicScreen(sender);
@@ -139,7 +125,7 @@ void CaptureViewController::barcancel(QObject* sender) { music::closeMusicScreen
 
 void CaptureViewController::share() {
   pause();
-  if (prj->ar.size() <= 1) {
+  if (doc_->faceCount() <= 1) {
     QPointer<CaptureViewController> self(this);
     Alert::show(this, QString(), ui::L("Load at leat 2 faces to make fyrnel."), {ui::L("Cancel"), ui::L("Load now")},
                 [self](int button) {
@@ -147,23 +133,30 @@ void CaptureViewController::share() {
                 });
     return;
   }
-  ShareController::of(this)->shareact();
+  shareController()->shareact();
 }
 
-void CaptureViewController::shareGif(QObject* sender, int index) {
-  Q_UNUSED(sender);
-  ShareController::of(this)->gifDestination(index);
+ShareController* CaptureViewController::shareController() {
+  if (share_ == nullptr) {
+    share_ = new ShareController(this, *doc_, glView_->player());
+    connect(share_, &ShareController::addFacesRequested, this, &CaptureViewController::loadFacePop);
+    connect(share_, &ShareController::pauseRequested, this, &CaptureViewController::pause);
+  }
+  return share_;
 }
 
 // ---- project browser -----------------------------------------------------------------------
 
 void CaptureViewController::doproj(Screen* presenter) {
   pause();
-  fyrnel::ProjectManager::sharedManager().customClass = &fyrnel::FaceProject::itemClass();
   auto* browser = new ProjectViewController;
   QPointer<CaptureViewController> self(this);
   browser->setDelegate([self](std::shared_ptr<fyrnel::ProjectItem> item) {
     if (self) self->loadProject(std::dynamic_pointer_cast<fyrnel::FaceProject>(item));
+  });
+  // Deleting the open project leaves new, empty work: it is never written again.
+  connect(browser, &ProjectViewController::projectDeleted, this, [self](const QString& name) {
+    if (self) self->document().forgetDeleted(name.toStdString());
   });
   (presenter != nullptr ? presenter : this)->presentModal(browser);
 }
@@ -176,7 +169,7 @@ void CaptureViewController::loadcover() {
   pause();
   // Once: a home screen already showing stays.
   if (navigationStack() != nullptr && navigationStack()->presentedStack() != nullptr) return;
-  presentModal(new CoverViewController(this));
+  emit homeRequested();
 }
 
 void CaptureViewController::loadback() { loadcover(); }
@@ -185,5 +178,9 @@ void CaptureViewController::loadback() { loadcover(); }
 
 void CaptureViewController::openSettings() {
   if (navigationStack() == nullptr) return;
-  navigationStack()->push(new FaceSettingViewController);
+  auto* settings = new FaceSettingViewController;
+  connect(settings, &FaceSettingViewController::modesSaved, this, &CaptureViewController::changeModes);
+  connect(settings, &FaceSettingViewController::repeatModeChanged, this,
+          [this] { glView_->player().updateDuration(); });
+  navigationStack()->push(settings);
 }

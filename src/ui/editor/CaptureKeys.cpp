@@ -1,6 +1,7 @@
 // The editor's keyboard: Space plays and pauses, Left and Right select the
 // previous and next face, Delete asks to delete the selected face, Ctrl+S
-// saves, Ctrl+O opens the projects, F1 shows the About box.
+// saves, Ctrl+O opens the projects, F1 shows the About box, Ctrl+Z undoes the
+// last edit, Ctrl+Shift+Z and Ctrl+Y redo it.
 #include <QKeySequence>
 #include <QShortcut>
 
@@ -40,6 +41,9 @@ void CaptureViewController::buildShortcuts() {
          }
        }},
       {QKeySequence::Open, [this] { loadproj(); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undoOrRedo(true); }},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { undoOrRedo(false); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { undoOrRedo(false); }},
       {QKeySequence(Qt::Key_F1), [this] { showAbout(); }},
   };
   for (const Key& key : keys) {
@@ -53,3 +57,15 @@ void CaptureViewController::buildShortcuts() {
 }
 
 void CaptureViewController::showAbout() { editor::showAbout(this); }
+
+void CaptureViewController::undoOrRedo(bool undo) {
+  QUndoStack& history = doc_->undoStack();
+  if (undo ? !history.canUndo() : !history.canRedo()) return;
+  pause();
+  if (undo) history.undo();
+  else history.redo();
+  // As after the edit itself: the project on disk follows.
+  if (!saveProject()) {
+    Alert::show(this, ui::L("Saving"), ui::L("The project could not be saved."), {ui::L("OK")});
+  }
+}

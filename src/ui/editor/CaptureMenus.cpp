@@ -10,7 +10,6 @@
 #include "editor/MorphPlayerView.h"
 #include "editor/PhotoAlbum.h"
 #include "editor/ProcessedMusicPlayer.h"
-#include "editor/ProjectSaving.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "widgets/ActionSheet.h"
@@ -44,7 +43,7 @@ void CaptureViewController::facemode() {
 }
 
 void CaptureViewController::showMusicMenu() {
-  if (hasaudio == 0) {
+  if (!doc_->musicReady()) {
     openMusicScreens(0);
     return;
   }
@@ -59,23 +58,13 @@ void CaptureViewController::showMusicMenu() {
 }
 
 void CaptureViewController::removeMusic() {
-  if (audioplayer != nullptr) {
-    audioplayer->pause();
-    audioplayer->deleteLater();
-    audioplayer = nullptr;
-  }
-  hasaudio = 0;
-  fyrnel::MusicObj none;
-  none.musicurl = std::string();
-  none.vol = 1.0f;
-  prj->muobj = none;
-  markChanged();
+  doc_->setMusic(std::nullopt);
   saveProject();
 }
 
 void CaptureViewController::captureFrame() {
   ProgressOverlay* hud = ProgressOverlay::show(this, ui::L("Capturing"));
-  const fyrnel::Image frame = glView->player().capture();
+  const fyrnel::Image frame = glView_->player().capture();
   QPointer<ProgressOverlay> progress(hud);
   // Encoding and writing the picture happen off the main thread.
   fyrnel::dispatch::postGlobal([progress, frame] {
@@ -92,35 +81,23 @@ void CaptureViewController::captureFrame() {
 
 void CaptureViewController::saveInBackground(std::function<void()> then) {
   pause();
-  if (psaved == 1 || prj->ar.empty()) {
-    psaved = 1;
+  if (!doc_->isModified() || doc_->faces().empty()) {
+    doc_->saveInBackground({});
     if (then) then();
     return;
   }
-  ProgressOverlay* hud = ProgressOverlay::show(this, ui::L("Saving"));
-  fyrnel::logLine("Begin save project");
-  psaved = 1;
-  QPointer<CaptureViewController> self(this);
-  QPointer<ProgressOverlay> progress(hud);
-  std::shared_ptr<fyrnel::FaceProj> project = prj;
-  const std::optional<std::string> name = projname;
   // The overlay blocks the window, so nothing changes the project meanwhile.
-  fyrnel::dispatch::postGlobal([self, progress, project, name, then] {
-    std::optional<std::string> written = editor::writeProject(project, name);
-    fyrnel::dispatch::postMain([self, progress, written, then] {
-      fyrnel::logLine("End save project");
-      if (progress) progress->dismiss();
-      if (!self) return;
-      if (!written) {
-        // Nothing is loaded over work that could not be written.
-        self->psaved = 0;
-        Alert::show(self, ui::L("Saving"), ui::L("The project could not be saved."), {ui::L("OK")});
-        return;
-      }
-      if (!self->projname) self->projname = written;
-      emit self->projectSaved(QString::fromStdString(*written));
-      if (then) then();
-    });
+  QPointer<ProgressOverlay> progress(ProgressOverlay::show(this, ui::L("Saving")));
+  QPointer<CaptureViewController> self(this);
+  doc_->saveInBackground([self, progress, then](bool ok) {
+    if (progress) progress->dismiss();
+    if (!self) return;
+    if (!ok) {
+      // Nothing is loaded over work that could not be written.
+      Alert::show(self, ui::L("Saving"), ui::L("The project could not be saved."), {ui::L("OK")});
+      return;
+    }
+    if (then) then();
   });
 }
 

@@ -1,5 +1,5 @@
 // The editor's playback: the morph view's callbacks, play and pause with the
-// music, the slider and the time labels.
+// music, the slider_ and the time labels.
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -10,7 +10,7 @@
 #include "editor/CaptureViewController.h"
 #include "editor/MorphPlayerView.h"
 #include "editor/ProcessedMusicPlayer.h"
-#include "editor/TimeTexts.h"
+#include "widgets/TimeTexts.h"
 #include "platform/Log.h"
 #include "widgets/Alert.h"
 #include "widgets/Texts.h"
@@ -20,7 +20,7 @@ void CaptureViewController::tapped() {
     pause();
     return;
   }
-  if (prj->ar.size() >= 2) {
+  if (doc_->faceCount() >= 2) {
     play();
     return;
   }
@@ -31,80 +31,81 @@ void CaptureViewController::tapped() {
               });
 }
 
-bool CaptureViewController::isPlaying() const { return glView->player().isPlaying(); }
+bool CaptureViewController::isPlaying() const { return glView_->player().isPlaying(); }
 
 void CaptureViewController::play() {
-  imagePlay->hide();
-  glView->player().play();
-  if (hasaudio != 0 && audioplayer != nullptr) {
-    const double at = glView->player().curtime();
-    if (audioplayer->duration() > at) {
-      audioplayer->seek(at);
-      audioplayer->play();
+  imagePlay_->hide();
+  glView_->player().play();
+  if (doc_->musicReady() && audioplayer_ != nullptr) {
+    const double at = glView_->player().curtime();
+    if (audioplayer_->duration() > at) {
+      audioplayer_->seek(at);
+      audioplayer_->play();
     }
   }
 }
 
 void CaptureViewController::pause() {
-  imagePlay->show();
-  glView->player().pause();
-  if (audioplayer != nullptr) audioplayer->pause();
+  imagePlay_->show();
+  glView_->player().pause();
+  if (audioplayer_ != nullptr) audioplayer_->pause();
 }
 
-void CaptureViewController::notifyPosition(float fraction) { setPositionUI(fraction, glView->player().duration()); }
+void CaptureViewController::notifyPosition(float fraction) { setPositionUI(fraction, glView_->player().duration()); }
 
 void CaptureViewController::setPositionUI(float fraction, float duration) {
   const float f = std::isfinite(fraction) ? fraction : 0.0f;
   {
     // A position the player reports is no seek by the user.
-    const QSignalBlocker block(slider);
-    slider->setValue(static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 1000.0f)));
+    const QSignalBlocker block(slider_);
+    slider_->setValue(static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 1000.0f)));
   }
-  textLeft->setText(editor::clockText(f * duration));
-  textRight->setText(editor::clockText(duration));
+  textLeft_->setText(ui::clockText(f * duration));
+  textRight_->setText(ui::clockText(duration));
 }
 
 void CaptureViewController::notifyEnd() {
-  imagePlay->show();
-  if (audioplayer != nullptr) {
-    audioplayer->pause();
-    audioplayer->seek(0);
+  imagePlay_->show();
+  if (audioplayer_ != nullptr) {
+    audioplayer_->pause();
+    audioplayer_->seek(0);
   }
 }
 
 void CaptureViewController::sliderValue(float value) {
   pause();
-  const float dur = glView->player().duration();
+  const float dur = glView_->player().duration();
   const float seconds = std::clamp(value, 0.0f, 1.0f) * dur;
-  glView->player().seek(seconds);
-  textLeft->setText(editor::clockText(seconds));
-  textRight->setText(editor::clockText(dur));
+  glView_->player().seek(seconds);
+  textLeft_->setText(ui::clockText(seconds));
+  textRight_->setText(ui::clockText(dur));
 }
 
-void CaptureViewController::playInit() { glView->player().playInit(faceList()); }
+void CaptureViewController::playInit() { glView_->player().playInit(faceList()); }
 
 void CaptureViewController::reAudio() {
-  if (audioplayer != nullptr) {
-    audioplayer->pause();
-    audioplayer->deleteLater();
-    audioplayer = nullptr;
+  if (audioplayer_ != nullptr) {
+    audioplayer_->pause();
+    audioplayer_->deleteLater();
+    audioplayer_ = nullptr;
   }
-  hasaudio = 0;
-  if (!prj->muobj || !prj->muobj->musicurl || prj->muobj->musicurl->empty()) return;
-  std::shared_ptr<fyrnel::VideoItem> item = prj->muobj->fullass(prj->totalLen());
+  doc_->setMusicReady(false);
+  const std::optional<fyrnel::MusicObj>& music = doc_->record().muobj;
+  if (!music || !music->musicurl || music->musicurl->empty()) return;
+  std::shared_ptr<fyrnel::VideoItem> item = music->fullass(doc_->record().totalLen());
   if (!item || !item->ass) {
     fyrnel::logLine("the project's music cannot be played");
     return;
   }
-  audioplayer = new ProcessedMusicPlayer(item, this);
-  hasaudio = 1;
+  audioplayer_ = new ProcessedMusicPlayer(item, this);
+  doc_->setMusicReady(true);
   // Rendering the music takes a moment; when playing has started meanwhile,
   // the music joins at the morph's position.
   QPointer<CaptureViewController> self(this);
-  ProcessedMusicPlayer* player = audioplayer;
-  connect(audioplayer, &ProcessedMusicPlayer::ready, this, [self, player] {
-    if (!self || self->audioplayer != player || !self->isPlaying()) return;
-    const double at = self->glView->player().curtime();
+  ProcessedMusicPlayer* player = audioplayer_;
+  connect(audioplayer_, &ProcessedMusicPlayer::ready, this, [self, player] {
+    if (!self || self->audioplayer_ != player || !self->isPlaying()) return;
+    const double at = self->glView_->player().curtime();
     if (player->duration() > at) {
       player->seek(at);
       player->play();
@@ -112,7 +113,7 @@ void CaptureViewController::reAudio() {
       player->pause();
     }
   });
-  connect(audioplayer, &ProcessedMusicPlayer::renderFailed, this, [self, player] {
-    if (self && self->audioplayer == player) self->hasaudio = 0;
+  connect(audioplayer_, &ProcessedMusicPlayer::renderFailed, this, [self, player] {
+    if (self && self->audioplayer_ == player) self->doc_->setMusicReady(false);
   });
 }

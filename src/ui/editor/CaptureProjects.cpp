@@ -7,13 +7,12 @@
 #include "editor/CaptureViewController.h"
 #include "editor/MorphPlayerView.h"
 #include "editor/ProcessedMusicPlayer.h"
-#include "editor/ProjectSaving.h"
 #include "export/ExportCommon.h"
 #include "export/VShare.h"
 #include "face/SampleFaces.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "project/ProjectManager.h"
+#include "project/FaceProject.h"
 #include "settings/Settings.h"
 #include "widgets/Alert.h"
 #include "widgets/Texts.h"
@@ -34,46 +33,19 @@ fyrnel::MusicObj builtInMusic(const char* name) {
 
 void CaptureViewController::blankProj() {
   pause();
-  prj->ar.clear();
-  playInit();
-  curitem.reset();
-  tabbar->removeAllItem();
-  if (audioplayer != nullptr) {
-    audioplayer->deleteLater();
-    audioplayer = nullptr;
-  }
-  hasaudio = 0;
-  glView->player().clearCache(nullptr);
-  glView->player().seek(0);
-  glView->update();
-  setPositionUI(0, glView->player().duration());
+  doc_->reset();
+  glView_->player().clearCache(nullptr);
+  glView_->player().seek(0);
+  glView_->update();
+  setPositionUI(0, glView_->player().duration());
   showTip(1);
 }
 
-bool CaptureViewController::saveProject() {
-  if (psaved == 1) return true;
-  fyrnel::logLine("Begin save project");
-  psaved = 1;
-  bool ok = true;
-  if (!prj->ar.empty()) {
-    std::optional<std::string> name = editor::writeProject(prj, projname);
-    ok = name.has_value();
-    if (ok) {
-      if (!projname) projname = name;
-      emit projectSaved(QString::fromStdString(*projname));
-    } else {
-      // Nothing was written: keep the work marked unsaved so the next save
-      // (at the latest on leaving) tries again.
-      psaved = 0;
-    }
-  }
-  fyrnel::logLine("End save project");
-  return ok;
-}
+bool CaptureViewController::saveProject() { return doc_->save(); }
 
 void CaptureViewController::loadProject(const std::shared_ptr<fyrnel::FaceProject>& item) {
   dismissModal();
-  if (psaved == 0 && !prj->ar.empty()) {
+  if (doc_->isModified() && !doc_->faces().empty()) {
     // Unsaved work is never dropped silently, for another project or a new
     // one: ask first.
     QPointer<CaptureViewController> self(this);
@@ -98,36 +70,18 @@ void CaptureViewController::openProjectOrBlank(const std::shared_ptr<fyrnel::Fac
     loadItem(item);
     return;
   }
-  psaved = 1;
-  projname.reset();
   blankProj();
 }
 
 void CaptureViewController::loadItem(const std::shared_ptr<fyrnel::FaceProject>& item) {
   if (!item || !item->prj) return;
   pause();
-  const fyrnel::FaceProj& stored = *item->prj;
-  fyrnel::setFaceMode(fyrnel::faceModeFromStored(stored.facemode));
-  fyrnel::setScreenMode(stored.screenmode);
-  prj->ar = stored.ar;
-  prj->muobj = stored.muobj;
-  prj->screenmode = stored.screenmode;
-  prj->facemode = stored.facemode;
-  // The faces were decoded under the modes the editor had before; re-crop
-  // them under the project's modes with the crop ratios the project stored.
-  notifyMode(1, 1, 0, true);
-  psaved = 1;
-  upVsaved(0);
-  showTip(prj->ar.empty() ? 1 : 0);
-  projname = item->name();
-  playInit();
-  refillStrip();
-  reAudio();
+  doc_->load(item->name(), *item->prj);
   showSelected();
 }
 
 void CaptureViewController::loadsample(int flag) {
-  if (psaved == 0 && !prj->ar.empty()) {
+  if (doc_->isModified() && !doc_->faces().empty()) {
     QPointer<CaptureViewController> self(this);
     Alert::show(this, QString(), ui::L("Would you like to save current project before loading?"),
                 {ui::L("YES"), ui::L("NO")}, [self, flag](int button) {
@@ -147,50 +101,38 @@ void CaptureViewController::loadsample(int flag) {
 
 void CaptureViewController::openSample(int flag) {
   pause();
-  fyrnel::ProjectManager::sharedManager().customClass = &fyrnel::FaceProject::itemClass();
-  psaved = 1;
-  projname.reset();
-  curitem.reset();
-  tabbar->removeAllItem();
   if (flag == 1) {
     auto item = std::make_shared<fyrnel::FaceProject>();
     item->loadItem(kSampleProjectName, fyrnel::paths::resourceDir() / "newui.bundle");
-    item->setName(kSampleProjectName);
     if (item->prj) {
-      loadItem(item);
       // A sample is not a project of the user's until it is changed.
-      projname.reset();
-      prj->muobj = builtInMusic("A06_Morning Snowflake.mp4");
-      showTip(prj->ar.empty() ? 1 : 0);
-      hasaudio = 1;
-      reAudio();
+      fyrnel::FaceProj sample = *item->prj;
+      sample.muobj = builtInMusic("A06_Morning Snowflake.mp4");
+      doc_->load(std::nullopt, sample);
     } else {
       fyrnel::logLine("the sample project is missing from %s", fyrnel::paths::resourceDir().c_str());
       blankProj();
     }
   } else {
-    hasaudio = 0;
+    fyrnel::FaceProj sample;
+    sample.screenmode = 2;
+    sample.facemode = fyrnel::storedFaceModeFromFaceMode(2);
+    // The sample faces are made under the sample's modes.
     fyrnel::setScreenMode(2);
     fyrnel::setFaceMode(2);
-    std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(nullptr, nullptr);
-    if (faces.empty()) {
+    sample.ar = fyrnel::loadSampleFaces(nullptr, nullptr);
+    if (sample.ar.empty()) {
       blankProj();
-      showTip(1);
     } else {
-      prj->ar = std::move(faces);
-      syncProjectModes();
-      playInit();
-      refillStrip();
-      prj->muobj = builtInMusic("A02_Landra's Dream.mp4");
-      showTip(0);
-      hasaudio = 1;
-      reAudio();
+      sample.muobj = builtInMusic("A02_Landra's Dream.mp4");
+      // Already cropped as the set says.
+      doc_->load(std::nullopt, sample, false);
     }
   }
   reframeGL();
-  glView->player().clearCache(nullptr);
+  glView_->player().clearCache(nullptr);
   showSelected();
-  glView->player().updateDuration();
+  glView_->player().updateDuration();
   updateModeBtn();
   dismissModal();
 }
@@ -199,7 +141,7 @@ void CaptureViewController::enterBackground() {
   pause();
   // A running export stops at its next progress report.
   fyrnel::setExportInterrupted(true);
-  if (psaved == 0) saveProject();
+  if (doc_->isModified()) saveProject();
 }
 
 void CaptureViewController::removeTmpFile() { fyrnel::paths::clearTempDir(); }

@@ -20,50 +20,23 @@
 
 namespace {
 
-// The value of the tool screen's control that reported: a value slider, a
-// plain slider, or any object with a "value" property.
-float senderValue(QObject* sender) {
-  if (sender == nullptr) return 0;
-  if (auto* s = qobject_cast<ValueSlider*>(sender)) return static_cast<float>(s->value());
-  if (auto* s = qobject_cast<QAbstractSlider*>(sender)) return static_cast<float>(s->value());
-  const QVariant v = sender->property("value");
-  return v.isValid() ? v.toFloat() : 0.0f;
-}
-
 int currentFaceMode() { return static_cast<int>(fyrnel::currentModeSettings().facemode); }
 
 }  // namespace
 
 // ---- face strip ---------------------------------------------------------------
 
-int CaptureViewController::barButtonClickedUp(TabAddBar*, qint64, qint64 index, const std::shared_ptr<void>& obj) {
-  if (index == TabAddItemInfo::kAddButtonTag) {
-    loadFacePop();
-    return 1;
-  }
-  auto face = std::static_pointer_cast<fyrnel::FaceItem>(obj);
-  if (!face) return 1;
-  if (!curitem.lock()) showTip(0);
-  curitem = face;
+void CaptureViewController::faceTapped(const fyrnel::FaceRef& face) {
+  if (!face) return;
+  doc_->select(face);
   pause();
-  glView->player().seekIndex(face);
-  return 1;
-}
-
-void CaptureViewController::clearSelection() {
-  curitem.reset();
-  showTip(1);
+  glView_->player().seekIndex(face);
 }
 
 void CaptureViewController::dragAndDrop(int from, int drop) {
-  auto& ar = prj->ar;
-  const int n = static_cast<int>(ar.size());
+  const int n = doc_->faceCount();
   if (from < 0 || from >= n || drop < 0 || drop >= n || from == drop) return;
-  fyrnel::FaceRef moved = ar[static_cast<std::size_t>(from)];
-  ar.erase(ar.begin() + from);
-  ar.insert(ar.begin() + drop, moved);
-  markChanged();
-  playInit();
+  doc_->moveFace(from, drop);
   saveProject();
 }
 
@@ -94,7 +67,7 @@ int CaptureViewController::barButtonClicked(SLDTabBar*, qint64 ptr, int) {
     case kToolEdit:
       pause();
       if (face) {
-        pointitem = face;
+        pointitem_ = face;
         showPointView(1);
       }
       break;
@@ -118,102 +91,15 @@ int CaptureViewController::barButtonClicked(SLDTabBar*, qint64 ptr, int) {
   return 1;
 }
 
-// ---- results of the tool screens ------------------------------------------------
-
-void CaptureViewController::subevent(QObject* sender, int index) {
-  switch (index) {
-    case 0:
-      recropSelected(senderValue(sender));
-      break;
-    case 3:
-      setAllTimes(senderValue(sender), true);
-      break;
-    case 4:
-      setAllTimes(senderValue(sender), false);
-      break;
-    case 5:
-      takeEditedPoints(sender);
-      break;
-    case 6:
-      takeGalleryFace(sender);
-      break;
-    case 7:
-    case 8:
-    case 9:
-      shareGif(sender, index);
-      break;
-    default:  // 1, 2 and anything else: the panel's "Done"
-      closePanel();
-      break;
-  }
-}
-
-void CaptureViewController::recropSelected(float ratio) {
-  const fyrnel::FaceRef face = selectedFace();
-  if (!face) return;
-  face->cropratio = ratio;
-  face->adjustRatio(currentFaceMode() == 2 ? 10.0f : ratio, fyrnel::currentScreenMode());
-  glView->player().clearCache(face);
-  glView->player().seekIndex(face);
-  tabbar->updateItem(ui::pixmapFromImage(face->cropImage), face);
-  markChanged();
-  saveProject();
-}
-
-void CaptureViewController::setAllTimes(float value, bool keep) {
-  if (!selectedFace()) return;
-  for (const fyrnel::FaceRef& face : prj->ar) {
-    if (!face) continue;
-    if (keep) face->stillTime = value;
-    else face->translateTime = value;
-  }
-  markChanged();
-  playInit();
-  showSelected();
-  saveProject();
-}
-
-void CaptureViewController::takeEditedPoints(QObject* sender) {
-  // The point editor knows its face (the selected one, or one just placed by
-  // hand); it writes the points into it and re-crops it over the whole
-  // picture in face mode 2.
-  auto* editor = qobject_cast<PointEditorViewController*>(sender);
-  const fyrnel::FaceRef face = editor != nullptr ? editor->face() : pointitem.lock();
-  if (!face) return;
-  if (editor != nullptr) editor->applyPoints();
-  glView->player().clearCache(face);
-  showSelected();
-  tabbar->updateItem(ui::pixmapFromImage(face->cropImage), face);
-  glView->player().updateMesh();
-  markChanged();
-  saveProject();
-}
-
 // ---- modes ----------------------------------------------------------------------
 
-void CaptureViewController::face1() {
-  fyrnel::setFaceMode(0);
-  fyrnel::setScreenMode(0);
-  notifySetting(1, 1, 1);
-}
+void CaptureViewController::face1() { changeModes(0, 0, false); }
 
-void CaptureViewController::face2() {
-  fyrnel::setFaceMode(1);
-  fyrnel::setScreenMode(0);
-  notifySetting(1, 1, 1);
-}
+void CaptureViewController::face2() { changeModes(0, 1, false); }
 
-void CaptureViewController::portrait() {
-  fyrnel::setFaceMode(2);
-  fyrnel::setScreenMode(2);
-  notifySetting(1, 1, 1);
-}
+void CaptureViewController::portrait() { changeModes(2, 2, false); }
 
-void CaptureViewController::landscape() {
-  fyrnel::setFaceMode(2);
-  fyrnel::setScreenMode(1);
-  notifySetting(1, 1, 1);
-}
+void CaptureViewController::landscape() { changeModes(1, 2, false); }
 
 QString CaptureViewController::modePictureName() {
   const int face = currentFaceMode();
@@ -222,97 +108,88 @@ QString CaptureViewController::modePictureName() {
   return fyrnel::currentScreenMode() == 2 ? "portrait.png" : "landscape.png";
 }
 
-void CaptureViewController::notifySetting(int n1, int n2, int bsave) { notifyMode(n1, n2, bsave, false); }
-
-void CaptureViewController::syncProjectModes() {
-  prj->screenmode = fyrnel::currentScreenMode();
-  prj->facemode = fyrnel::storedFaceModeFromFaceMode(fyrnel::currentModeSettings().facemode);
+void CaptureViewController::changeModes(int screenMode, int faceMode, bool keepCropRatios) {
+  pause();
+  doc_->setModes(screenMode, faceMode, keepCropRatios);
+  saveProject();
 }
 
-void CaptureViewController::notifyMode(int n1, int n2, int bsave, bool keepCropRatios) {
+void CaptureViewController::modesChanged() {
   pause();
-  syncProjectModes();
-  if (n1 != 0 || n2 != 0) {
-    const float defaultRatio = fyrnel::currentModeSettings().cropratio;
-    for (const fyrnel::FaceRef& face : prj->ar) {
-      if (!face) continue;
-      if (keepCropRatios) {
-        face->adjustRatio(face->cropratio, fyrnel::currentScreenMode());
-      } else {
-        if (n2 != 0) face->cropratio = defaultRatio;
-        face->reCreate();
-      }
-    }
-    glView->player().clearCache(nullptr);
-    showSelected();
-    imagePlay->hide();
-    if (n2 != 0) reframeGL();
-    imagePlay->show();
-    glView->player().clearCache(nullptr);
-    showSelected();
-    updateBar();
-    updateModeBtn();
-    if (bsave != 0) {
-      markChanged();
-      saveProject();
-    }
-  }
-  glView->player().updateDuration();
+  glView_->player().clearCache(nullptr);
+  showSelected();
+  imagePlay_->hide();
+  reframeGL();
+  imagePlay_->show();
+  glView_->player().clearCache(nullptr);
+  showSelected();
+  updateBar();
+  updateModeBtn();
+  glView_->player().updateDuration();
 }
 
 // ---- faces ----------------------------------------------------------------------
 
-void CaptureViewController::markChanged() {
-  upVsaved(0);
-  psaved = 0;
-}
-
-void CaptureViewController::upVsaved(int value) {
-  if (vshare) vshare->setVsaved(value);
-}
-
-int CaptureViewController::faceIndex(const fyrnel::FaceRef& face) const {
-  if (!face) return -1;
-  auto it = std::find(prj->ar.begin(), prj->ar.end(), face);
-  return it == prj->ar.end() ? -1 : static_cast<int>(it - prj->ar.begin());
-}
-
-void CaptureViewController::appendFace(const fyrnel::FaceRef& face) {
-  if (!face) return;
-  prj->ar.push_back(face);
-  playInit();
-  tabbar->addItem(TabAddItemInfo::createWith(face));
-}
-
 void CaptureViewController::showSelected() {
   const fyrnel::FaceRef face = selectedFace();
-  if (face && faceIndex(face) >= 0) glView->player().seekIndex(face);
-  else glView->update();
+  if (face && doc_->indexOf(face) >= 0) glView_->player().seekIndex(face);
+  else glView_->update();
 }
 
 void CaptureViewController::updateBar() {
-  for (const fyrnel::FaceRef& face : prj->ar) {
-    if (face) tabbar->updateItem(ui::pixmapFromImage(face->cropImage), face);
+  for (const fyrnel::FaceRef& face : doc_->faces()) {
+    if (face) tabbar_->updateItem(ui::pixmapFromImage(face->cropImage), face);
   }
 }
 
-void CaptureViewController::refillStrip() {
-  curitem.reset();
-  tabbar->removeAllItem();
-  for (const fyrnel::FaceRef& face : prj->ar) {
-    if (face) tabbar->addItem(TabAddItemInfo::createWith(face));
+void CaptureViewController::syncStrip() {
+  const std::vector<fyrnel::FaceRef>& faces = doc_->faces();
+  const QList<TabAddButtonItem*>& items = tabbar_->items();
+  auto faceOf = [](const TabAddButtonItem* item) {
+    return item->info() ? std::static_pointer_cast<fyrnel::FaceItem>(item->info()->obj) : nullptr;
+  };
+  const int shown = static_cast<int>(items.size());
+  const int n = static_cast<int>(faces.size());
+  int same = 0;
+  while (same < shown && same < n && faceOf(items[same]) == faces[static_cast<std::size_t>(same)]) ++same;
+  if (same == shown && same == n) return;
+  if (same == shown) {
+    // Faces were appended: their items follow (the strip selects the first
+    // when nothing is selected and scrolls to the add button).
+    for (int i = same; i < n; ++i) tabbar_->addItem(TabAddItemInfo::createWith(faces[static_cast<std::size_t>(i)]));
+    return;
   }
-  if (prj->ar.empty()) showTip(1);
-  // Adding scrolled to the add button; the selected first face goes back in view.
-  tabbar->setContentOffset(0, false);
+  if (n == shown - 1) {
+    // One face was removed: the strip selects its neighbour.
+    bool restMatches = true;
+    for (int i = same; i < n; ++i) {
+      if (faceOf(items[i + 1]) != faces[static_cast<std::size_t>(i)]) restMatches = false;
+    }
+    if (restMatches) {
+      tabbar_->removeItem(faceOf(items[same]));
+      return;
+    }
+  }
+  // Anything else (a project loaded, a move, an undo): the strip anew.
+  const fyrnel::FaceRef keep = doc_->selected();
+  tabbar_->removeAllItem();
+  for (const fyrnel::FaceRef& face : faces) {
+    if (face) tabbar_->addItem(TabAddItemInfo::createWith(face));
+  }
+  if (keep && doc_->indexOf(keep) >= 0) {
+    if (TabAddButtonItem* item = tabbar_->itemForObject(keep)) tabbar_->selectItem(item->tag());
+  } else {
+    // Adding scrolled to the add button; the selected first face goes back in view.
+    tabbar_->setContentOffset(0, false);
+  }
 }
 
 void CaptureViewController::selectNeighbour(int step) {
-  const int n = static_cast<int>(prj->ar.size());
+  const int n = doc_->faceCount();
   if (n == 0) return;
-  int index = faceIndex(selectedFace());
+  int index = doc_->indexOf(selectedFace());
   index = index < 0 ? 0 : std::clamp(index + step, 0, n - 1);
-  if (TabAddButtonItem* item = tabbar->itemAt(index)) tabbar->selectItem(item->tag());
+  if (TabAddButtonItem* item = tabbar_->itemAt(index)) tabbar_->selectItem(item->tag());
 }
 
 void CaptureViewController::askDeleteFace() {
@@ -327,39 +204,54 @@ void CaptureViewController::askDeleteFace() {
 }
 
 void CaptureViewController::deleteFace(const fyrnel::FaceRef& face) {
-  const int index = faceIndex(face);
-  if (index < 0) return;
+  if (doc_->indexOf(face) < 0) return;
   pause();
-  prj->ar.erase(prj->ar.begin() + index);
-  glView->player().clearCache(face);
-  playInit();
-  // The strip selects the neighbour (or clears the selection).
-  tabbar->removeItem(face);
-  markChanged();
+  glView_->player().clearCache(face);
+  doc_->removeFace(face);
   saveProject();
-  showSelected();
-  glView->player().updateDuration();
 }
 
 void CaptureViewController::flipFace() {
   const fyrnel::FaceRef face = selectedFace();
   if (!face) return;
-  face->flip();
-  glView->player().clearCache(face);
-  glView->player().seekIndex(face);
-  tabbar->updateItem(ui::pixmapFromImage(face->cropImage), face);
   // Saved later (on the next save or on leaving), not here.
-  markChanged();
-}
-
-bool CaptureViewController::isUsed(const std::string& gurl) const {
-  return std::any_of(prj->ar.begin(), prj->ar.end(),
-                     [&](const fyrnel::FaceRef& f) { return f && f->gurl && *f->gurl == gurl; });
+  doc_->mirrorFace(face);
 }
 
 // New faces in a project that already has faces take the first face's times.
 void CaptureViewController::fixItem(const fyrnel::FaceRef& face) {
-  if (!face || prj->ar.empty() || !prj->ar.front()) return;
-  face->translateTime = prj->ar.front()->translateTime;
-  face->stillTime = prj->ar.front()->stillTime;
+  const std::vector<fyrnel::FaceRef>& faces = doc_->faces();
+  if (!face || faces.empty() || !faces.front()) return;
+  face->translateTime = faces.front()->translateTime;
+  face->stillTime = faces.front()->stillTime;
+}
+
+// ---- the document's signals ------------------------------------------------------
+
+void CaptureViewController::watchDocument() {
+  connect(doc_, &ProjectDocument::facesChanged, this, &CaptureViewController::facesChanged);
+  connect(doc_, &ProjectDocument::faceChanged, this, &CaptureViewController::faceChanged);
+  connect(doc_, &ProjectDocument::modesChanged, this, &CaptureViewController::modesChanged);
+  connect(doc_, &ProjectDocument::musicChanged, this, [this] { reAudio(); });
+  connect(doc_, &ProjectDocument::selectionChanged, this, [this](const fyrnel::FaceRef& face) {
+    showTip(face ? 0 : 1);
+  });
+  connect(doc_, &ProjectDocument::saved, this, &CaptureViewController::projectSaved);
+  connect(doc_, &ProjectDocument::projectReplaced, this, [this] { pause(); });
+}
+
+void CaptureViewController::facesChanged() {
+  playInit();
+  syncStrip();
+  if (doc_->faces().empty()) showTip(1);
+  showSelected();
+  glView_->player().updateDuration();
+}
+
+void CaptureViewController::faceChanged(const fyrnel::FaceRef& face) {
+  glView_->player().clearCache(face);
+  tabbar_->updateItem(ui::pixmapFromImage(face->cropImage), face);
+  playInit();
+  glView_->player().updateMesh();
+  showSelected();
 }

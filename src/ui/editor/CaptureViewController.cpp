@@ -10,14 +10,13 @@
 #include "editor/EditorTitleView.h"
 #include "editor/MorphPlayerView.h"
 #include "editor/ProcessedMusicPlayer.h"
-#include "editor/TimeTexts.h"
+#include "widgets/TimeTexts.h"
 #include "export/VShare.h"
 #include "faces/FaceLibViewController.h"  // FaceAdder.h needs both screens complete
 #include "faces/ResultViewController.h"
 #include "faces/FaceAdder.h"
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
-#include "project/ProjectManager.h"
 #include "settings/Settings.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/LayoutMetrics.h"
@@ -27,32 +26,27 @@
 
 namespace {
 
-QPointer<CaptureViewController>& theEditor() {
-  static QPointer<CaptureViewController> editor;
-  return editor;
-}
-
 // Size of the play sign laid over the morph.
 constexpr int kPlaySignSize = 72;
 
 }  // namespace
 
-CaptureViewController* CaptureViewController::mainCapture() { return theEditor().data(); }
-
 CaptureViewController::CaptureViewController(QWidget* parent) : Screen(parent) { viewDidLoad(); }
 
 CaptureViewController::~CaptureViewController() {
-  if (glView != nullptr) {
-    glView->player().pause();
-    glView->player().setDelegate(nullptr);
+  if (glView_ != nullptr) {
+    glView_->player().pause();
+    glView_->player().setDelegate(nullptr);
   }
-  if (theEditor() == this) theEditor() = nullptr;
 }
 
 std::shared_ptr<const std::vector<fyrnel::FaceRef>> CaptureViewController::faceList() const {
   // Aliases the project record, so the list lives exactly as long as it.
-  return std::shared_ptr<const std::vector<fyrnel::FaceRef>>(prj, &prj->ar);
+  std::shared_ptr<fyrnel::FaceProj> record = doc_->recordPtr();
+  return std::shared_ptr<const std::vector<fyrnel::FaceRef>>(record, &record->ar);
 }
+
+fyrnel::FaceRef CaptureViewController::selectedFace() const { return doc_->selected(); }
 
 // ---- layout -----------------------------------------------------------------
 
@@ -110,39 +104,40 @@ QRect CaptureViewController::sliderBarFrame() const {
 
 void CaptureViewController::viewDidLoad() {
   setObjectName("CaptureViewController");
-  theEditor() = this;
   fyrnel::loadSettings();
   const bool smallPhone = Vel1Device::devType() == 1;
   setStyleSheet("CaptureViewController { background: black; }");
 
-  psaved = 1;
-  prj = std::make_shared<fyrnel::FaceProj>();
-  syncProjectModes();
-  fyrnel::setCurrentProject(prj);
+  doc_ = new ProjectDocument(this);
 
-  glView = new MorphPlayerView(GetGLRect(), Vel1Device::scale(), this);
-  glView->setObjectName("glView");
-  glView->player().setDelegate(this);
+  glView_ = new MorphPlayerView(GetGLRect(), Vel1Device::scale(), this);
+  glView_->setObjectName("glView");
+  glView_->player().setDelegate(this);
   lastGLRect_ = GetGLRect();
 
-  tabbar = TabAddBar::createTabBar(QRectF(stripFrame()), 0, this);
-  tabbar->setObjectName("tabbar");
-  tabbar->setMargin(QRectF(10, 25, 10, 2), smallPhone ? QSizeF(15, 15) : QSizeF(55, 55), 2);
-  tabbar->setAutoFillBackground(true);
-  tabbar->setStyleSheet("background: black;");
-  tabbar->setDelegate2(this);
-  tabbar->initItem();
+  tabbar_ = TabAddBar::createTabBar(QRectF(stripFrame()), 0, this);
+  tabbar_->setObjectName("tabbar");
+  tabbar_->setMargin(QRectF(10, 25, 10, 2), smallPhone ? QSizeF(15, 15) : QSizeF(55, 55), 2);
+  tabbar_->setAutoFillBackground(true);
+  tabbar_->setStyleSheet("background: black;");
+  connect(tabbar_, &TabAddBar::faceTapped, this, [this](const std::shared_ptr<void>& face, qint64) {
+    faceTapped(std::static_pointer_cast<fyrnel::FaceItem>(face));
+  });
+  connect(tabbar_, &TabAddBar::addTapped, this, &CaptureViewController::loadFacePop);
+  connect(tabbar_, &TabAddBar::selectionCleared, this, [this] { doc_->select(nullptr); });
+  connect(tabbar_, &TabAddBar::faceMoved, this, &CaptureViewController::dragAndDrop);
+  tabbar_->initItem();
 
   buildToolBar();
   buildSliderBar();
 
   // Made after the morph view and before the hint: over the one, under the other.
-  imagePlay = new QLabel(this);
-  imagePlay->setObjectName("imagePlay");
-  imagePlay->setAlignment(Qt::AlignCenter);
-  imagePlay->setPixmap(ui::tinted(ui::uiImage("play.png", kPlaySignSize), QColor(255, 255, 255, 220)));
-  imagePlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-  imagePlay->setGeometry(glView->geometry());
+  imagePlay_ = new QLabel(this);
+  imagePlay_->setObjectName("imagePlay");
+  imagePlay_->setAlignment(Qt::AlignCenter);
+  imagePlay_->setPixmap(ui::tinted(ui::uiImage("play.png", kPlaySignSize), QColor(255, 255, 255, 220)));
+  imagePlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  imagePlay_->setGeometry(glView_->geometry());
 
   setTitle(ui::L("Fyrnel"));
   setLeftButton(BarButton{QString(), "projecticon.png", [this] { loadback(); }});
@@ -153,15 +148,16 @@ void CaptureViewController::viewDidLoad() {
   updateModeBtn();
 
   const std::filesystem::path tmp = fyrnel::paths::tempDir();
-  outvideo = (tmp / "video.mp4").string();
-  outgif = (tmp / "out.gif").string();
-  outpng = (tmp / "out.png").string();
+  ExportState& exported = doc_->exportState();
+  exported.video = (tmp / "video.mp4").string();
+  exported.gif = (tmp / "out.gif").string();
+  exported.png = (tmp / "out.png").string();
 
-  tipview = new QLabel(this);
-  tipview->setObjectName("tipview");
-  tipview->setAlignment(Qt::AlignCenter);
-  tipview->setStyleSheet("background: black;");
-  auto* caption = new QLabel(ui::L("Tap + to add face photos"), tipview);
+  tipview_ = new QLabel(this);
+  tipview_->setObjectName("tipview");
+  tipview_->setAlignment(Qt::AlignCenter);
+  tipview_->setStyleSheet("background: black;");
+  auto* caption = new QLabel(ui::L("Tap + to add face photos"), tipview_);
   caption->setObjectName("tipCaption");
   caption->setAlignment(Qt::AlignCenter);
   caption->setStyleSheet("color: rgb(200, 200, 200); font-size: 16px; background: transparent;");
@@ -169,6 +165,7 @@ void CaptureViewController::viewDidLoad() {
 
   buildShortcuts();
   makeFaceAdder();
+  watchDocument();
 
   reframeTimer_ = new QTimer(this);
   reframeTimer_->setSingleShot(true);
@@ -179,83 +176,82 @@ void CaptureViewController::viewDidLoad() {
   QPointer<CaptureViewController> self(this);
   fyrnel::dispatch::postMain([self] {
     if (!self) return;
-    fyrnel::ProjectManager::sharedManager().customClass = &fyrnel::FaceProject::itemClass();
     self->loadcover();
   });
 }
 
 void CaptureViewController::buildToolBar() {
-  toolbar = SLDTabBar::createTabBar(QRectF(toolBarFrame()), 0, this);
-  toolbar->setObjectName("toolbar");
-  toolbar->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
-  toolbar->setTxtColor(Qt::white);
+  toolbar_ = SLDTabBar::createTabBar(QRectF(toolBarFrame()), 0, this);
+  toolbar_->setObjectName("toolbar");
+  toolbar_->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
+  toolbar_->setTxtColor(Qt::white);
   const std::vector<SLDItemInfo> tools = {
       SLDItemInfo::make("Crop", "crop.png", kToolCrop),       SLDItemInfo::make("Slow", "slow.png", kToolSlow),
       SLDItemInfo::make("Capture", "capture.png", kToolCapture), SLDItemInfo::make("Music", "music.png", kToolMusic),
       SLDItemInfo::make("Edit", "edit.png", kToolEdit),       SLDItemInfo::make("Flip", "flip.png", kToolFlip),
       SLDItemInfo::make("Delete", "delete.png", kToolDelete), SLDItemInfo::make("Setting", "settings.png", kToolSetting),
   };
-  toolbar->setItems2(tools);
-  toolbar->setAutoFillBackground(true);
-  QPalette pal = toolbar->palette();
+  toolbar_->setItems2(tools);
+  toolbar_->setAutoFillBackground(true);
+  QPalette pal = toolbar_->palette();
   pal.setColor(QPalette::Window, QColor::fromRgbF(0.2f, 0.2f, 0.2f));
-  toolbar->setPalette(pal);
-  toolbar->setNocheck(1);
-  toolbar->setDelegate2(this);
+  toolbar_->setPalette(pal);
+  toolbar_->setNocheck(1);
+  toolbar_->setDelegate2(this);
 }
 
 void CaptureViewController::buildSliderBar() {
   const QRect frame = sliderBarFrame();
   const int W = frame.width();
-  dv = new QWidget(this);
-  dv->setObjectName("dv");
-  dv->setGeometry(frame);
-  dv->setAutoFillBackground(true);
-  QPalette pal = dv->palette();
+  dv_ = new QWidget(this);
+  dv_->setObjectName("dv");
+  dv_->setGeometry(frame);
+  dv_->setAutoFillBackground(true);
+  QPalette pal = dv_->palette();
   pal.setColor(QPalette::Window, QColor::fromRgbF(0.3f, 0.3f, 0.3f));
-  dv->setPalette(pal);
+  dv_->setPalette(pal);
 
-  slider = new QSlider(Qt::Horizontal, dv);
-  slider->setObjectName("slider");
-  slider->setRange(0, 1000);
-  slider->setValue(0);
-  slider->setFocusPolicy(Qt::NoFocus);
-  slider->setGeometry(50, 0, W - 100, kSliderBarHeight);
+  slider_ = new QSlider(Qt::Horizontal, dv_);
+  slider_->setObjectName("slider");
+  slider_->setRange(0, 1000);
+  slider_->setValue(0);
+  slider_->setFocusPolicy(Qt::NoFocus);
+  slider_->setGeometry(50, 0, W - 100, kSliderBarHeight);
   const QString thumb = QString::fromStdString((fyrnel::paths::resourceDir() / "ui" / "thumb.svg").string());
-  slider->setStyleSheet(
+  slider_->setStyleSheet(
       "QSlider::groove:horizontal { height: 3px; background: rgb(120,120,120); border-radius: 1px; }"
       "QSlider::sub-page:horizontal { background: white; border-radius: 1px; }"
       "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -7px 0; border-radius: 8px;"
       " background: white; image: url(" + thumb + "); }");
-  connect(slider, &QSlider::valueChanged, this, [this](int v) { sliderValue(static_cast<float>(v) / 1000.0f); });
+  connect(slider_, &QSlider::valueChanged, this, [this](int v) { sliderValue(static_cast<float>(v) / 1000.0f); });
 
   auto makeLabel = [this](const char* name) {
-    auto* label = new QLabel(editor::clockText(0), dv);
+    auto* label = new QLabel(ui::clockText(0), dv_);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet("color: white; font-size: 12px;");
     return label;
   };
-  textLeft = makeLabel("textLeft");
-  textLeft->setGeometry(0, 0, 50, kSliderBarHeight);
-  textRight = makeLabel("textRight");
-  textRight->setGeometry(W - 50, 0, 50, kSliderBarHeight);
+  textLeft_ = makeLabel("textLeft");
+  textLeft_->setGeometry(0, 0, 50, kSliderBarHeight);
+  textRight_ = makeLabel("textRight");
+  textRight_->setGeometry(W - 50, 0, 50, kSliderBarHeight);
 }
 
 void CaptureViewController::relayout() {
   const QRect s = stripFrame();
-  tabbar->setGeometry(s);
-  toolbar->setGeometry(toolBarFrame());
+  tabbar_->setGeometry(s);
+  toolbar_->setGeometry(toolBarFrame());
   const QRect d = sliderBarFrame();
-  dv->setGeometry(d);
-  slider->setGeometry(50, 0, std::max(0, d.width() - 100), kSliderBarHeight);
-  textRight->setGeometry(d.width() - 50, 0, 50, kSliderBarHeight);
-  tipview->setGeometry(0, 0, s.width(), std::max(0, s.y()));
+  dv_->setGeometry(d);
+  slider_->setGeometry(50, 0, std::max(0, d.width() - 100), kSliderBarHeight);
+  textRight_->setGeometry(d.width() - 50, 0, 50, kSliderBarHeight);
+  tipview_->setGeometry(0, 0, s.width(), std::max(0, s.y()));
   const QString tip = Vel1Device::devType() != 0 ? "tip_4s.jpg" : (layout::isTallScreen() ? "tip_x.jpg" : "tip.jpg");
-  QPixmap picture = ui::uiImage(tip, tipview->width(), tipview->height());
-  tipview->setPixmap(picture);
-  if (auto* caption = tipview->findChild<QLabel*>("tipCaption")) {
-    caption->setGeometry(0, tipview->height() * 48 / 100, tipview->width(), 28);
+  QPixmap picture = ui::uiImage(tip, tipview_->width(), tipview_->height());
+  tipview_->setPixmap(picture);
+  if (auto* caption = tipview_->findChild<QLabel*>("tipCaption")) {
+    caption->setGeometry(0, tipview_->height() * 48 / 100, tipview_->width(), 28);
   }
   if (GetGLRect() != lastGLRect_) reframeTimer_->start();
 }
@@ -263,21 +259,21 @@ void CaptureViewController::relayout() {
 void CaptureViewController::reframeGL() {
   const QRect r = GetGLRect();
   lastGLRect_ = r;
-  glView->reframe(r);
-  imagePlay->setGeometry(r);
-  glView->player().clearCache(nullptr);
+  glView_->reframe(r);
+  imagePlay_->setGeometry(r);
+  glView_->player().clearCache(nullptr);
   showSelected();
 }
 
 void CaptureViewController::resizeEvent(QResizeEvent* event) {
   Screen::resizeEvent(event);
-  if (tabbar != nullptr) relayout();
+  if (tabbar_ != nullptr) relayout();
 }
 
 void CaptureViewController::viewWillDisappear() { pause(); }
 
 void CaptureViewController::showTip(int show) {
-  tipview->setVisible(show != 0);
-  if (show != 0) tipview->raise();
-  toolbar->setVisible(show == 0);
+  tipview_->setVisible(show != 0);
+  if (show != 0) tipview_->raise();
+  toolbar_->setVisible(show == 0);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The editor: the application's main screen and the root of its navigation
-// stack. It owns the project being edited, shows the morph (MorphPlayerView),
-// the face strip (TabAddBar), the tool bar (SLDTabBar) and the playing
-// position, opens the tool screens and takes their results (subevent), plays
-// the morph with its music, and keeps the project saved.
+// stack. It owns the project document and is a view of it: it shows the morph
+// (MorphPlayerView), the face strip (TabAddBar), the tool bar (SLDTabBar) and
+// the playing position, opens the tool screens and turns their signals into
+// document edits, follows the document's signals, plays the morph with its
+// music, and keeps the project saved. Ctrl+Z undoes an edit, Ctrl+Shift+Z and
+// Ctrl+Y redo it.
 //
-// Other screens reach the one editor through mainCapture().
+// Main thread only.
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -15,20 +17,21 @@
 #include <optional>
 #include <string>
 
+#include "document/ProjectDocument.h"
 #include "face/FaceItem.h"
-#include "faces/FaceTools.h"
 #include "music/MusicDelegates.h"
 #include "project/FaceProj.h"
 #include "project/FaceProject.h"
 #include "render/GLDelegate.h"
-#include "shell/CoverViewControllerDelegate.h"
 #include "strip/SLDTabBar.h"
 #include "strip/TabAddBar.h"
 #include "widgets/Screen.h"
 
 class FaceAdder;
+class ProjectDocument;
 class MorphPlayerView;
 class ProcessedMusicPlayer;
+class ShareController;
 class QLabel;
 class QShortcut;
 class QSlider;
@@ -40,10 +43,8 @@ class VShare;
 
 class CaptureViewController : public Screen,
                               public fyrnel::GLDelegate,
-                              public TabAddBarDelegate,
                               public SLDBarDelegate,
-                              public BarEvent,
-                              public CoverViewControllerDelegate {
+                              public BarEvent {
   Q_OBJECT
  public:
   // Tool-bar entry tags.
@@ -57,41 +58,33 @@ class CaptureViewController : public Screen,
   // The sample project of "Sample 2".
   static constexpr const char* kSampleProjectName = "2023-11-21_14_23_46";
 
-  // Makes the whole screen (the view set-up) and publishes it as mainCapture.
+  // Makes the whole screen (the view set-up) with a blank project.
   explicit CaptureViewController(QWidget* parent = nullptr);
   ~CaptureViewController() override;
 
-  // The one editor (none before it is made and after it is gone).
-  static CaptureViewController* mainCapture();
-
-  // --- State -------------------------------------------------------------
+  // --- The document and the views ------------------------------------------
+  // The project being edited (owned by the editor; the same object for the
+  // editor's whole life).
+  ProjectDocument& document() { return *doc_; }
+  const ProjectDocument& document() const { return *doc_; }
   // How the current work was started: the home entry (0 portrait, 1
   // landscape, 2 headshot, 3 projects, 4 and 5 the samples), or 4 for photos
   // added from inside the editor.
-  int ind = 0;
-  // 1 when the project on disk matches the editor.
-  int psaved = 1;
-  // 1 when the project has music and its player is prepared.
-  int hasaudio = 0;
-  std::shared_ptr<fyrnel::FaceProj> prj;
-  std::optional<std::string> projname;
-  std::weak_ptr<fyrnel::FaceItem> curitem;
-  std::weak_ptr<fyrnel::FaceItem> pointitem;
-  std::string outvideo, outgif, outpng, outmp4;
-  std::shared_ptr<fyrnel::VShare> vshare;  // set by the share screens' hook
+  int startEntry() const { return ind_; }
 
-  MorphPlayerView* glView = nullptr;
-  TabAddBar* tabbar = nullptr;
-  SLDTabBar* toolbar = nullptr;
-  QWidget* dv = nullptr;  // the slider bar
-  QSlider* slider = nullptr;
-  QLabel* textLeft = nullptr;
-  QLabel* textRight = nullptr;
-  QLabel* imagePlay = nullptr;
-  QLabel* tipview = nullptr;
-  ProcessedMusicPlayer* audioplayer = nullptr;
+  MorphPlayerView* morphView() const { return glView_; }
+  TabAddBar* faceStrip() const { return tabbar_; }
+  SLDTabBar* toolBar() const { return toolbar_; }
+  QWidget* sliderBar() const { return dv_; }
+  QSlider* positionSlider() const { return slider_; }
+  QLabel* elapsedLabel() const { return textLeft_; }
+  QLabel* durationLabel() const { return textRight_; }
+  QLabel* playSign() const { return imagePlay_; }
+  QLabel* tipView() const { return tipview_; }
+  // The music of the project, prepared for playing (none without music).
+  ProcessedMusicPlayer* musicPlayer() const { return audioplayer_; }
 
-  fyrnel::FaceRef selectedFace() const { return curitem.lock(); }
+  fyrnel::FaceRef selectedFace() const;
   // The face list as the morph player holds it (shares the project's lifetime).
   std::shared_ptr<const std::vector<fyrnel::FaceRef>> faceList() const;
 
@@ -108,17 +101,14 @@ class CaptureViewController : public Screen,
   QRect toolBarFrame() const;
   QRect sliderBarFrame() const;
 
-  // --- Face strip (TabAddBarDelegate) --------------------------------------
-  int barButtonClickedUp(TabAddBar* bar, qint64 ptr, qint64 index, const std::shared_ptr<void>& obj) override;
-  void clearSelection() override;
-  void dragAndDrop(int from, int drop) override;
+  // --- Face strip ------------------------------------------------------------
+  // A face of the strip was tapped: it is selected and shown.
+  void faceTapped(const fyrnel::FaceRef& face);
+  // The face at index `from` was dragged to index `drop`.
+  void dragAndDrop(int from, int drop);
 
   // --- Tool bar (SLDBarDelegate) -------------------------------------------
   int barButtonClicked(SLDTabBar* bar, qint64 ptr, int index) override;
-  // Results of tool screens (crop 0/1, time 2/3/4, point editor 5, gallery
-  // 6, GIF screen 7/8/9, anything else closes the pop-up panel). A slider
-  // sender gives its value through its "value" property.
-  void subevent(QObject* sender, int index);
 
   // --- Modes ---------------------------------------------------------------
   void facemode();  // the mode menu under the mode button
@@ -129,10 +119,10 @@ class CaptureViewController : public Screen,
   void updateModeBtn();
   // The mode button's picture for the current modes.
   static QString modePictureName();
-  // After a change of face mode (n1) or screen mode (n2): re-crop every face
-  // (a changed screen mode resets the crop ratios to the mode's default),
-  // reframe the morph, refresh the strip, save when bsave.
-  void notifySetting(int n1, int n2, int bsave);
+  // New modes for the project (the mode menu, the settings screen): every
+  // face re-cropped, the crop ratios back to the mode's default unless kept;
+  // then saved.
+  void changeModes(int screenMode, int faceMode, bool keepCropRatios);
 
   // --- Playback (GLDelegate and controls) ----------------------------------
   void tapped() override;
@@ -156,17 +146,10 @@ class CaptureViewController : public Screen,
   // --- Faces -----------------------------------------------------------------
   // Shows / hides the hint (and hides / shows the tool bar).
   void showTip(int show);
-  // Marks the project changed: the last export is out of date, psaved 0.
-  void markChanged();
-  void upVsaved(int value);
-  // Appends a face to the project and its strip item (the faces' flow).
-  void appendFace(const fyrnel::FaceRef& face);
   // Shows the selected face in the morph view.
   void showSelected();
   // Every strip picture from its face's crop picture.
   void updateBar();
-  // Fills the strip with one item per face; selects the first.
-  void refillStrip();
   // Selects the face before (-1) or after (+1) the selected one.
   void selectNeighbour(int step);
   // Asks "Are you sure to delete this face photo?" and deletes on "Yes".
@@ -175,12 +158,11 @@ class CaptureViewController : public Screen,
   void flipFace();
   // Takes the current frame and saves it into the "Fyrnel" album.
   void captureFrame();
-  // True when the face of that gallery name is in the project.
-  bool isUsed(const std::string& gurl) const;
   // A new face in a project with faces takes the first face's times.
   void fixItem(const fyrnel::FaceRef& face);
 
   // --- Projects --------------------------------------------------------------
+  // New, empty work (no faces, no music, no name) in the current modes.
   void blankProj();
   // Writes the project when it has changes; false when writing failed.
   bool saveProject();
@@ -191,17 +173,18 @@ class CaptureViewController : public Screen,
   // The project, or a new blank one for none.
   void openProjectOrBlank(const std::shared_ptr<fyrnel::FaceProject>& item);
   // 0: the built-in sample faces; 1: the sample project.
-  void loadsample(int flag) override;
-  void setInd(int value) override { ind = value; }
+  void loadsample(int flag);
+  void setInd(int value) { ind_ = value; }
   // Saves on a worker behind the progress overlay ("Saving"), then runs
   // `then` on the main loop.
   void saveInBackground(std::function<void()> then);
-  // Pause, then the home screen over the editor.
+  // Pause, then the home screen over the editor (homeRequested, unless a
+  // screen is already presented over it).
   void loadcover();
   void loadback();
   // Pause, then the project browser, presented by `presenter` (doproj) or
   // by the editor (loadproj).
-  void doproj(Screen* presenter) override;
+  void doproj(Screen* presenter);
   void loadproj();
 
   // --- Lifecycle ---------------------------------------------------------------
@@ -223,26 +206,28 @@ class CaptureViewController : public Screen,
   // The Music tool: the music menu with music, the music screen without.
   void showMusicMenu();
   void removeMusic();
-  // Index 6: the face the gallery screen picked.
-  void takeGalleryFace(QObject* gallery);
-  // Indices 7 to 9: the GIF by mail, by message, to other applications.
-  void shareGif(QObject* sender, int index);
   // The home screen's photo entries (ind 0 portrait, 1 landscape, 2 headshot).
-  void pickPhotos(int entry, Screen* presenter) override;
+  void pickPhotos(int entry, Screen* presenter);
 
   // The music screens' results (BarEvent).
   void bardone(QObject* sender, int kind) override;
   void barcancel(QObject* sender) override;
   // The adding-faces flow (sheet, picker, camera, gallery, detection).
   FaceAdder* faceAdder() const { return adder_; }
-  // The editor's subevent as the tool screens take it.
-  facetools::SubEventHandler hardlink();
+  // The share side (made on first use).
+  ShareController* shareController();
 
   // The About box with the credits.
   void showAbout();
+  // Ctrl+Z (undo) and Ctrl+Shift+Z / Ctrl+Y (redo): the document's last
+  // edit undone or redone, then saved.
+  void undoOrRedo(bool undo);
 
  signals:
   void projectSaved(const QString& name);
+  // The home screen is wanted over the editor (at start and from the
+  // projects button); the application shell shows it.
+  void homeRequested();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -261,15 +246,32 @@ class CaptureViewController : public Screen,
   bool shortcutsLive() const;
   void notifyMode(int n1, int n2, int bsave, bool keepCropRatios);
   void openSample(int flag);
-  void takeEditedPoints(QObject* sender);
-  void recropSelected(float ratio);
-  void setAllTimes(float value, bool keep);
-  void loadFaces(std::vector<fyrnel::FaceRef> faces);
-  void applySample(std::vector<fyrnel::FaceRef> faces, const char* music);
   void closePanel();
-  int faceIndex(const fyrnel::FaceRef& face) const;
+  // The document's signals.
+  void watchDocument();
+  void facesChanged();
+  void faceChanged(const fyrnel::FaceRef& face);
+  void modesChanged();
+  // The strip shows the document's faces in order (items added, removed or
+  // made again as needed).
+  void syncStrip();
 
+  ProjectDocument* doc_ = nullptr;
+  int ind_ = 0;
+  std::weak_ptr<fyrnel::FaceItem> pointitem_;
+  MorphPlayerView* glView_ = nullptr;
+  TabAddBar* tabbar_ = nullptr;
+  SLDTabBar* toolbar_ = nullptr;
+  QWidget* dv_ = nullptr;  // the slider bar
+  QSlider* slider_ = nullptr;
+  QLabel* textLeft_ = nullptr;
+  QLabel* textRight_ = nullptr;
+  QLabel* imagePlay_ = nullptr;
+  QLabel* tipview_ = nullptr;
+  ProcessedMusicPlayer* audioplayer_ = nullptr;
+  std::optional<fyrnel::MusicObj> musicBeforeEditing_;
   FaceAdder* adder_ = nullptr;
+  ShareController* share_ = nullptr;
   QTimer* reframeTimer_ = nullptr;
   QRect lastGLRect_;
   bool saving_ = false;

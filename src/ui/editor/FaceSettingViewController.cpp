@@ -14,9 +14,8 @@
 
 #include "editor/AboutBox.h"
 #include "editor/AppLinks.h"
-#include "editor/CaptureViewController.h"
 #include "editor/SliderViewController.h"
-#include "editor/TimeTexts.h"
+#include "widgets/TimeTexts.h"
 #include "settings/Settings.h"
 #include "widgets/Alert.h"
 #include "widgets/BottomPanel.h"
@@ -98,13 +97,13 @@ void FaceSettingViewController::buildSections() {
   }
   TableRow keep;
   keep.title = ui::L("Default keep time");
-  keep.detail = editor::tenthsText(m_keeptime);
+  keep.detail = ui::tenthsText(m_keeptime);
   keep.accessory = TableRow::Accessory::Disclosure;
   keep.onTap = [this] { openSlider(0); };
   table_->addRow(s, keep);
   TableRow trans;
   trans.title = ui::L("Default transform time");
-  trans.detail = editor::tenthsText(m_transtime);
+  trans.detail = ui::tenthsText(m_transtime);
   trans.accessory = TableRow::Accessory::Disclosure;
   trans.onTap = [this] { openSlider(1); };
   table_->addRow(s, trans);
@@ -136,7 +135,7 @@ void FaceSettingViewController::setSel2(int row) { table_->checkOnly(kResolution
 void FaceSettingViewController::btnWarnning() {
   fyrnel::setRepeatMode(warnningSwitch != nullptr && warnningSwitch->isChecked() ? 0 : 1);
   // The morph's length follows at once.
-  if (CaptureViewController* editor = CaptureViewController::mainCapture()) editor->notifySetting(0, 0, 0);
+  emit repeatModeChanged();
 }
 
 void FaceSettingViewController::btncancel() {
@@ -146,12 +145,10 @@ void FaceSettingViewController::btncancel() {
 void FaceSettingViewController::btnsave() {
   const int oldFace = static_cast<int>(fyrnel::currentModeSettings().facemode);
   const int oldScreen = fyrnel::currentScreenMode();
-  fyrnel::setFaceMode(m_facemode);
-  fyrnel::setScreenMode(m_screenmode);
   fyrnel::setKeepTime(m_keeptime);
   fyrnel::setTransTime(m_transtime);
-  if (CaptureViewController* editor = CaptureViewController::mainCapture()) {
-    editor->notifySetting(oldFace != m_facemode ? 1 : 0, m_screenmode != oldScreen ? 1 : 0, 1);
+  if (oldFace != m_facemode || oldScreen != m_screenmode) {
+    emit modesSaved(m_screenmode, m_facemode, m_screenmode == oldScreen);
   }
   if (navigationStack() != nullptr) navigationStack()->pop();
 }
@@ -167,7 +164,7 @@ void FaceSettingViewController::openSlider(int index) {
 
 void FaceSettingViewController::subevent(QObject* sender, int index) {
   const float value = sliderValue(sender);
-  table_->setDetailText(kTimingSection, index == 0 ? 1 : 2, editor::tenthsText(value));
+  table_->setDetailText(kTimingSection, index == 0 ? 1 : 2, ui::tenthsText(value));
   if (index == 0) m_keeptime = value;
   else m_transtime = value;
 }

@@ -3,6 +3,8 @@
 // the default keep and transform times, kept on the screen until "Save"
 // (only the "Repeatable" switch is stored at once); then the rating page,
 // sharing the application, feedback mail, the privacy notice and the credits.
+// New modes go to the project (modesSaved), which applies them; the default
+// times and the repeat mode are stored here.
 #include <QString>
 
 #include "widgets/Screen.h"
@@ -53,6 +55,11 @@ class FaceSettingViewController : public Screen {
 
  signals:
   void feedbackFinished(bool started);
+  // "Save" with another face or screen mode: the project takes them (the
+  // crop ratios are kept when the screen mode is the same).
+  void modesSaved(int screenMode, int faceMode, bool keepCropRatios);
+  // The "Repeatable" switch was turned: the morph's length changes.
+  void repeatModeChanged();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

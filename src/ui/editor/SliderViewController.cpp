@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "editor/TimeTexts.h"
+#include "widgets/TimeTexts.h"
 #include "widgets/KitStyle.h"
 #include "widgets/Texts.h"
 #include "widgets/ValueSlider.h"
@@ -19,7 +19,7 @@ SliderViewController::SliderViewController(float nnvalue, int nnindex, EventDele
   slider_->setObjectName("timeSlider");
   slider_->setRange(0.1, 10.0);
   slider_->setValue(nnvalue);
-  slider_->setFormatter([](double v) { return editor::tenthsText(static_cast<float>(v)); });
+  slider_->setFormatter([](double v) { return ui::tenthsText(static_cast<float>(v)); });
   slider_->setMinimumTrackColor(kit::tintColor());
   connect(slider_, &ValueSlider::valueChanged, this, [this] { onslider(); });
 }

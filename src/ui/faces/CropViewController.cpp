@@ -26,20 +26,18 @@ CropViewController::CropViewController(float nnvalue, QWidget* parent) : QWidget
   resize(Vel1Device::screenRect().width(), facetools::kToolPanelHeight + layout::bottomInset());
 }
 
-CropViewController* CropViewController::showPanel(QWidget* over, facetools::SubEventHandler hardlink,
-                                                   float nnvalue) {
+CropViewController* CropViewController::showPanel(QWidget* over, float nnvalue) {
   auto* tool = new CropViewController(nnvalue);
-  tool->setHardlink(std::move(hardlink));
   BottomPanel::show(over, tool, facetools::kToolPanelHeight);
   return tool;
 }
 
 void CropViewController::sliderChanged() {
-  if (hardlink_) hardlink_(slider_, facetools::kCropChanged);
+  emit ratioChanged(static_cast<float>(slider_->value()));
 }
 
 void CropViewController::ondone() {
-  if (hardlink_) hardlink_(btndone_, facetools::kCropDone);
+  emit done();
 }
 
 void CropViewController::resizeEvent(QResizeEvent* event) {

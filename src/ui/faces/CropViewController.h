@@ -1,8 +1,7 @@
 #pragma once
 // The crop tool: a slider for the selected face's crop ratio, shown in a
-// bottom pop-up panel 160 high. Every move of the slider is reported to the
-// hardlink at once (index 0, sender the slider: its value() is the ratio);
-// "Done" reports index 1 (sender the button).
+// bottom pop-up panel 160 high. Every move of the slider is reported at once
+// (ratioChanged); "Done" reports done().
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -18,10 +17,9 @@ class CropViewController : public QWidget {
   explicit CropViewController(float nnvalue, QWidget* parent = nullptr);
 
   // Shows a crop tool in a bottom panel over the window of `over`.
-  static CropViewController* showPanel(QWidget* over, facetools::SubEventHandler hardlink, float nnvalue);
+  static CropViewController* showPanel(QWidget* over, float nnvalue);
 
   float nnvalue() const { return nnvalue_; }
-  void setHardlink(facetools::SubEventHandler handler) { hardlink_ = std::move(handler); }
   ValueSlider* slider() const { return slider_; }
   QPushButton* btndone() const { return btndone_; }
   QLabel* text1() const { return text1_; }
@@ -30,12 +28,15 @@ class CropViewController : public QWidget {
   void sliderChanged();
   void ondone();
 
+ signals:
+  void ratioChanged(float ratio);
+  void done();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   float nnvalue_;
-  facetools::SubEventHandler hardlink_;
   QPushButton* btndone_;
   ValueSlider* slider_;
   QLabel* text1_;

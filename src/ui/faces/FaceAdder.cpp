@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QWidget>
 
+#include "document/ProjectDocument.h"
 #include "faces/CameraViewController.h"
 #include "faces/FaceLibViewController.h"
 #include "faces/PhotoPicker.h"
@@ -44,11 +45,6 @@ void applyTimes(FaceItem& face, const FaceTimes& times) {
 FaceAdder::FaceAdder(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) {}
 
 FaceAdder::~FaceAdder() = default;
-
-std::shared_ptr<fyrnel::FaceProj> FaceAdder::project() const {
-  if (host_.project) return host_.project();
-  return fyrnel::currentProject();
-}
 
 QWidget* FaceAdder::alertHost() const {
   if (host_.editor) return host_.editor;
@@ -197,25 +193,18 @@ void FaceAdder::cameraResult(const Image& shot) {
 void FaceAdder::openGallery() {
   auto* gallery = new FaceLibViewController;
   gallery_ = gallery;
-  gallery->setHardlink([this](QObject* sender, int index) { galleryEvent(sender, index); });
+  connect(gallery, &FaceLibViewController::facePicked, this,
+          [this, gallery](const FaceRef& face) { galleryPicked(gallery, face); });
   gallery->setUsedCheck([this](const std::string& name) { return isUsed(name); });
   if (host_.editor) host_.editor->presentModal(gallery);
   else NavigationStack::presentOver(Vel1Device::window(), gallery);
 }
 
-void FaceAdder::galleryEvent(QObject* sender, int index) {
-  if (index != facetools::kGalleryPicked) {
-    if (host_.subevent) host_.subevent(sender, index);
-    return;
-  }
-  auto* gallery = qobject_cast<FaceLibViewController*>(sender);
-  if (!gallery) return;
-  FaceRef face = gallery->curFaceItem();
+void FaceAdder::galleryPicked(FaceLibViewController* gallery, const FaceRef& face) {
   auto added = [this, face] {
     if (!face) return;  // a face that cannot be loaded adds nothing
     fixItem(face);
     addToProject({face});
-    if (host_.refresh) host_.refresh({face});
     if (host_.saveProject) host_.saveProject();
   };
   gallery->dismissModal([added] { fyrnel::dispatch::postMain(added); });
@@ -227,8 +216,9 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
                            std::function<void()> complete) {
   detecting_ = true;
   std::optional<FaceTimes> first;
-  if (auto prj = project(); prj && !prj->ar.empty() && prj->ar.front()) {
-    first = FaceTimes{prj->ar.front()->stillTime, prj->ar.front()->translateTime};
+  if (host_.document && !host_.document->faces().empty() && host_.document->faces().front()) {
+    const FaceRef& front = host_.document->faces().front();
+    first = FaceTimes{front->stillTime, front->translateTime};
   }
   QPointer<FaceAdder> self(this);
   worker_.post([self, images, up, first, complete = std::move(complete)]() mutable {
@@ -258,7 +248,6 @@ void FaceAdder::detectionDone(std::vector<FaceRef> faces, std::size_t count, Ima
   addToProject(faces);
   if (complete) complete();
   if (host_.saveProject) host_.saveProject();
-  if (host_.refresh) host_.refresh(faces);
 
   const int n = static_cast<int>(faces.size());
   const int photos = static_cast<int>(count);
@@ -280,19 +269,15 @@ void FaceAdder::detectionDone(std::vector<FaceRef> faces, std::size_t count, Ima
 }
 
 void FaceAdder::addToProject(const std::vector<FaceRef>& faces) {
-  if (faces.empty()) return;
-  if (host_.addFaces) {
-    host_.addFaces(faces);
-  } else if (auto prj = project()) {
-    prj->ar.insert(prj->ar.end(), faces.begin(), faces.end());
-  }
+  if (faces.empty() || !host_.document) return;
+  host_.document->addFaces(faces);
 }
 
 void FaceAdder::fixItem(const FaceRef& face) const {
-  if (!face) return;
-  auto prj = project();
-  if (!prj || prj->ar.empty() || !prj->ar.front()) return;
-  applyTimes(*face, FaceTimes{prj->ar.front()->stillTime, prj->ar.front()->translateTime});
+  if (!face || !host_.document) return;
+  const std::vector<FaceRef>& all = host_.document->faces();
+  if (all.empty() || !all.front()) return;
+  applyTimes(*face, FaceTimes{all.front()->stillTime, all.front()->translateTime});
 }
 
 bool FaceAdder::tryImage(const Image& image, const std::optional<std::string>& url) {
@@ -303,7 +288,6 @@ bool FaceAdder::tryImage(const Image& image, const std::optional<std::string>& u
   }
   fixItem(face);
   addToProject({face});
-  if (host_.refresh) host_.refresh({face});
   pointitem_ = face;
   showPointView(1);
   return true;
@@ -314,7 +298,12 @@ PointEditorViewController* FaceAdder::showPointView(int flag) {
   if (!face || !face->orgImage) return nullptr;
   auto* editor = new PointEditorViewController;
   editor->openFace(face, flag);
-  if (host_.subevent) editor->setHardlink(host_.subevent);
+  connect(editor, &PointEditorViewController::pointsEdited, this,
+          [this](const FaceRef& edited, const pointedit::PointList& points) {
+            if (!host_.document || !edited) return;
+            host_.document->editPoints(edited, points);
+            if (host_.saveProject) host_.saveProject();
+          });
   NavigationStack* stack = host_.editor ? host_.editor->navigationStack() : nullptr;
   if (stack) {
     stack->push(editor);
@@ -327,12 +316,7 @@ PointEditorViewController* FaceAdder::showPointView(int flag) {
 }
 
 bool FaceAdder::isUsed(const std::string& name) const {
-  auto prj = project();
-  if (!prj) return false;
-  for (const FaceRef& face : prj->ar) {
-    if (face && face->gurl && *face->gurl == name) return true;
-  }
-  return false;
+  return host_.document != nullptr && host_.document->usesGalleryFace(name);
 }
 
 // --- Dropped pictures ---

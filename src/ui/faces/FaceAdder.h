@@ -4,24 +4,23 @@
 // detection pass on one worker, the messages about photos without a face, the
 // fallback of marking points by hand, and the point editor.
 //
-// The editor owns one FaceAdder and gives it a Host: the callbacks through
-// which the flow changes the editor's project and screen. Every callback runs
-// on the main thread.
+// The editor owns one FaceAdder and gives it a Host: the project document the
+// faces go into, the screen the flow shows over, and a few callbacks. Faces
+// are added, and edited points taken, through the document; the editor
+// follows its signals. Main thread only (detection runs on the adder's own
+// worker and comes back to the main thread).
 //
 // Typical wiring in the editor:
 //   FaceAdder::Host host;
 //   host.editor = this;
+//   host.document = &document();
 //   host.pause = [this] { pause(); };
-//   host.startNew = [this] { psaved = 0; projname.reset(); blankProj(); ... };
-//   host.addFaces = [this](auto& faces) { append; psaved = 0; vshare->upVsaved(0); };
+//   host.startNew = [this] { blankProj(); ... };
 //   host.saveProject = [this] { saveProject(); };
-//   host.refresh = [this](auto& faces) { playInit(); strip items; show the selected face; };
-//   host.subevent = [this](QObject* s, int i) { subevent(s, i); };
 //   adder = new FaceAdder(host, this);
 // then: strip add button / "Load now" -> adder->loadFacePop(); home entries ->
 // adder->pickPhotos(ind, homeScreen); "Edit" -> adder->setPointitem(face),
-// adder->showPointView(1); subevent 5 -> the PointEditorViewController sender
-// applies its points (applyPoints) to pointitem().
+// adder->showPointView(1).
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -33,16 +32,15 @@
 #include <vector>
 
 #include "face/FaceItem.h"
-#include "faces/FaceTools.h"
 #include "faces/FaceLibViewController.h"
 #include "faces/ResultViewController.h"
 #include "platform/Dispatch.h"
 #include "platform/Image.h"
-#include "project/FaceProj.h"
 
 class Screen;
 class QWidget;
 class PointEditorViewController;
+class ProjectDocument;
 
 class FaceAdder : public QObject {
   Q_OBJECT
@@ -58,24 +56,16 @@ class FaceAdder : public QObject {
     // The editor screen: alerts show over its window, modal screens are
     // presented over it, the point editor is pushed onto its stack.
     Screen* editor = nullptr;
-    // The project being edited (default: the current project).
-    std::function<std::shared_ptr<fyrnel::FaceProj>()> project;
+    // The project being edited (required).
+    ProjectDocument* document = nullptr;
     // Pauses playback.
     std::function<void()> pause;
     // New work from a home entry, after the modes were set: not saved, no
     // name, blank project, morph view reframed, textures dropped, length and
     // mode button updated.
     std::function<void()> startNew;
-    // Appends the faces to the project in order and marks it changed.
-    // Default: appends to project()->ar.
-    std::function<void(const std::vector<fyrnel::FaceRef>&)> addFaces;
     // Saves the project (a project without a name gets a new time-stamp name).
     std::function<void()> saveProject;
-    // After faces were added: player re-initialised, one strip item per new
-    // face, the selected face shown.
-    std::function<void(const std::vector<fyrnel::FaceRef>&)> refresh;
-    // The editor's subevent(sender, index): the point editor's hardlink.
-    facetools::SubEventHandler subevent;
   };
 
   explicit FaceAdder(Host host, QObject* parent = nullptr);
@@ -137,11 +127,10 @@ class FaceAdder : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  std::shared_ptr<fyrnel::FaceProj> project() const;
   void startNewWork(int ind);
   void openCamera();
   void openGallery();
-  void galleryEvent(QObject* sender, int index);
+  void galleryPicked(FaceLibViewController* gallery, const fyrnel::FaceRef& face);
   void detectionDone(std::vector<fyrnel::FaceRef> faces, std::size_t count, fyrnel::Image last,
                      std::optional<std::string> up, std::function<void()> complete);
   void addToProject(const std::vector<fyrnel::FaceRef>& faces);

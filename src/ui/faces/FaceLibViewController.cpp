@@ -73,7 +73,7 @@ void FaceLibViewController::reloadData() {
 void FaceLibViewController::tapRow(int row) {
   if (row < 0 || row >= static_cast<int>(currentList().size())) return;
   curindex_ = row;
-  if (hardlink_) hardlink_(this, facetools::kGalleryPicked);
+  emit facePicked(curFaceItem());
 }
 
 fyrnel::FaceRef FaceLibViewController::curFaceItem() const {

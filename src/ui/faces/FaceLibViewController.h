@@ -1,7 +1,7 @@
 #pragma once
 // "Face Gallery": the stored faces in two sets, "Sample" (the built-in
 // faces) and "Recent" (the user's own), as a grid of thumbnails. A tap picks
-// the face for the project (the hardlink gets index 6 and asks curFaceItem);
+// the face for the project (facePicked, none when it cannot be loaded);
 // a long press or right-click offers to delete it, which is refused for
 // sample faces and for faces the project uses.
 #include <QModelIndex>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "face/FaceItem.h"
-#include "faces/FaceTools.h"
 #include "widgets/Screen.h"
 
 class GalleryGrid;
@@ -24,7 +23,6 @@ class FaceLibViewController : public Screen {
  public:
   explicit FaceLibViewController(QWidget* parent = nullptr);
 
-  void setHardlink(facetools::SubEventHandler handler) { hardlink_ = std::move(handler); }
   // The editor's isUsed: true when the project has a face of that gallery name.
   void setUsedCheck(std::function<bool(const std::string&)> check) { isUsed_ = std::move(check); }
 
@@ -47,6 +45,9 @@ class FaceLibViewController : public Screen {
   // The deletion sheet's answer for the chosen cell: true "Delete", false "Cancel".
   void deleteChosen(bool remove);
 
+ signals:
+  void facePicked(const fyrnel::FaceRef& face);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
@@ -63,6 +64,5 @@ class FaceLibViewController : public Screen {
   GalleryGrid* collectionView_;
   SegmentedControl* segFB_;
   QLabel* empty_;  // shown over an empty set
-  facetools::SubEventHandler hardlink_;
   std::function<bool(const std::string&)> isUsed_;
 };

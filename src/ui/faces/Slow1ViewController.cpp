@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/TimeTexts.h"
+#include "widgets/TimeTexts.h"
 #include "faces/ToolPanelStyle.h"
 #include "widgets/BottomPanel.h"
 #include "widgets/LayoutMetrics.h"
@@ -20,10 +20,10 @@ Slow1ViewController::Slow1ViewController(float nnvalue1, float nnvalue2, QWidget
   slider1_->setObjectName("slider1");
   slider2_->setObjectName("slider2");
   for (ValueSlider* s : {slider1_, slider2_}) {
-    s->setFormatter([](double v) { return editor::tenthsText(static_cast<float>(v)); });
+    s->setFormatter([](double v) { return ui::tenthsText(static_cast<float>(v)); });
   }
-  text1_ = facesui::makeToolLabel(this, editor::tenthsText(static_cast<float>(slider1_->value())));
-  text2_ = facesui::makeToolLabel(this, editor::tenthsText(static_cast<float>(slider2_->value())));
+  text1_ = facesui::makeToolLabel(this, ui::tenthsText(static_cast<float>(slider1_->value())));
+  text2_ = facesui::makeToolLabel(this, ui::tenthsText(static_cast<float>(slider2_->value())));
   text1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   text3_ = facesui::makeToolLabel(this, ui::L("Duration"), 17, true);
@@ -35,26 +35,24 @@ Slow1ViewController::Slow1ViewController(float nnvalue1, float nnvalue2, QWidget
   resize(Vel1Device::screenRect().width(), facetools::kToolPanelHeight + layout::bottomInset());
 }
 
-Slow1ViewController* Slow1ViewController::showPanel(QWidget* over, facetools::SubEventHandler hardlink,
-                                                    float nnvalue1, float nnvalue2) {
+Slow1ViewController* Slow1ViewController::showPanel(QWidget* over, float nnvalue1, float nnvalue2) {
   auto* tool = new Slow1ViewController(nnvalue1, nnvalue2);
-  tool->setHardlink(std::move(hardlink));
   BottomPanel::show(over, tool, facetools::kToolPanelHeight);
   return tool;
 }
 
 void Slow1ViewController::onslider1() {
-  text1_->setText(editor::tenthsText(static_cast<float>(slider1_->value())));
-  if (hardlink_) hardlink_(slider1_, facetools::kKeepTimeChanged);
+  text1_->setText(ui::tenthsText(static_cast<float>(slider1_->value())));
+  emit keepTimeChanged(static_cast<float>(slider1_->value()));
 }
 
 void Slow1ViewController::onslider2() {
-  text2_->setText(editor::tenthsText(static_cast<float>(slider2_->value())));
-  if (hardlink_) hardlink_(slider2_, facetools::kTransformTimeChanged);
+  text2_->setText(ui::tenthsText(static_cast<float>(slider2_->value())));
+  emit transformTimeChanged(static_cast<float>(slider2_->value()));
 }
 
 void Slow1ViewController::ondone() {
-  if (hardlink_) hardlink_(btndone_, facetools::kTimeDone);
+  emit done();
 }
 
 void Slow1ViewController::resizeEvent(QResizeEvent* event) {

@@ -1,8 +1,7 @@
 #pragma once
 // The time tool: keep time and transform time of every face, shown in a
-// bottom pop-up panel 160 high. Every move of a slider is reported to the
-// hardlink at once: index 3 for the keep time, 4 for the transform time
-// (sender the slider: its value() is the time in seconds); "Done" reports 2.
+// bottom pop-up panel 160 high. Every move of a slider is reported at once
+// (keepTimeChanged, transformTimeChanged, in seconds); "Done" reports done().
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -19,12 +18,10 @@ class Slow1ViewController : public QWidget {
 
   Slow1ViewController(float nnvalue1, float nnvalue2, QWidget* parent = nullptr);
 
-  static Slow1ViewController* showPanel(QWidget* over, facetools::SubEventHandler hardlink, float nnvalue1,
-                                        float nnvalue2);
+  static Slow1ViewController* showPanel(QWidget* over, float nnvalue1, float nnvalue2);
 
   float nnvalue1() const { return nnvalue1_; }
   float nnvalue2() const { return nnvalue2_; }
-  void setHardlink(facetools::SubEventHandler handler) { hardlink_ = std::move(handler); }
   ValueSlider* slider1() const { return slider1_; }
   ValueSlider* slider2() const { return slider2_; }
   QPushButton* btndone() const { return btndone_; }
@@ -35,13 +32,17 @@ class Slow1ViewController : public QWidget {
   void onslider2();
   void ondone();
 
+ signals:
+  void keepTimeChanged(float seconds);
+  void transformTimeChanged(float seconds);
+  void done();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   float nnvalue1_;
   float nnvalue2_;
-  facetools::SubEventHandler hardlink_;
   QPushButton* btndone_;
   ValueSlider* slider1_;
   ValueSlider* slider2_;

@@ -6,14 +6,8 @@
 #include "platform/Log.h"
 #include "points/PointEditorSubView.h"
 #include "points/PointEditorView.h"
-#include "settings/Settings.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/Texts.h"
-
-namespace {
-// Crop ratio that means "the whole picture" in face mode 2.
-constexpr float kWholePictureRatio = 10.0f;
-}  // namespace
 
 PointEditorViewController::PointEditorViewController(QWidget* parent)
     : Screen(parent), pv_(new PointEditorView(this)) {
@@ -71,15 +65,6 @@ const pointedit::PointList& PointEditorViewController::arrpoint() const { return
 
 bool PointEditorViewController::ischanged() const { return pv_->ischanged() != 0; }
 
-bool PointEditorViewController::applyPoints() {
-  if (!face_) return false;
-  face_->writePointArray(arrpoint());
-  if (fyrnel::currentModeSettings().facemode == 2.0f) {
-    face_->adjustRatio(kWholePictureRatio, fyrnel::currentScreenMode());
-  }
-  return true;
-}
-
 void PointEditorViewController::close() {
   NavigationStack* stack = navigationStack();
   if (stack == nullptr) return;
@@ -95,17 +80,17 @@ void PointEditorViewController::onok() {
   if (closing_) return;
   closing_ = true;
   const bool changed = ischanged();
-  // The stack deletes a popped screen once its transition is over; the
-  // receiver reads the points from the sender, so keep it while it lasts.
+  const pointedit::PointList points = arrpoint();
+  const fyrnel::FaceRef face = face_;
+  // The stack deletes a popped screen once its transition is over.
   QPointer<PointEditorViewController> self(this);
-  SubEventHandler link = hardlink_;
   close();
-  if (!changed || !link) return;
+  if (!changed) return;
   if (!self) {
     fyrnel::logLine("point editor closed before its points were taken");
     return;
   }
-  link(self.data(), kSubEventIndex);
+  emit pointsEdited(face, points);
 }
 
 void PointEditorViewController::oncancel() {

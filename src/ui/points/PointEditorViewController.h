@@ -3,12 +3,11 @@
 // corrected by hand. "Cancel" and "Done" sit in the navigation bar.
 //
 // The editor opens it for a face (openFace, which sets photo, points, face
-// box and move handle the way the editor does), gives it a hardlink, and
-// pushes it (or presents it in a stack of its own). "Done" closes the screen
-// and, when a point was moved, calls the hardlink with the screen as sender
-// and kSubEventIndex (5); the receiver takes the points with arrpoint() and
-// writes them into the face, for which applyPoints() does the face record's
-// part. "Cancel" closes the screen and drops the edits. Return acts as
+// box and move handle the way the editor does) and pushes it (or presents it
+// in a stack of its own). "Done" closes the screen and, when a point was
+// moved, reports pointsEdited(face, points); the receiver (the project
+// document) writes them into the face. The face itself is never changed
+// here. "Cancel" closes the screen and drops the edits. Return acts as
 // "Done", Escape as "Cancel".
 #include <QRectF>
 
@@ -24,10 +23,6 @@ class PointEditorView;
 class PointEditorViewController : public Screen {
   Q_OBJECT
  public:
-  // The editor's subevent(sender, index).
-  using SubEventHandler = std::function<void(QObject* sender, int index)>;
-  static constexpr int kSubEventIndex = 5;
-
   explicit PointEditorViewController(QWidget* parent = nullptr);
 
   // Photo = the face's orgImage, points = readPointArray(flag), face box =
@@ -41,22 +36,21 @@ class PointEditorViewController : public Screen {
   void setArrpoint(const pointedit::PointList& points);
   void setFacerect(const QRectF& rect);
   void UseMovePoint(const QPointF& p);
-  void setHardlink(SubEventHandler handler) { hardlink_ = std::move(handler); }
 
   // The points as edited (the list given, while nothing has moved).
   const pointedit::PointList& arrpoint() const;
   bool ischanged() const;
   PointEditorView* pv() const { return pv_; }
 
-  // Writes the edited points into the face: writePointArray rebuilds crop
-  // and mesh and rewrites the point file and thumbnail (user faces); in face
-  // mode 2 the face is then cropped over the whole picture again (ratio 10).
-  // False when the screen was not opened for a face.
-  bool applyPoints();
-
   // "Done" and "Cancel".
   void onok();
   void oncancel();
+
+ signals:
+  // "Done" after a point was moved: the face the screen was opened for (none
+  // when it was given a picture and points only) and the points, in the
+  // order of readPointArray.
+  void pointsEdited(const fyrnel::FaceRef& face, const pointedit::PointList& points);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -73,6 +67,5 @@ class PointEditorViewController : public Screen {
   QRectF facerect_;
   bool hasmovepoint_ = false;
   QPointF movepoint_;
-  SubEventHandler hardlink_;
   bool closing_ = false;
 };

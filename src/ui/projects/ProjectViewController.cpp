@@ -151,6 +151,7 @@ void ProjectViewController::dodelcell(const std::string& name) {
   const auto row = static_cast<int>(it - ar_.begin());
   ar_.erase(it);
   store().removeProject(name);
+  emit projectDeleted(QString::fromStdString(name));
   if (QLayoutItem* item = rowsLayout_->itemAt(row)) {
     QWidget* cell = item->widget();
     rowsLayout_->removeWidget(cell);

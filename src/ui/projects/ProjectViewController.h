@@ -49,6 +49,10 @@ class ProjectViewController : public Screen {
   void docopycell(const std::string& name);
   void dodelcell(const std::string& name);
 
+ signals:
+  // The project of that name was deleted from the store.
+  void projectDeleted(const QString& name);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

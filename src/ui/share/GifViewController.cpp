@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "editor/CaptureViewController.h"
 #include "export/GifTool.h"
 #include "platform/Dispatch.h"
 #include "widgets/ColorConfig.h"
@@ -14,7 +13,8 @@
 #include "widgets/Texts.h"
 #include "widgets/ValueSlider.h"
 
-GifViewController::GifViewController(QWidget* editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+GifViewController::GifViewController(QWidget* host, Files files, QWidget* parent)
+    : QWidget(parent), host_(host), files_(std::move(files)) {
   viewDidLoad();
 }
 
@@ -82,19 +82,18 @@ void GifViewController::onmessage() { makeGif(8); }
 void GifViewController::onother() { makeGif(9); }
 
 void GifViewController::makeGif(int destination) {
-  auto* editor = qobject_cast<CaptureViewController*>(editor_);
-  if (editor == nullptr) return;
+  if (host_ == nullptr) return;
   const int width = gifWidth(slider->value());
-  ProgressOverlay* hud = ProgressOverlay::show(editor, ui::L("Making GIF"));
+  ProgressOverlay* hud = ProgressOverlay::show(host_, ui::L("Making GIF"));
   QPointer<ProgressOverlay> progress(hud);
-  const std::string mp4 = editor->outmp4, png = editor->outpng, gif = editor->outgif;
-  auto done = onDone;
+  QPointer<GifViewController> self(this);
+  const Files files = files_;
   // One GIF at a time: the overlay blocks the window until this one is made.
-  fyrnel::dispatch::postGlobal([progress, done, destination, width, mp4, png, gif] {
-    fyrnel::saveGIF(width, mp4, png, gif);
-    fyrnel::dispatch::postMain([progress, done, destination] {
+  fyrnel::dispatch::postGlobal([progress, self, destination, width, files] {
+    fyrnel::saveGIF(width, files.mp4, files.png, files.gif);
+    fyrnel::dispatch::postMain([progress, self, destination] {
       if (progress) progress->dismiss();
-      if (done) done(destination);
+      if (self) emit self->gifMade(destination);
     });
   });
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The GIF options: the width (64 to 640, 200 to start), three width presets
 // and one button per destination. A destination button makes the GIF from
-// the editor's exported movie behind the "Making GIF" overlay, on a worker,
-// then reports the destination (7 mail, 8 message, 9 another application).
+// the last exported movie behind the "Making GIF" overlay (over `host`), on
+// a worker, then reports gifMade(destination): 7 mail, 8 message, 9 another
+// application.
 #include <QWidget>
 
-#include <functional>
+#include <string>
 
 class QPushButton;
 class SegmentedControl;
@@ -14,10 +15,12 @@ class ValueSlider;
 class GifViewController : public QWidget {
   Q_OBJECT
  public:
-  explicit GifViewController(QWidget* editor, QWidget* parent = nullptr);
-
-  // The destination index, once the GIF has been made.
-  std::function<void(int index)> onDone;
+  // The files of the export: the movie the GIF is made from, the working
+  // picture and the GIF.
+  struct Files {
+    std::string mp4, png, gif;
+  };
+  GifViewController(QWidget* host, Files files, QWidget* parent = nullptr);
 
   QPushButton* btn1 = nullptr;  // mail
   QPushButton* btn2 = nullptr;  // message
@@ -35,8 +38,13 @@ class GifViewController : public QWidget {
 
   QSize sizeHint() const override { return {320, 300}; }
 
+ signals:
+  // The GIF has been made for that destination.
+  void gifMade(int destination);
+
  private:
   void viewDidLoad();
   void makeGif(int destination);
-  QWidget* editor_;
+  QWidget* host_;
+  Files files_;
 };

@@ -9,9 +9,7 @@
 
 #include <filesystem>
 
-#include "editor/CaptureViewController.h"
-#include "editor/MorphPlayerView.h"
-#include "editor/ProjectSaving.h"
+#include "document/ProjectDocument.h"
 #include "export/DiskSpace.h"
 #include "export/ExportCommon.h"
 #include "export/MoviePipeline.h"
@@ -31,9 +29,10 @@
 
 namespace fs = std::filesystem;
 
-ShareController::ShareController(CaptureViewController* editor) : QObject(editor), editor_(editor) {
+ShareController::ShareController(QWidget* host, ProjectDocument& document, fyrnel::Vel2GLView& player)
+    : QObject(host), editor_(host), doc_(document), player_(player) {
   ui_ = new QtExportUi(
-      editor,
+      host,
       [this] {
         // Where access to the video library is given: its folder's parent in
         // the file manager.
@@ -45,18 +44,13 @@ ShareController::ShareController(CaptureViewController* editor) : QObject(editor
 
 ShareController::~ShareController() = default;
 
-ShareController* ShareController::of(CaptureViewController* editor) {
-  if (auto* existing = editor->findChild<ShareController*>(QString(), Qt::FindDirectChildrenOnly)) return existing;
-  return new ShareController(editor);
-}
-
 fyrnel::MoviePipeline& ShareController::pipeline() {
-  if (!pipeline_ || pipelineProject_ != editor_->prj.get()) {
-    pipeline_ = fyrnel::MoviePipeline::create(editor_->glView->player(), editor_->prj, *ui_);
-    pipelineProject_ = editor_->prj.get();
-    // The editor marks the export out of date on every change.
-    if (editor_->vshare) pipeline_->vshare = editor_->vshare;
-    else editor_->vshare = pipeline_->vshare;
+  if (!pipeline_) {
+    pipeline_ = fyrnel::MoviePipeline::create(player_, doc_.recordPtr(), *ui_);
+    // The document marks the export out of date on every change.
+    ExportState& exported = doc_.exportState();
+    if (exported.vshare) pipeline_->vshare = exported.vshare;
+    else exported.vshare = pipeline_->vshare;
     QPointer<ShareController> self(this);
     pipeline_->saveIndex = [self](std::int32_t index, const std::string& result) {
       if (self) self->saveIndex(index, result);
@@ -78,7 +72,7 @@ void ShareController::shareact() {
 void ShareController::didClickOnImageIndex(int index, int tag) {
   if (!editor_) return;
   if (tag == share::kLoadMenuTag) {
-    editor_->loadFacePop();
+    emit addFacesRequested();
     return;
   }
   fyrnel::setExportInterrupted(false);
@@ -105,28 +99,21 @@ void ShareController::didClickOnImageIndex(int index, int tag) {
 }
 
 void ShareController::saveProjectOnly() {
-  editor_->pause();
+  emit pauseRequested();
   ProgressOverlay* hud = ProgressOverlay::show(editor_, ui::L("Saving"));
   QPointer<ShareController> self(this);
   QPointer<ProgressOverlay> progress(hud);
-  std::shared_ptr<fyrnel::FaceProj> project = editor_->prj;
-  const std::optional<std::string> name = editor_->projname;
   // The overlay blocks the window, so nothing changes the project meanwhile.
-  fyrnel::dispatch::postGlobal([self, progress, project, name] {
-    std::optional<std::string> written = editor::writeProject(project, name);
-    fyrnel::dispatch::postMain([self, progress, written] {
-      if (!self || !self->editor_) return;
-      if (!written) {
-        if (progress) progress->dismissWithError(ui::L("The project could not be saved."), 1500);
-        return;
-      }
-      self->editor_->psaved = 1;
-      if (!self->editor_->projname) self->editor_->projname = written;
-      emit self->editor_->projectSaved(QString::fromStdString(*written));
-      if (progress) progress->dismissWithSuccess(ui::L("Project Saved"), 500);
-      emit self->handedOver(share::kProject, QString::fromStdString(*written));
-    });
-  });
+  // Written even without changes: the user asked for it.
+  doc_.saveInBackground([self, progress](bool ok) {
+    if (!self) return;
+    if (!ok) {
+      if (progress) progress->dismissWithError(ui::L("The project could not be saved."), 1500);
+      return;
+    }
+    if (progress) progress->dismissWithSuccess(ui::L("Project Saved"), 500);
+    emit self->handedOver(share::kProject, QString::fromStdString(self->doc_.name().value_or(std::string())));
+  }, true);
 }
 
 void ShareController::saveIndex(int index, const std::string& resultText) {
@@ -153,7 +140,7 @@ void ShareController::saveIndex(int index, const std::string& resultText) {
       break;
     }
     case share::kGif:
-      editor_->outmp4 = resultText;
+      doc_.exportState().mp4 = resultText;
       showGifOptions();
       break;
     case share::kJoinVideo:
@@ -231,11 +218,9 @@ void ShareController::showOtherApps() {
 }
 
 void ShareController::showGifOptions() {
-  auto* options = new GifViewController(editor_);
-  QPointer<ShareController> self(this);
-  options->onDone = [self](int index) {
-    if (self && self->editor_) self->editor_->subevent(nullptr, index);
-  };
+  const ExportState& exported = doc_.exportState();
+  auto* options = new GifViewController(editor_, {exported.mp4, exported.png, exported.gif});
+  connect(options, &GifViewController::gifMade, this, &ShareController::gifDestination);
   gifDialog_ = options;
   BottomPanel* panel = BottomPanel::show(editor_, options, options->sizeHint().height(), {},
                                          BottomPanel::Style::Centered);
@@ -247,7 +232,7 @@ void ShareController::gifDestination(int index) {
   if (gifDialog_) {
     if (BottomPanel* panel = BottomPanel::containing(gifDialog_)) panel->dismiss();
   }
-  const QString gif = QString::fromStdString(editor_->outgif);
+  const QString gif = QString::fromStdString(doc_.exportState().gif);
   switch (index) {
     case 7:
       mail(gif, "we.gif");

@@ -3,8 +3,13 @@
 // targets, and handing the result to each target (Instagram, a chat
 // application, mail, the video library, other applications, the GIF maker,
 // the video-joining application), plus the GIF's destinations.
+//
+// It works on the project document (record, export state, saving) and the
+// morph player it renders with; the screen it shows over is its parent.
+// Main thread only.
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -12,21 +17,21 @@
 #include "share/DesktopHandoff.h"
 #include "share/ShareConfig.h"
 
-class CaptureViewController;
+class ProjectDocument;
 class QtExportUi;
 class QWidget;
 
 namespace fyrnel {
 class MoviePipeline;
+class Vel2GLView;
 }
 
 class ShareController : public QObject {
   Q_OBJECT
  public:
-  explicit ShareController(CaptureViewController* editor);
+  // Shows over `host` (its parent); `document` and `player` outlive it.
+  ShareController(QWidget* host, ProjectDocument& document, fyrnel::Vel2GLView& player);
   ~ShareController() override;
-  // The editor's share side (made on first use, owned by the editor).
-  static ShareController* of(CaptureViewController* editor);
 
   // The desktop as sharing sees it (tests replace it).
   DesktopHandoff handoff = DesktopHandoff::system();
@@ -43,8 +48,7 @@ class ShareController : public QObject {
   // 9 another application.
   void gifDestination(int index);
 
-  // The pipeline for the editor's current project (made on first use, and
-  // again when the editor holds another project record).
+  // The pipeline for the document's record (made on first use).
   fyrnel::MoviePipeline& pipeline();
   QtExportUi& exportUi() { return *ui_; }
   // The pop-up with the GIF options, while it shows.
@@ -55,6 +59,10 @@ class ShareController : public QObject {
  signals:
   // A target finished its hand-over (for tests and the status line).
   void handedOver(int index, const QString& result);
+  // The share menu's "load faces" sheet asks for the add-faces sheet.
+  void addFacesRequested();
+  // Playback must stop (an export or a save starts).
+  void pauseRequested();
 
  private:
   void saveProjectOnly();
@@ -65,10 +73,11 @@ class ShareController : public QObject {
   QString attachmentCopy(const QString& file, const QString& name);
   void mail(const QString& file, const QString& name);
 
-  QPointer<CaptureViewController> editor_;
+  QPointer<QWidget> editor_;  // the screen shown over
+  ProjectDocument& doc_;
+  fyrnel::Vel2GLView& player_;
   QtExportUi* ui_;
   std::shared_ptr<fyrnel::MoviePipeline> pipeline_;
-  const void* pipelineProject_ = nullptr;
   QPointer<QWidget> gifDialog_;
   QString lastAttachment_;
 };

@@ -13,8 +13,7 @@ namespace {
 constexpr int kColumns = 2;
 }  // namespace
 
-CoverViewController::CoverViewController(CoverViewControllerDelegate* delegate, QWidget* parent)
-    : Screen(parent), delegate_(delegate) {
+CoverViewController::CoverViewController(QWidget* parent) : Screen(parent) {
   setObjectName("coverViewController");
   setTitle(ui::L("Fyrnel"));
   setStyleSheet("#coverViewController { background: black; }");
@@ -85,26 +84,7 @@ void CoverViewController::tap(int ind) {
 }
 
 void CoverViewController::onselcell(const CoverItem& item) {
-  if (delegate_ == nullptr) return;
-  delegate_->setInd(item.ind);
-  switch (item.ind) {
-    case 0:
-    case 1:
-    case 2:
-      delegate_->pickPhotos(item.ind, this);
-      break;
-    case 3:
-      delegate_->doproj(this);
-      break;
-    case 4:
-      delegate_->loadsample(0);
-      break;
-    case 5:
-      delegate_->loadsample(1);
-      break;
-    default:
-      break;
-  }
+  if (item.ind >= kPortrait && item.ind <= kSample2) emit entryChosen(item.ind);
 }
 
 void CoverViewController::btnapply() { dismissModal(); }

@@ -1,14 +1,13 @@
 #pragma once
 // The home screen: six entries in a two-column grid under the title "Fyrnel",
-// shown by the editor in a stack of its own over itself. Its close button
-// ("cancel.png") uncovers the editor as it was; the entries start work
-// through the editor (CoverViewControllerDelegate).
+// shown over the editor in a stack of its own (presentHome). Its close button
+// ("cancel.png") uncovers the editor as it was; a chosen entry is reported
+// with entryChosen and the home screen stays until the receiver closes it.
 //
 // Keys: arrows move between the tiles, Return / Space choose, Escape closes.
 #include <QList>
 
 #include "shell/CoverItemView.h"
-#include "shell/CoverViewControllerDelegate.h"
 #include "widgets/Screen.h"
 
 class QScrollArea;
@@ -18,7 +17,10 @@ class CoverViewController : public Screen, public CoverItemViewDelegate {
  public:
   static constexpr int kMargin = 10;
 
-  explicit CoverViewController(CoverViewControllerDelegate* delegate, QWidget* parent = nullptr);
+  // The entries, as entryChosen reports them.
+  enum Entry { kPortrait = 0, kLandscape = 1, kHeadshot = 2, kProjects = 3, kSample1 = 4, kSample2 = 5 };
+
+  explicit CoverViewController(QWidget* parent = nullptr);
 
   // Tile size for a view `width` wide on a screen `screenHeight` high.
   static QSize tileSize(int width, int screenHeight);
@@ -32,6 +34,9 @@ class CoverViewController : public Screen, public CoverItemViewDelegate {
   // The close button: dismisses the home screen.
   void btnapply();
 
+ signals:
+  void entryChosen(int entry);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -42,7 +47,6 @@ class CoverViewController : public Screen, public CoverItemViewDelegate {
   void layoutTiles();
   // Moves the focus for an arrow key (or closes for Escape); false for other keys.
   bool navigate(int key);
-  CoverViewControllerDelegate* delegate_;
   QScrollArea* grid_;
   QWidget* content_;
   QList<CoverItemView*> tiles_;

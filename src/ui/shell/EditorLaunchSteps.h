@@ -13,6 +13,7 @@
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
 #include "shell/AppDelegate.h"
+#include "shell/HomeScreen.h"
 
 // `editor` follows the editor the steps create (null once it is gone); it
 // must outlive the application.
@@ -27,6 +28,7 @@ inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
   steps.initTool = [] { return fyrnel::initTool(); };
   steps.createMain = [editor] {
     *editor = new CaptureViewController;
+    shell::attachHome(editor->data());
     return static_cast<Screen*>(editor->data());
   };
   steps.removeTmpFile = [] { CaptureViewController::removeTmpFile(); };
@@ -40,6 +42,6 @@ inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
     if (*editor) (*editor)->pause();
     fyrnel::setExportInterrupted(true);
   };
-  steps.hasUnsavedWork = [editor] { return *editor && (*editor)->psaved == 0; };
+  steps.hasUnsavedWork = [editor] { return *editor && (*editor)->document().isModified(); };
   return steps;
 }

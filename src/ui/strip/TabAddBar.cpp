@@ -158,7 +158,7 @@ void TabAddBar::removeItem(const std::shared_ptr<void>& obj) {
   reposItem();
   if (!wasSelected) return;
   if (m_itemnum == 0) {
-    if (delegate2_) delegate2_->clearSelection();
+    emit selectionCleared();
     return;
   }
   selectItem(m_viewarray[std::min(index, m_itemnum - 1)]->tag());
@@ -235,10 +235,11 @@ int TabAddBar::buttonClicked(TabAddButtonItem* item) {
       item->setMode(1);
     }
   }
-  if (delegate2_) {
-    qint64 ptr = item->ptr(), tag = item->tag();
+  if (isAdd) {
+    emit addTapped();
+  } else {
     std::shared_ptr<void> obj = item->info() ? item->info()->obj : nullptr;
-    delegate2_->barButtonClickedUp(this, ptr, tag, obj);
+    emit faceTapped(obj, item->tag());
   }
   return isAdd ? 0 : 1;
 }
@@ -325,7 +326,7 @@ void TabAddBar::dragDrop(const QPointF& contentPos) {
   m_viewarray.move(b, to);
   for (int i = 0; i < m_viewarray.size(); ++i)
     m_viewarray[i]->move(static_cast<int>(m_rightmargin + W_ * i), 0);
-  if (delegate2_) delegate2_->dragAndDrop(b, to);
+  emit faceMoved(b, to);
   if (item) selectItem(item->tag());
 }
 

@@ -5,8 +5,8 @@
 // Cell i lies at x = m_rightmargin + W * i (W = m_picw + m_leftmargin +
 // m_rightmargin, H = the strip's height); its picture at (m_leftmargin,
 // m_topmargin, m_picw, m_pich) inside the cell. Tapping a face selects it and
-// reports it; tapping the selected face reports it again; tapping the add
-// button reports 4096 and never selects it. A face dragged with the mouse
+// reports it (faceTapped); tapping the selected face reports it again;
+// tapping the add button reports addTapped and never selects it. A face dragged with the mouse
 // can be dropped on another slot; an insertion marker shows where it lands
 // and the strip scrolls along while the mouse rests near its edges.
 #include <QColor>
@@ -27,18 +27,6 @@ class Image;
 }
 class StripDragController;
 class TabAddBar;
-
-class TabAddBarDelegate {
- public:
-  virtual ~TabAddBarDelegate() = default;
-  // A face (or the add button: ptr and index 4096, no object) was tapped.
-  virtual int barButtonClickedUp(TabAddBar* bar, qint64 ptr, qint64 index,
-                                 const std::shared_ptr<void>& obj) = 0;
-  // The selected face was removed and no face is left.
-  virtual void clearSelection() = 0;
-  // The face at index `from` was moved to index `drop`.
-  virtual void dragAndDrop(int from, int drop) = 0;
-};
 
 class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   Q_OBJECT
@@ -61,8 +49,8 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   // button into view.
   void addItem(const std::shared_ptr<TabAddItemInfo>& info);
   // Removes the item of that face. When it was selected, the item now at its
-  // index (or the new last item) is selected, or the delegate gets
-  // clearSelection when no face is left.
+  // index (or the new last item) is selected, or selectionCleared is
+  // reported when no face is left.
   void removeItem(const std::shared_ptr<void>& obj);
   void removeAllItem();
   // The item of that face shows the new picture.
@@ -73,7 +61,7 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   // Moves the add button and blanks behind the last face.
   void reposItem();
 
-  // TabButtonItemDelegate: selection rules; reports to delegate2.
+  // TabButtonItemDelegate: selection rules; reports the tap.
   int buttonClicked(TabAddButtonItem* item) override;
 
   // Drag-and-drop callbacks, driven by the strip's drag controller (positions
@@ -94,8 +82,6 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   void setFileDropHandler(std::function<void(const QStringList& paths)> handler);
 
   // --- State ---
-  TabAddBarDelegate* delegate2() const { return delegate2_; }
-  void setDelegate2(TabAddBarDelegate* delegate) { delegate2_ = delegate; }
   QColor txtColor() const { return txtColor_; }
   void setTxtColor(const QColor& colour);
 
@@ -126,6 +112,17 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   StripDragController* dragController() const { return drag_; }
   bool isFollowingDrag() const;
 
+ signals:
+  // A face was tapped (also when it was the selected one already); `tag` is
+  // its item's tag.
+  void faceTapped(const std::shared_ptr<void>& face, qint64 tag);
+  // The add button was tapped.
+  void addTapped();
+  // The selected face was removed and no face is left.
+  void selectionCleared();
+  // The face at index `from` was dragged to index `to`.
+  void faceMoved(int from, int to);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -148,7 +145,6 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   TabAddButtonItem* addButton_ = nullptr;
   QList<TabAddButtonItem*> m_blankarray;
   QPointer<TabAddButtonItem> curItem_;
-  TabAddBarDelegate* delegate2_ = nullptr;
   QColor txtColor_;
   QLabel* posview_ = nullptr;
   QPointer<TabAddButtonItem> dragcell_;

@@ -1,11 +1,13 @@
-// The editor's keyboard: Space, Left / Right, Delete, Ctrl+S, Ctrl+O, F1;
-// keys do nothing while another screen or an alert is in front.
+// The editor's keyboard: Space, Left / Right, Delete, Ctrl+S, Ctrl+O, F1,
+// Ctrl+Z and its two redo keys; keys do nothing while another screen or an
+// alert is in front.
 #include <QTest>
 
 #include "EditorTestSupport.h"
 #include "editor/CaptureViewController.h"
 #include "editor/MorphPlayerView.h"
 #include "settings/Settings.h"
+#include "strip/TabAddItemInfo.h"
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
 #include "widgets/NavigationStack.h"
@@ -51,11 +53,11 @@ class EditorKeysTest : public QObject {
     for (const Step& step : steps) {
       QTest::keyClick(w.window(), step.key);
       QCOMPARE(e->selectedFace(), faces[static_cast<std::size_t>(step.expected)]);
-      QCOMPARE(e->tabbar->curIndex(), step.expected);
+      QCOMPARE(e->faceStrip()->curIndex(), step.expected);
     }
     // The morph shows the selected face's first frame: face 1 starts at 2 s.
     QTest::keyClick(w.window(), Qt::Key_Right);
-    QCOMPARE(e->glView->player().curtime(), 2.0f);
+    QCOMPARE(e->morphView()->player().curtime(), 2.0f);
   }
 
   void deleteAsks() {
@@ -70,7 +72,61 @@ class EditorKeysTest : public QObject {
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Are you sure to delete this face photo?"));
     alert->tap(1);
-    QCOMPARE(e->prj->ar.size(), std::size_t(1));
+    QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(1));
+  }
+
+  // Ctrl+Z undoes an edit on screen and on disk; Ctrl+Shift+Z and Ctrl+Y redo it.
+  void undoAndRedoKeys_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QKeySequence>("redoKey");
+    QTest::newRow("delete, Ctrl+Shift+Z") << "delete" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    QTest::newRow("reorder, Ctrl+Y") << "reorder" << QKeySequence(Qt::CTRL | Qt::Key_Y);
+    QTest::newRow("mirror, Ctrl+Y") << "mirror" << QKeySequence(Qt::CTRL | Qt::Key_Y);
+  }
+
+  void undoAndRedoKeys() {
+    QFETCH(QString, edit);
+    QFETCH(QKeySequence, redoKey);
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const auto faces = edtest::galleryFaces(3);
+    if (faces.size() < 3) QSKIP("the sample gallery was not built");
+    edtest::giveFaces(e, faces);
+    QVERIFY(e->saveProject());
+    const std::string name = *e->document().name();
+    // What the strip shows, what the project holds and what is on disk.
+    auto state = [&] {
+      QStringList out;
+      for (const auto& face : e->document().faces()) out << QString("%1:%2").arg(QString::fromStdString(*face->gurl)).arg(face->flip1);
+      QStringList strip;
+      for (int i = 0; i < e->faceStrip()->itemCount(); ++i) {
+        auto face = std::static_pointer_cast<fyrnel::FaceItem>(e->faceStrip()->itemAt(i)->info()->obj);
+        strip << QString::fromStdString(*face->gurl);
+      }
+      QStringList stored;
+      for (const auto& face : edtest::storedProject(name)->ar) stored << QString("%1:%2").arg(QString::fromStdString(*face->gurl)).arg(face->flip1);
+      return out.join(' ') + " | " + strip.join(' ') + " | " + stored.join(' ');
+    };
+    const QString before = state();
+    if (edit == "delete") e->deleteFace(faces[1]);
+    else if (edit == "reorder") e->dragAndDrop(0, 2);
+    else {
+      e->faceTapped(faces[2]);
+      e->flipFace();
+      QVERIFY(e->saveProject());
+    }
+    const QString after = state();
+    QVERIFY2(after != before, qPrintable(after));
+
+    QTest::keySequence(w.window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(state(), before);
+    QVERIFY(!e->document().isModified());
+    QTest::keySequence(w.window(), redoKey);
+    QCOMPARE(state(), after);
+    // Nothing more to redo: the key does nothing.
+    QTest::keySequence(w.window(), redoKey);
+    QCOMPARE(state(), after);
   }
 
   void ctrlSSaves() {
@@ -80,11 +136,10 @@ class EditorKeysTest : public QObject {
     const auto faces = edtest::galleryFaces(2);
     if (faces.size() < 2) QSKIP("the sample gallery was not built");
     edtest::giveFaces(e, faces);
-    e->markChanged();
     QTest::keySequence(w.window(), QKeySequence::Save);
-    QCOMPARE(e->psaved, 1);
-    QVERIFY(e->projname.has_value());
-    QVERIFY(edtest::storedProject(*e->projname) != nullptr);
+    QVERIFY(!e->document().isModified());
+    QVERIFY(e->document().name().has_value());
+    QVERIFY(edtest::storedProject(*e->document().name()) != nullptr);
   }
 
   void f1ShowsTheCredits() {

@@ -27,11 +27,9 @@ class EditorLayoutTest : public QObject {
     edtest::resetModes(1, 0);
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
-    QCOMPARE(CaptureViewController::mainCapture(), e);
-    QCOMPARE(fyrnel::currentProject(), e->prj);
-    QVERIFY(e->prj->ar.empty());
-    QCOMPARE(e->psaved, 1);
-    QVERIFY(!e->projname);
+    QVERIFY(e->document().recordPtr()->ar.empty());
+    QVERIFY(!e->document().isModified());
+    QVERIFY(!e->document().name());
     // The navigation bar: projects button, mode button, title, share button.
     NavigationBar* bar = w.stack()->bar();
     QCOMPARE(bar->titleText(), QString("Fyrnel"));
@@ -39,22 +37,22 @@ class EditorLayoutTest : public QObject {
     auto* title = qobject_cast<EditorTitleView*>(bar->titleView());
     QVERIFY(title != nullptr);
     QCOMPARE(title->modePicture(), QString("face2.png"));  // face mode 1
-    QCOMPARE(e->textLeft->text(), QString("0:00"));
-    QCOMPARE(e->slider->value(), 0);
+    QCOMPARE(e->elapsedLabel()->text(), QString("0:00"));
+    QCOMPARE(e->positionSlider()->value(), 0);
     // Nothing selected: the hint covers everything above the strip, no tools.
-    QVERIFY(e->tipview->isVisible());
-    QVERIFY(!e->toolbar->isVisible());
-    QCOMPARE(e->tipview->geometry(), QRect(0, 0, e->width(), e->tabbar->geometry().top()));
-    QVERIFY(e->imagePlay->isVisible());
-    QCOMPARE(e->imagePlay->geometry(), e->glView->geometry());
-    QCOMPARE(e->toolbar->itemnum(), 8);
+    QVERIFY(e->tipView()->isVisible());
+    QVERIFY(!e->toolBar()->isVisible());
+    QCOMPARE(e->tipView()->geometry(), QRect(0, 0, e->width(), e->faceStrip()->geometry().top()));
+    QVERIFY(e->playSign()->isVisible());
+    QCOMPARE(e->playSign()->geometry(), e->morphView()->geometry());
+    QCOMPARE(e->toolBar()->itemnum(), 8);
     const char* titles[] = {"Crop", "Slow", "Capture", "Music", "Edit", "Flip", "Delete", "Setting"};
     const qint64 tags[] = {0, 1, 3, 4, 5, 7, 2, 6};
     for (int i = 0; i < 8; ++i) {
-      QCOMPARE(QString(e->toolbar->entry(i).title), QString(titles[i]));
-      QCOMPARE(e->toolbar->entry(i).tag, tags[i]);
+      QCOMPARE(QString(e->toolBar()->entry(i).title), QString(titles[i]));
+      QCOMPARE(e->toolBar()->entry(i).tag, tags[i]);
     }
-    QVERIFY(e->outvideo.ends_with("/video.mp4") && e->outgif.ends_with("/out.gif") && e->outpng.ends_with("/out.png"));
+    QVERIFY(e->document().exportState().video.ends_with("/video.mp4") && e->document().exportState().gif.ends_with("/out.gif") && e->document().exportState().png.ends_with("/out.png"));
   }
 
   // From the bottom of the editor's area: strip, tool bar (60), slider bar
@@ -74,13 +72,13 @@ class EditorLayoutTest : public QObject {
     CaptureViewController* e = w.editor();
     const int bottom = window.height() - 44;  // under the 44-high navigation bar
     QCOMPARE(e->height(), bottom);
-    QCOMPARE(e->tabbar->geometry(), QRect(0, bottom - strip, window.width(), strip));
-    QCOMPARE(e->toolbar->geometry(), QRect(0, bottom - strip - 60, window.width(), 60));
-    QCOMPARE(e->dv->geometry(), QRect(0, bottom - strip - 90, window.width(), 30));
-    QCOMPARE(e->slider->geometry(), QRect(50, 0, window.width() - 100, 30));
-    QCOMPARE(e->textLeft->geometry(), QRect(0, 0, 50, 30));
-    QCOMPARE(e->textRight->geometry(), QRect(window.width() - 50, 0, 50, 30));
-    QVERIFY(e->glView->geometry().bottom() < e->dv->geometry().top());
+    QCOMPARE(e->faceStrip()->geometry(), QRect(0, bottom - strip, window.width(), strip));
+    QCOMPARE(e->toolBar()->geometry(), QRect(0, bottom - strip - 60, window.width(), 60));
+    QCOMPARE(e->sliderBar()->geometry(), QRect(0, bottom - strip - 90, window.width(), 30));
+    QCOMPARE(e->positionSlider()->geometry(), QRect(50, 0, window.width() - 100, 30));
+    QCOMPARE(e->elapsedLabel()->geometry(), QRect(0, 0, 50, 30));
+    QCOMPARE(e->durationLabel()->geometry(), QRect(window.width() - 50, 0, 50, 30));
+    QVERIFY(e->morphView()->geometry().bottom() < e->sliderBar()->geometry().top());
   }
 
   // f = H - s - n - b - strip - 60 - 30 with s = b = 0 and n = 44.
@@ -105,8 +103,8 @@ class EditorLayoutTest : public QObject {
     edtest::EditorWindow w(window);
     CaptureViewController* e = w.editor();
     QCOMPARE(e->GetGLRect(), expected.toRect());
-    QCOMPARE(e->glView->geometry(), expected.toRect());
-    QCOMPARE(e->glView->player().viewWidth(), expected.toRect().width());
+    QCOMPARE(e->morphView()->geometry(), expected.toRect());
+    QCOMPARE(e->morphView()->player().viewWidth(), expected.toRect().width());
   }
   // The window is resizable: the bars follow at once, the morph takes its
   // new frame once the resizing rests.
@@ -118,15 +116,15 @@ class EditorLayoutTest : public QObject {
     w.window()->resize(600, 800);
     w.stack()->setGeometry(w.window()->rect());
     QApplication::processEvents();
-    QCOMPARE(e->tabbar->geometry(), QRect(0, 800 - 44 - 100, 600, 100));
-    QCOMPARE(e->dv->geometry().width(), 600);
+    QCOMPARE(e->faceStrip()->geometry(), QRect(0, 800 - 44 - 100, 600, 100));
+    QCOMPARE(e->sliderBar()->geometry().width(), 600);
     const QRectF want = QRectF((600 - 566 * 9.0 / 16) / 2, 0, 566 * 9.0 / 16, 566);  // f = 800 - 44 - 190
     QCOMPARE(e->GetGLRect(), want.toRect());
-    QVERIFY(uitest::waitFor([&] { return e->glView->geometry() == want.toRect(); }, 3000));
-    QCOMPARE(e->imagePlay->geometry(), want.toRect());
-    QCOMPARE(e->glView->player().viewHeight(), 566);
+    QVERIFY(uitest::waitFor([&] { return e->morphView()->geometry() == want.toRect(); }, 3000));
+    QCOMPARE(e->playSign()->geometry(), want.toRect());
+    QCOMPARE(e->morphView()->player().viewHeight(), 566);
     // The selected face is shown again in the new frame.
-    QVERIFY(edtest::near(edtest::meanColour(e->glView->grab().toImage(), QRect(50, 100, 100, 300)), Qt::red));
+    QVERIFY(edtest::near(edtest::meanColour(e->morphView()->grab().toImage(), QRect(50, 100, 100, 300)), Qt::red));
   }
 };
 

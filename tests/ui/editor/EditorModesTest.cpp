@@ -32,7 +32,7 @@ double aspect(const fyrnel::Image& picture) {
 int faceMode() { return static_cast<int>(fyrnel::currentModeSettings().facemode); }
 
 double stripAspect(CaptureViewController* e, const fyrnel::FaceRef& f) {
-  TabAddButtonItem* item = e->tabbar->itemForObject(f);
+  TabAddButtonItem* item = e->faceStrip()->itemForObject(f);
   if (item == nullptr || item->image().isNull()) return 0;
   return static_cast<double>(item->image().width()) / item->image().height();
 }
@@ -75,13 +75,13 @@ class EditorModesTest : public QObject {
       QVERIFY2(f->cropratio > 5, "every face takes the full-body default ratio");
       QVERIFY2(std::abs(stripAspect(e, f) - 16.0 / 9.0) < 0.02, "the strip shows the new crop");
     }
-    QCOMPARE(e->glView->geometry(), e->GetGLRect());
-    QCOMPARE(e->glView->geometry().width(), 430);
-    QCOMPARE(e->glView->geometry().height(), 242);
+    QCOMPARE(e->morphView()->geometry(), e->GetGLRect());
+    QCOMPARE(e->morphView()->geometry().width(), 430);
+    QCOMPARE(e->morphView()->geometry().height(), 242);
     QCOMPARE(title->modePicture(), QString("landscape.png"));
-    QCOMPARE(e->psaved, 1);
-    QVERIFY(e->projname.has_value());
-    auto stored = edtest::storedProject(*e->projname);
+    QVERIFY(!e->document().isModified());
+    QVERIFY(e->document().name().has_value());
+    auto stored = edtest::storedProject(*e->document().name());
     QVERIFY(stored != nullptr);
     QCOMPARE(stored->screenmode, 1);
     QCOMPARE(stored->facemode, 2);
@@ -93,7 +93,7 @@ class EditorModesTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolCrop, 0);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCrop, 0);
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("No crop in full body mode"));
@@ -112,7 +112,7 @@ class EditorModesTest : public QObject {
     QCOMPARE(e->selectedFace(), faces[0]);
     const int before = faces[0]->cropImage.width();
     const fyrnel::Image other = faces[1]->cropImage;
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolCrop, 0);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCrop, 0);
     BottomPanel* panel = BottomPanel::current(e);
     QVERIFY(panel != nullptr);
     auto* tool = qobject_cast<CropViewController*>(panel->content());
@@ -122,8 +122,8 @@ class EditorModesTest : public QObject {
     QCOMPARE(faces[0]->cropratio, 0.3f);
     QVERIFY2(faces[0]->cropImage.width() != before, "the face is cropped anew");
     QVERIFY(faces[1]->cropImage == other);
-    QCOMPARE(e->psaved, 1);
-    QVERIFY(e->projname.has_value());
+    QVERIFY(!e->document().isModified());
+    QVERIFY(e->document().name().has_value());
     tool->ondone();
     QVERIFY(BottomPanel::current(e) == nullptr || BottomPanel::current(e)->isClosing());
   }
@@ -135,7 +135,7 @@ class EditorModesTest : public QObject {
     CaptureViewController* e = w.editor();
     const auto faces = edtest::galleryFaces(3);
     edtest::giveFaces(e, faces);
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolSlow, 1);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolSlow, 1);
     auto* tool = qobject_cast<Slow1ViewController*>(BottomPanel::current(e)->content());
     QVERIFY(tool != nullptr);
     tool->slider1()->moveTo(1.5);
@@ -144,8 +144,8 @@ class EditorModesTest : public QObject {
       QCOMPARE(f->stillTime, 1.5f);
       QCOMPARE(f->translateTime, 2.5f);
     }
-    QCOMPARE(e->glView->player().duration(), 12.0f);
-    QCOMPARE(e->textRight->text(), QString("0:12"));
+    QCOMPARE(e->morphView()->player().duration(), 12.0f);
+    QCOMPARE(e->durationLabel()->text(), QString("0:12"));
     tool->ondone();
   }
 
@@ -161,12 +161,12 @@ class EditorModesTest : public QObject {
       CaptureViewController* e = w.editor();
       const auto faces = edtest::galleryFaces(2);
       edtest::giveFaces(e, faces);
-      e->barButtonClicked(e->toolbar, CaptureViewController::kToolCrop, 0);
+      e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCrop, 0);
       auto* tool = qobject_cast<CropViewController*>(BottomPanel::current(e)->content());
       tool->slider()->moveTo(0.35);
       tool->ondone();
-      QVERIFY(e->projname.has_value());
-      name = *e->projname;
+      QVERIFY(e->document().name().has_value());
+      name = *e->document().name();
       stored0 = faces[0]->cropratio;
       stored1 = faces[1]->cropratio;
       size0 = QSize(faces[0]->cropImage.width(), faces[0]->cropImage.height());
@@ -181,15 +181,15 @@ class EditorModesTest : public QObject {
     e->loadProject(item);
     QCOMPARE(faceMode(), 0);
     QCOMPARE(fyrnel::currentScreenMode(), 0);
-    QCOMPARE(e->prj->ar.size(), std::size_t(2));
-    QCOMPARE(e->prj->ar[0]->cropratio, stored0);
-    QCOMPARE(e->prj->ar[1]->cropratio, stored1);
-    QCOMPARE(QSize(e->prj->ar[0]->cropImage.width(), e->prj->ar[0]->cropImage.height()), size0);
-    QCOMPARE(e->psaved, 1);
-    QCOMPARE(*e->projname, name);
-    QCOMPARE(e->selectedFace(), e->prj->ar[0]);
-    QCOMPARE(e->tabbar->itemCount(), 2);
-    QCOMPARE(e->glView->geometry(), e->GetGLRect());
+    QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(2));
+    QCOMPARE(e->document().recordPtr()->ar[0]->cropratio, stored0);
+    QCOMPARE(e->document().recordPtr()->ar[1]->cropratio, stored1);
+    QCOMPARE(QSize(e->document().recordPtr()->ar[0]->cropImage.width(), e->document().recordPtr()->ar[0]->cropImage.height()), size0);
+    QVERIFY(!e->document().isModified());
+    QCOMPARE(*e->document().name(), name);
+    QCOMPARE(e->selectedFace(), e->document().recordPtr()->ar[0]);
+    QCOMPARE(e->faceStrip()->itemCount(), 2);
+    QCOMPARE(e->morphView()->geometry(), e->GetGLRect());
   }
 };
 

@@ -42,7 +42,7 @@ class EditorPlaybackTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     if (faces == 1) edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::blue, 1, 1)});
-    QTest::mouseClick(e->glView, Qt::LeftButton, {}, e->glView->rect().center());
+    QTest::mouseClick(e->morphView(), Qt::LeftButton, {}, e->morphView()->rect().center());
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Load at leat 2 faces to make fyrnel."));
@@ -66,35 +66,35 @@ class EditorPlaybackTest : public QObject {
     CaptureViewController* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 30, 45.5f),
                           edtest::bandedFace(Qt::blue, Qt::blue, 30, 45.5f)});
-    QCOMPARE(e->glView->player().duration(), 151.0f);
+    QCOMPARE(e->morphView()->player().duration(), 151.0f);
 
-    QTest::mouseClick(e->glView, Qt::LeftButton, {}, e->glView->rect().center());
+    QTest::mouseClick(e->morphView(), Qt::LeftButton, {}, e->morphView()->rect().center());
     QVERIFY(e->isPlaying());
-    QVERIFY(e->imagePlay->isHidden());
-    QVERIFY(uitest::waitFor([&] { return e->glView->player().curtime() > 0; }));
-    QCOMPARE(e->textRight->text(), clock(151));
-    QTest::mouseClick(e->glView, Qt::LeftButton, {}, e->glView->rect().center());
+    QVERIFY(e->playSign()->isHidden());
+    QVERIFY(uitest::waitFor([&] { return e->morphView()->player().curtime() > 0; }));
+    QCOMPARE(e->durationLabel()->text(), clock(151));
+    QTest::mouseClick(e->morphView(), Qt::LeftButton, {}, e->morphView()->rect().center());
     QVERIFY(!e->isPlaying());
-    QVERIFY(e->imagePlay->isVisible());
+    QVERIFY(e->playSign()->isVisible());
 
     // Seeking with the slider: half way is 75.5 s, shown as 1:15.
-    e->slider->setValue(500);
-    QVERIFY(std::abs(e->glView->player().curtime() - 75.5f) <= 1.0f / 30);
-    QCOMPARE(e->textLeft->text(), clock(75));
-    QCOMPARE(e->textRight->text(), clock(151));
-    e->slider->setValue(1000);
-    QCOMPARE(e->textLeft->text(), clock(151));
+    e->positionSlider()->setValue(500);
+    QVERIFY(std::abs(e->morphView()->player().curtime() - 75.5f) <= 1.0f / 30);
+    QCOMPARE(e->elapsedLabel()->text(), clock(75));
+    QCOMPARE(e->durationLabel()->text(), clock(151));
+    e->positionSlider()->setValue(1000);
+    QCOMPARE(e->elapsedLabel()->text(), clock(151));
     // Moving the slider while playing pauses.
     e->play();
-    e->slider->setValue(100);
+    e->positionSlider()->setValue(100);
     QVERIFY(!e->isPlaying());
-    QCOMPARE(e->textLeft->text(), clock(15));
+    QCOMPARE(e->elapsedLabel()->text(), clock(15));
 
     // Positions reported by the player move the slider but do not seek.
     e->notifyPosition(0.25f);
-    QCOMPARE(e->slider->value(), 250);
-    QCOMPARE(e->textLeft->text(), clock(37));
-    QVERIFY(std::abs(e->glView->player().curtime() - 15.1f) <= 1.0f / 30);
+    QCOMPARE(e->positionSlider()->value(), 250);
+    QCOMPARE(e->elapsedLabel()->text(), clock(37));
+    QVERIFY(std::abs(e->morphView()->player().curtime() - 15.1f) <= 1.0f / 30);
   }
 
   // Playing to the end shows the play sign and rewinds.
@@ -105,11 +105,11 @@ class EditorPlaybackTest : public QObject {
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 0.2f, 0.2f),
                           edtest::bandedFace(Qt::blue, Qt::blue, 0.2f, 0.2f)});
     e->play();
-    QVERIFY(e->imagePlay->isHidden());
+    QVERIFY(e->playSign()->isHidden());
     QVERIFY(uitest::waitFor([&] { return !e->isPlaying(); }, 5000));
-    QVERIFY(e->imagePlay->isVisible());
-    QCOMPARE(e->slider->value(), 0);
-    QCOMPARE(e->textLeft->text(), QString("0:00"));
+    QVERIFY(e->playSign()->isVisible());
+    QCOMPARE(e->positionSlider()->value(), 0);
+    QCOMPARE(e->elapsedLabel()->text(), QString("0:00"));
   }
 };
 

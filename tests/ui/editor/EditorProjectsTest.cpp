@@ -16,6 +16,7 @@
 #include "editor/PhotoAlbum.h"
 #include "export/ExportCommon.h"
 #include "platform/Paths.h"
+#include "projects/ProjectViewController.h"
 #include "project/FaceProject.h"
 #include "project/ProjectManager.h"
 #include "settings/Settings.h"
@@ -42,11 +43,9 @@ std::string fileText(const fs::path& file) {
 // Saves the faces as a project of their own and returns its name.
 std::string saveAsProject(CaptureViewController* e, const std::vector<fyrnel::FaceRef>& faces) {
   e->blankProj();
-  e->projname.reset();
   edtest::giveFaces(e, faces);
-  e->markChanged();
   e->saveProject();
-  return e->projname.value_or(std::string());
+  return e->document().name().value_or(std::string());
 }
 
 }  // namespace
@@ -90,25 +89,25 @@ class EditorProjectsTest : public QObject {
     QVERIFY(!target.empty() && !current.empty() && target != current);
     const std::string before = fileText(datFile(current));
 
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolFlip, 5);  // a change not yet written
-    QCOMPARE(e->psaved, 0);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolFlip, 5);  // a change not yet written
+    QVERIFY(e->document().isModified());
     e->loadProject(newProject ? nullptr : storedItem(target));
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
     QCOMPARE(alert->buttons(), QStringList({"YES", "NO"}));
-    QCOMPARE(*e->projname, current);  // nothing replaced yet
-    QCOMPARE(e->prj->ar.size(), own.size());
+    QCOMPARE(*e->document().name(), current);  // nothing replaced yet
+    QCOMPARE(e->document().recordPtr()->ar.size(), own.size());
     alert->tap(button);
     if (button == 0) QVERIFY(ProgressOverlay::current(e) != nullptr);
     if (newProject) {
-      QVERIFY(uitest::waitFor([&] { return !e->projname && e->prj->ar.empty(); }));
+      QVERIFY(uitest::waitFor([&] { return !e->document().name() && e->document().recordPtr()->ar.empty(); }));
     } else {
-      QVERIFY(uitest::waitFor([&] { return e->projname == target; }));
+      QVERIFY(uitest::waitFor([&] { return e->document().name() == target; }));
     }
     QVERIFY(uitest::waitFor([&] { return ProgressOverlay::current(e) == nullptr; }));
-    QCOMPARE(e->prj->ar.size(), std::size_t(newProject ? 0 : 2));
-    QCOMPARE(e->psaved, 1);
+    QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(newProject ? 0 : 2));
+    QVERIFY(!e->document().isModified());
     auto saved = edtest::storedProject(current);
     QVERIFY(saved != nullptr);
     if (button == 0) {
@@ -128,15 +127,15 @@ class EditorProjectsTest : public QObject {
     saveAsProject(e, {gallery[0], gallery[1]});
     e->loadProject(storedItem(target));
     QVERIFY(Alert::current(e) == nullptr);
-    QCOMPARE(*e->projname, target);
-    QCOMPARE(e->prj->ar.size(), std::size_t(3));
-    QCOMPARE(e->tabbar->itemCount(), 3);
-    QVERIFY(!e->tipview->isVisible());
+    QCOMPARE(*e->document().name(), target);
+    QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(3));
+    QCOMPARE(e->faceStrip()->itemCount(), 3);
+    QVERIFY(!e->tipView()->isVisible());
     // None starts a blank project.
     e->loadProject(nullptr);
-    QVERIFY(e->prj->ar.empty());
-    QVERIFY(!e->projname);
-    QVERIFY(e->tipview->isVisible());
+    QVERIFY(e->document().recordPtr()->ar.empty());
+    QVERIFY(!e->document().name());
+    QVERIFY(e->tipView()->isVisible());
   }
 
   // Going to the background pauses, stops exports and writes unsaved work.
@@ -148,15 +147,64 @@ class EditorProjectsTest : public QObject {
     const std::string name = saveAsProject(e, gallery);
     const std::string before = fileText(datFile(name));
     // Flip marks the project changed but writes nothing.
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolFlip, 5);
-    QCOMPARE(e->psaved, 0);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolFlip, 5);
+    QVERIFY(e->document().isModified());
     QCOMPARE(fileText(datFile(name)), before);
     e->play();
     e->enterBackground();
     QVERIFY(!e->isPlaying());
     QVERIFY(fyrnel::isExportInterrupted());
-    QCOMPARE(e->psaved, 1);
+    QVERIFY(!e->document().isModified());
     QCOMPARE(edtest::storedProject(name)->ar.front()->flip1, 1);
+  }
+
+  // Deleting the open project in the browser leaves new, empty work that is
+  // not written: neither Ctrl+S nor leaving brings the project back, with or
+  // without changes made before the deletion.
+  void deletedOpenProjectStaysDeleted_data() {
+    QTest::addColumn<bool>("changedBefore");
+    QTest::addColumn<bool>("leave");
+    QTest::newRow("saved work, Ctrl+S") << false << false;
+    QTest::newRow("changed work, Ctrl+S") << true << false;
+    QTest::newRow("changed work, leaving") << true << true;
+  }
+
+  void deletedOpenProjectStaysDeleted() {
+    QFETCH(bool, changedBefore);
+    QFETCH(bool, leave);
+    edtest::resetModes(2, 2);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    const std::string name = saveAsProject(e, edtest::galleryFaces(2));
+    QVERIFY(fs::exists(datFile(name)));
+    if (changedBefore) {
+      e->barButtonClicked(e->toolBar(), CaptureViewController::kToolFlip, 5);  // not written yet
+      QVERIFY(e->document().isModified());
+    }
+
+    e->loadproj();
+    NavigationStack* shown = w.stack()->presentedStack();
+    QVERIFY(shown != nullptr);
+    auto* browser = qobject_cast<ProjectViewController*>(shown->rootScreen());
+    QVERIFY(browser != nullptr);
+    browser->dodelcell(name);
+    browser->oncancel();
+    QVERIFY(uitest::waitFor([&] { return w.stack()->presentedStack() == nullptr; }));
+    QVERIFY(!fs::exists(datFile(name)));
+    QVERIFY(e->document().faces().empty());
+    QVERIFY(!e->document().name());
+
+    if (leave) {
+      e->enterBackground();
+    } else {
+      w.window()->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(w.window()));
+      QTest::keySequence(w.window(), QKeySequence::Save);
+    }
+    QVERIFY(Alert::current(w.window()) == nullptr);
+    QVERIFY(!fs::exists(datFile(name)));
+    const auto listed = fyrnel::ProjectManager::sharedManager().listProject();
+    QVERIFY(std::find(listed.begin(), listed.end(), name) == listed.end());
   }
 
   // Unsaved work without faces writes nothing and counts as saved.
@@ -165,10 +213,11 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     const auto before = fyrnel::ProjectManager::sharedManager().listProject();
-    e->markChanged();
+    e->document().setMusic(std::nullopt);
+    QVERIFY(e->document().isModified());
     QVERIFY(e->saveProject());
-    QCOMPARE(e->psaved, 1);
-    QVERIFY(!e->projname);
+    QVERIFY(!e->document().isModified());
+    QVERIFY(!e->document().name());
     QCOMPARE(fyrnel::ProjectManager::sharedManager().listProject(), before);
   }
 
@@ -189,14 +238,14 @@ class EditorProjectsTest : public QObject {
     const std::string name = saveAsProject(e, gallery);
     e->selectNeighbour(1);
     QCOMPARE(e->selectedFace(), gallery[1]);
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolDelete, 6);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolDelete, 6);
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Are you sure to delete this face photo?"));
     QCOMPARE(alert->buttons(), QStringList({"No", "Yes"}));
     alert->tap(button);
-    QCOMPARE(static_cast<int>(e->prj->ar.size()), left);
-    QCOMPARE(e->tabbar->itemCount(), left);
+    QCOMPARE(static_cast<int>(e->document().recordPtr()->ar.size()), left);
+    QCOMPARE(e->faceStrip()->itemCount(), left);
     QCOMPARE(static_cast<int>(edtest::storedProject(name)->ar.size()), left);
     // The face that took the deleted one's place is selected.
     QCOMPARE(e->selectedFace(), button == 1 ? gallery[2] : gallery[1]);
@@ -207,19 +256,19 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     e->loadsample(0);
-    if (e->prj->ar.size() < 2) QSKIP("the sample set was not built");
+    if (e->document().recordPtr()->ar.size() < 2) QSKIP("the sample set was not built");
     QCOMPARE(fyrnel::currentScreenMode(), 2);
     QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 2);
-    QCOMPARE(e->tabbar->itemCount(), static_cast<int>(e->prj->ar.size()));
-    QCOMPARE(e->selectedFace(), e->prj->ar.front());
-    QVERIFY(!e->projname);
-    QCOMPARE(e->psaved, 1);
-    QCOMPARE(e->hasaudio, 1);
-    QCOMPARE(e->prj->muobj->musicurl.value_or(""), std::string("A02_Landra's Dream.mp4"));
-    QVERIFY(!e->tipview->isVisible());
-    QCOMPARE(e->glView->geometry(), e->GetGLRect());
-    QVERIFY(e->glView->geometry().height() > e->glView->geometry().width());
-    QCOMPARE(e->textRight->text(), QString("0:15"));  // six faces of 0.5 + 2 s
+    QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->ar.size()));
+    QCOMPARE(e->selectedFace(), e->document().recordPtr()->ar.front());
+    QVERIFY(!e->document().name());
+    QVERIFY(!e->document().isModified());
+    QVERIFY(e->document().musicReady());
+    QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or(""), std::string("A02_Landra's Dream.mp4"));
+    QVERIFY(!e->tipView()->isVisible());
+    QCOMPARE(e->morphView()->geometry(), e->GetGLRect());
+    QVERIFY(e->morphView()->geometry().height() > e->morphView()->geometry().width());
+    QCOMPARE(e->durationLabel()->text(), QString("0:15"));  // six faces of 0.5 + 2 s
   }
 
   void sampleTwo() {
@@ -227,21 +276,21 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     e->loadsample(1);
-    if (e->prj->ar.size() < 2) QSKIP("the sample project was not built");
-    QVERIFY(!e->projname);
-    QCOMPARE(e->psaved, 1);
-    QCOMPARE(e->hasaudio, 1);
-    QCOMPARE(e->prj->muobj->musicurl.value_or(""), std::string("A06_Morning Snowflake.mp4"));
-    QCOMPARE(e->tabbar->itemCount(), static_cast<int>(e->prj->ar.size()));
-    QCOMPARE(e->glView->geometry(), e->GetGLRect());
+    if (e->document().recordPtr()->ar.size() < 2) QSKIP("the sample project was not built");
+    QVERIFY(!e->document().name());
+    QVERIFY(!e->document().isModified());
+    QVERIFY(e->document().musicReady());
+    QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or(""), std::string("A06_Morning Snowflake.mp4"));
+    QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->ar.size()));
+    QCOMPARE(e->morphView()->geometry(), e->GetGLRect());
     // Unsaved changes to a sample ask before another sample replaces them.
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolFlip, 5);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolFlip, 5);
     e->loadsample(0);
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
     alert->tap(0);
-    QVERIFY(uitest::waitFor([&] { return e->prj->muobj && e->prj->muobj->musicurl == "A02_Landra's Dream.mp4"; }));
+    QVERIFY(uitest::waitFor([&] { return e->document().recordPtr()->muobj && e->document().recordPtr()->muobj->musicurl == "A02_Landra's Dream.mp4"; }));
     // The changed sample became a project of its own.
     bool found = false;
     for (const std::string& name : fyrnel::ProjectManager::sharedManager().listProject()) {
@@ -259,7 +308,7 @@ class EditorProjectsTest : public QObject {
     const fs::path album = editor::albumDir("Fyrnel");
     std::error_code ec;
     fs::remove_all(album, ec);
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolCapture, 2);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCapture, 2);
     ProgressOverlay* hud = ProgressOverlay::current(e);
     QVERIFY(hud != nullptr);
     QCOMPARE(hud->status(), QString("Capturing"));

@@ -23,16 +23,16 @@ class EditorScreenshotTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     e->loadsample(0);
-    if (e->prj->ar.size() < 2) QSKIP("the sample set was not built");
+    if (e->document().recordPtr()->ar.size() < 2) QSKIP("the sample set was not built");
     // Into the first transform (keep 0.5 s, transform 2 s), then play on.
-    e->glView->player().seek(1.3f);
+    e->morphView()->player().seek(1.3f);
     e->play();
-    QVERIFY(uitest::waitFor([&] { return e->glView->player().curtime() >= 1.5f; }));
+    QVERIFY(uitest::waitFor([&] { return e->morphView()->player().curtime() >= 1.5f; }));
     QVERIFY(e->isPlaying());
     const QString file = uitest::saveScreenshot(w.window(), "editor_sample1_playing");
     QVERIFY(QFileInfo(file).size() > 0);
     // The frame on screen is a blend: neither face 0 nor face 1 held.
-    const float t = e->glView->player().curtime();
+    const float t = e->morphView()->player().curtime();
     QVERIFY(t > 0.5f && t < 2.5f);
     e->pause();
   }

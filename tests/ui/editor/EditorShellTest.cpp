@@ -8,6 +8,7 @@
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
 #include "shell/AppDelegate.h"
+#include "shell/HomeScreen.h"
 #include "support/UiTestSupport.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/Vel1Device.h"
@@ -33,6 +34,7 @@ class EditorShellTest : public QObject {
     steps.initTool = [] { return true; };
     steps.createMain = [&editor] {
       editor = new CaptureViewController;
+      shell::attachHome(editor.data());
       return editor.data();
     };
     steps.removeTmpFile = [] { CaptureViewController::removeTmpFile(); };
@@ -46,7 +48,7 @@ class EditorShellTest : public QObject {
       if (editor) editor->pause();
       fyrnel::setExportInterrupted(true);
     };
-    steps.hasUnsavedWork = [&editor] { return editor && editor->psaved == 0; };
+    steps.hasUnsavedWork = [&editor] { return editor && editor->document().isModified(); };
     steps.showLaunchError = [](const QString&, const QString&) {};
     auto delegate = std::make_unique<AppDelegate>(std::move(steps));
     QVERIFY(delegate->didFinishLaunching());
@@ -57,16 +59,15 @@ class EditorShellTest : public QObject {
     QVERIFY(delegate->mynav->presentedStack() != nullptr);
     delegate->mynav->dismissPresented({}, false);
     edtest::giveFaces(editor, edtest::galleryFaces(2));
-    editor->markChanged();
     editor->play();
-    QVERIFY(!editor->projname);
+    QVERIFY(!editor->document().name());
 
     QVERIFY(delegate->window->close());
     QVERIFY(editor);
-    QCOMPARE(editor->psaved, 1);
+    QVERIFY(!editor->document().isModified());
     QVERIFY(!editor->isPlaying());
-    QVERIFY(editor->projname.has_value());
-    const auto stored = edtest::storedProject(*editor->projname);
+    QVERIFY(editor->document().name().has_value());
+    const auto stored = edtest::storedProject(*editor->document().name());
     QVERIFY(stored != nullptr);
     QCOMPARE(stored->ar.size(), std::size_t(2));
     delegate.reset();

@@ -96,7 +96,7 @@ void resetModes(int faceMode, int screenMode, int repeatMode) {
 }
 
 void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>& faces) {
-  for (const fyrnel::FaceRef& face : faces) editor->appendFace(face);
+  editor->document().addFaces(faces);
   editor->showSelected();
 }
 

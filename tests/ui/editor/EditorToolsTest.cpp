@@ -62,18 +62,18 @@ class EditorToolsTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
-    QCOMPARE(e->hasaudio, 0);
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolMusic, 3);
+    QVERIFY(!e->document().musicReady());
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolMusic, 3);
     auto* list = presentedTop<MusicController>(w);
     QVERIFY(list != nullptr);
     list->setMuobj(track("A01_Sunny Steps.mp4"));
     e->bardone(list, 1);
-    QCOMPARE(e->prj->muobj->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
-    QCOMPARE(e->hasaudio, 1);
-    QVERIFY(e->audioplayer != nullptr);
-    QCOMPARE(e->psaved, 1);
-    QVERIFY(e->projname.has_value());
-    QCOMPARE(edtest::storedProject(*e->projname)->muobj->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
+    QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
+    QVERIFY(e->document().musicReady());
+    QVERIFY(e->musicPlayer() != nullptr);
+    QVERIFY(!e->document().isModified());
+    QVERIFY(e->document().name().has_value());
+    QCOMPARE(edtest::storedProject(*e->document().name())->muobj->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
     QVERIFY(uitest::waitFor([&] { return w.stack()->presentedStack() == nullptr; }));
   }
 
@@ -83,20 +83,20 @@ class EditorToolsTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
-    e->prj->muobj = track("A01_Sunny Steps.mp4");
+    e->document().recordPtr()->muobj = track("A01_Sunny Steps.mp4");
     e->reAudio();
-    QCOMPARE(e->hasaudio, 1);
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolMusic, 3);
+    QVERIFY(e->document().musicReady());
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolMusic, 3);
     ActionSheet* sheet = ActionSheet::current(e);
     QVERIFY(sheet != nullptr);
     QCOMPARE(sheet->buttons(), QStringList({"Edit music", "Select new music", "Remove music"}));
     QCOMPARE(sheet->cancelTitle(), QString("Cancel"));
     sheet->tap(2);
-    QCOMPARE(e->hasaudio, 0);
-    QVERIFY(e->audioplayer == nullptr);
-    QCOMPARE(e->prj->muobj->musicurl.value_or("x"), std::string());
-    QCOMPARE(e->prj->muobj->vol, 1.0f);
-    QCOMPARE(e->psaved, 1);
+    QVERIFY(!e->document().musicReady());
+    QVERIFY(e->musicPlayer() == nullptr);
+    QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or("x"), std::string());
+    QCOMPARE(e->document().recordPtr()->muobj->vol, 1.0f);
+    QVERIFY(!e->document().isModified());
   }
 
   // The music plays, pauses and rewinds with the morph.
@@ -105,14 +105,14 @@ class EditorToolsTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
-    e->prj->muobj = track("A01_Sunny Steps.mp4");
+    e->document().recordPtr()->muobj = track("A01_Sunny Steps.mp4");
     e->reAudio();
-    ProcessedMusicPlayer* music = e->audioplayer;
+    ProcessedMusicPlayer* music = e->musicPlayer();
     QVERIFY(music != nullptr);
     QVERIFY(uitest::waitFor([&] { return music->isReady() || music->failed(); }, 20000));
     QVERIFY(music->isReady());
     QVERIFY(music->duration() > 0);
-    e->glView->player().seek(1.0f);
+    e->morphView()->player().seek(1.0f);
     e->play();
     QVERIFY(music->isPlaying());
     QVERIFY(std::abs(music->position() - 1.0) < 0.2);
@@ -133,7 +133,7 @@ class EditorToolsTest : public QObject {
     CaptureViewController* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
     edtest::giveFaces(e, faces);
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolEdit, 4);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolEdit, 4);
     auto* pe = qobject_cast<PointEditorViewController*>(w.stack()->topScreen());
     QVERIFY(pe != nullptr);
     QCOMPARE(pe->face(), faces[0]);
@@ -141,10 +141,10 @@ class EditorToolsTest : public QObject {
     for (auto& p : points) p.x += 6;  // the whole face a little to the right
     pe->setArrpoint(points);
     const float before = faces[0]->orgpos.x[30];
-    e->subevent(pe, 5);
+    emit pe->pointsEdited(pe->face(), points);  // "Done" after the move
     QCOMPARE(faces[0]->orgpos.x[30], before + 6);
-    QCOMPARE(e->psaved, 1);
-    QVERIFY(e->projname.has_value());
+    QVERIFY(!e->document().isModified());
+    QVERIFY(e->document().name().has_value());
   }
 
   void dragAndDropReorders() {
@@ -154,9 +154,9 @@ class EditorToolsTest : public QObject {
     const auto faces = edtest::galleryFaces(3);
     edtest::giveFaces(e, faces);
     e->dragAndDrop(0, 2);
-    QCOMPARE(e->prj->ar, (std::vector<fyrnel::FaceRef>{faces[1], faces[2], faces[0]}));
-    QCOMPARE(e->psaved, 1);
-    auto stored = edtest::storedProject(*e->projname);
+    QCOMPARE(e->document().recordPtr()->ar, (std::vector<fyrnel::FaceRef>{faces[1], faces[2], faces[0]}));
+    QVERIFY(!e->document().isModified());
+    auto stored = edtest::storedProject(*e->document().name());
     QCOMPARE(stored->ar.size(), std::size_t(3));
     QCOMPARE(stored->ar[2]->gurl, faces[0]->gurl);
   }
@@ -171,7 +171,7 @@ class EditorToolsTest : public QObject {
     edtest::giveFaces(w.editor(), edtest::galleryFaces(2));
     browser->onedit();
     QVERIFY(uitest::waitFor([&] { return w.stack()->presentedStack() == nullptr; }));
-    QVERIFY(w.editor()->prj->ar.empty());
+    QVERIFY(w.editor()->document().recordPtr()->ar.empty());
   }
 
   void settingsLinksOpenInTheBrowser() {

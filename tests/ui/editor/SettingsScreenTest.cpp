@@ -17,7 +17,7 @@
 #include "editor/FaceSettingViewController.h"
 #include "editor/MorphPlayerView.h"
 #include "editor/SliderViewController.h"
-#include "editor/TimeTexts.h"
+#include "widgets/TimeTexts.h"
 #include "platform/Preferences.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
@@ -34,7 +34,7 @@ namespace {
 using S = FaceSettingViewController;
 
 FaceSettingViewController* openSettings(edtest::EditorWindow& w) {
-  w.editor()->barButtonClicked(w.editor()->toolbar, CaptureViewController::kToolSetting, 7);
+  w.editor()->barButtonClicked(w.editor()->toolBar(), CaptureViewController::kToolSetting, 7);
   return qobject_cast<FaceSettingViewController*>(w.stack()->topScreen());
 }
 
@@ -100,8 +100,8 @@ class SettingsScreenTest : public QObject {
     QCOMPARE(storedFaceMode(), 1);
     QVERIFY2(!(faces[1]->cropImage == before), "every face is cropped anew");
     QCOMPARE(w.stack()->topScreen(), static_cast<Screen*>(e));
-    QCOMPARE(e->psaved, 1);
-    QVERIFY(e->projname.has_value());
+    QVERIFY(!e->document().isModified());
+    QVERIFY(e->document().name().has_value());
   }
 
   // Only new times: faces keep theirs, nothing is re-cropped.
@@ -125,9 +125,9 @@ class SettingsScreenTest : public QObject {
     BottomPanel::current(s)->dismiss();
     QVERIFY(w.stack()->bar()->tapRight());
     QCOMPARE(fyrnel::currentKeepTime(), 2.25f);
-    for (const auto& f : e->prj->ar) QCOMPARE(f->stillTime, 1.0f);
-    QCOMPARE(e->psaved, 1);
-    QVERIFY(!e->projname);  // nothing changed, nothing written
+    for (const auto& f : e->document().recordPtr()->ar) QCOMPARE(f->stillTime, 1.0f);
+    QVERIFY(!e->document().isModified());
+    QVERIFY(!e->document().name());  // nothing changed, nothing written
   }
 
   // The switch writes through at once; Cancel keeps everything else.
@@ -136,13 +136,13 @@ class SettingsScreenTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 2), edtest::bandedFace(Qt::blue, Qt::blue, 1, 2)});
-    QCOMPARE(e->glView->player().duration(), 6.0f);
+    QCOMPARE(e->morphView()->player().duration(), 6.0f);
     FaceSettingViewController* s = openSettings(w);
     QTest::mouseClick(s->warnningSwitch, Qt::LeftButton);
     QVERIFY(!s->warnningSwitch->isChecked());
     QCOMPARE(fyrnel::currentRepeatMode(), 1);
     QCOMPARE(fyrnel::Preferences::standard().integerForKey("repeatmode"), 1);
-    QCOMPARE(e->glView->player().duration(), 4.0f);
+    QCOMPARE(e->morphView()->player().duration(), 4.0f);
     s->table()->tap(S::kResolutionSection, 1);
     s->table()->tap(S::kFaceModeSection, 2);
     QVERIFY(w.stack()->bar()->tapLeft());
@@ -166,7 +166,7 @@ class SettingsScreenTest : public QObject {
   void timeText() {
     QFETCH(float, seconds);
     QFETCH(QString, text);
-    QCOMPARE(editor::tenthsText(seconds), text);
+    QCOMPARE(ui::tenthsText(seconds), text);
   }
 
   void shareCopiesTheStoreLink() {

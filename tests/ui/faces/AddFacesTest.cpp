@@ -26,6 +26,7 @@
 #include "faces/ResultViewController.h"
 #include "platform/Paths.h"
 #include "points/PointEditorViewController.h"
+#include "project/FaceProject.h"
 #include "project/ProjectManager.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
@@ -71,7 +72,7 @@ class AddFacesTest : public QObject {
     return f.readAll();
   }
 
-  bool inStrip(const fyrnel::FaceRef& face) const { return e_->tabbar->itemForObject(face) != nullptr; }
+  bool inStrip(const fyrnel::FaceRef& face) const { return e_->faceStrip()->itemForObject(face) != nullptr; }
 
  private slots:
   void initTestCase() {
@@ -104,7 +105,7 @@ class AddFacesTest : public QObject {
     e_->play();
     QVERIFY(e_->isPlaying());
     // The strip's add button opens the sheet, pausing the morph.
-    QTest::mouseClick(e_->tabbar->addButton(), Qt::LeftButton);
+    QTest::mouseClick(e_->faceStrip()->addButton(), Qt::LeftButton);
     QVERIFY(!e_->isPlaying());
     IconGridSheet* sheet = IconGridSheet::current(win_->window());
     QVERIFY(sheet != nullptr);
@@ -124,7 +125,7 @@ class AddFacesTest : public QObject {
     QVERIFY(!picker->isModal() || picker->windowModality() != Qt::ApplicationModal);
     picker->cancelPicking();  // cancelling changes nothing
     QVERIFY(PhotoPicker::current() == nullptr);
-    QCOMPARE(e_->prj->ar.size(), std::size_t{2});
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
 
     adder_->loadFacePop();
     IconGridSheet::current(win_->window())->tap(2);  // "Gallery"
@@ -152,8 +153,8 @@ class AddFacesTest : public QObject {
     QCOMPARE(finished.front().at(0).toInt(), 2);
     QCOMPARE(finished.front().at(1).toInt(), 3);
 
-    QCOMPARE(e_->prj->ar.size(), std::size_t{2});
-    for (const auto& face : e_->prj->ar) {
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
+    for (const auto& face : e_->document().recordPtr()->ar) {
       QVERIFY(inStrip(face));
       QVERIFY(face->gurl.has_value());  // stored in the gallery
       QVERIFY(face->cropImage);
@@ -165,22 +166,22 @@ class AddFacesTest : public QObject {
     QCOMPARE(alert->buttons(), QStringList{"OK"});
     // The progress screen is gone; the project was saved under a new time-stamp name.
     QVERIFY(uitest::waitFor([&] { return win_->stack()->presentedStack() == nullptr; }));
-    QVERIFY(e_->projname.has_value());
+    QVERIFY(e_->document().name().has_value());
     QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d_\\d\\d_\\d\\d_\\d\\d(_\\d+)?$")
-                 .match(QString::fromStdString(*e_->projname))
+                 .match(QString::fromStdString(*e_->document().name()))
                  .hasMatch(),
-             e_->projname->c_str());
-    QVERIFY(std::find(before.begin(), before.end(), *e_->projname) == before.end());
-    QVERIFY(fs::exists(fyrnel::ProjectManager::sharedManager().fileDir / (*e_->projname + ".dat")));
-    QCOMPARE(e_->psaved, 1);
+             e_->document().name()->c_str());
+    QVERIFY(std::find(before.begin(), before.end(), *e_->document().name()) == before.end());
+    QVERIFY(fs::exists(fyrnel::ProjectManager::sharedManager().fileDir / (*e_->document().name() + ".dat")));
+    QVERIFY(!e_->document().isModified());
     alert->tap(0);
   }
 
   void facelessPhotosAndMarkPointsOpenThePointEditor() {
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::nofacesPhoto(1), facetest::nofacesPhoto(2)}));
-    QVERIFY(e_->prj->ar.empty());
-    QVERIFY(!e_->projname.has_value());
+    QVERIFY(e_->document().recordPtr()->ar.empty());
+    QVERIFY(!e_->document().name().has_value());
     Alert* alert = Alert::current(win_->window());
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->title(), QString("No face was detected"));
@@ -190,8 +191,8 @@ class AddFacesTest : public QObject {
     alert->tap(1);
 
     // One face, placed from the reference face on the last photo.
-    QCOMPARE(e_->prj->ar.size(), std::size_t{1});
-    fyrnel::FaceRef face = e_->prj->ar.front();
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
+    fyrnel::FaceRef face = e_->document().recordPtr()->ar.front();
     const fyrnel::Image last = facesui::readPickedPhoto(facetest::nofacesPhoto(2));
     QCOMPARE(face->orgImage.width(), last.width());
     QCOMPARE(face->orgImage.height(), last.height());
@@ -204,7 +205,7 @@ class AddFacesTest : public QObject {
       QCOMPARE(face->orgpos.y[i], reference->y[i] * H / 1024.0f);
     }
     QVERIFY(!face->gurl.has_value());
-    QCOMPARE(e_->psaved, 0);
+    QVERIFY(e_->document().isModified());
     QVERIFY(inStrip(face));
 
     // The point editor is on the editor's stack, working on that face.
@@ -213,9 +214,28 @@ class AddFacesTest : public QObject {
     QCOMPARE(points->face(), face);
     QCOMPARE(adder_->pointitem(), face);
     QCOMPARE(points->arrpoint().size(), face->readPointArray(1).size());
-    // Its "Done" reaches the editor as index 5.
-    points->pv();
-    win_->stack()->pop(false);
+
+    // "Done" without moving a point keeps the face as placed. Saved and opened
+    // again, it comes back whole, stored like a detected face.
+    points->onok();
+    QVERIFY(e_->saveProject());
+    const std::string name = e_->document().name().value_or(std::string());
+    QVERIFY(!name.empty());
+    fyrnel::FaceProject item;
+    item.loadItem(name, fyrnel::ProjectManager::sharedManager().fileDir);
+    const std::shared_ptr<fyrnel::FaceProj> stored = item.prj;
+    QVERIFY(stored != nullptr);
+    QCOMPARE(stored->ar.size(), std::size_t{1});
+    const fyrnel::FaceRef& back = stored->ar.front();
+    QVERIFY(back->gurl.has_value());
+    QCOMPARE(back->orgImage.width(), last.width());
+    QCOMPARE(back->orgImage.height(), last.height());
+    QVERIFY(back->cropImage);
+    QCOMPARE(back->stillTime, face->stillTime);
+    QCOMPARE(back->translateTime, face->translateTime);
+    QVERIFY(back->stillTime > 0);
+    QCOMPARE(back->cropratio, face->cropratio);
+    for (int i : {0, 8, 30, 66}) QCOMPARE(back->orgpos.x[i], face->orgpos.x[i]);
   }
 
   void cancellingTheNoFaceMessageAddsNothing() {
@@ -224,7 +244,7 @@ class AddFacesTest : public QObject {
     Alert* alert = Alert::current(win_->window());
     QVERIFY(alert != nullptr);
     alert->tap(0);
-    QVERIFY(e_->prj->ar.empty());
+    QVERIFY(e_->document().recordPtr()->ar.empty());
     QCOMPARE(win_->stack()->depth(), 1);
   }
 
@@ -234,21 +254,21 @@ class AddFacesTest : public QObject {
     // A new project: the first face gets the settings' times.
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::londonPhoto("003_03.jpg")}));
-    QCOMPARE(e_->prj->ar.size(), std::size_t{1});
-    QCOMPARE(e_->prj->ar[0]->stillTime, 0.7f);
-    QCOMPARE(e_->prj->ar[0]->translateTime, 2.5f);
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
+    QCOMPARE(e_->document().recordPtr()->ar[0]->stillTime, 0.7f);
+    QCOMPARE(e_->document().recordPtr()->ar[0]->translateTime, 2.5f);
 
-    e_->prj->ar[0]->stillTime = 1.7f;
-    e_->prj->ar[0]->translateTime = 3.3f;
+    e_->document().recordPtr()->ar[0]->stillTime = 1.7f;
+    e_->document().recordPtr()->ar[0]->translateTime = 3.3f;
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::londonPhoto("004_03.jpg"), facetest::londonPhoto("005_03.jpg")}));
-    QCOMPARE(e_->prj->ar.size(), std::size_t{3});
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{3});
     for (std::size_t i = 1; i < 3; ++i) {
-      QCOMPARE(e_->prj->ar[i]->stillTime, 1.7f);
-      QCOMPARE(e_->prj->ar[i]->translateTime, 3.3f);
+      QCOMPARE(e_->document().recordPtr()->ar[i]->stillTime, 1.7f);
+      QCOMPARE(e_->document().recordPtr()->ar[i]->translateTime, 3.3f);
     }
     // fixItem itself, and a face from the reference face.
-    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->prj->ar[0]->orgImage, std::nullopt);
+    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->document().recordPtr()->ar[0]->orgImage, std::nullopt);
     QCOMPARE(placed->stillTime, 0.7f);
     adder_->fixItem(placed);
     QCOMPARE(placed->stillTime, 1.7f);
@@ -276,15 +296,29 @@ class AddFacesTest : public QObject {
     QFETCH(int, faceMode);
     QFETCH(bool, startsAnew);
     win_->giveFaces({facetest::sampleFace(0)});
-    e_->projname = "2024-01-01_10_00_00";
+    e_->document().setName("2024-01-01_10_00_00");
+    fyrnel::MusicObj music = fyrnel::MusicObj::noMusic();
+    music.musicurl = std::string("A02_Landra's Dream.mp4");
+    music.st = 2.0f;
+    music.et = 9.0f;
+    music.fadein = 1.5f;
+    music.rate = 1.2f;
+    e_->document().setMusic(music);
     if (ind == FaceAdder::kFromEditor) adder_->loadFace();
     else e_->pickPhotos(ind, e_);
     QVERIFY(pickAndWait({facetest::londonPhoto("006_03.jpg"), uitest::homeDir() + "/missing.jpg"}));
     QCOMPARE(fyrnel::currentScreenMode(), screenMode);
     QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), faceMode);
-    QCOMPARE(e_->projname.has_value(), !startsAnew);
-    QCOMPARE(e_->tabbar->itemCount(), startsAnew ? 0 : 1);
-    QCOMPARE(e_->prj->ar.size(), std::size_t{startsAnew ? 0u : 1u});
+    QCOMPARE(e_->document().name().has_value(), !startsAnew);
+    QCOMPARE(e_->faceStrip()->itemCount(), startsAnew ? 0 : 1);
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{startsAnew ? 0u : 1u});
+    // New work has no music; work added to keeps its own.
+    const std::optional<fyrnel::MusicObj>& kept = e_->document().record().muobj;
+    QVERIFY(kept.has_value());
+    QCOMPARE(kept->musicurl.value_or(std::string()).empty(), startsAnew);
+    QCOMPARE(kept->st, startsAnew ? 0.0f : 2.0f);
+    QCOMPARE(kept->fadein, startsAnew ? 0.0f : 1.5f);
+    QCOMPARE(kept->rate, startsAnew ? 0.0f : 1.2f);
     QVERIFY(!adder_->isDetecting());
 
     Alert* alert = Alert::current(win_->window());
@@ -310,8 +344,8 @@ class AddFacesTest : public QObject {
     QFETCH(QString, bad);
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::londonPhoto("007_03.jpg"), bad}));
-    QVERIFY(e_->prj->ar.empty());
-    QCOMPARE(e_->tabbar->itemCount(), 0);
+    QVERIFY(e_->document().recordPtr()->ar.empty());
+    QCOMPARE(e_->faceStrip()->itemCount(), 0);
     QVERIFY(win_->stack()->presentedStack() == nullptr);
     Alert* alert = Alert::current(win_->window());
     QVERIFY(alert != nullptr);
@@ -359,8 +393,8 @@ class AddFacesTest : public QObject {
     QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
     // Appended to the project being edited, whose modes stay.
 
-    QCOMPARE(e_->prj->ar.size(), std::size_t{2});
-    QVERIFY(e_->prj->ar[1]->gurl.has_value());
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
+    QVERIFY(e_->document().recordPtr()->ar[1]->gurl.has_value());
     QCOMPARE(fyrnel::currentScreenMode(), 0);
 
     // Something that is not a local file is refused at the door.
@@ -389,8 +423,8 @@ class AddFacesTest : public QObject {
     adder_->cameraResult(facesui::imageFromCapture(still));
     QVERIFY(adder_->progressScreen() != nullptr);
     QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
-    QCOMPARE(e_->prj->ar.size(), std::size_t{1});
-    QVERIFY(e_->projname.has_value());
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
+    QVERIFY(e_->document().name().has_value());
     QVERIFY(uitest::waitFor([&] { return win_->stack()->presentedStack() == nullptr; }));
   }
 

@@ -37,7 +37,6 @@ class FaceToolsTest : public QObject {
     for (int i = 0; i < count; ++i) faces.push_back(facetest::sampleFace(static_cast<std::size_t>(i)));
     win->giveFaces(faces);
     CaptureViewController* e = win->editor();
-    e->markChanged();
     e->saveProject();
     return win;
   }
@@ -65,12 +64,12 @@ class FaceToolsTest : public QObject {
     facetest::resetModes(faceMode, 0);
     auto win = editorWithFaces(2);
     CaptureViewController* e = win->editor();
-    QVERIFY(e->projname.has_value());
+    QVERIFY(e->document().name().has_value());
     const fyrnel::FaceRef face = e->selectedFace();
     QVERIFY(face != nullptr);
-    QCOMPARE(face, e->prj->ar[0]);
+    QCOMPARE(face, e->document().recordPtr()->ar[0]);
 
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolCrop, 0);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCrop, 0);
     BottomPanel* panel = BottomPanel::current(win->window());
     QVERIFY(panel != nullptr);
     auto* tool = qobject_cast<CropViewController*>(panel->content());
@@ -94,12 +93,12 @@ class FaceToolsTest : public QObject {
       QCOMPARE(face->cropImage.height(), face->height);
       lastHeight = face->height;
       // ... and saved at once.
-      QCOMPARE(e->psaved, 1);
-      auto saved = stored(*e->projname);
+      QVERIFY(!e->document().isModified());
+      auto saved = stored(*e->document().name());
       QVERIFY(saved != nullptr);
       QCOMPARE(saved->ar.size(), std::size_t{2});
       QCOMPARE(saved->ar[0]->cropratio, ratio);
-      QCOMPARE(saved->ar[1]->cropratio, e->prj->ar[1]->cropratio);  // the other face is left alone
+      QCOMPARE(saved->ar[1]->cropratio, e->document().recordPtr()->ar[1]->cropratio);  // the other face is left alone
     }
 
     if (faceMode == 1) uitest::saveScreenshot(win->window(), "crop_tool");
@@ -111,7 +110,7 @@ class FaceToolsTest : public QObject {
     facetest::resetModes(2, 2);
     auto win = editorWithFaces(2);
     CaptureViewController* e = win->editor();
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolCrop, 0);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCrop, 0);
     QVERIFY(BottomPanel::current(win->window()) == nullptr);
     Alert* alert = Alert::current(win->window());
     QVERIFY(alert != nullptr);
@@ -122,16 +121,16 @@ class FaceToolsTest : public QObject {
     facetest::resetModes(1, 0);
     auto win = editorWithFaces(3);
     CaptureViewController* e = win->editor();
-    const std::vector<fyrnel::FaceRef> faces = e->prj->ar;
+    const std::vector<fyrnel::FaceRef> faces = e->document().recordPtr()->ar;
     faces[0]->stillTime = 0.5f;
     faces[1]->stillTime = 1.3f;
     faces[1]->translateTime = 2.7f;
     faces[2]->translateTime = 6.0f;
     // Starting from the selected face's values.
-    e->barButtonClickedUp(e->tabbar, 0, 1, faces[1]);
+    e->faceTapped(faces[1]);
     QCOMPARE(e->selectedFace(), faces[1]);
 
-    e->barButtonClicked(e->toolbar, CaptureViewController::kToolSlow, 1);
+    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolSlow, 1);
     BottomPanel* panel = BottomPanel::current(win->window());
     QVERIFY(panel != nullptr);
     auto* tool = qobject_cast<Slow1ViewController*>(panel->content());
@@ -157,7 +156,7 @@ class FaceToolsTest : public QObject {
       QCOMPARE(f->translateTime, 4.0f);
     }
     // Saved with the new times.
-    auto saved = stored(*e->projname);
+    auto saved = stored(*e->document().name());
     QVERIFY(saved != nullptr);
     for (const auto& f : saved->ar) {
       QCOMPARE(f->stillTime, 2.25f);

@@ -63,7 +63,7 @@ EditorWindow::~EditorWindow() {
 }
 
 void EditorWindow::giveFaces(const std::vector<fyrnel::FaceRef>& faces) {
-  for (const fyrnel::FaceRef& face : faces) editor_->appendFace(face);
+  editor_->document().addFaces(faces);
   editor_->showSelected();
 }
 

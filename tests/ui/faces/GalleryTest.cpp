@@ -118,7 +118,7 @@ class GalleryTest : public QObject {
     // "Cancel" closes the gallery and adds nothing.
     QVERIFY(win.stack()->presentedStack()->bar()->tapRight());
     QVERIFY(uitest::waitFor([&] { return win.stack()->presentedStack() == nullptr; }));
-    QVERIFY(win.editor()->prj->ar.empty());
+    QVERIFY(win.editor()->document().recordPtr()->ar.empty());
   }
 
   void tapAddsTheFaceWithTheFirstFaceTimes() {
@@ -138,20 +138,20 @@ class GalleryTest : public QObject {
     QVERIFY(gallery->collectionView()->cellUnder(gap) == nullptr);
     QTest::mouseClick(gallery->collectionView()->viewport(), Qt::LeftButton, {}, gap);
     QCOMPARE(gallery->curindex(), -1);
-    QCOMPARE(e->prj->ar.size(), std::size_t{1});
+    QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t{1});
 
     const std::string name = gallery->array1()[2];
     QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
-    QVERIFY(uitest::waitFor([&] { return e->prj->ar.size() == 2; }));
+    QVERIFY(uitest::waitFor([&] { return e->document().recordPtr()->ar.size() == 2; }));
     QVERIFY(uitest::waitFor([&] { return win.stack()->presentedStack() == nullptr; }));
-    const fyrnel::FaceRef added = e->prj->ar[1];
+    const fyrnel::FaceRef added = e->document().recordPtr()->ar[1];
     QCOMPARE(added->gurl.value_or(""), name);
     QCOMPARE(added->issystem, 1);
     QCOMPARE(added->stillTime, 1.9f);
     QCOMPARE(added->translateTime, 3.1f);
-    QVERIFY(e->tabbar->itemForObject(added) != nullptr);
-    QVERIFY(e->projname.has_value());  // saved
-    QVERIFY(fs::exists(fyrnel::ProjectManager::sharedManager().fileDir / (*e->projname + ".dat")));
+    QVERIFY(e->faceStrip()->itemForObject(added) != nullptr);
+    QVERIFY(e->document().name().has_value());  // saved
+    QVERIFY(fs::exists(fyrnel::ProjectManager::sharedManager().fileDir / (*e->document().name() + ".dat")));
   }
 
   void deletingRefusesSampleAndUsedFaces() {
@@ -162,7 +162,7 @@ class GalleryTest : public QObject {
     EditorWindow win;
     CaptureViewController* e = win.editor();
     win.giveFaces({fyrnel::FaceItem::createFromBURL(*used->gurl, 0)});
-    QVERIFY(e->isUsed(*used->gurl));
+    QVERIFY(e->document().usesGalleryFace(*used->gurl));
     FaceLibViewController* gallery = openGallery(e);
 
     // A sample face: long press, "Delete", refused.

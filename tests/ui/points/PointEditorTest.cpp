@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 
+#include "document/ProjectDocument.h"
 #include "face/FaceItem.h"
 #include "platform/Image.h"
 #include "points/ContourPath.h"
@@ -97,21 +98,27 @@ class PointEditorTest : public QObject {
   NavigationStack* stack_ = nullptr;
   fyrnel::FaceRef realFace_;
 
+  // What the screen reported with pointsEdited.
   struct Events {
     int count = 0;
-    QObject* sender = nullptr;
-    int index = -1;
+    fyrnel::FaceRef face;
+    PointList points;
   };
+
+  static void listen(PointEditorViewController* editor, Events* events) {
+    QObject::connect(editor, &PointEditorViewController::pointsEdited,
+                     [events](const fyrnel::FaceRef& face, const PointList& points) {
+                       ++events->count;
+                       events->face = face;
+                       events->points = points;
+                     });
+  }
 
   PointEditorViewController* openEditor(const fyrnel::Image& photo, const PointList& points, Events* events) {
     auto* editor = new PointEditorViewController;
     editor->setImage(photo);
     editor->setArrpoint(points);
-    editor->setHardlink([events](QObject* sender, int index) {
-      ++events->count;
-      events->sender = sender;
-      events->index = index;
-    });
+    listen(editor, events);
     stack_->push(editor, false);
     return editor;
   }
@@ -610,16 +617,13 @@ class PointEditorTest : public QObject {
     const int heightBefore = face->height;
 
     Events events;
+    // The project document takes the points, as in the editor.
+    ProjectDocument doc;
+    doc.addFaces({face});
     auto* editor = new PointEditorViewController;
     editor->openFace(face, 1);
-    editor->setHardlink([&](QObject* sender, int index) {
-      ++events.count;
-      events.sender = sender;
-      events.index = index;
-      // What the editor does with index 5.
-      auto* from = qobject_cast<PointEditorViewController*>(sender);
-      QVERIFY(from != nullptr && from->applyPoints());
-    });
+    listen(editor, &events);
+    QObject::connect(editor, &PointEditorViewController::pointsEdited, &doc, &ProjectDocument::editPoints);
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
     QCOMPARE(sub->arrpoint().size(), std::size_t(70));
@@ -636,7 +640,8 @@ class PointEditorTest : public QObject {
     QTest::keyClick(sub, Qt::Key_Return);  // "Done"
     QCOMPARE(stack_->depth(), 1);
     QCOMPARE(events.count, 1);
-    QCOMPARE(events.index, 5);
+    QCOMPARE(events.face, face);
+    QCOMPARE(events.points[8], moved);
 
     QVERIFY(std::abs(face->orgpos.y[8] - moved.y) < 1e-3);
     QVERIFY(face->orgpos.y[8] - orgBefore.y[8] > 30);
@@ -658,9 +663,11 @@ class PointEditorTest : public QObject {
     QVERIFY(face->cropratio <= 5.0f);  // made around the face, in face mode 0
     fyrnel::setFaceMode(2);
     auto restore = qScopeGuard([] { fyrnel::setFaceMode(0); });
+    ProjectDocument doc;
+    doc.addFaces({face});
     auto* editor = new PointEditorViewController;
     editor->openFace(face, 1);
-    editor->setHardlink([](QObject* sender, int) { qobject_cast<PointEditorViewController*>(sender)->applyPoints(); });
+    QObject::connect(editor, &PointEditorViewController::pointsEdited, &doc, &ProjectDocument::editPoints);
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
     QTest::mouseClick(sub, Qt::LeftButton, {}, sub->realtoscreen(sub->arrpoint()[20]).toPoint());
@@ -682,7 +689,7 @@ class PointEditorTest : public QObject {
     Events events;
     auto* editor = new PointEditorViewController;
     editor->openFace(face, 1);
-    editor->setHardlink([&](QObject*, int) { ++events.count; });
+    listen(editor, &events);
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
     drag(sub, sub->realtoscreen(sub->arrpoint()[57]).toPoint(), QPoint(12, 12));
@@ -707,11 +714,7 @@ class PointEditorTest : public QObject {
     auto* editor = new PointEditorViewController;
     editor->setImage(markedPhoto(300, 300, {150, 150}));
     editor->setArrpoint(gridPoints());
-    editor->setHardlink([&](QObject* sender, int index) {
-      ++events.count;
-      events.sender = sender;
-      events.index = index;
-    });
+    listen(editor, &events);
     QPointer<NavigationStack> modal = stack_->rootScreen()->presentModal(editor);
     QVERIFY(modal && modal->isModal());
     PointEditorSubView* sub = editor->pv()->sub();
@@ -720,7 +723,7 @@ class PointEditorTest : public QObject {
 
     QTest::keyClick(sub, done ? Qt::Key_Return : Qt::Key_Escape);
     QCOMPARE(events.count, done ? 1 : 0);
-    if (done) QCOMPARE(events.sender, static_cast<QObject*>(editor));
+    if (done) QCOMPARE(events.points.size(), gridPoints().size());
     QVERIFY(stack_->presentedStack() == nullptr);
     QTRY_VERIFY(modal.isNull());
   }

@@ -326,15 +326,15 @@ class ProjectBrowserTest : public QObject {
     QCOMPARE(browser->cells()[1]->name(), two);
     QTest::mouseClick(browser->cells()[1], Qt::LeftButton, {}, QPoint(200, 120));
     QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
-    QCOMPARE(editor->projname.value_or(""), two);
-    QCOMPARE(editor->prj->ar.size(), std::size_t{2});
+    QCOMPARE(editor->document().name().value_or(""), two);
+    QCOMPARE(editor->document().recordPtr()->ar.size(), std::size_t{2});
 
     // "+" starts a new, empty project.
     editor->loadproj();
     QVERIFY(stack_->presentedStack()->bar()->tapRight());
     QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
-    QVERIFY(!editor->projname.has_value());
-    QVERIFY(editor->prj->ar.empty());
+    QVERIFY(!editor->document().name().has_value());
+    QVERIFY(editor->document().recordPtr()->ar.empty());
   }
 
   void screenshotWithThreeProjects() {

@@ -37,7 +37,7 @@ struct ShareFixture {
     window = std::make_unique<edtest::EditorWindow>();
     edtest::giveFaces(editor(), {edtest::bandedFace(Qt::red, Qt::blue, 0.1f, 0.2f),
                                  edtest::bandedFace(Qt::green, Qt::yellow, 0.1f, 0.2f)});
-    share = ShareController::of(editor());
+    share = editor()->shareController();
   }
   CaptureViewController* editor() const { return window->editor(); }
 
@@ -130,13 +130,13 @@ class ShareTest : public QObject {
 
   void projectSavesWithoutRendering() {
     ShareFixture f;
-    const fs::path video = f.editor()->outvideo;
+    const fs::path video = f.editor()->document().exportState().video;
     fs::remove(video);
     const size_t before = fyrnel::ProjectManager::sharedManager().listProject().size();
     const QString name = f.runTarget(share::kProject);
     QVERIFY(!name.isEmpty());
     QCOMPARE(fyrnel::ProjectManager::sharedManager().listProject().size(), before + 1);
-    QCOMPARE(f.editor()->psaved, 1);
+    QVERIFY(!f.editor()->document().isModified());
     QVERIFY(!fs::exists(video));  // nothing was rendered
   }
 
@@ -151,12 +151,12 @@ class ShareTest : public QObject {
 
     // A second share of the unchanged project reuses the export: the silent
     // movie is not written again.
-    fs::remove(f.editor()->outvideo);
+    fs::remove(f.editor()->document().exportState().video);
     const QString second = f.runTarget(share::kPhotos);
     QVERIFY(!second.isEmpty());
     QVERIFY(second != first);
     QCOMPARE(libraryFiles().size(), before + 2);
-    QVERIFY(!fs::exists(f.editor()->outvideo));
+    QVERIFY(!fs::exists(f.editor()->document().exportState().video));
   }
 
   void mailAttachesTheMovieAlsoAfterAGif() {
@@ -193,13 +193,13 @@ class ShareTest : public QObject {
     QFile::remove(record);
 
     // E-mail again: the same export, still the movie.
-    fs::remove(f.editor()->outvideo);
+    fs::remove(f.editor()->document().exportState().video);
     f.runTarget(share::kEmail);
     args = waitForLines(record);
     QCOMPARE(args.size(), 2);
     QVERIFY(args[1].endsWith("/video.mp4"));
     QCOMPARE(QFileInfo(args[1]).size(), QFileInfo(movie).size());
-    QVERIFY(!fs::exists(f.editor()->outvideo));
+    QVERIFY(!fs::exists(f.editor()->document().exportState().video));
   }
 
   void gifPresetsAndNarrowWidth() {
@@ -264,11 +264,11 @@ class ShareTest : public QObject {
       return true;
     };
     f.share->config.joinVideoStoreURL = "https://example.com/join";
-    fs::remove(f.editor()->outvideo);
+    fs::remove(f.editor()->document().exportState().video);
     f.share->didClickOnImageIndex(share::kJoinVideo, share::kShareMenuTag);
     QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com/join")});
     QVERIFY(!f.share->exportUi().isIgnoringInteraction());
-    QVERIFY(!fs::exists(f.editor()->outvideo));
+    QVERIFY(!fs::exists(f.editor()->document().exportState().video));
   }
 
   void openInFailureShowsTheError() {

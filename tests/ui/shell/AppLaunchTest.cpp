@@ -59,14 +59,14 @@ class AppLaunchTest : public QObject {
   void closingTheHomeScreenLeavesTheEditorAsItWas() {
     CoverViewController* home = homeIn(app->window);
     QVERIFY(home != nullptr);
-    const int ind = editor->ind;
-    const size_t faces = editor->prj->ar.size();
+    const int ind = editor->startEntry();
+    const size_t faces = editor->document().recordPtr()->ar.size();
     QVERIFY(home->navigationStack()->bar()->tapRight());
     QVERIFY(app->mynav->presentedStack() == nullptr);
     QCOMPARE(NavigationStack::topmostIn(app->window), app->mynav);
-    QCOMPARE(editor->ind, ind);
-    QCOMPARE(editor->prj->ar.size(), faces);
-    QCOMPARE(editor->psaved, 1);
+    QCOMPARE(editor->startEntry(), ind);
+    QCOMPARE(editor->document().recordPtr()->ar.size(), faces);
+    QVERIFY(!editor->document().isModified());
   }
 
   void sampleOneFromTheHomeScreenFillsTheEditor() {
@@ -77,16 +77,17 @@ class AppLaunchTest : public QObject {
     QTest::mouseClick(app->window->windowHandle(), Qt::LeftButton, {},
                       tile->mapTo(app->window, tile->rect().center()));
     QVERIFY(uitest::waitFor([&] { return app->mynav->presentedStack() == nullptr; }, 10000));
-    QCOMPARE(editor->ind, 4);
-    QVERIFY(editor->prj->ar.size() >= 2);
+    QCOMPARE(editor->startEntry(), 4);
+    QVERIFY(editor->document().recordPtr()->ar.size() >= 2);
   }
 
   void closingTheWindowSavesUnsavedWork() {
-    editor->markChanged();
-    QCOMPARE(editor->psaved, 0);
+    const fyrnel::FaceRef first = editor->document().faces().front();
+    editor->document().setKeepTime(first, first->stillTime + 1.0f);
+    QVERIFY(editor->document().isModified());
     QVERIFY(!hasProjectFile());
     QVERIFY(app->window->close());
-    QCOMPARE(editor->psaved, 1);
+    QVERIFY(!editor->document().isModified());
     QVERIFY(hasProjectFile());
   }
 };

@@ -1,5 +1,5 @@
-// The home screen: its six tiles (titles, order, pictures, sizes), what each
-// tile asks of the editor, and closing it over the editor.
+// The home screen: its six tiles (titles, order, pictures, sizes), the entry
+// each tile reports, and closing it over the editor.
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,29 +15,18 @@
 
 namespace {
 
-// Stands in for the editor: records what the home screen asks of it and
+// Stands in for the editor: records the entries the home screen reports and
 // keeps a state that the home screen must not change by itself.
-class FakeEditor : public Screen, public CoverViewControllerDelegate {
+class FakeEditor : public Screen {
  public:
   QStringList calls;
-  int ind = -1;
   int appeared = 0;
   QString project = "held project";
-  Screen* lastPresenter = nullptr;
 
-  void setInd(int value) override {
-    ind = value;
-    calls << QString("ind %1").arg(value);
+  void listenTo(CoverViewController* home) {
+    QObject::connect(home, &CoverViewController::entryChosen, this,
+                     [this](int entry) { calls << QString("entry %1").arg(entry); });
   }
-  void pickPhotos(int entry, Screen* presenter) override {
-    lastPresenter = presenter;
-    calls << QString("pickPhotos %1").arg(entry);
-  }
-  void doproj(Screen* presenter) override {
-    lastPresenter = presenter;
-    calls << "doproj";
-  }
-  void loadsample(int flag) override { calls << QString("loadsample %1").arg(flag); }
   void viewDidAppear() override { ++appeared; }
 };
 
@@ -61,7 +50,8 @@ class CoverViewControllerTest : public QObject {
     stack->setGeometry(window->rect());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    home = new CoverViewController(editor);
+    home = new CoverViewController;
+    editor->listenTo(home);
     homeStack = editor->presentModal(home);
   }
 
@@ -141,28 +131,24 @@ class CoverViewControllerTest : public QObject {
     QCOMPARE(home->tiles()[5]->geometry(), QRect(10 + 172 + 10, 10 + 2 * (194 + 10), 172, 194));
   }
 
-  void eachTileAsksTheEditor_data() {
+  void eachTileReportsItsEntry_data() {
     QTest::addColumn<int>("ind");
     QTest::addColumn<QStringList>("calls");
-    QTest::addColumn<bool>("presentedByHome");
-    QTest::newRow("Portrait") << 0 << QStringList{"ind 0", "pickPhotos 0"} << true;
-    QTest::newRow("Landscape") << 1 << QStringList{"ind 1", "pickPhotos 1"} << true;
-    QTest::newRow("Headshot") << 2 << QStringList{"ind 2", "pickPhotos 2"} << true;
-    QTest::newRow("Projects") << 3 << QStringList{"ind 3", "doproj"} << true;
-    QTest::newRow("Sample 1") << 4 << QStringList{"ind 4", "loadsample 0"} << false;
-    QTest::newRow("Sample 2") << 5 << QStringList{"ind 5", "loadsample 1"} << false;
+    QTest::newRow("Portrait") << 0 << QStringList{"entry 0"};
+    QTest::newRow("Landscape") << 1 << QStringList{"entry 1"};
+    QTest::newRow("Headshot") << 2 << QStringList{"entry 2"};
+    QTest::newRow("Projects") << 3 << QStringList{"entry 3"};
+    QTest::newRow("Sample 1") << 4 << QStringList{"entry 4"};
+    QTest::newRow("Sample 2") << 5 << QStringList{"entry 5"};
   }
-  void eachTileAsksTheEditor() {
+  void eachTileReportsItsEntry() {
     QFETCH(int, ind);
     QFETCH(QStringList, calls);
-    QFETCH(bool, presentedByHome);
     open(430, 932);
     CoverItemView* tile = home->tiles()[ind];
     // A real click in the middle of the tile.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, tile->mapTo(window, tile->rect().center()));
     QCOMPARE(editor->calls, calls);
-    QCOMPARE(editor->ind, ind);
-    QCOMPARE(editor->lastPresenter, presentedByHome ? static_cast<Screen*>(home) : nullptr);
     // The home screen stays until the editor closes it.
     QCOMPARE(stack->presentedStack(), homeStack);
   }
@@ -178,7 +164,7 @@ class CoverViewControllerTest : public QObject {
     QTest::keyClick(window->windowHandle(), Qt::Key_Right);  // stays on the last column
     QVERIFY(home->tiles()[3]->button()->hasFocus());
     QTest::keyClick(window->windowHandle(), Qt::Key_Space);
-    QCOMPARE(editor->calls, QStringList({"ind 3", "doproj"}));
+    QCOMPARE(editor->calls, QStringList({"entry 3"}));
   }
 
   void closingLeavesTheEditorAsItWas() {
@@ -190,13 +176,12 @@ class CoverViewControllerTest : public QObject {
     QCOMPARE(stack->topScreen(), editor);
     QCOMPARE(editor->appeared, appearedBefore + 1);
     QVERIFY(editor->calls.isEmpty());
-    QCOMPARE(editor->ind, -1);
     QCOMPARE(editor->project, QString("held project"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(gone.isNull());
 
     // Escape closes it as well.
-    homeStack = editor->presentModal(new CoverViewController(editor));
+    homeStack = editor->presentModal(new CoverViewController);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);

@@ -6,24 +6,27 @@
 
 namespace striptest {
 
-int RecordingStripDelegate::barButtonClickedUp(TabAddBar*, qint64 ptr, qint64 index,
-                                               const std::shared_ptr<void>& obj) {
-  StripCall call{StripCall::Clicked};
-  call.ptr = ptr;
-  call.index = index;
-  call.obj = obj;
-  calls.append(call);
-  if (onClicked) onClicked(call);
-  return 1;
-}
-
-void RecordingStripDelegate::clearSelection() { calls.append(StripCall{StripCall::Clear}); }
-
-void RecordingStripDelegate::dragAndDrop(int from, int drop) {
-  StripCall call{StripCall::Move};
-  call.from = from;
-  call.to = drop;
-  calls.append(call);
+void RecordingStripDelegate::listenTo(TabAddBar* strip) {
+  auto clicked = [this](qint64 tag, const std::shared_ptr<void>& obj) {
+    StripCall call{StripCall::Clicked};
+    call.ptr = tag;
+    call.index = tag;
+    call.obj = obj;
+    calls.append(call);
+    if (onClicked) onClicked(call);
+  };
+  QObject::connect(strip, &TabAddBar::faceTapped, strip,
+                   [clicked](const std::shared_ptr<void>& face, qint64 tag) { clicked(tag, face); });
+  QObject::connect(strip, &TabAddBar::addTapped, strip,
+                   [clicked] { clicked(TabAddItemInfo::kAddButtonTag, nullptr); });
+  QObject::connect(strip, &TabAddBar::selectionCleared, strip,
+                   [this] { calls.append(StripCall{StripCall::Clear}); });
+  QObject::connect(strip, &TabAddBar::faceMoved, strip, [this](int from, int to) {
+    StripCall call{StripCall::Move};
+    call.from = from;
+    call.to = to;
+    calls.append(call);
+  });
 }
 
 QList<StripCall> RecordingStripDelegate::ofKind(StripCall::Kind kind) const {
@@ -53,12 +56,12 @@ std::unique_ptr<QWidget> makeWindow(int width, int height) {
   return window;
 }
 
-TabAddBar* makeEditorStrip(QWidget* window, int y, TabAddBarDelegate* delegate, bool small) {
+TabAddBar* makeEditorStrip(QWidget* window, int y, RecordingStripDelegate* delegate, bool small) {
   int height = small ? 60 : 100;
   TabAddBar* strip = TabAddBar::createTabBar(QRectF(0, y, window->width(), height), 0, window);
   strip->setMargin(QRectF(10, 25, 10, 2), small ? QSizeF(15, 15) : QSizeF(55, 55), 2);
   strip->setBackgroundColor(Qt::black);
-  strip->setDelegate2(delegate);
+  if (delegate != nullptr) delegate->listenTo(strip);
   strip->initItem();
   return strip;
 }

@@ -24,12 +24,11 @@ struct StripCall {
   int from = -1, to = -1;
 };
 
-// Records what the face strip reports; answers 1 like the editor.
-class RecordingStripDelegate : public TabAddBarDelegate {
+// Records what the face strip reports (a tap on the add button as a click
+// with ptr and index 4096, a face's with its tag).
+class RecordingStripDelegate {
  public:
-  int barButtonClickedUp(TabAddBar* bar, qint64 ptr, qint64 index, const std::shared_ptr<void>& obj) override;
-  void clearSelection() override;
-  void dragAndDrop(int from, int drop) override;
+  void listenTo(TabAddBar* strip);
 
   QList<StripCall> calls;
   QList<StripCall> ofKind(StripCall::Kind kind) const;
@@ -61,7 +60,7 @@ std::unique_ptr<QWidget> makeWindow(int width, int height);
 // The face strip as the editor makes it: full width, 100 high (60 for a
 // small phone), margins (10, 25, 10, 2), 55 x 55 pictures (15 x 15), look 2,
 // black.
-TabAddBar* makeEditorStrip(QWidget* window, int y, TabAddBarDelegate* delegate, bool small = false);
+TabAddBar* makeEditorStrip(QWidget* window, int y, RecordingStripDelegate* delegate, bool small = false);
 
 // A face object and a plain picture of one colour for it.
 struct FakeFace {

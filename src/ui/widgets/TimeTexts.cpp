@@ -1,8 +1,8 @@
-#include "editor/TimeTexts.h"
+#include "widgets/TimeTexts.h"
 
 #include <cmath>
 
-namespace editor {
+namespace ui {
 
 QString clockText(float seconds) {
   const int whole = std::isfinite(seconds) && seconds > 0 ? static_cast<int>(seconds) : 0;
@@ -14,4 +14,4 @@ QString tenthsText(float seconds) {
   return QString::asprintf("%d.%d s", t / 10, t % 10);
 }
 
-}  // namespace editor
+}  // namespace ui

@@ -1,8 +1,8 @@
 #pragma once
-// How the editor and the settings screen write times.
+// How the screens write times.
 #include <QString>
 
-namespace editor {
+namespace ui {
 
 // "%d:%02d" of whole seconds (truncated), minutes and seconds: 75.9 -> "1:15".
 QString clockText(float seconds);
@@ -10,4 +10,4 @@ QString clockText(float seconds);
 // 2.25 -> "2.2 s", 4.0 -> "4.0 s".
 QString tenthsText(float seconds);
 
-}  // namespace editor
+}  // namespace ui

@@ -1,0 +1,483 @@
+#include "document/ProjectDocument.h"
+
+#include <QPointer>
+#include <QUndoCommand>
+
+#include <algorithm>
+
+#include "export/VShare.h"
+#include "platform/Dispatch.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Log.h"
+#include "project/FaceProject.h"
+#include "project/ProjectManager.h"
+#include "settings/Settings.h"
+
+using fyrnel::FaceItem;
+using fyrnel::FaceRef;
+
+namespace {
+
+// Crop ratio that cuts the whole picture (face mode 2).
+constexpr float kWholePictureRatio = 10.0f;
+// Edits kept for undo.
+constexpr int kUndoLimit = 100;
+
+// One recorded edit: `undo` and `redo` restore the states before and after.
+// The edit itself was applied before the command was pushed, so the first
+// redo (QUndoStack::push calls it) does nothing.
+//
+// A slider reports every step of a drag: consecutive commands with the same
+// merge id and target become one, undone to the state before the first.
+class DocumentCommand : public QUndoCommand {
+ public:
+  DocumentCommand(const QString& text, std::function<void()> undo, std::function<void()> redo, int mergeId,
+                  const void* target)
+      : QUndoCommand(text), undo_(std::move(undo)), redo_(std::move(redo)), mergeId_(mergeId), target_(target) {}
+  void undo() override { undo_(); }
+  void redo() override {
+    if (pushed_) redo_();
+    pushed_ = true;
+  }
+  int id() const override { return mergeId_; }
+  bool mergeWith(const QUndoCommand* other) override {
+    const auto* next = dynamic_cast<const DocumentCommand*>(other);
+    if (next == nullptr || next->target_ != target_) return false;
+    redo_ = next->redo_;
+    return true;
+  }
+
+ private:
+  std::function<void()> undo_;
+  std::function<void()> redo_;
+  bool pushed_ = false;
+  int mergeId_;
+  const void* target_;
+};
+
+// Merge ids of the slider edits.
+enum MergeId { kNoMerge = -1, kMergeCrop = 1, kMergeKeep, kMergeTransform, kMergeAllKeep, kMergeAllTransform };
+
+// A face's editable state, with its identity in the documents folder left
+// as it is now (a face stored since keeps its name).
+void restoreLook(FaceItem& face, const FaceItem& look) {
+  const std::optional<std::string> gurl = face.gurl;
+  const std::optional<std::string> aurl = face.aurl;
+  const std::int32_t stored = face.b;
+  const std::int32_t system = face.issystem;
+  face = look;
+  face.gurl = gurl;
+  face.aurl = aurl;
+  face.b = stored;
+  face.issystem = system;
+}
+
+int currentFaceMode() { return static_cast<int>(fyrnel::currentModeSettings().facemode); }
+
+bool hasMusic(const std::optional<fyrnel::MusicObj>& music) {
+  return music && music->musicurl && !music->musicurl->empty();
+}
+
+}  // namespace
+
+ProjectDocument::ProjectDocument(QObject* parent)
+    : QObject(parent), record_(std::make_shared<fyrnel::FaceProj>()) {
+  qRegisterMetaType<fyrnel::FaceRef>();
+  undo_.setUndoLimit(kUndoLimit);
+  record_->muobj = fyrnel::MusicObj::noMusic();
+  applyModes(fyrnel::currentScreenMode(), currentFaceMode());
+}
+
+ProjectDocument::~ProjectDocument() = default;
+
+// ---- reading ------------------------------------------------------------------
+
+int ProjectDocument::indexOf(const FaceRef& face) const {
+  if (!face) return -1;
+  auto it = std::find(record_->ar.begin(), record_->ar.end(), face);
+  return it == record_->ar.end() ? -1 : static_cast<int>(it - record_->ar.begin());
+}
+
+bool ProjectDocument::usesGalleryFace(const std::string& gurl) const {
+  return std::any_of(record_->ar.begin(), record_->ar.end(),
+                     [&](const FaceRef& f) { return f && f->gurl && *f->gurl == gurl; });
+}
+
+std::string ProjectDocument::savedText() const { return fyrnel::KeyedArchiver::archivedText(*record_); }
+
+// ---- whole projects -------------------------------------------------------------
+
+void ProjectDocument::reset() {
+  undo_.clear();
+  record_->ar.clear();
+  // New work never inherits the music of the work before it.
+  record_->muobj = fyrnel::MusicObj::noMusic();
+  applyModes(fyrnel::currentScreenMode(), currentFaceMode());
+  name_.reset();
+  selected_.reset();
+  musicReady_ = false;
+  if (export_.vshare) export_.vshare->setVsaved(0);
+  setModified(false);
+  emit projectReplaced();
+  emit facesChanged();
+  emit selectionChanged(nullptr);
+  emit modesChanged();
+  emit musicChanged();
+}
+
+void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel::FaceProj& stored, bool recrop) {
+  undo_.clear();
+  applyModes(stored.screenmode, fyrnel::faceModeFromStored(stored.facemode));
+  record_->ar = stored.ar;
+  record_->muobj = stored.muobj;
+  // The faces were decoded under the modes before; re-crop them under the
+  // project's modes with the crop ratios the project stored.
+  for (const FaceRef& face : record_->ar) {
+    if (face && recrop) face->adjustRatio(face->cropratio, fyrnel::currentScreenMode());
+  }
+  name_ = name;
+  selected_.reset();
+  musicReady_ = false;
+  if (export_.vshare) export_.vshare->setVsaved(0);
+  setModified(false);
+  emit projectReplaced();
+  emit facesChanged();
+  emit selectionChanged(nullptr);
+  emit modesChanged();
+  emit musicChanged();
+}
+
+void ProjectDocument::forgetDeleted(const std::string& name) {
+  if (!name_ || *name_ != name) return;
+  fyrnel::logLine("the open project %s was deleted: new work", name.c_str());
+  reset();
+}
+
+void ProjectDocument::select(const FaceRef& face) {
+  if (face == selected_.lock()) return;
+  selected_ = face;
+  emit selectionChanged(face);
+}
+
+// ---- edits ------------------------------------------------------------------------
+
+void ProjectDocument::setModified(bool modified) {
+  if (modified && export_.vshare) export_.vshare->setVsaved(0);
+  if (modified == modified_) return;
+  modified_ = modified;
+  emit modifiedChanged(modified);
+}
+
+void ProjectDocument::applyModes(int screenMode, int faceMode) {
+  fyrnel::setFaceMode(faceMode);
+  fyrnel::setScreenMode(screenMode);
+  record_->screenmode = fyrnel::currentScreenMode();
+  record_->facemode = fyrnel::storedFaceModeFromFaceMode(fyrnel::currentModeSettings().facemode);
+}
+
+void ProjectDocument::push(const QString& text, std::function<void()> undo, std::function<void()> redo,
+                           int mergeId, const void* target) {
+  // Undoing or redoing is a change of its own: the project is written again.
+  auto undoAndMark = [this, undo = std::move(undo)] {
+    undo();
+    setModified(true);
+  };
+  auto redoAndMark = [this, redo = std::move(redo)] {
+    redo();
+    setModified(true);
+  };
+  undo_.push(new DocumentCommand(text, std::move(undoAndMark), std::move(redoAndMark), mergeId, target));
+  setModified(true);
+}
+
+void ProjectDocument::keepSelectionValid(int formerIndex) {
+  const FaceRef current = selected_.lock();
+  if (!current || indexOf(current) >= 0) return;
+  // As the strip does: the face now at the removed one's place, or the new last.
+  const int n = faceCount();
+  FaceRef next;
+  if (n > 0) next = record_->ar[static_cast<std::size_t>(std::clamp(formerIndex, 0, n - 1))];
+  selected_ = next;
+  emit selectionChanged(next);
+}
+
+void ProjectDocument::restoreFaces(const std::vector<FaceRef>& faces) {
+  const int former = indexOf(selected_.lock());
+  record_->ar = faces;
+  keepSelectionValid(former);
+  emit facesChanged();
+}
+
+void ProjectDocument::addFaces(const std::vector<FaceRef>& faces) {
+  std::vector<FaceRef> after = record_->ar;
+  bool added = false;
+  for (const FaceRef& face : faces) {
+    if (!face || std::find(after.begin(), after.end(), face) != after.end()) continue;
+    after.push_back(face);
+    added = true;
+  }
+  if (!added) return;
+  const std::vector<FaceRef> before = record_->ar;
+  record_->ar = after;
+  push(faces.size() == 1 ? tr("Add face") : tr("Add faces"), [this, before] { restoreFaces(before); },
+       [this, after] { restoreFaces(after); });
+  emit facesChanged();
+}
+
+void ProjectDocument::removeFace(const FaceRef& face) {
+  const int index = indexOf(face);
+  if (index < 0) return;
+  const std::vector<FaceRef> before = record_->ar;
+  std::vector<FaceRef> after = before;
+  after.erase(after.begin() + index);
+  record_->ar = after;
+  keepSelectionValid(index);
+  push(tr("Delete face"), [this, before] { restoreFaces(before); }, [this, after] { restoreFaces(after); });
+  emit facesChanged();
+}
+
+void ProjectDocument::moveFace(int from, int to) {
+  const int n = faceCount();
+  if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
+  const std::vector<FaceRef> before = record_->ar;
+  std::vector<FaceRef> after = before;
+  FaceRef moved = after[static_cast<std::size_t>(from)];
+  after.erase(after.begin() + from);
+  after.insert(after.begin() + to, moved);
+  record_->ar = after;
+  push(tr("Move face"), [this, before] { restoreFaces(before); }, [this, after] { restoreFaces(after); });
+  emit facesChanged();
+}
+
+void ProjectDocument::editFaces(const QString& text, const std::vector<FaceRef>& faces,
+                                const std::function<void(FaceItem&)>& change, bool rewriteFiles, int mergeId) {
+  struct Looks {
+    FaceRef face;
+    FaceItem before;
+    FaceItem after;
+  };
+  auto looks = std::make_shared<std::vector<Looks>>();
+  for (const FaceRef& face : faces) {
+    if (!face) continue;
+    FaceItem before = *face;
+    change(*face);
+    looks->push_back({face, std::move(before), *face});
+  }
+  if (looks->empty()) return;
+  auto restore = [this, looks, rewriteFiles](bool after) {
+    for (Looks& look : *looks) {
+      restoreLook(*look.face, after ? look.after : look.before);
+      if (rewriteFiles && look.face->issystem == 0) look.face->saveToFile();
+      emit faceChanged(look.face);
+    }
+  };
+  push(text, [restore] { restore(false); }, [restore] { restore(true); }, mergeId,
+       looks->size() == 1 ? looks->front().face.get() : nullptr);
+  for (const Looks& look : *looks) emit faceChanged(look.face);
+}
+
+void ProjectDocument::mirrorFace(const FaceRef& face) {
+  if (indexOf(face) < 0) return;
+  editFaces(tr("Mirror face"), {face}, [](FaceItem& f) { f.flip(); }, false, kNoMerge);
+}
+
+void ProjectDocument::setCropRatio(const FaceRef& face, float ratio) {
+  if (indexOf(face) < 0) return;
+  editFaces(tr("Crop"), {face}, [ratio](FaceItem& f) {
+    f.cropratio = ratio;
+    f.adjustRatio(currentFaceMode() == 2 ? kWholePictureRatio : ratio, fyrnel::currentScreenMode());
+  }, false, kMergeCrop);
+}
+
+namespace {
+
+struct Times {
+  FaceRef face;
+  float keep = 0;
+  float transform = 0;
+};
+
+std::vector<Times> timesOf(const std::vector<FaceRef>& faces) {
+  std::vector<Times> times;
+  for (const FaceRef& face : faces) {
+    if (face) times.push_back({face, face->stillTime, face->translateTime});
+  }
+  return times;
+}
+
+}  // namespace
+
+void ProjectDocument::setKeepTime(const FaceRef& face, float seconds) {
+  if (indexOf(face) < 0) return;
+  editFaces(tr("Keep time"), {face}, [seconds](FaceItem& f) { f.stillTime = seconds; }, false, kMergeKeep);
+}
+
+void ProjectDocument::setTransformTime(const FaceRef& face, float seconds) {
+  if (indexOf(face) < 0) return;
+  editFaces(tr("Transform time"), {face}, [seconds](FaceItem& f) { f.translateTime = seconds; }, false,
+            kMergeTransform);
+}
+
+void ProjectDocument::setAllKeepTimes(float seconds) {
+  // Only the times are kept for undo: a whole face is large.
+  const std::vector<Times> before = timesOf(record_->ar);
+  if (before.empty()) return;
+  for (const Times& t : before) t.face->stillTime = seconds;
+  const std::vector<Times> after = timesOf(record_->ar);
+  auto restore = [this](const std::vector<Times>& times) {
+    for (const Times& t : times) {
+      t.face->stillTime = t.keep;
+      t.face->translateTime = t.transform;
+      emit faceChanged(t.face);
+    }
+  };
+  push(tr("Keep time"), [restore, before] { restore(before); }, [restore, after] { restore(after); }, kMergeAllKeep,
+       record_.get());
+  for (const Times& t : after) emit faceChanged(t.face);
+}
+
+void ProjectDocument::setAllTransformTimes(float seconds) {
+  const std::vector<Times> before = timesOf(record_->ar);
+  if (before.empty()) return;
+  for (const Times& t : before) t.face->translateTime = seconds;
+  const std::vector<Times> after = timesOf(record_->ar);
+  auto restore = [this](const std::vector<Times>& times) {
+    for (const Times& t : times) {
+      t.face->stillTime = t.keep;
+      t.face->translateTime = t.transform;
+      emit faceChanged(t.face);
+    }
+  };
+  push(tr("Transform time"), [restore, before] { restore(before); }, [restore, after] { restore(after); },
+       kMergeAllTransform, record_.get());
+  for (const Times& t : after) emit faceChanged(t.face);
+}
+
+void ProjectDocument::setModes(int screenMode, int faceMode, bool keepCropRatios) {
+  struct State {
+    int screen = 0;
+    int face = 0;
+    std::vector<std::pair<FaceRef, FaceItem>> looks;
+  };
+  auto capture = [this] {
+    auto state = std::make_shared<State>();
+    state->screen = fyrnel::currentScreenMode();
+    state->face = currentFaceMode();
+    for (const FaceRef& face : record_->ar) {
+      if (face) state->looks.emplace_back(face, *face);
+    }
+    return state;
+  };
+  std::shared_ptr<const State> before = capture();
+  applyModes(screenMode, faceMode);
+  const float defaultRatio = fyrnel::currentModeSettings().cropratio;
+  for (const FaceRef& face : record_->ar) {
+    if (!face) continue;
+    if (!keepCropRatios) face->cropratio = defaultRatio;
+    face->reCreate();
+  }
+  std::shared_ptr<const State> after = capture();
+  auto restore = [this](const State& state) {
+    applyModes(state.screen, state.face);
+    for (const auto& [face, look] : state.looks) restoreLook(*face, look);
+    emit modesChanged();
+  };
+  push(tr("Mode"), [restore, before] { restore(*before); }, [restore, after] { restore(*after); });
+  emit modesChanged();
+}
+
+void ProjectDocument::setMusic(const std::optional<fyrnel::MusicObj>& music) {
+  const std::optional<fyrnel::MusicObj> before = record_->muobj;
+  const std::optional<fyrnel::MusicObj> after = hasMusic(music) ? music : fyrnel::MusicObj::noMusic();
+  record_->muobj = after;
+  auto restore = [this](const std::optional<fyrnel::MusicObj>& m) {
+    record_->muobj = m;
+    emit musicChanged();
+  };
+  push(hasMusic(after) ? tr("Music") : tr("Remove music"), [restore, before] { restore(before); },
+       [restore, after] { restore(after); });
+  emit musicChanged();
+}
+
+void ProjectDocument::editPoints(const FaceRef& face, const std::vector<cv::Point2d>& points) {
+  if (indexOf(face) < 0) return;
+  editFaces(tr("Edit points"), {face}, [&points](FaceItem& f) {
+    // writePointArray re-crops and writes the face's files (user faces).
+    f.writePointArray(points);
+    if (currentFaceMode() == 2) f.adjustRatio(kWholePictureRatio, fyrnel::currentScreenMode());
+  }, true, kNoMerge);
+}
+
+// ---- saving -------------------------------------------------------------------------
+
+bool ProjectDocument::writeNow(const std::shared_ptr<fyrnel::FaceProj>& record,
+                               std::optional<std::string>& name) {
+  // A face marked by hand has no files yet: it is stored like a detected one,
+  // so that the project can name it. Files hold the face unmirrored (the
+  // project's "flip" mirrors it when it is read back).
+  for (const FaceRef& face : record->ar) {
+    if (!face || face->issystem != 0 || face->gurl) continue;
+    FaceItem stored = *face;
+    if (stored.flip1 != 0) stored.flip();
+    if (!stored.saveToFile()) {
+      fyrnel::logLine("a face of the project could not be written");
+      return false;
+    }
+    face->gurl = stored.gurl;
+    face->b = stored.b;
+  }
+  fyrnel::ProjectManager& store = fyrnel::ProjectManager::sharedManager();
+  fyrnel::FaceProject item;
+  item.setName(name.value_or(std::string()));
+  item.prj = record;
+  if (!store.saveProject(item)) return false;
+  name = item.name();
+  return true;
+}
+
+void ProjectDocument::finishSave(const std::optional<std::string>& written) {
+  if (!written) {
+    // Nothing was written: the work stays marked unsaved so the next save
+    // (at the latest on leaving) tries again.
+    setModified(true);
+    return;
+  }
+  if (!name_) name_ = written;
+  setModified(false);
+  emit saved(QString::fromStdString(*name_));
+}
+
+bool ProjectDocument::save() {
+  if (!modified_) return true;
+  if (record_->ar.empty()) {
+    setModified(false);
+    return true;
+  }
+  fyrnel::logLine("Begin save project");
+  std::optional<std::string> name = name_;
+  const bool ok = writeNow(record_, name);
+  finishSave(ok ? name : std::nullopt);
+  fyrnel::logLine("End save project");
+  return ok;
+}
+
+void ProjectDocument::saveInBackground(std::function<void(bool ok)> done, bool evenUnmodified) {
+  if ((!modified_ && !evenUnmodified) || record_->ar.empty()) {
+    setModified(false);
+    if (done) done(true);
+    return;
+  }
+  fyrnel::logLine("Begin save project");
+  QPointer<ProjectDocument> self(this);
+  std::shared_ptr<fyrnel::FaceProj> record = record_;
+  std::optional<std::string> name = name_;
+  fyrnel::dispatch::postGlobal([self, record, name, done = std::move(done)]() mutable {
+    const bool ok = writeNow(record, name);
+    fyrnel::dispatch::postMain([self, ok, name, done = std::move(done)] {
+      fyrnel::logLine("End save project");
+      if (!self) return;
+      self->finishSave(ok ? name : std::nullopt);
+      if (done) done(ok);
+    });
+  });
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The project being edited, as one document: the project record (faces in
+// playing order, music setting, screen and face mode), its name in the project
+// store, whether it has changes not yet written, the selected face, whether its
+// music is ready to play, and the state of its last export.
+//
+// Every change goes through a method of this class, is recorded on the undo
+// stack and announced by a typed signal; screens only call these methods and
+// listen. Nothing here draws or knows a widget.
+//
+// Threads: every method and every signal on the main (GUI) thread. Only
+// saveInBackground touches the record on a worker, while the caller keeps the
+// window blocked (nothing may edit the document until its completion runs).
+//
+// Ownership: the document owns the record for its whole life (record() is the
+// same object from construction to destruction, so the morph player and the
+// exporter may keep the shared pointer); faces are shared with the strip and
+// the player through FaceRef.
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <opencv2/core/types.hpp>
+
+#include "audio/MusicObj.h"
+#include "face/FaceItem.h"
+#include "project/FaceProj.h"
+
+namespace fyrnel {
+class VShare;
+}
+
+// The last export of the document and the temporary files it writes.
+struct ExportState {
+  std::shared_ptr<fyrnel::VShare> vshare;  // set once the share side made its pipeline
+  std::string video;                        // the rendered movie without music
+  std::string gif;
+  std::string png;
+  std::string mp4;                          // the last movie handed to a target
+};
+
+class ProjectDocument : public QObject {
+  Q_OBJECT
+ public:
+  // A blank, unnamed, unmodified project in the current screen and face mode.
+  explicit ProjectDocument(QObject* parent = nullptr);
+  ~ProjectDocument() override;
+
+  // --- Reading -------------------------------------------------------------
+  const fyrnel::FaceProj& record() const { return *record_; }
+  // The record itself, for the morph player and the exporter (read only).
+  std::shared_ptr<fyrnel::FaceProj> recordPtr() const { return record_; }
+  const std::vector<fyrnel::FaceRef>& faces() const { return record_->ar; }
+  int faceCount() const { return static_cast<int>(record_->ar.size()); }
+  // Index of the face in playing order, -1 when it is not in the project.
+  int indexOf(const fyrnel::FaceRef& face) const;
+  // True when a face of the project has that gallery name.
+  bool usesGalleryFace(const std::string& gurl) const;
+  // The project's text as it would be written (the keyed archive).
+  std::string savedText() const;
+
+  const std::optional<std::string>& name() const { return name_; }
+  void setName(const std::optional<std::string>& name) { name_ = name; }
+  bool isModified() const { return modified_; }
+  fyrnel::FaceRef selected() const { return selected_.lock(); }
+  bool musicReady() const { return musicReady_; }
+  void setMusicReady(bool ready) { musicReady_ = ready; }
+  ExportState& exportState() { return export_; }
+  const ExportState& exportState() const { return export_; }
+
+  // The undo history of the edits below (cleared by reset and load).
+  QUndoStack& undoStack() { return undo_; }
+
+  // --- Whole projects (not undoable; the history starts again) --------------
+  // New work: no faces, no music, no name, not modified, in the current modes.
+  void reset();
+  // The stored project `stored` under `name` (none for a sample): its faces
+  // (re-cropped under its modes with their stored crop ratios unless they
+  // were made under them), its music; not modified. The modes become the
+  // current ones.
+  void load(const std::optional<std::string>& name, const fyrnel::FaceProj& stored, bool recrop = true);
+  // The project `name` was deleted from the store: when it is this document,
+  // the document becomes new, empty work that is not written until changed.
+  void forgetDeleted(const std::string& name);
+
+  // --- Selection (not an edit) -------------------------------------------------
+  void select(const fyrnel::FaceRef& face);
+
+  // --- Edits (each undoable, each marks the document modified) ---------------
+  // Appends the faces in order; a face that is already in the project or none
+  // is skipped.
+  void addFaces(const std::vector<fyrnel::FaceRef>& faces);
+  void removeFace(const fyrnel::FaceRef& face);
+  void moveFace(int from, int to);
+  void mirrorFace(const fyrnel::FaceRef& face);
+  // Re-crops the face for that crop ratio (whole picture in face mode 2).
+  void setCropRatio(const fyrnel::FaceRef& face, float ratio);
+  void setKeepTime(const fyrnel::FaceRef& face, float seconds);
+  void setTransformTime(const fyrnel::FaceRef& face, float seconds);
+  void setAllKeepTimes(float seconds);
+  void setAllTransformTimes(float seconds);
+  // Screen mode 0 square, 1 landscape, 2 portrait; face mode 0, 1 or 2. Every
+  // face is re-cropped; its crop ratio goes back to the face mode's default
+  // unless keepCropRatios. The modes become the current ones.
+  void setModes(int screenMode, int faceMode, bool keepCropRatios = false);
+  // The music setting; none or MusicObj::noMusic() removes the music.
+  void setMusic(const std::optional<fyrnel::MusicObj>& music);
+  // The point editor's list (63 or 70 points, image space) for the face; in
+  // face mode 2 the face is re-cropped over the whole picture. The face's
+  // files are written again.
+  void editPoints(const fyrnel::FaceRef& face, const std::vector<cv::Point2d>& points);
+
+  // --- Saving ------------------------------------------------------------------
+  // Writes the project when it is modified and has faces (under a new
+  // time-stamp name when it has none); a face with no files of its own (one
+  // marked by hand) is written to the documents folder first. False when
+  // writing failed (the document stays modified).
+  bool save();
+  // The same on a worker (also when not modified with `evenUnmodified`);
+  // `done(ok)` runs on the main thread afterwards.
+  void saveInBackground(std::function<void(bool ok)> done, bool evenUnmodified = false);
+
+ signals:
+  // The list of faces changed (added, removed, reordered, whole project).
+  void facesChanged();
+  // One face's picture, points, crop, times or mirroring changed.
+  void faceChanged(const fyrnel::FaceRef& face);
+  void selectionChanged(const fyrnel::FaceRef& face);
+  void modesChanged();
+  void musicChanged();
+  void modifiedChanged(bool modified);
+  void saved(const QString& name);
+  // A whole project was loaded or new work started.
+  void projectReplaced();
+
+ private:
+  void setModified(bool modified);
+  void applyModes(int screenMode, int faceMode);
+  void keepSelectionValid(int formerIndex);
+  void restoreFaces(const std::vector<fyrnel::FaceRef>& faces);
+  void push(const QString& text, std::function<void()> undo, std::function<void()> redo, int mergeId = -1,
+            const void* target = nullptr);
+  static bool writeNow(const std::shared_ptr<fyrnel::FaceProj>& record, std::optional<std::string>& name);
+  void finishSave(const std::optional<std::string>& written);
+  void editFaces(const QString& text, const std::vector<fyrnel::FaceRef>& faces,
+                 const std::function<void(fyrnel::FaceItem&)>& change, bool rewriteFiles, int mergeId);
+
+  std::shared_ptr<fyrnel::FaceProj> record_;
+  std::optional<std::string> name_;
+  bool modified_ = false;
+  std::weak_ptr<fyrnel::FaceItem> selected_;
+  bool musicReady_ = false;
+  ExportState export_;
+  QUndoStack undo_;
+};
+
+Q_DECLARE_METATYPE(fyrnel::FaceRef)

@@ -1,0 +1,394 @@
+// The project document without a window or GL: each edit with the signals it
+// sends, the modified flag and the record it writes; undo and redo of each
+// kind of edit; and the three ways work used to be lost (a face marked by hand,
+// music carried into new work, a deleted project written again).
+#include <QObject>
+#include <QStringList>
+#include <QTest>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <sstream>
+
+#include "document/ProjectDocument.h"
+#include "face/FaceItem.h"
+#include "project/FaceProject.h"
+#include "project/ProjectManager.h"
+#include "settings/Settings.h"
+#include "support/UiTestSupport.h"
+
+using fyrnel::FaceRef;
+
+namespace {
+
+// A picture with a light oval on a darker ground, different per seed, so that
+// pictures, crops and mirror images differ from face to face.
+fyrnel::Image testPicture(int seed) {
+  cv::Mat pixels(480, 360, CV_8UC3, cv::Scalar(40 + seed * 20, 60, 90));
+  cv::ellipse(pixels, cv::Point(150 + seed * 10, 220), cv::Size(90, 120), 0, 0, 360, cv::Scalar(200, 180, 160), -1);
+  cv::rectangle(pixels, cv::Rect(20, 20, 40 + seed * 15, 30), cv::Scalar(0, 0, 255), -1);
+  return fyrnel::Image::fromPixels(pixels);
+}
+
+// A face placed on a test picture and, with a name, stored in the documents
+// folder as the gallery stores detected faces.
+FaceRef makeFace(int seed, const std::optional<std::string>& name) {
+  FaceRef face = fyrnel::FaceItem::createNoDetect(testPicture(seed), std::nullopt);
+  if (!face) return nullptr;
+  face->stillTime = 1.0f;
+  face->translateTime = 2.0f;
+  if (name && !face->saveToFile2(*name)) return nullptr;
+  return face;
+}
+
+fyrnel::MusicObj someMusic() {
+  fyrnel::MusicObj m = fyrnel::MusicObj::noMusic();
+  m.musicurl = std::string("A02_Landra's Dream.mp4");
+  m.vol = 0.5f;
+  m.st = 3.0f;
+  m.et = 20.0f;
+  m.fadein = 1.0f;
+  m.fadeout = 2.0f;
+  return m;
+}
+
+bool hasMusic(const std::optional<fyrnel::MusicObj>& m) { return m && m->musicurl && !m->musicurl->empty(); }
+
+// Everything an edit can change, in one text: the record as written plus
+// each face's picture, points and crop.
+std::string fingerprint(const ProjectDocument& doc) {
+  std::ostringstream out;
+  out << doc.savedText() << '\n';
+  for (const FaceRef& face : doc.faces()) {
+    out << face->gurl.value_or("-") << ' ' << face->cropratio << ' ' << face->stillTime << ' '
+        << face->translateTime << ' ' << face->flip1 << ' ' << face->xoff << ' ' << face->yoff << ' '
+        << face->width << 'x' << face->height;
+    const cv::Scalar org = cv::sum(face->orgImage.pixels());
+    const cv::Scalar crop = cv::sum(face->cropImage.pixels());
+    out << ' ' << org[0] << ',' << org[1] << ',' << org[2] << ' ' << crop[0] << ',' << crop[1] << ',' << crop[2];
+    double pointSum = 0;
+    for (int i = 0; i < 68; ++i) pointSum += face->orgpos.x[i] * (i + 1) + face->orgpos.y[i] * (i + 2);
+    out << ' ' << pointSum << '\n';
+  }
+  return out.str();
+}
+
+// The project as the store gives it back.
+std::shared_ptr<fyrnel::FaceProj> reopen(const std::string& name) {
+  fyrnel::FaceProject item;
+  item.loadItem(name, fyrnel::ProjectManager::sharedManager().fileDir);
+  return item.prj;
+}
+
+std::vector<std::string> galleryNames(const fyrnel::FaceProj& record) {
+  std::vector<std::string> names;
+  for (const FaceRef& face : record.ar) names.push_back(face && face->gurl ? *face->gurl : "-");
+  return names;
+}
+
+struct Fixture {
+  ProjectDocument doc;
+  FaceRef a, b, c;
+  QStringList heard;
+
+  Fixture() {
+    fyrnel::setFaceMode(0);
+    fyrnel::setScreenMode(0);
+    doc.reset();
+    a = makeFace(1, "docface_a");
+    b = makeFace(2, "docface_b");
+    c = makeFace(3, "docface_c");
+    doc.addFaces({a, b, c});
+    doc.select(b);
+    doc.undoStack().clear();
+    doc.save();
+    QObject::connect(&doc, &ProjectDocument::facesChanged, [this] { heard << "faces"; });
+    QObject::connect(&doc, &ProjectDocument::faceChanged, [this](const FaceRef& f) {
+      heard << QString("face:") + QString::fromStdString(f->gurl.value_or("-"));
+    });
+    QObject::connect(&doc, &ProjectDocument::selectionChanged, [this] { heard << "selection"; });
+    QObject::connect(&doc, &ProjectDocument::modesChanged, [this] { heard << "modes"; });
+    QObject::connect(&doc, &ProjectDocument::musicChanged, [this] { heard << "music"; });
+    QObject::connect(&doc, &ProjectDocument::modifiedChanged, [this](bool m) { heard << (m ? "modified" : "clean"); });
+  }
+  bool ready() const { return a && b && c; }
+};
+
+// Moves point 0 (a jaw point, stored as it is) of the face by dx pixels.
+std::vector<cv::Point2d> movedPoints(const FaceRef& face, double dx) {
+  std::vector<cv::Point2d> list = face->readPointArray(0);
+  if (!list.empty()) list[0].x += dx;
+  return list;
+}
+
+struct EditCase {
+  const char* name;
+  std::function<void(Fixture&)> prepare;  // before the edit, saved and not undoable
+  std::function<void(Fixture&)> edit;
+  QStringList signalsHeard;  // in any order
+  std::function<bool(const Fixture&, const fyrnel::FaceProj& saved)> savedAsExpected;
+};
+
+std::vector<EditCase> editCases() {
+  return {
+      {"add face",
+       nullptr,
+       [](Fixture& f) { f.doc.addFaces({makeFace(4, "docface_d")}); },
+       {"faces", "modified"},
+       [](const Fixture&, const fyrnel::FaceProj& s) {
+         return galleryNames(s) == std::vector<std::string>{"docface_a", "docface_b", "docface_c", "docface_d"};
+       }},
+      {"delete the selected face",
+       nullptr,
+       [](Fixture& f) { f.doc.removeFace(f.b); },
+       {"faces", "selection", "modified"},
+       [](const Fixture& f, const fyrnel::FaceProj& s) {
+         return galleryNames(s) == std::vector<std::string>{"docface_a", "docface_c"} && f.doc.selected() == f.c;
+       }},
+      {"move the first face to the end",
+       nullptr,
+       [](Fixture& f) { f.doc.moveFace(0, 2); },
+       {"faces", "modified"},
+       [](const Fixture&, const fyrnel::FaceProj& s) {
+         return galleryNames(s) == std::vector<std::string>{"docface_b", "docface_c", "docface_a"};
+       }},
+      {"mirror a face",
+       nullptr,
+       [](Fixture& f) { f.doc.mirrorFace(f.b); },
+       {"face:docface_b", "modified"},
+       [](const Fixture&, const fyrnel::FaceProj& s) {
+         return s.ar.size() == 3 && s.ar[1]->flip1 == 1 && s.ar[0]->flip1 == 0;
+       }},
+      {"crop a face",
+       nullptr,
+       [](Fixture& f) { f.doc.setCropRatio(f.b, 2.5f); },
+       {"face:docface_b", "modified"},
+       [](const Fixture&, const fyrnel::FaceProj& s) { return s.ar.size() == 3 && s.ar[1]->cropratio == 2.5f; }},
+      {"keep time of one face",
+       nullptr,
+       [](Fixture& f) { f.doc.setKeepTime(f.c, 3.5f); },
+       {"face:docface_c", "modified"},
+       [](const Fixture&, const fyrnel::FaceProj& s) {
+         return s.ar.size() == 3 && s.ar[2]->stillTime == 3.5f && s.ar[0]->stillTime == 1.0f;
+       }},
+      {"transform time of all faces",
+       nullptr,
+       [](Fixture& f) { f.doc.setAllTransformTimes(0.5f); },
+       {"face:docface_a", "face:docface_b", "face:docface_c", "modified"},
+       [](const Fixture&, const fyrnel::FaceProj& s) {
+         return s.ar.size() == 3 && std::all_of(s.ar.begin(), s.ar.end(), [](const FaceRef& x) {
+                  return x->translateTime == 0.5f && x->stillTime == 1.0f;
+                });
+       }},
+      {"keep time of all faces",
+       nullptr,
+       [](Fixture& f) { f.doc.setAllKeepTimes(4.0f); },
+       {"face:docface_a", "face:docface_b", "face:docface_c", "modified"},
+       [](const Fixture&, const fyrnel::FaceProj& s) {
+         return s.ar.size() == 3 && std::all_of(s.ar.begin(), s.ar.end(), [](const FaceRef& x) {
+                  return x->stillTime == 4.0f && x->translateTime == 2.0f;
+                });
+       }},
+      {"landscape mode",
+       nullptr,
+       [](Fixture& f) { f.doc.setModes(1, 2); },
+       {"modes", "modified"},
+       // Stored face mode 2 is face mode 2; screen mode 1 is landscape.
+       [](const Fixture&, const fyrnel::FaceProj& s) { return s.screenmode == 1 && s.facemode == 2; }},
+      {"music chosen",
+       nullptr,
+       [](Fixture& f) { f.doc.setMusic(someMusic()); },
+       {"music", "modified"},
+       [](const Fixture&, const fyrnel::FaceProj& s) {
+         return s.muobj && s.muobj->musicurl == std::string("A02_Landra's Dream.mp4") && s.muobj->vol == 0.5f &&
+                s.muobj->fadeout == 2.0f;
+       }},
+      {"music removed",
+       [](Fixture& f) { f.doc.setMusic(someMusic()); },
+       [](Fixture& f) { f.doc.setMusic(std::nullopt); },
+       {"music", "modified"},
+       [](const Fixture&, const fyrnel::FaceProj& s) { return !hasMusic(s.muobj); }},
+      {"points edited",
+       nullptr,
+       [](Fixture& f) { f.doc.editPoints(f.a, movedPoints(f.a, 6.0)); },
+       {"face:docface_a", "modified"},
+       [](const Fixture& f, const fyrnel::FaceProj& s) {
+         // The reopened face reads its points from its own file.
+         return s.ar.size() == 3 && s.ar[0]->orgpos.x[0] == f.a->orgpos.x[0] && s.ar[1]->orgpos.x[0] == f.b->orgpos.x[0];
+       }},
+  };
+}
+
+void prepare(Fixture& f, const EditCase& row) {
+  if (!row.prepare) return;
+  row.prepare(f);
+  f.doc.undoStack().clear();
+  f.doc.save();
+  f.heard.clear();
+}
+
+}  // namespace
+
+class ProjectDocumentTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void eachEditSignalsMarksAndSaves() {
+    for (const EditCase& row : editCases()) {
+      Fixture f;
+      QVERIFY2(f.ready(), row.name);
+      prepare(f, row);
+      QVERIFY2(!f.doc.isModified(), row.name);
+      const std::optional<std::string> name = f.doc.name();
+      QVERIFY2(name.has_value(), row.name);
+      const float pointBefore = f.a->orgpos.x[0];
+
+      row.edit(f);
+      QStringList heard = f.heard;
+      QStringList expected = row.signalsHeard;
+      heard.sort();
+      expected.sort();
+      QVERIFY2(heard == expected, qPrintable(QString("%1: heard %2").arg(row.name, f.heard.join(','))));
+      QVERIFY2(f.doc.isModified(), row.name);
+
+      f.heard.clear();
+      QVERIFY2(f.doc.save(), row.name);
+      QVERIFY2(!f.doc.isModified(), row.name);
+      QVERIFY2(f.heard.contains("clean"), row.name);
+      QVERIFY2(f.doc.name() == name, row.name);  // written over itself, not as a new project
+      std::shared_ptr<fyrnel::FaceProj> saved = reopen(*name);
+      QVERIFY2(saved, row.name);
+      QVERIFY2(row.savedAsExpected(f, *saved), row.name);
+      // Only the points edit moves a point.
+      QVERIFY2((f.a->orgpos.x[0] != pointBefore) == (std::strcmp(row.name, "points edited") == 0), row.name);
+    }
+  }
+
+  void undoThenRedoGivesBackEachRecord() {
+    for (const EditCase& row : editCases()) {
+      Fixture f;
+      QVERIFY2(f.ready(), row.name);
+      prepare(f, row);
+      const std::string before = fingerprint(f.doc);
+      row.edit(f);
+      const std::string after = fingerprint(f.doc);
+      QVERIFY2(after != before, row.name);
+      while (f.doc.undoStack().canUndo()) f.doc.undoStack().undo();
+      QVERIFY2(fingerprint(f.doc) == before, row.name);
+      QVERIFY2(f.doc.isModified(), row.name);  // an undone edit is a change to write
+      while (f.doc.undoStack().canRedo()) f.doc.undoStack().redo();
+      QVERIFY2(fingerprint(f.doc) == after, row.name);
+      QVERIFY2(f.doc.save(), row.name);
+      // The record written after redo is the one the edit made.
+      std::shared_ptr<fyrnel::FaceProj> saved = reopen(*f.doc.name());
+      QVERIFY2(saved && row.savedAsExpected(f, *saved), row.name);
+    }
+  }
+
+  void historyStartsAgainWithEachProject() {
+    Fixture f;
+    QVERIFY(f.ready());
+    f.doc.setKeepTime(f.a, 2.0f);
+    QVERIFY(f.doc.undoStack().canUndo());
+    std::shared_ptr<fyrnel::FaceProj> stored = reopen(*f.doc.name());
+    QVERIFY(stored);
+    f.doc.load(std::string("other"), *stored);
+    QVERIFY(!f.doc.undoStack().canUndo());
+    QVERIFY(!f.doc.isModified());
+    f.doc.setKeepTime(f.doc.faces().front(), 2.5f);
+    f.doc.reset();
+    QVERIFY(!f.doc.undoStack().canUndo());
+    QVERIFY(f.doc.faces().empty());
+    QVERIFY(!f.doc.name());
+  }
+
+  // A face marked by hand has no files of its own; it is written with the
+  // project and comes back whole: picture, points, crop, times and mirroring.
+  void handMarkedFaceComesBack() {
+    Fixture f;
+    QVERIFY(f.ready());
+    FaceRef marked = makeFace(5, std::nullopt);
+    QVERIFY(marked && !marked->gurl);
+    f.doc.addFaces({marked});
+    f.doc.setKeepTime(marked, 2.25f);
+    f.doc.setCropRatio(marked, 1.75f);
+    f.doc.mirrorFace(marked);
+    QVERIFY(f.doc.save());
+
+    std::shared_ptr<fyrnel::FaceProj> saved = reopen(*f.doc.name());
+    QVERIFY(saved);
+    QCOMPARE(saved->ar.size(), std::size_t{4});
+    const FaceRef& back = saved->ar[3];
+    QVERIFY(back->gurl.has_value());
+    QVERIFY(back->orgImage);
+    QCOMPARE(back->orgImage.width(), marked->orgImage.width());
+    QCOMPARE(back->stillTime, 2.25f);
+    QCOMPARE(back->translateTime, 2.0f);
+    QCOMPARE(back->cropratio, 1.75f);
+    QCOMPARE(back->flip1, 1);
+    QVERIFY(back->cropImage);
+    QCOMPARE(back->orgpos.x[30], marked->orgpos.x[30]);
+    QCOMPARE(back->orgpos.y[8], marked->orgpos.y[8]);
+    // The face after it is untouched.
+    QCOMPARE(saved->ar[2]->gurl, std::optional<std::string>("docface_c"));
+  }
+
+  // New work starts with no music, whatever the project before it had.
+  void newWorkHasNoMusic() {
+    Fixture f;
+    QVERIFY(f.ready());
+    f.doc.setMusic(someMusic());
+    QVERIFY(f.doc.save());
+    std::shared_ptr<fyrnel::FaceProj> withMusic = reopen(*f.doc.name());
+    QVERIFY(withMusic && hasMusic(withMusic->muobj));
+    f.doc.load(f.doc.name(), *withMusic);
+    QVERIFY(hasMusic(f.doc.record().muobj));
+
+    f.doc.reset();
+    QVERIFY(!hasMusic(f.doc.record().muobj));
+    f.doc.addFaces({makeFace(6, "docface_new1"), makeFace(7, "docface_new2")});
+    QVERIFY(f.doc.save());
+    std::shared_ptr<fyrnel::FaceProj> fresh = reopen(*f.doc.name());
+    QVERIFY(fresh);
+    QCOMPARE(fresh->ar.size(), std::size_t{2});
+    QVERIFY(!hasMusic(fresh->muobj));
+    QCOMPARE(fresh->muobj ? fresh->muobj->fadeout : 0.0f, 0.0f);
+    QCOMPARE(fresh->muobj ? fresh->muobj->st : 0.0f, 0.0f);
+  }
+
+  // Deleting the open project leaves new, empty work behind: neither saving
+  // nor leaving writes the deleted project again, even with edits pending.
+  void deletedProjectStaysDeleted() {
+    Fixture f;
+    Fixture other;
+    QVERIFY(f.ready() && other.ready());
+    fyrnel::ProjectManager& store = fyrnel::ProjectManager::sharedManager();
+    const std::string name = *f.doc.name();
+    QVERIFY(other.doc.name() != f.doc.name());
+    QVERIFY(store.projectExists(name));
+    f.doc.setKeepTime(f.a, 5.0f);
+    QVERIFY(f.doc.isModified());
+
+    store.removeProject(name);
+    f.doc.forgetDeleted(name);
+    QVERIFY(f.doc.faces().empty());
+    QVERIFY(!f.doc.name());
+    QVERIFY(f.doc.save());
+    QVERIFY(!store.projectExists(name));
+    const std::vector<std::string> listed = store.listProject();
+    QVERIFY(std::find(listed.begin(), listed.end(), name) == listed.end());
+
+    // Another project's deletion leaves that document as it is.
+    other.doc.forgetDeleted(name);
+    QCOMPARE(other.doc.faceCount(), 3);
+    QVERIFY(other.doc.name().has_value());
+  }
+};
+
+FYRNEL_UI_TEST_MAIN(ProjectDocumentTest)
+
+#include "ProjectDocumentTest.moc"
