@@ -118,9 +118,10 @@ void ProjectDocument::reset() {
   musicReady_ = false;
   if (export_.vshare) export_.vshare->setVsaved(0);
   setModified(false);
+  // The selection is cleared first: views select anew when they show the faces.
   emit projectReplaced();
-  emit facesChanged();
   emit selectionChanged(nullptr);
+  emit facesChanged();
   emit modesChanged();
   emit musicChanged();
 }
@@ -140,9 +141,10 @@ void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel:
   musicReady_ = false;
   if (export_.vshare) export_.vshare->setVsaved(0);
   setModified(false);
+  // The selection is cleared first: views select anew when they show the faces.
   emit projectReplaced();
-  emit facesChanged();
   emit selectionChanged(nullptr);
+  emit facesChanged();
   emit modesChanged();
   emit musicChanged();
 }

@@ -11,6 +11,8 @@
 #include "faces/FaceAdder.h"
 #include "faces/FaceLibViewController.h"
 #include "faces/Slow1ViewController.h"
+#include "music/MuEditController.h"
+#include "music/MusicController.h"
 #include "music/MusicScreens.h"
 #include "points/PointEditorViewController.h"
 #include "project/FaceProject.h"
@@ -97,29 +99,25 @@ void CaptureViewController::openTimeTool() {
 
 void CaptureViewController::openMusicScreens(int which) {
   pause();
+  auto close = [](Screen* screen) { music::closeMusicScreen(screen); };
   if (which == 1) {
-    // The music editor changes the record's setting in place; the change
-    // becomes an edit of the document when it is applied.
-    musicBeforeEditing_ = doc_->record().muobj;
-    music::openMusicEditor(this, this, doc_->recordPtr());
+    MuEditController* editor = music::openMusicEditor(this, doc_->recordPtr());
+    connect(editor, &MuEditController::musicEdited, this, [this, editor, close](const fyrnel::MusicObj& setting) {
+      doc_->setMusic(setting);
+      saveProject();
+      close(editor);
+    });
+    connect(editor, &MuEditController::cancelled, editor, [editor, close] { close(editor); });
   } else {
-    music::openMusicList(this, doc_->record().muobj, this);
+    MusicController* list = music::openMusicList(this, doc_->record().muobj);
+    connect(list, &MusicController::musicChosen, this, [this, list, close](const fyrnel::MusicObj& setting) {
+      doc_->setMusic(setting);
+      saveProject();
+      close(list);
+    });
+    connect(list, &MusicController::cancelled, list, [list, close] { close(list); });
   }
 }
-
-void CaptureViewController::bardone(QObject* sender, int kind) {
-  if (kind == music::kMusicChosen) {
-    if (std::optional<fyrnel::MusicObj> chosen = music::chosenMusic(sender)) doc_->setMusic(*chosen);
-  } else if (kind == music::kMusicEdited) {
-    const std::optional<fyrnel::MusicObj> edited = doc_->record().muobj;
-    doc_->recordPtr()->muobj = musicBeforeEditing_;
-    doc_->setMusic(edited);
-  }
-  saveProject();
-  music::closeMusicScreen(sender);
-}
-
-void CaptureViewController::barcancel(QObject* sender) { music::closeMusicScreen(sender); }
 
 // ---- sharing ---------------------------------------------------------------------------
 

@@ -19,7 +19,6 @@
 
 #include "document/ProjectDocument.h"
 #include "face/FaceItem.h"
-#include "music/MusicDelegates.h"
 #include "project/FaceProj.h"
 #include "project/FaceProject.h"
 #include "render/GLDelegate.h"
@@ -43,8 +42,7 @@ class VShare;
 
 class CaptureViewController : public Screen,
                               public fyrnel::GLDelegate,
-                              public SLDBarDelegate,
-                              public BarEvent {
+                              public SLDBarDelegate {
   Q_OBJECT
  public:
   // Tool-bar entry tags.
@@ -209,9 +207,6 @@ class CaptureViewController : public Screen,
   // The home screen's photo entries (ind 0 portrait, 1 landscape, 2 headshot).
   void pickPhotos(int entry, Screen* presenter);
 
-  // The music screens' results (BarEvent).
-  void bardone(QObject* sender, int kind) override;
-  void barcancel(QObject* sender) override;
   // The adding-faces flow (sheet, picker, camera, gallery, detection).
   FaceAdder* faceAdder() const { return adder_; }
   // The share side (made on first use).
@@ -269,7 +264,6 @@ class CaptureViewController : public Screen,
   QLabel* imagePlay_ = nullptr;
   QLabel* tipview_ = nullptr;
   ProcessedMusicPlayer* audioplayer_ = nullptr;
-  std::optional<fyrnel::MusicObj> musicBeforeEditing_;
   FaceAdder* adder_ = nullptr;
   ShareController* share_ = nullptr;
   QTimer* reframeTimer_ = nullptr;

@@ -31,11 +31,6 @@ namespace {
 // "Face Mode" rows and the face modes they stand for.
 constexpr int kRowFaceMode[3] = {1, 0, 2};
 
-float sliderValue(QObject* sender) {
-  if (auto* s = qobject_cast<ValueSlider*>(sender)) return static_cast<float>(s->value());
-  return sender != nullptr ? sender->property("value").toFloat() : 0.0f;
-}
-
 }  // namespace
 
 FaceSettingViewController::FaceSettingViewController(QWidget* parent) : Screen(parent) {
@@ -154,16 +149,12 @@ void FaceSettingViewController::btnsave() {
 }
 
 void FaceSettingViewController::openSlider(int index) {
-  QPointer<FaceSettingViewController> self(this);
-  auto* panel = new SliderViewController(index == 0 ? m_keeptime : m_transtime, index,
-                                         [self](QObject* sender, int i) {
-                                           if (self) self->subevent(sender, i);
-                                         });
+  auto* panel = new SliderViewController(index == 0 ? m_keeptime : m_transtime, index);
+  connect(panel, &SliderViewController::timeChanged, this, [this, index](float seconds) { takeTime(index, seconds); });
   BottomPanel::show(this, panel, SliderViewController::kPanelHeight);
 }
 
-void FaceSettingViewController::subevent(QObject* sender, int index) {
-  const float value = sliderValue(sender);
+void FaceSettingViewController::takeTime(int index, float value) {
   table_->setDetailText(kTimingSection, index == 0 ? 1 : 2, ui::tenthsText(value));
   if (index == 0) m_keeptime = value;
   else m_transtime = value;

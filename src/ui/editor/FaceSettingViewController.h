@@ -40,7 +40,7 @@ class FaceSettingViewController : public Screen {
   void btncancel();
   void btnsave();
   // From the slider panel: index 0 keep time, 1 transform time.
-  void subevent(QObject* sender, int index);
+  void takeTime(int index, float seconds);
   void openSlider(int index);
 
   void rate();

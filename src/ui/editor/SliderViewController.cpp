@@ -7,8 +7,8 @@
 #include "widgets/Texts.h"
 #include "widgets/ValueSlider.h"
 
-SliderViewController::SliderViewController(float nnvalue, int nnindex, EventDelegate delegate, QWidget* parent)
-    : QWidget(parent), nnvalue_(nnvalue), nnindex_(nnindex), delegate_(std::move(delegate)) {
+SliderViewController::SliderViewController(float nnvalue, int nnindex, QWidget* parent)
+    : QWidget(parent), nnvalue_(nnvalue), nnindex_(nnindex) {
   setObjectName("SliderViewController");
   setAttribute(Qt::WA_StyledBackground, true);
   setStyleSheet("#SliderViewController { background: rgb(51, 51, 51); }");
@@ -25,7 +25,7 @@ SliderViewController::SliderViewController(float nnvalue, int nnindex, EventDele
 }
 
 void SliderViewController::onslider() {
-  if (delegate_) delegate_(slider_, nnindex_);
+  emit timeChanged(static_cast<float>(slider_->value()));
 }
 
 void SliderViewController::resizeEvent(QResizeEvent*) {

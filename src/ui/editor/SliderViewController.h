@@ -1,10 +1,8 @@
 #pragma once
 // A small pop-up panel with one slider for a time (0.1 to 10 seconds) and
-// the label "Adjust time". Every change of the slider is reported to the
-// delegate as subevent(slider, nnindex).
+// the label "Adjust time". Every change of the slider is reported at once
+// (timeChanged).
 #include <QWidget>
-
-#include <functional>
 
 class QLabel;
 class ValueSlider;
@@ -12,10 +10,9 @@ class ValueSlider;
 class SliderViewController : public QWidget {
   Q_OBJECT
  public:
-  using EventDelegate = std::function<void(QObject* sender, int index)>;
   static constexpr int kPanelHeight = 100;
 
-  SliderViewController(float nnvalue, int nnindex, EventDelegate delegate, QWidget* parent = nullptr);
+  SliderViewController(float nnvalue, int nnindex, QWidget* parent = nullptr);
 
   float nnvalue() const { return nnvalue_; }
   int nnindex() const { return nnindex_; }
@@ -25,13 +22,15 @@ class SliderViewController : public QWidget {
   // A change of the slider.
   void onslider();
 
+ signals:
+  void timeChanged(float seconds);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   float nnvalue_;
   int nnindex_;
-  EventDelegate delegate_;
   ValueSlider* slider_;
   QLabel* label_;
 };

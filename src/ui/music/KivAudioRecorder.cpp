@@ -209,9 +209,9 @@ void KivAudioRecorder::done() {
   if (isrecbegin_ == 1) return;
   stopPlayer();
   const QString path = oaname(0);
-  SubEventDelegate* delegate = delegate_;
+  // Closed with deleteLater: the signal still reaches its receivers.
   dismissModal();
-  if (delegate != nullptr) delegate->subevent(path, music::kRecordedIndex);
+  emit recorded(path);
 }
 
 void KivAudioRecorder::cancel() {

@@ -2,9 +2,9 @@
 // "Record": the voice recorder. A big record button ("Start record", a
 // blinking "Stop record" while recording, "Re-record" after a take), the
 // elapsed time in tenths of a second, "Play" to listen to the take, and in
-// the bar cancel and done. Done closes the screen and hands the take's path
-// ("ao0.m4a" in the private temporary folder) to the delegate with
-// subevent(path, 1); cancel only closes.
+// the bar cancel and done. Done closes the screen and reports the take's path
+// ("ao0.m4a" in the private temporary folder) with recorded(path); cancel
+// only closes.
 //
 // Without a microphone (or when it cannot be opened) the alert "The mic is
 // disabled in privacy settings." shows and nothing is recorded.
@@ -14,7 +14,6 @@
 
 #include <optional>
 
-#include "music/MusicDelegates.h"
 #include "widgets/Screen.h"
 
 class KivPlayerView;
@@ -28,7 +27,6 @@ class KivAudioRecorder : public Screen {
   explicit KivAudioRecorder(QWidget* parent = nullptr);
   ~KivAudioRecorder() override;
 
-  void setDelegate(SubEventDelegate* delegate) { delegate_ = delegate; }
   // The microphone to record from; without a call, the system's default
   // input. A null device stands for no microphone.
   void setInputDevice(const QAudioDevice& device) { device_ = device; }
@@ -56,6 +54,10 @@ class KivAudioRecorder : public Screen {
   KivPlayerView* player() const { return player_; }
   QColor recordTitleColor() const;
 
+ signals:
+  // "Done": the take's file (it may be missing when nothing was recorded).
+  void recorded(const QString& path);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -68,7 +70,6 @@ class KivAudioRecorder : public Screen {
   void showMicAlert();
   QAudioDevice inputDevice() const;
 
-  SubEventDelegate* delegate_ = nullptr;
   std::optional<QAudioDevice> device_;
   int isrecbegin_ = 0;
   int toggle_ = 0;

@@ -87,7 +87,7 @@ double log2Clamped(double v, double lo, double hi) {
 }  // namespace
 
 MuEditController::MuEditController(std::shared_ptr<fyrnel::FaceProj> project, QWidget* parent)
-    : Screen(parent), project_(project ? std::move(project) : fyrnel::currentProject()) {
+    : Screen(parent), project_(std::move(project)) {
   setTitle(ui::L("Edit Music"));
   setRightButton({QString(), "ok2.png", [this] { onapply(); }});
   setLeftButton({QString(), "cancel.png", [this] { oncancel(); }});
@@ -358,17 +358,14 @@ void MuEditController::openTrim() {
   auto* trim = new TrimViewController;
   trim->setAsset(asset);
   trim->setRange(dobj_->st, dobj_->et, static_cast<int>(dobj_->mode));
-  trim->setDelegate(this);
+  connect(trim, &TrimViewController::rangeChanged, this, &MuEditController::takeRange);
   presentModal(trim);
 }
 
-void MuEditController::subevent(const QVariant& obj, int index) {
-  if (index != music::kTrimmedIndex) return;
-  auto* trim = qobject_cast<TrimViewController*>(obj.value<QObject*>());
-  if (trim == nullptr) return;
-  dobj_->st = trim->st();
-  dobj_->et = trim->et();
-  dobj_->mode = static_cast<float>(trim->mode());
+void MuEditController::takeRange(float start, float end, int mode) {
+  dobj_->st = start;
+  dobj_->et = end;
+  dobj_->mode = static_cast<float>(mode);
   player_->pause();
   player_->seekToTime(0);
   rebuild(false);
@@ -380,7 +377,7 @@ void MuEditController::onapply() {
   if (panelView_) return;
   player_->pause();
   if (project_ && project_->muobj) {
-    fyrnel::MusicObj& m = *project_->muobj;
+    fyrnel::MusicObj m = *project_->muobj;
     m.et = dobj_->et;
     m.st = dobj_->st;
     m.mode = static_cast<std::int32_t>(dobj_->mode);
@@ -390,13 +387,15 @@ void MuEditController::onapply() {
     m.fadeout = dobj_->fadeout;
     m.pitch = dobj_->pitch;
     m.musiclen = musiclen_;
+    emit musicEdited(m);
+  } else {
+    emit cancelled();
   }
-  if (delegate_ != nullptr) delegate_->bardone(this, music::kMusicEdited);
 }
 
 void MuEditController::oncancel() {
   player_->pause();
-  if (delegate_ != nullptr) delegate_->barcancel(this);
+  emit cancelled();
 }
 
 void MuEditController::viewWillDisappear() {

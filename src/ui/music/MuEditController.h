@@ -4,9 +4,9 @@
 // pop-up panel for the speed ("Slow"), the volume ("Volume") or the fades
 // ("Fade"); closing a panel rebuilds the preview only when a value changed.
 //
-// Edits go to a working copy (dobj); apply copies them into the project's
-// music setting and reports bardone(this, 2); cancel reports barcancel(this)
-// and leaves the project untouched. The receiver closes the screen.
+// Edits go to a working copy (dobj); apply reports the edited setting with
+// musicEdited and leaves the project as it is (its document takes it);
+// cancel reports cancelled. The receiver closes the screen.
 //
 // Panel value mappings: speed slider -2..2 at log2(rate) (rate 0 counts as
 // 1), rate = 2^value, "Speed: %.1f"; volume slider -5..5 at log2(vol),
@@ -17,7 +17,6 @@
 
 #include "audio/DVObj.h"
 #include "music/KivPlayerView.h"
-#include "music/MusicDelegates.h"
 #include "project/FaceProj.h"
 #include "strip/SLDTabBar.h"
 #include "widgets/Screen.h"
@@ -27,18 +26,19 @@
 #include <QSlider>
 class QToolButton;
 
-class MuEditController : public Screen, public SLDBarDelegate, public KivPlayerDelegate, public SubEventDelegate {
+class MuEditController : public Screen, public SLDBarDelegate, public KivPlayerDelegate {
   Q_OBJECT
  public:
   enum Panel { SpeedPanel = 0, VolumePanel = 1, FadePanel = 2 };
 
-  // Edits the music of `project` (the project being edited when none).
-  explicit MuEditController(std::shared_ptr<fyrnel::FaceProj> project = nullptr, QWidget* parent = nullptr);
+  // Edits the music of `project`.
+  explicit MuEditController(std::shared_ptr<fyrnel::FaceProj> project, QWidget* parent = nullptr);
   ~MuEditController() override;
 
-  void setDelegate(BarEvent* delegate) { delegate_ = delegate; }
 
   // --- State ---
+  // The project whose music is edited (read only here).
+  const std::shared_ptr<fyrnel::FaceProj>& project() const { return project_; }
   const std::shared_ptr<fyrnel::DVObj>& dobj() const { return dobj_; }
   float musiclen() const { return musiclen_; }
   float dur() const { return dur_; }
@@ -73,8 +73,8 @@ class MuEditController : public Screen, public SLDBarDelegate, public KivPlayerD
   void onapply();
   void oncancel();
 
-  // The trim screen's result (index 10).
-  void subevent(const QVariant& obj, int index) override;
+  // The trim screen's result.
+  void takeRange(float start, float end, int mode);
 
   // KivPlayerDelegate.
   void canStartPlaying(KivPlayerView* player) override;
@@ -88,6 +88,11 @@ class MuEditController : public Screen, public SLDBarDelegate, public KivPlayerD
   static QString speedText(float rate);     // "Speed: %.1f"
   static QString volumeText(float value);   // "Vol: %.1f db"
 
+ signals:
+  // "Apply": the project's music setting with the edits.
+  void musicEdited(const fyrnel::MusicObj& setting);
+  void cancelled();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -98,7 +103,6 @@ class MuEditController : public Screen, public SLDBarDelegate, public KivPlayerD
   void updatePlayButton();
 
   std::shared_ptr<fyrnel::FaceProj> project_;
-  BarEvent* delegate_ = nullptr;
   std::shared_ptr<fyrnel::DVObj> dobj_;
   float dur_ = 0;
   float newrate_ = 0, newvol_ = 0, newfadein_ = 0, newfadeout_ = 0;

@@ -81,21 +81,17 @@ void MultiController::onadd() {
   auto* list = new MusicController;
   list->setNomulti(1);
   list->setMuobj(std::nullopt);
-  list->setDelegate(this);
+  connect(list, &MusicController::musicChosen, this, [this, list] { takeChoice(list); });
+  connect(list, &MusicController::cancelled, list, [list] { list->dismissModal(); });
   presentModal(list);
 }
 
-void MultiController::bardone(QObject* sender, int) {
-  auto* list = qobject_cast<MusicController*>(sender);
-  if (list != nullptr && list->muobj() && list->cursel()) {
+void MultiController::takeChoice(MusicController* list) {
+  if (list->muobj() && list->cursel()) {
     ar_.push_back(*list->cursel());
     tableView_->reloadData();
   }
-  if (list != nullptr) list->dismissModal();
-}
-
-void MultiController::barcancel(QObject* sender) {
-  if (auto* list = qobject_cast<MusicController*>(sender)) list->dismissModal();
+  list->dismissModal();
 }
 
 void MultiController::doev(int ind) {
@@ -147,10 +143,9 @@ void MultiController::onapply() {
       return;
     }
     self->path_ = QString::fromStdString(out.string());
-    SubEventDelegate* delegate = self->delegate_;
     const QString path = self->path_;
     self->dismissModal();
-    if (delegate != nullptr) delegate->subevent(path, music::kJoinedIndex);
+    emit self->joined(path);
   });
 }
 

@@ -2,7 +2,7 @@
 // "Add Multiple Audio": collects sources (each picked in a music list
 // without its own "Multiple Audio" tab) and joins them, in list order, into
 // one audio file ("ao8.m4a" in the temporary folder). Apply closes the
-// screen and hands the file's path to the delegate with subevent(path, 2);
+// screen and reports the file's path with joined(path);
 // cancel only closes.
 #include <QPointer>
 
@@ -11,20 +11,20 @@
 
 #include "audio/MusicItem.h"
 #include "music/MusicCell.h"
-#include "music/MusicDelegates.h"
 #include "widgets/Screen.h"
 
 class KivPlayerView;
 class MusicTableView;
 class QToolButton;
 
-class MultiController : public Screen, public BarEvent, public MusicCellDelegate {
+class MusicController;
+
+class MultiController : public Screen, public MusicCellDelegate {
   Q_OBJECT
  public:
   explicit MultiController(QWidget* parent = nullptr);
   ~MultiController() override;
 
-  void setDelegate(SubEventDelegate* delegate) { delegate_ = delegate; }
   const std::vector<fyrnel::MusicItem>& ar() const { return ar_; }
   const std::optional<fyrnel::MusicItem>& cursel() const { return cursel_; }
   QString path() const { return path_; }
@@ -39,18 +39,20 @@ class MultiController : public Screen, public BarEvent, public MusicCellDelegate
   void doev(int ind);
   void stopPreview();
 
-  // The music list opened by add reports here.
-  void bardone(QObject* sender, int ind) override;
-  void barcancel(QObject* sender) override;
+  // The music list opened by add: its choice joins the list.
+  void takeChoice(MusicController* list);
   void badgeTapped(MusicCell* cell) override { Q_UNUSED(cell); }
 
   void viewWillDisappear() override { stopPreview(); }
+
+ signals:
+  // The chosen sources were joined into that file.
+  void joined(const QString& path);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  SubEventDelegate* delegate_ = nullptr;
   QString path_;
   std::vector<fyrnel::MusicItem> ar_;
   std::optional<fyrnel::MusicItem> cursel_;

@@ -278,11 +278,11 @@ void MusicController::onadd() {
   stopPreview();
   if (nsel_ == 3) {
     auto* recorder = new KivAudioRecorder;
-    recorder->setDelegate(this);
+    connect(recorder, &KivAudioRecorder::recorded, this, [this](const QString& path) { fileSource(path, 1); });
     presentModal(recorder);
   } else if (nsel_ == 4) {
     auto* multi = new MultiController;
-    multi->setDelegate(this);
+    connect(multi, &MultiController::joined, this, [this](const QString& path) { fileSource(path, 2); });
     presentModal(multi);
   }
 }
@@ -303,11 +303,11 @@ void MusicController::ondelete() {
               });
 }
 
-void MusicController::subevent(const QVariant& obj, int index) {
-  auto tab = fyrnel::tabForFilingIndex(index);
+void MusicController::fileSource(const QString& path, int filingIndex) {
+  auto tab = fyrnel::tabForFilingIndex(filingIndex);
   if (!tab) return;
-  const std::filesystem::path source = obj.toString().toStdString();
-  auto filed = fyrnel::fileNewMusic(source, index, std::time(nullptr));
+  const std::filesystem::path source = path.toStdString();
+  auto filed = fyrnel::fileNewMusic(source, filingIndex, std::time(nullptr));
   if (filed) {
     fyrnel::MusicItem item;
     item.type = *tab;
@@ -336,12 +336,12 @@ void MusicController::onapply() {
       muobj_ = fyrnel::MusicObj::noMusic();
     }
   }
-  if (delegate_ != nullptr) delegate_->bardone(this, music::kMusicChosen);
+  emit musicChosen(muobj_ ? *muobj_ : fyrnel::MusicObj::noMusic());
 }
 
 void MusicController::oncancel() {
   stopPreview();
-  if (delegate_ != nullptr) delegate_->barcancel(this);
+  emit cancelled();
 }
 
 void MusicController::badgeTapped(MusicCell* cell) {

@@ -3,15 +3,15 @@
 // songs, videos, recordings, joined audio; the last left out with nomulti),
 // one row per source with its length and licence badge, a preview of the
 // tapped row, add and delete for recordings and joined audio, and apply or
-// cancel reported to the delegate:
-//   bardone(this, 1)  apply; muobj() holds the new setting (the given one
-//                     when nothing was chosen)
-//   barcancel(this)   cancel
+// cancel reported:
+//   musicChosen(setting)  apply; muobj() holds it too (the given one when
+//                         nothing was chosen)
+//   cancelled()           cancel
 // The receiver closes the screen.
 //
 // Recordings come from the recorder and joined audio from the
-// multiple-audio screen (subevent index 1 or 2 with the new file's path);
-// they are filed under Documents/record/ or create/ and selected.
+// multiple-audio screen (their recorded and joined signals); they are filed
+// under Documents/record/ or create/ and selected.
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -23,7 +23,6 @@
 #include "audio/MusicItem.h"
 #include "audio/MusicObj.h"
 #include "music/MusicCell.h"
-#include "music/MusicDelegates.h"
 #include "strip/SLDTabBar.h"
 #include "widgets/Screen.h"
 
@@ -33,7 +32,6 @@ class MusicTableView;
 
 class MusicController : public Screen,
                         public SLDBarDelegate,
-                        public SubEventDelegate,
                         public MusicCellDelegate {
   Q_OBJECT
  public:
@@ -43,11 +41,9 @@ class MusicController : public Screen,
   // Set before the screen shows.
   void setNomulti(int nomulti) { nomulti_ = nomulti; }
   void setMuobj(const std::optional<fyrnel::MusicObj>& muobj);
-  void setDelegate(BarEvent* delegate) { delegate_ = delegate; }
 
   int nomulti() const { return nomulti_; }
   int nsel() const { return nsel_; }
-  BarEvent* delegate() const { return delegate_; }
   const std::optional<fyrnel::MusicObj>& muobj() const { return muobj_; }
   const std::optional<fyrnel::MusicItem>& cursel() const { return cursel_; }
   const std::vector<fyrnel::MusicItem>& ar() const { return ar_; }
@@ -71,8 +67,9 @@ class MusicController : public Screen,
   // Stops and drops the preview.
   void stopPreview();
 
-  // SubEventDelegate: a new recording (1) or joined file (2).
-  void subevent(const QVariant& obj, int index) override;
+  // A new source file: filing index 1 a recording, 2 a joined file (others
+  // are ignored); it is filed and selected.
+  void fileSource(const QString& path, int filingIndex);
   // SLDBarDelegate.
   int barButtonClicked(SLDTabBar* bar, qint64 ptr, int index) override;
   bool isButtonSelected(SLDTabBar* bar, int ind) override;
@@ -82,6 +79,10 @@ class MusicController : public Screen,
   void viewWillAppear() override;
   void viewDidAppear() override;
   void viewWillDisappear() override;
+
+ signals:
+  void musicChosen(const fyrnel::MusicObj& setting);
+  void cancelled();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -99,7 +100,6 @@ class MusicController : public Screen,
 
   int nomulti_ = 0;
   int nsel_ = -1;
-  BarEvent* delegate_ = nullptr;
   std::optional<fyrnel::MusicObj> muobj_;
   std::optional<fyrnel::MusicItem> cursel_;
   std::vector<fyrnel::MusicItem> ar_;

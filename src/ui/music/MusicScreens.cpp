@@ -7,26 +7,19 @@
 
 namespace music {
 
-MusicController* openMusicList(Screen* from, const std::optional<fyrnel::MusicObj>& current, BarEvent* delegate) {
+MusicController* openMusicList(Screen* from, const std::optional<fyrnel::MusicObj>& current) {
   ensureMediaBackend();
   auto* list = new MusicController;
   list->setMuobj(current);
-  list->setDelegate(delegate);
   from->presentModal(list);
   return list;
 }
 
-MuEditController* openMusicEditor(Screen* from, BarEvent* delegate, std::shared_ptr<fyrnel::FaceProj> project) {
+MuEditController* openMusicEditor(Screen* from, std::shared_ptr<fyrnel::FaceProj> project) {
   ensureMediaBackend();
   auto* editor = new MuEditController(std::move(project));
-  editor->setDelegate(delegate);
   from->presentModal(editor);
   return editor;
-}
-
-std::optional<fyrnel::MusicObj> chosenMusic(QObject* sender) {
-  if (auto* list = qobject_cast<MusicController*>(sender)) return list->muobj();
-  return std::nullopt;
 }
 
 void closeMusicScreen(QObject* sender, std::function<void()> completion) {

@@ -96,12 +96,11 @@ void TCScrubberSimple::mouseReleaseEvent(QMouseEvent* event) {
   mouseMoveEvent(event);
   const Part part = dragging_;
   dragging_ = Part::None;
-  if (delegate_ == nullptr) return;
   switch (part) {
-    case Part::Start: delegate_->ontm(st_, 1); break;
-    case Part::PlayHead: delegate_->ontm(playt_, 2); break;
-    case Part::End: delegate_->ontm(et_, 3); break;
-    case Part::Range: delegate_->ontm2(st_, et_); break;
+    case Part::Start: emit startMoved(st_); break;
+    case Part::PlayHead: emit playHeadMoved(playt_); break;
+    case Part::End: emit endMoved(et_); break;
+    case Part::Range: emit rangeMoved(st_, et_); break;
     case Part::None: break;
   }
 }

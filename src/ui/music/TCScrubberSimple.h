@@ -5,17 +5,8 @@
 // Time t lies at x = (width - 20) * t / duration + 10; a drag of dx moves a
 // time by duration * dx / (width - 20). N = floor((width - 20) / height) + 1
 // previews sit side by side, each (width - 20) / N wide. A drag ends with
-// ontm(start, 1), ontm(play head, 2), ontm(end, 3) or, for the whole range,
-// ontm2(start, end).
+// startMoved, playHeadMoved, endMoved or, for the whole range, rangeMoved.
 #include "music/ScrubberBase.h"
-
-class ScSimpleDelegate {
- public:
-  virtual ~ScSimpleDelegate() = default;
-  // ind: 1 start, 2 play head, 3 end.
-  virtual void ontm(float tm, int ind) = 0;
-  virtual void ontm2(float st, float et) = 0;
-};
 
 class TCScrubberSimple : public ScrubberBase {
   Q_OBJECT
@@ -23,8 +14,6 @@ class TCScrubberSimple : public ScrubberBase {
   enum class Part { None, Start, End, PlayHead, Range };
 
   explicit TCScrubberSimple(QWidget* parent = nullptr);
-
-  void setDelegate(ScSimpleDelegate* delegate) { delegate_ = delegate; }
 
   double xForTime(double t) const override;
   double timeForDx(double dx) const;
@@ -41,6 +30,12 @@ class TCScrubberSimple : public ScrubberBase {
 
   void setPlayTime(float t) override;
 
+ signals:
+  void startMoved(float seconds);
+  void playHeadMoved(float seconds);
+  void endMoved(float seconds);
+  void rangeMoved(float start, float end);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -48,7 +43,6 @@ class TCScrubberSimple : public ScrubberBase {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  ScSimpleDelegate* delegate_ = nullptr;
   Part dragging_ = Part::None;
   double pressX_ = 0;
   float pressSt_ = 0, pressEt_ = 0, pressPlay_ = 0;

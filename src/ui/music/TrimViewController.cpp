@@ -114,7 +114,10 @@ void TrimViewController::setup() {
   baudio_ = hasAudio && !hasVideo ? 1 : 0;
 
   sc_ = new TCScrubberSimple(this);
-  sc_->setDelegate(this);
+  connect(sc_, &TCScrubberSimple::startMoved, this, [this](float t) { ontm(t, 1); });
+  connect(sc_, &TCScrubberSimple::playHeadMoved, this, [this](float t) { ontm(t, 2); });
+  connect(sc_, &TCScrubberSimple::endMoved, this, [this](float t) { ontm(t, 3); });
+  connect(sc_, &TCScrubberSimple::rangeMoved, this, &TrimViewController::ontm2);
   rub_ = new TCScrubber(this);
   connect(rub_, &TCScrubber::draggingBegan, this, [this] {
     if (vview_ != nullptr) vview_->pause();
@@ -342,8 +345,7 @@ void TrimViewController::done() {
     if (st_ > 0.1f) st_ = et_ - 0.1f;
     else et_ = st_ + 0.1f;
   }
-  SubEventDelegate* delegate = delegate_;
-  if (delegate != nullptr) delegate->subevent(music::senderVariant(this), music::kTrimmedIndex);
+  emit rangeChanged(st_, et_, mode_);
   dismissModal();
 }
 

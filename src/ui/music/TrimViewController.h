@@ -9,8 +9,8 @@
 // keep / cut control (trimtype 0) or the title "Trim".
 //
 // "Done" stops the player, takes start, end and mode from the strip, widens
-// a range shorter than 0.1 s to 0.1 s, reports subevent(this, 10) and
-// closes; cancel only closes.
+// a range shorter than 0.1 s to 0.1 s, reports rangeChanged(start, end, mode)
+// and closes; cancel only closes.
 #include <QPixmap>
 #include <QPointer>
 
@@ -18,7 +18,6 @@
 #include <memory>
 
 #include "music/KivPlayerView.h"
-#include "music/MusicDelegates.h"
 #include "music/TCScrubber.h"
 #include "music/TCScrubberSimple.h"
 #include "platform/media/Asset.h"
@@ -28,7 +27,7 @@ class QLabel;
 class QPushButton;
 #include "widgets/SegmentedControl.h"
 
-class TrimViewController : public Screen, public ScSimpleDelegate, public KivPlayerDelegate {
+class TrimViewController : public Screen, public KivPlayerDelegate {
   Q_OBJECT
  public:
   explicit TrimViewController(QWidget* parent = nullptr);
@@ -38,7 +37,6 @@ class TrimViewController : public Screen, public ScSimpleDelegate, public KivPla
   void setAsset(std::shared_ptr<const fyrnel::media::Asset> asset);
   void setRange(float st, float et, int mode);
   void setTrimtype(int trimtype) { trimtype_ = trimtype; }
-  void setDelegate(SubEventDelegate* delegate) { delegate_ = delegate; }
   // The picture the player shows for audio.
   void setImg(const QPixmap& img) { img_ = img; }
 
@@ -78,9 +76,10 @@ class TrimViewController : public Screen, public ScSimpleDelegate, public KivPla
   // "< %.1f s >" with what remains in the mode.
   static QString keptText(float st, float et, int mode, float length);
 
-  // ScSimpleDelegate.
-  void ontm(float tm, int ind) override;
-  void ontm2(float st, float et) override;
+  // A handle of the whole-source strip was dropped: ind 1 start, 2 play
+  // head, 3 end; or the whole range was moved.
+  void ontm(float tm, int ind);
+  void ontm2(float st, float et);
   // KivPlayerDelegate.
   void canStartPlaying(KivPlayerView* player) override;
   void currentPlayerTimeLengh(KivPlayerView* player, double seconds) override;
@@ -88,6 +87,10 @@ class TrimViewController : public Screen, public ScSimpleDelegate, public KivPla
 
   void viewWillAppear() override;
   void viewWillDisappear() override;
+
+ signals:
+  // "Done": the part chosen (seconds) and the mode (0 keep, 1 cut).
+  void rangeChanged(float start, float end, int mode);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -100,7 +103,6 @@ class TrimViewController : public Screen, public ScSimpleDelegate, public KivPla
   void playheadMoved(float t);
 
   std::shared_ptr<const fyrnel::media::Asset> asset_;
-  SubEventDelegate* delegate_ = nullptr;
   float st_ = 0, et_ = 0;
   int mode_ = 0;
   int trimtype_ = 0;

@@ -98,14 +98,14 @@ class EditorKeysTest : public QObject {
     // What the strip shows, what the project holds and what is on disk.
     auto state = [&] {
       QStringList out;
-      for (const auto& face : e->document().faces()) out << QString("%1:%2").arg(QString::fromStdString(*face->gurl)).arg(face->flip1);
+      for (const auto& face : e->document().faces()) out << QString("%1:%2").arg(QString::fromStdString(face->gurl.value_or("-"))).arg(face->flip1);
       QStringList strip;
       for (int i = 0; i < e->faceStrip()->itemCount(); ++i) {
         auto face = std::static_pointer_cast<fyrnel::FaceItem>(e->faceStrip()->itemAt(i)->info()->obj);
-        strip << QString::fromStdString(*face->gurl);
+        strip << QString::fromStdString(face->gurl.value_or("-"));
       }
       QStringList stored;
-      for (const auto& face : edtest::storedProject(name)->ar) stored << QString("%1:%2").arg(QString::fromStdString(*face->gurl)).arg(face->flip1);
+      for (const auto& face : edtest::storedProject(name)->ar) stored << QString("%1:%2").arg(QString::fromStdString(face->gurl.value_or("-"))).arg(face->flip1);
       return out.join(' ') + " | " + strip.join(' ') + " | " + stored.join(' ');
     };
     const QString before = state();

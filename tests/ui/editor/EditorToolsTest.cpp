@@ -66,8 +66,7 @@ class EditorToolsTest : public QObject {
     e->barButtonClicked(e->toolBar(), CaptureViewController::kToolMusic, 3);
     auto* list = presentedTop<MusicController>(w);
     QVERIFY(list != nullptr);
-    list->setMuobj(track("A01_Sunny Steps.mp4"));
-    e->bardone(list, 1);
+    emit list->musicChosen(track("A01_Sunny Steps.mp4"));  // "Done" on that track
     QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
     QVERIFY(e->document().musicReady());
     QVERIFY(e->musicPlayer() != nullptr);

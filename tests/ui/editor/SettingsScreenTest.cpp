@@ -110,6 +110,7 @@ class SettingsScreenTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 2), edtest::bandedFace(Qt::blue, Qt::blue, 1, 2)});
+    const int edits = e->document().undoStack().count();
     FaceSettingViewController* s = openSettings(w);
     QVERIFY(s->table()->tap(S::kTimingSection, 1));
     auto* panel = qobject_cast<SliderViewController*>(BottomPanel::current(s)->content());
@@ -126,8 +127,8 @@ class SettingsScreenTest : public QObject {
     QVERIFY(w.stack()->bar()->tapRight());
     QCOMPARE(fyrnel::currentKeepTime(), 2.25f);
     for (const auto& f : e->document().recordPtr()->ar) QCOMPARE(f->stillTime, 1.0f);
-    QVERIFY(!e->document().isModified());
-    QVERIFY(!e->document().name());  // nothing changed, nothing written
+    QCOMPARE(e->document().undoStack().count(), edits);  // the project is not edited
+    QVERIFY(!e->document().name());  // nothing written
   }
 
   // The switch writes through at once; Cancel keeps everything else.

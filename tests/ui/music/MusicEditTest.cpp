@@ -72,7 +72,7 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = builtInProject();
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, project);
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     QCOMPARE(stage.top(), editor);
     QCOMPARE(editor->title(), QString("Edit Music"));
     QCOMPARE(editor->tt()->itemnum(), 4);
@@ -108,7 +108,7 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = builtInProject();
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, project);
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     editor->tt()->selectItem(2, 1);
     QCOMPARE(editor->panel(), 1);
     QCOMPARE(editor->panelLabel()->text(), QString("Vol: 0.0 db"));
@@ -137,7 +137,7 @@ class MusicEditTest : public QObject {
     Recorder rec;
     auto project = builtInProject();
     project->muobj->fadein = 1.5f;
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, project);
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     const auto first = editor->player()->myass();
     for (int entry = 1; entry <= 3; ++entry) {
       editor->tt()->selectItem(entry, 1);
@@ -168,7 +168,7 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = builtInProject();
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, project);
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     QVERIFY(uitest::waitFor([&] { return editor->player()->isReady(); }, 20000));
     editor->currentPlayerTimeLengh(editor->player(), 21.4);
     editor->tt()->selectItem(3, 1);
@@ -195,7 +195,7 @@ class MusicEditTest : public QObject {
   void panelsGrowInAndTheChangeAppliesAfterTheyHaveGone() {
     Stage stage;
     Recorder rec;
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, builtInProject());
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
     ui::setAnimationsEnabled(true);
     editor->tt()->selectItem(1, 1);
     MusicPanel* panel = editor->openPanel();
@@ -219,7 +219,7 @@ class MusicEditTest : public QObject {
   void playerReportsMoveTheSliderAndTheLabels() {
     Stage stage;
     Recorder rec;
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, builtInProject());
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
     KivPlayerView* player = editor->player();
     editor->bufferTimeLengh(player, 0);
     QCOMPARE(editor->textRight()->text(), QString("--:--"));
@@ -247,7 +247,7 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = projectWith(3, "gone.m4a");
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, project);
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     QVERIFY(editor->player()->myass() == nullptr);
     editor->onplay();
     QVERIFY(!editor->player()->isPlaying());
@@ -269,7 +269,7 @@ class MusicEditTest : public QObject {
     QVERIFY(makeTone(file, 440, 0.6));
     Stage stage;
     Recorder rec;
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, projectWith(3, "short.m4a"));
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, projectWith(3, "short.m4a")));
     QVERIFY(uitest::waitFor([&] { return editor->player()->isReady(); }, 20000));
     QCOMPARE(editor->textRight()->text(), QString("0:00"));
     editor->onplay();
@@ -283,7 +283,7 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = stairsProject();
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, project);
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     TrimViewController* trim = openTrim(stage, editor);
     QVERIFY(trim != nullptr);
     QVERIFY(near(trim->duration(), 60.0, 0.05));
@@ -352,7 +352,7 @@ class MusicEditTest : public QObject {
       Recorder rec;
       project->muobj->st = c.st;
       project->muobj->et = c.et;
-      MuEditController* editor = music::openMusicEditor(stage.root, &rec, project);
+      MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
       TrimViewController* trim = openTrim(stage, editor);
       QVERIFY(trim != nullptr);
       TCScrubberSimple* sc = trim->sc();
@@ -373,7 +373,7 @@ class MusicEditTest : public QObject {
   void scrubbersMapTimesAndFollowEachOther() {
     Stage stage;
     Recorder rec;
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, stairsProject());
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, stairsProject()));
     TrimViewController* trim = openTrim(stage, editor);
     TCScrubberSimple* sc = trim->sc();
     TCScrubber* rub = trim->rub();
@@ -423,7 +423,7 @@ class MusicEditTest : public QObject {
   void trimScreenOnABuiltInTrackDrawsItsWaveform() {
     Stage stage;
     Recorder rec;
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, builtInProject());
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
     TrimViewController* trim = openTrim(stage, editor);
     QVERIFY(trim != nullptr);
     QVERIFY(uitest::waitFor([&] { return trim->sc()->hasPreviews() && trim->rub()->hasPreviews(); }, 20000));
@@ -459,7 +459,7 @@ class MusicEditTest : public QObject {
                        .arg(QString::fromStdString(movie.string()))));
     Stage stage;
     Recorder rec;
-    MuEditController* editor = music::openMusicEditor(stage.root, &rec, projectWith(2, movie.string()));
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, projectWith(2, movie.string())));
     TrimViewController* trim = openTrim(stage, editor);
     QVERIFY(trim != nullptr);
     QCOMPARE(trim->baudio(), 0);

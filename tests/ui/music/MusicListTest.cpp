@@ -61,7 +61,7 @@ class MusicListTest : public QObject {
   void builtInTracksShowTheirNamesLengthsAndTheChosenOne() {
     Stage stage;
     Recorder rec;
-    MusicController* list = music::openMusicList(stage.root, musicOf(0, "A06_Morning Snowflake.mp4"), &rec);
+    MusicController* list = rec.listenTo(music::openMusicList(stage.root, musicOf(0, "A06_Morning Snowflake.mp4")));
     QCOMPARE(stage.top(), list);
     QCOMPARE(list->nsel(), 0);
     QCOMPARE(list->toolbar()->itemnum(), 5);
@@ -127,7 +127,7 @@ class MusicListTest : public QObject {
     QVERIFY(makeSilentVideo(fyrnel::videosFolder() / "silent.mp4", 1.0));
     Stage stage;
     Recorder rec;
-    MusicController* list = music::openMusicList(stage.root, fyrnel::MusicObj::noMusic(), &rec);
+    MusicController* list = rec.listenTo(music::openMusicList(stage.root, fyrnel::MusicObj::noMusic()));
     list->toolbar()->selectItem(1, 1);
     QCOMPARE(list->nsel(), 1);
     QCOMPARE(list->ar().size(), std::size_t(1));
@@ -164,8 +164,8 @@ class MusicListTest : public QObject {
     Stage stage;
     Recorder rec;
     std::optional<fyrnel::MusicObj> chosen;
-    rec.onDone = [&](QObject* s, int) { chosen = music::chosenMusic(s); };
-    MusicController* list = music::openMusicList(stage.root, musicOf(1, "/nowhere/x.mp3"), &rec);
+    rec.onDone = [&](QObject* s, int) { chosen = qobject_cast<MusicController*>(s)->muobj(); };
+    MusicController* list = rec.listenTo(music::openMusicList(stage.root, musicOf(1, "/nowhere/x.mp3")));
     QCOMPARE(list->nsel(), 1);
     list->doev(0);
     QVERIFY(list->audioplayer() != nullptr);
@@ -189,7 +189,7 @@ class MusicListTest : public QObject {
   void recordingsTabOpensTheRecorderWhenEmptyAndTheMicAlertShowsWithoutAnInput() {
     Stage stage;
     Recorder rec;
-    MusicController* list = music::openMusicList(stage.root, musicOf(3, "2020-01-01-00-00-00.m4a"), &rec);
+    MusicController* list = rec.listenTo(music::openMusicList(stage.root, musicOf(3, "2020-01-01-00-00-00.m4a")));
     QCOMPARE(list->nsel(), 3);
     QCOMPARE(list->toolbar()->curItem(), 3);
     QVERIFY(list->titleView() != nullptr);
@@ -251,14 +251,14 @@ class MusicListTest : public QObject {
     QVERIFY(makeTone(fyrnel::paths::documentsDir() / "record" / "2001-01-01-00-00-00.m4a", 500, 1.0));
     Stage stage;
     Recorder rec;
-    MusicController* list = music::openMusicList(stage.root, musicOf(3, "2001-01-01-00-00-00.m4a"), &rec);
+    MusicController* list = rec.listenTo(music::openMusicList(stage.root, musicOf(3, "2001-01-01-00-00-00.m4a")));
     QCOMPARE(stage.top(), list);  // not empty: no recorder
     QCOMPARE(list->ar().size(), std::size_t(1));
 
     // What the recorder hands over is moved under a time name and selected.
     const fs::path take = KivAudioRecorder::oaname(0).toStdString();
     QVERIFY(makeTone(take, 700, 1.0));
-    list->subevent(QString::fromStdString(take.string()), 1);
+    list->fileSource(QString::fromStdString(take.string()), 1);
     QVERIFY(!fs::exists(take));
     QCOMPARE(list->ar().size(), std::size_t(2));
     QVERIFY(list->cursel().has_value());
@@ -288,7 +288,7 @@ class MusicListTest : public QObject {
     QVERIFY(Alert::current(stage.window) == nullptr);
     // An index other than 1 or 2 is ignored.
     QVERIFY(makeTone(take, 700, 0.5));
-    list->subevent(QString::fromStdString(take.string()), 7);
+    list->fileSource(QString::fromStdString(take.string()), 7);
     QVERIFY(fs::exists(take));
     QCOMPARE(list->ar().size(), std::size_t(1));
   }
@@ -298,7 +298,7 @@ class MusicListTest : public QObject {
     QVERIFY(makeTone(fyrnel::songsFolder() / "two.m4a", 880, 2.0));
     Stage stage;
     Recorder rec;
-    MusicController* list = music::openMusicList(stage.root, musicOf(4, "none.m4a"), &rec);
+    MusicController* list = rec.listenTo(music::openMusicList(stage.root, musicOf(4, "none.m4a")));
     QCOMPARE(list->nsel(), 4);
     auto* multi = stage.topAs<MultiController>();
     QVERIFY2(multi != nullptr, "an empty joined-audio tab opens the join screen at once");

@@ -12,22 +12,37 @@
 
 namespace musictest {
 
-void Recorder::bardone(QObject* sender, int ind) {
-  reports.append({Report::Done, sender, ind, {}});
+MusicController* Recorder::listenTo(MusicController* list) {
+  QObject::connect(list, &MusicController::musicChosen, list,
+                   [this, list](const fyrnel::MusicObj& music) { done(list, 1, music); });
+  QObject::connect(list, &MusicController::cancelled, list, [this, list] { cancel(list); });
+  return list;
+}
+
+MuEditController* Recorder::listenTo(MuEditController* editor) {
+  QObject::connect(editor, &MuEditController::musicEdited, editor, [this, editor](const fyrnel::MusicObj& music) {
+    if (editor->project()) editor->project()->muobj = music;
+    done(editor, 2, music);
+  });
+  QObject::connect(editor, &MuEditController::cancelled, editor, [this, editor] { cancel(editor); });
+  return editor;
+}
+
+void Recorder::done(QObject* sender, int ind, const fyrnel::MusicObj& music) {
+  reports.append({Report::Done, sender, ind, music});
   if (onDone) onDone(sender, ind);
   if (closeOnReport) {
     if (auto* s = qobject_cast<Screen*>(sender)) s->dismissModal();
   }
 }
 
-void Recorder::barcancel(QObject* sender) {
-  reports.append({Report::Cancel, sender, 0, {}});
+void Recorder::cancel(QObject* sender) {
+  reports.append({Report::Cancel, sender, 0, std::nullopt});
   if (closeOnReport) {
     if (auto* s = qobject_cast<Screen*>(sender)) s->dismissModal();
   }
 }
 
-void Recorder::subevent(const QVariant& obj, int index) { reports.append({Report::Sub, nullptr, index, obj}); }
 
 Stage::Stage() {
   ui::setAnimationsEnabled(false);

@@ -11,29 +11,33 @@
 #include <filesystem>
 #include <memory>
 
-#include "music/MusicDelegates.h"
+#include "audio/MusicObj.h"
+#include "music/MuEditController.h"
+#include "music/MusicController.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/Screen.h"
 
 namespace musictest {
 
 struct Report {
-  enum Kind { Done, Cancel, Sub } kind;
+  enum Kind { Done, Cancel } kind;
   QPointer<QObject> sender;
-  int index = 0;
-  QVariant obj;
+  int index = 0;  // 1 a choice from the music list, 2 an edit
+  std::optional<fyrnel::MusicObj> music;
 };
 
 // Records every report; closes the reporting screen like the editor does
-// when `closeOnReport` is set.
-class Recorder : public BarEvent, public SubEventDelegate {
+// when `closeOnReport` is set. An edited setting is written into the
+// project, as the editor's document does.
+class Recorder {
  public:
-  void bardone(QObject* sender, int ind) override;
-  void barcancel(QObject* sender) override;
-  void subevent(const QVariant& obj, int index) override;
+  MusicController* listenTo(MusicController* list);
+  MuEditController* listenTo(MuEditController* editor);
+  void done(QObject* sender, int ind, const fyrnel::MusicObj& music);
+  void cancel(QObject* sender);
   QList<Report> reports;
   bool closeOnReport = true;
-  // Called during bardone, before the screen closes.
+  // Called on a report of a choice or an edit, before the screen closes.
   std::function<void(QObject*, int)> onDone;
 };
 
