@@ -105,7 +105,8 @@ class EditorKeysTest : public QObject {
         strip << QString::fromStdString(face->gurl.value_or("-"));
       }
       QStringList stored;
-      for (const auto& face : edtest::storedProject(name)->ar) stored << QString("%1:%2").arg(QString::fromStdString(face->gurl.value_or("-"))).arg(face->flip1);
+      const auto project = edtest::storedProject(name);  // kept alive over the loop
+      for (const auto& face : project->ar) stored << QString("%1:%2").arg(QString::fromStdString(face->gurl.value_or("-"))).arg(face->flip1);
       return out.join(' ') + " | " + strip.join(' ') + " | " + stored.join(' ');
     };
     const QString before = state();
