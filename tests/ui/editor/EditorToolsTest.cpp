@@ -168,6 +168,7 @@ class EditorToolsTest : public QObject {
     QVERIFY(browser != nullptr);
     // "+": a new, empty project; the browser closes.
     edtest::giveFaces(w.editor(), edtest::galleryFaces(2));
+    QVERIFY(w.editor()->saveProject());  // saved work: no question before the new project
     browser->onedit();
     QVERIFY(uitest::waitFor([&] { return w.stack()->presentedStack() == nullptr; }));
     QVERIFY(w.editor()->document().recordPtr()->ar.empty());
