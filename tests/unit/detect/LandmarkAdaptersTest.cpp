@@ -100,8 +100,7 @@ class LandmarkDetection : public ::testing::Test {
   void SetUp() override {
     auto photos = londonPhotos();
     if (photos.empty()) GTEST_SKIP() << "no London photos";
-    int ox = 0, oy = 0, faces = 0;
-    region_ = findFaceRegion(Image::fromFile(photos.front()), faceCascade(), &ox, &oy, &faces);
+    region_ = Image::fromPixels(faceCrop(photos.front()));
     ASSERT_TRUE(region_);
   }
   Image region_;
