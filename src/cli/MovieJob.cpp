@@ -52,11 +52,7 @@ class NullUi : public ExportUi {
 };
 
 // Copies a finished file next to its destination and renames it into place.
-bool deliver(const fs::path& from, const fs::path& to) {
-  auto bytes = readWholeFile(from, std::size_t{8} << 30);
-  if (!bytes) return false;
-  return writeFileAtomic(to, *bytes);
-}
+bool deliver(const fs::path& from, const fs::path& to) { return copyFileAtomic(from, to); }
 
 }  // namespace
 

@@ -113,78 +113,145 @@ bool span(const Triangle& t, int row, int width, int& first, int& end) {
   return first < end;
 }
 
-// Bilinear sample at picture position (x, y), edge pixels repeated, added
-// times `weight` into rgb.
-inline void sampleInto(const MorphSource& s, float x, float y, float weight, float* rgb) {
-  x = std::clamp(x, -0.5f, static_cast<float>(s.width()) - 0.5f);
-  y = std::clamp(y, -0.5f, static_cast<float>(s.height()) - 0.5f);
-  const float fx0 = std::floor(x), fy0 = std::floor(y);
-  const int ix = static_cast<int>(fx0), iy = static_cast<int>(fy0);
-  const float fx = x - fx0, fy = y - fy0;
-  const std::uint32_t* r0 = s.row(iy) + ix;
-  const std::uint32_t* r1 = s.row(iy + 1) + ix;
-  const float w00 = (1.0f - fx) * (1.0f - fy) * weight, w01 = fx * (1.0f - fy) * weight;
-  const float w10 = (1.0f - fx) * fy * weight, w11 = fx * fy * weight;
-  const std::uint32_t p00 = r0[0], p01 = r0[1], p10 = r1[0], p11 = r1[1];
-  // BGRX in memory: blue in the low byte.
-  for (int c = 0; c < 3; ++c) {
-    const int shift = 8 * (2 - c);  // r, g, b
-    rgb[c] += static_cast<float>((p00 >> shift) & 255u) * w00 + static_cast<float>((p01 >> shift) & 255u) * w01 +
-              static_cast<float>((p10 >> shift) & 255u) * w10 + static_cast<float>((p11 >> shift) & 255u) * w11;
+// Blends two BGRX pixels, two channels at a time in 16-bit lanes:
+// a * (256 - f) / 256 + b * f / 256, rounded, f in 0..255.
+inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  const std::uint32_t g = 256u - f;
+  const std::uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+  const std::uint32_t ga = ((((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u)) & 0xFF00FF00u;
+  return rb | ga;
+}
+
+// A source picture read through fixed-point coordinates (16.16, pixel
+// centres at whole numbers), with 8-bit fractions as GL's samplers use.
+struct Sampler {
+  const std::uint32_t* origin = nullptr;  // pixel (0, 0)
+  std::ptrdiff_t stride = 0;              // pixels per row
+  std::int32_t maxX = 0, maxY = 0;        // (width - 0.5) and (height - 0.5), fixed point
+
+  explicit Sampler(const MorphSource* s) {
+    if (s == nullptr || s->width() <= 0) return;
+    origin = s->row(0);
+    stride = s->row(1) - s->row(0);
+    maxX = (s->width() << 16) - 32768;
+    maxY = (s->height() << 16) - 32768;
+  }
+  bool inside(std::int64_t x, std::int64_t y) const { return x >= -32768 && x <= maxX && y >= -32768 && y <= maxY; }
+  std::uint32_t at(std::int32_t x, std::int32_t y) const {
+    const std::uint32_t* p = origin + (y >> 16) * stride + (x >> 16);
+    const std::uint32_t fx = (static_cast<std::uint32_t>(x) >> 8) & 255u;
+    const std::uint32_t fy = (static_cast<std::uint32_t>(y) >> 8) & 255u;
+    return lerp(lerp(p[0], p[1], fx), lerp(p[stride], p[stride + 1], fx), fy);
+  }
+  std::uint32_t clamped(std::int32_t x, std::int32_t y) const {
+    return at(std::clamp(x, -32768, maxX), std::clamp(y, -32768, maxY));
+  }
+};
+
+// A source's position at the frame pixel (x, y), fixed point, and its step
+// along the row.
+struct Walk {
+  std::int64_t x, y, dx, dy;
+};
+inline Walk walkFrom(const Affine& m, int x, int row) {
+  const double xc = x + 0.5, yc = row + 0.5;
+  return {std::llround((m.x0 + static_cast<double>(m.xx) * xc + static_cast<double>(m.xy) * yc) * 65536.0),
+          std::llround((m.y0 + static_cast<double>(m.yx) * xc + static_cast<double>(m.yy) * yc) * 65536.0),
+          std::llround(static_cast<double>(m.xx) * 65536.0), std::llround(static_cast<double>(m.yx) * 65536.0)};
+}
+
+// Whether the walk stays inside the picture (edge pixels repeated) over n pixels.
+inline bool staysInside(const Sampler& s, const Walk& w, int n) {
+  const std::int64_t last = n - 1;
+  return s.inside(w.x, w.y) && s.inside(w.x + w.dx * last, w.y + w.dy * last);
+}
+
+inline std::int32_t clampFixed(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+// One span of a triangle into the row of BGRX pixels.
+void fillSpan(std::uint32_t* line, const Triangle& t, const Sampler& a, const Sampler& b, bool useA, bool useB,
+              std::uint32_t mixB, int row, int first, int end) {
+  const int n = end - first;
+  std::uint32_t* out = line + first;
+  if (useA && !useB) {
+    const Walk w = walkFrom(t.a, first, row);
+    if (staysInside(a, w, n)) {
+      std::int32_t x = static_cast<std::int32_t>(w.x), y = static_cast<std::int32_t>(w.y);
+      const auto dx = static_cast<std::int32_t>(w.dx), dy = static_cast<std::int32_t>(w.dy);
+      for (int i = 0; i < n; ++i, x += dx, y += dy) out[i] = a.at(x, y);
+    } else {
+      for (int i = 0; i < n; ++i) out[i] = a.clamped(clampFixed(w.x + w.dx * i), clampFixed(w.y + w.dy * i));
+    }
+    return;
+  }
+  if (useB && !useA) {
+    const Walk w = walkFrom(t.b, first, row);
+    if (staysInside(b, w, n)) {
+      std::int32_t x = static_cast<std::int32_t>(w.x), y = static_cast<std::int32_t>(w.y);
+      const auto dx = static_cast<std::int32_t>(w.dx), dy = static_cast<std::int32_t>(w.dy);
+      for (int i = 0; i < n; ++i, x += dx, y += dy) out[i] = b.at(x, y);
+    } else {
+      for (int i = 0; i < n; ++i) out[i] = b.clamped(clampFixed(w.x + w.dx * i), clampFixed(w.y + w.dy * i));
+    }
+    return;
+  }
+  if (!useA && !useB) return;
+  const Walk wa = walkFrom(t.a, first, row), wb = walkFrom(t.b, first, row);
+  if (staysInside(a, wa, n) && staysInside(b, wb, n)) {
+    std::int32_t ax = static_cast<std::int32_t>(wa.x), ay = static_cast<std::int32_t>(wa.y);
+    std::int32_t bx = static_cast<std::int32_t>(wb.x), by = static_cast<std::int32_t>(wb.y);
+    const auto adx = static_cast<std::int32_t>(wa.dx), ady = static_cast<std::int32_t>(wa.dy);
+    const auto bdx = static_cast<std::int32_t>(wb.dx), bdy = static_cast<std::int32_t>(wb.dy);
+    for (int i = 0; i < n; ++i, ax += adx, ay += ady, bx += bdx, by += bdy) {
+      out[i] = lerp(a.at(ax, ay), b.at(bx, by), mixB);
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      out[i] = lerp(a.clamped(clampFixed(wa.x + wa.dx * i), clampFixed(wa.y + wa.dy * i)),
+                    b.clamped(clampFixed(wb.x + wb.dx * i), clampFixed(wb.y + wb.dy * i)), mixB);
+    }
   }
 }
 
-template <bool kUseA, bool kUseB>
-void fillSpan(float* rgb, const Triangle& t, const MorphSource* a, const MorphSource* b, float alpha, int row,
-              int first, int end) {
-  const float yc = static_cast<float>(row) + 0.5f;
-  const float ax0 = t.a.x0 + t.a.xy * yc, ay0 = t.a.y0 + t.a.yy * yc;
-  const float bx0 = t.b.x0 + t.b.xy * yc, by0 = t.b.y0 + t.b.yy * yc;
-  const float beta = 1.0f - alpha;
-  for (int x = first; x < end; ++x) {
-    const float xc = static_cast<float>(x) + 0.5f;
-    float* p = rgb + 3 * x;
-    p[0] = p[1] = p[2] = 0.0f;
-    if constexpr (kUseA) sampleInto(*a, ax0 + t.a.xx * xc, ay0 + t.a.yx * xc, kUseB ? alpha : 1.0f, p);
-    if constexpr (kUseB) sampleInto(*b, bx0 + t.b.xx * xc, by0 + t.b.yx * xc, kUseA ? beta : 1.0f, p);
-  }
-}
+// BT.709 limited range in 16-bit fixed point, from 8-bit R, G, B.
+constexpr std::int32_t kYr = 11966, kYg = 40254, kYb = 4064;
+constexpr std::int32_t kUr = -6596, kUg = -22189, kUb = 28784;
+constexpr std::int32_t kVr = 28784, kVg = -26145, kVb = -2639;
 
-inline std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
+inline std::uint8_t clampByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-// BT.709, limited range, from RGB of 0..255.
-inline float lumaOf(float r, float g, float b) {
-  return 16.0f + (0.2126f * r + 0.7152f * g + 0.0722f * b) * (219.0f / 255.0f);
-}
-inline float cbOf(float r, float g, float b) {
-  return 128.0f + (-0.114572f * r - 0.385428f * g + 0.5f * b) * (224.0f / 255.0f);
-}
-inline float crOf(float r, float g, float b) {
-  return 128.0f + (0.5f * r - 0.454153f * g - 0.045847f * b) * (224.0f / 255.0f);
-}
-
-// Rows [top, top + rows) of the float RGB chunk into the frame's planes.
-void convertChunk(YuvFrame& out, const float* rgb, int top, int rows) {
+// Rows [top, top + rows) of the BGRX chunk into the frame's planes.
+void convertChunk(YuvFrame& out, const std::uint32_t* bgrx, int top, int rows) {
   const int w = out.width;
   for (int r = 0; r < rows; ++r) {
-    const float* src = rgb + static_cast<std::size_t>(r) * 3 * static_cast<std::size_t>(w);
+    const std::uint32_t* src = bgrx + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
     std::uint8_t* y = out.y() + static_cast<std::size_t>(top + r) * static_cast<std::size_t>(w);
-    for (int x = 0; x < w; ++x) y[x] = toByte(lumaOf(src[3 * x], src[3 * x + 1], src[3 * x + 2]));
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = src[x];
+      const std::int32_t red = static_cast<std::int32_t>((p >> 16) & 255u);
+      const std::int32_t green = static_cast<std::int32_t>((p >> 8) & 255u);
+      const std::int32_t blue = static_cast<std::int32_t>(p & 255u);
+      y[x] = static_cast<std::uint8_t>(16 + ((kYr * red + kYg * green + kYb * blue + 32768) >> 16));
+    }
   }
   const int cw = out.chromaWidth();
   for (int r = 0; r + 1 < rows; r += 2) {
-    const float* s0 = rgb + static_cast<std::size_t>(r) * 3 * static_cast<std::size_t>(w);
-    const float* s1 = s0 + 3 * static_cast<std::size_t>(w);
+    const std::uint32_t* s0 = bgrx + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
+    const std::uint32_t* s1 = s0 + w;
     const std::size_t offset = static_cast<std::size_t>((top + r) / 2) * static_cast<std::size_t>(cw);
     std::uint8_t* u = out.u() + offset;
     std::uint8_t* v = out.v() + offset;
     for (int x = 0; x < cw; ++x) {
-      const int i = 6 * x;
-      const float red = 0.25f * (s0[i] + s0[i + 3] + s1[i] + s1[i + 3]);
-      const float green = 0.25f * (s0[i + 1] + s0[i + 4] + s1[i + 1] + s1[i + 4]);
-      const float blue = 0.25f * (s0[i + 2] + s0[i + 5] + s1[i + 2] + s1[i + 5]);
-      u[x] = toByte(cbOf(red, green, blue));
-      v[x] = toByte(crOf(red, green, blue));
+      const std::uint32_t p0 = s0[2 * x], p1 = s0[2 * x + 1], p2 = s1[2 * x], p3 = s1[2 * x + 1];
+      // Sums of four: each channel's pair of lanes holds at most 4 * 255.
+      const std::uint32_t rb = (p0 & 0x00FF00FFu) + (p1 & 0x00FF00FFu) + (p2 & 0x00FF00FFu) + (p3 & 0x00FF00FFu);
+      const std::uint32_t g = ((p0 >> 8) & 255u) + ((p1 >> 8) & 255u) + ((p2 >> 8) & 255u) + ((p3 >> 8) & 255u);
+      const auto red = static_cast<std::int32_t>(rb >> 16), blue = static_cast<std::int32_t>(rb & 0xFFFFu);
+      const auto green = static_cast<std::int32_t>(g);
+      u[x] = clampByte(128 + ((kUr * red + kUg * green + kUb * blue + (1 << 17)) >> 18));
+      v[x] = clampByte(128 + ((kVr * red + kVg * green + kVb * blue + (1 << 17)) >> 18));
     }
   }
 }
@@ -196,33 +263,30 @@ void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, con
   if (out.width <= 0 || out.height <= 0 || out.data.size() != out.lumaSize() + 2 * out.chromaSize()) return;
   const bool useA = alpha > 0.0f && a != nullptr && a->width() > 0;
   const bool useB = alpha < 1.0f && b != nullptr && b->width() > 0;
+  // Picture B's share in 1/256, as an 8-bit blend.
+  const auto mixB = static_cast<std::uint32_t>(std::clamp(std::lround((1.0f - alpha) * 256.0f), 0L, 255L));
+  const Sampler sa(useA ? a : nullptr), sb(useB ? b : nullptr);
   const std::vector<Triangle> tris = setUp(out.width, out.height, a, meshA, b, meshB, destination);
   const int chunks = (out.height + kChunkRows - 1) / kChunkRows;
   std::atomic<int> next{0};
 
   auto work = [&] {
-    std::vector<float> rgb(static_cast<std::size_t>(kChunkRows) * 3 * static_cast<std::size_t>(out.width));
+    std::vector<std::uint32_t> bgrx(static_cast<std::size_t>(kChunkRows) * static_cast<std::size_t>(out.width));
     for (int chunk = next.fetch_add(1); chunk < chunks; chunk = next.fetch_add(1)) {
       const int top = chunk * kChunkRows;
       const int rows = std::min(kChunkRows, out.height - top);
-      std::fill(rgb.begin(), rgb.end(), 0.0f);
+      std::fill(bgrx.begin(), bgrx.end(), 0u);
       for (const Triangle& t : tris) {
         if (t.rowLast < top || t.rowFirst >= top + rows) continue;
         const int from = std::max(t.rowFirst, top), to = std::min(t.rowLast, top + rows - 1);
         for (int row = from; row <= to; ++row) {
           int first = 0, end = 0;
           if (!span(t, row, out.width, first, end)) continue;
-          float* line = rgb.data() + static_cast<std::size_t>(row - top) * 3 * static_cast<std::size_t>(out.width);
-          if (useA && useB) {
-            fillSpan<true, true>(line, t, a, b, alpha, row, first, end);
-          } else if (useA) {
-            fillSpan<true, false>(line, t, a, b, alpha, row, first, end);
-          } else if (useB) {
-            fillSpan<false, true>(line, t, a, b, alpha, row, first, end);
-          }
+          std::uint32_t* line = bgrx.data() + static_cast<std::size_t>(row - top) * static_cast<std::size_t>(out.width);
+          fillSpan(line, t, sa, sb, useA, useB, mixB, row, first, end);
         }
       }
-      convertChunk(out, rgb.data(), top, rows);
+      convertChunk(out, bgrx.data(), top, rows);
     }
   };
 
