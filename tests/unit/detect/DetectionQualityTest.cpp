@@ -39,7 +39,7 @@ double relativeError(const std::vector<cv::Point2f>& found, const std::vector<cv
 
 TEST(DetectionQuality, LondonPortraitsAreFoundWithAccurateLandmarks) {
   auto photos = londonPhotos();
-  if (photos.empty()) GTEST_SKIP() << "no London photos in " << londonDir();
+  ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
   ASSERT_GE(photos.size(), 20u);
 
   double sum = 0;
@@ -83,7 +83,7 @@ TEST(DetectionQuality, TiltedPortraitsAreFound) {
   // for the even ones, the other way for the odd ones) on a canvas that holds
   // the whole turned photo; the template is turned with it.
   auto photos = londonPhotos();
-  if (photos.empty()) GTEST_SKIP() << "no London photos in " << londonDir();
+  ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
   constexpr std::size_t kPhotos = 5;
   double worst = 0;
   for (std::size_t n = 0; n < kPhotos; ++n) {
@@ -122,7 +122,7 @@ TEST(DetectionQuality, DetectionsAtTheSameTimeGiveTheSameResults) {
   // The shared model is only read: two threads detecting at once find what
   // one thread finds alone.
   auto photos = londonPhotos();
-  if (photos.size() < 4) GTEST_SKIP() << "no London photos in " << londonDir();
+  ASSERT_GE(photos.size(), 4u) << "the London test photographs are missing from " << londonDir();
   std::vector<cv::Mat> pictures;
   for (std::size_t i = 0; i < 4; ++i) pictures.push_back(Image::fromFile(photos[i * 3]).pixels());
   std::vector<std::optional<mmp>> alone;
@@ -146,7 +146,7 @@ TEST(DetectionQuality, CasualPhotosAreFound) {
   // Webcam pictures and a selfie: smaller faces, busy backgrounds.
   const char* names[] = {"lisa1.jpg", "lisa2.jpg", "lisa4.jpg", "30cm.jpg"};
   fs::path dir = dataDir() / "faces" / "wild";
-  if (!fs::exists(dir)) GTEST_SKIP() << "no photos in " << dir;
+  ASSERT_TRUE(fs::exists(dir)) << "the test photographs are missing from " << dir;
   for (const char* name : names) {
     SCOPED_TRACE(name);
     Image picture = Image::fromFile(dir / name);
@@ -167,7 +167,7 @@ TEST(DetectionQuality, PhotosWithoutFacesYieldNone) {
   for (const auto& e : std::filesystem::directory_iterator(dataDir() / "nofaces", ec)) {
     if (e.path().extension() == ".jpg") photos.push_back(e.path());
   }
-  if (photos.empty()) GTEST_SKIP() << "no photos in " << dataDir() / "nofaces";
+  ASSERT_FALSE(photos.empty()) << "the pictures without faces are missing from " << dataDir() / "nofaces";
   for (const auto& photo : photos) {
     SCOPED_TRACE(photo.filename().string());
     Image picture = Image::fromFile(photo);

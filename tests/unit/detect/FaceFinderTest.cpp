@@ -32,7 +32,7 @@ class FaceFinderPictures : public ::testing::Test {
  protected:
   void SetUp() override {
     auto photos = londonPhotos();
-    if (photos.empty()) GTEST_SKIP() << "no London photos";
+    ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
     face_ = faceCrop(photos.front());
     ASSERT_FALSE(face_.empty());
   }

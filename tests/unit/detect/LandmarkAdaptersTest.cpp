@@ -99,7 +99,7 @@ class LandmarkDetection : public ::testing::Test {
  protected:
   void SetUp() override {
     auto photos = londonPhotos();
-    if (photos.empty()) GTEST_SKIP() << "no London photos";
+    ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
     region_ = Image::fromPixels(faceCrop(photos.front()));
     ASSERT_TRUE(region_);
   }

@@ -104,9 +104,10 @@ class CpuMorphTest : public ::testing::Test {
 };
 
 TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
-  // Pattern faces, and real faces from the London photos when they are
-  // there (prepared for each mode: crop, mesh and all).
+  // Pattern faces, and real faces from the London photos (prepared for each
+  // mode: crop, mesh and all).
   auto photos = test::londonPhotos();
+  ASSERT_GE(photos.size(), 2u) << "the London test photographs are missing from " << test::londonDir();
   for (int mode : {0, 1, 2}) {
     setScreenMode(mode);
     setRepeatMode(1);
@@ -114,15 +115,13 @@ TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
     // Held 0.5 s (frames 0-14), transition 1 s (15-44), the second held.
     sets.emplace_back("pattern", std::make_shared<FaceList>(
                                      FaceList{patternFace(0, 0.5f, 1.0f), patternFace(5, 0.5f, 0.0f)}));
-    if (photos.size() >= 2) {
-      FaceRef a = FaceItem::prepareFromImage(Image::fromFile(photos[0]), nullptr);
-      FaceRef b = FaceItem::prepareFromImage(Image::fromFile(photos[photos.size() / 2]), nullptr);
-      ASSERT_TRUE(a && b);
-      a->stillTime = 0.5f;
-      a->translateTime = 1.0f;
-      b->stillTime = 0.5f;
-      sets.emplace_back("london", std::make_shared<FaceList>(FaceList{a, b}));
-    }
+    FaceRef a = FaceItem::prepareFromImage(Image::fromFile(photos[0]), nullptr);
+    FaceRef b = FaceItem::prepareFromImage(Image::fromFile(photos[photos.size() / 2]), nullptr);
+    ASSERT_TRUE(a && b);
+    a->stillTime = 0.5f;
+    a->translateTime = 1.0f;
+    b->stillTime = 0.5f;
+    sets.emplace_back("london", std::make_shared<FaceList>(FaceList{a, b}));
     for (const auto& [name, list] : sets) {
       Vel2GLView view(ViewFrame{0, 0, 8, 8});
       view.playInit(list);
