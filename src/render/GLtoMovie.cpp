@@ -299,9 +299,7 @@ void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int hei
   loop_ = loop;
   std::error_code ec;
   std::filesystem::remove(path, ec);
-  loop->cpu = yuvFn != nullptr &&
-              (renderer == MovieRenderer::Cpu ||
-               (renderer == MovieRenderer::Automatic && isSoftwareRasteriser(glRendererName())));
+  loop->cpu = yuvFn != nullptr && renderer == MovieRenderer::Cpu;
   if (!loop->cpu && fn == nullptr) return fail("no frame callback");
   std::string error;
   if (!loop->writer.open(path, width, height, 300, 10, settings, &error)) return fail(error);

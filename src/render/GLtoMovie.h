@@ -33,10 +33,10 @@ using MovieFrameFunc = int (*)(std::uint32_t texture, int width, int height, voi
 using MovieYuvFrameFunc = int (*)(YuvFrame& out, void* object, int frame, bool previousDrawn);
 
 // Who draws the movie's frames: GL through the frame callback, or the CPU
-// through the YUV callback; Automatic takes the CPU when a YUV callback is
-// given and GL is a software rasteriser (RenderCore.h), where drawing on the
-// CPU straight into the encoder's layout costs less than GL's drawing plus
-// read-back and colour conversion.
+// through the YUV callback. Automatic takes GL: on llvmpipe the CPU renderer
+// still costs about 10 % more CPU per frame than GL's drawing plus read-back
+// and colour conversion (bench/render), so it is chosen only explicitly until
+// its inner loops are vectorised.
 enum class MovieRenderer { Automatic, Gl, Cpu };
 
 // How the movie ended. On failure no file is left at the path.
