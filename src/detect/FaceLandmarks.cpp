@@ -6,8 +6,8 @@ namespace fyrnel {
 
 namespace {
 
-std::optional<mmp> shifted(const mmp* found, int ox, int oy) {
-  if (found == nullptr || found->count != 68) return std::nullopt;
+std::optional<mmp> shifted(const std::optional<mmp>& found, int ox, int oy) {
+  if (!found || found->count != 68) return std::nullopt;
   mmp out = *found;
   for (int i = 0; i < out.count; ++i) {
     out.x[i] += static_cast<float>(ox);

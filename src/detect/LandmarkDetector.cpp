@@ -24,14 +24,11 @@ namespace {
 constexpr int kMarkupPoints = 68;
 constexpr std::size_t kTransferFileSize = sizeof(mmp);
 
-// Result records: overwritten by every detection and every transfer file read.
-mmp& detectionResult() {
-  static mmp record{};
-  return record;
-}
-mmp& transferResult() {
-  static mmp record{};
-  return record;
+// dlib's face detector keeps scratch state while it scans, and there is one
+// per process (in the loaded model): one scan at a time.
+std::mutex& faceDetectorMutex() {
+  static std::mutex m;
+  return m;
 }
 
 // Pictures up to this many pixels on the longer side are searched once more
@@ -71,14 +68,14 @@ float readFloatLE(const std::uint8_t* p) {
 
 FaceARDetectIOS::FaceARDetectIOS() { loadLandmarkModel(); }
 
-mmp* FaceARDetectIOS::doImage(const Image& picture) {
+std::optional<mmp> FaceARDetectIOS::doImage(const Image& picture) {
   cv::Mat bgr = picture.pixels();
-  if (bgr.empty()) return nullptr;
+  if (bgr.empty()) return std::nullopt;
   return detect(bgr);
 }
 
-mmp* FaceARDetectIOS::detect(const cv::Mat& image) {
-  if (image.empty()) return nullptr;
+std::optional<mmp> FaceARDetectIOS::detect(const cv::Mat& image) {
+  if (image.empty()) return std::nullopt;
   cv::Mat grey;
   switch (image.channels()) {
     case 3: cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY); break;
@@ -87,33 +84,37 @@ mmp* FaceARDetectIOS::detect(const cv::Mat& image) {
   }
   if (grey.type() != CV_8UC1) {
     logLine("landmark detector: unsupported image type %d", image.type());
-    return nullptr;
+    return std::nullopt;
   }
 
   LandmarkModel* model = landmarkModel();
   if (model == nullptr) {
     logLine("landmark detector: no landmark model loaded");
-    return nullptr;
+    return std::nullopt;
   }
 
-  std::vector<dlib::rectangle> faces = findFaces(grey, model->faceDetector);
-  if (faces.empty()) return nullptr;
+  std::vector<dlib::rectangle> faces;
+  {
+    std::lock_guard lock(faceDetectorMutex());
+    faces = findFaces(grey, model->faceDetector);
+  }
+  if (faces.empty()) return std::nullopt;
 
   dlib::cv_image<unsigned char> img(grey);
   dlib::full_object_detection shape = model->predictor(img, faces[largest(faces)]);
   if (shape.num_parts() != kMarkupPoints) {
     logLine("landmark detector: the model gives %lu points, not 68", static_cast<unsigned long>(shape.num_parts()));
-    return nullptr;
+    return std::nullopt;
   }
 
-  mmp& out = detectionResult();
+  mmp out;
   std::memset(&out, 0, sizeof out);
   for (int i = 0; i < kMarkupPoints; ++i) {
     out.x[i] = static_cast<float>(shape.part(static_cast<unsigned long>(i)).x());
     out.y[i] = static_cast<float>(shape.part(static_cast<unsigned long>(i)).y());
   }
   out.count = kMarkupPoints;
-  return &out;
+  return out;
 }
 
 void convert68To66(mmp& p) {
@@ -131,24 +132,23 @@ void convert68To66(mmp& p) {
   p.count = 66;
 }
 
-mmp* detectFacePoints(const Image& picture) {
-  mmp* points = FaceARDetectIOS::doImage(picture);
-  if (points == nullptr) return nullptr;
-  convert68To66(*points);
+std::optional<mmp> detectFacePoints(const Image& picture) {
+  std::optional<mmp> points = FaceARDetectIOS::doImage(picture);
+  if (points) convert68To66(*points);
   return points;
 }
 
-mmp* readTransferPoints(const fs::path& file) {
+std::optional<mmp> readTransferPoints(const fs::path& file) {
   // Anything much larger than a transfer file is not one; do not read it whole.
   auto bytes = readWholeFile(file, 64 * 1024);
   if (!bytes) {
     logLine("transfer points: cannot read %s", file.c_str());
-    return nullptr;
+    return std::nullopt;
   }
   if (bytes->size() != kTransferFileSize) {
     logLine("transfer points: %s has %lu bytes, not %lu", file.c_str(), static_cast<unsigned long>(bytes->size()),
             static_cast<unsigned long>(kTransferFileSize));
-    return nullptr;
+    return std::nullopt;
   }
   mmp record{};
   const std::uint8_t* data = bytes->data();
@@ -164,13 +164,11 @@ mmp* readTransferPoints(const fs::path& file) {
   for (int i = 0; i < kMarkupPoints; ++i) {
     if (!std::isfinite(record.x[i]) || !std::isfinite(record.y[i])) {
       logLine("transfer points: %s has a point that is not a number (%d)", file.c_str(), i);
-      return nullptr;
+      return std::nullopt;
     }
   }
-  mmp& out = transferResult();
-  out = record;
-  convert68To66(out);
-  return &out;
+  convert68To66(record);
+  return record;
 }
 
 }  // namespace fyrnel

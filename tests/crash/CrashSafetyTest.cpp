@@ -27,9 +27,8 @@
 #include "face/FacePoints.h"
 #include "face/PointFile.h"
 #include "platform/Image.h"
-#include "project/FaceProject.h"
 #include "project/InfoObj.h"
-#include "project/ProjectManager.h"
+#include "project/ProjectStore.h"
 #include "support/TestSupport.h"
 
 extern char** environ;
@@ -152,17 +151,15 @@ class CrashSafetyTest : public ::testing::Test {
       }
     }
     faces_ = faces;
-    ProjectManager& store = ProjectManager::sharedManager();
-    store.fileDir = docs;
-    store.customClass = &FaceProject::itemClass();
-    projects_ = store.listProject();
+    const ProjectStore store(docs);
+    projects_ = store.list();
     // New and rewritten projects are loaded (all of them at the end).
     for (const std::string& name : projects_) {
       if (!changedRecords.count(name)) continue;
-      auto item = std::dynamic_pointer_cast<FaceProject>(store.loadProject(name));
-      ASSERT_TRUE(item && item->prj) << "project " << name << " does not load";
-      EXPECT_FALSE(item->prj->ar.empty()) << name;
-      for (const FaceRef& face : item->prj->ar) {
+      std::shared_ptr<FaceProj> project = store.load(name, MorphSettings{});
+      ASSERT_TRUE(project) << "project " << name << " does not load";
+      EXPECT_FALSE(project->ar.empty()) << name;
+      for (const FaceRef& face : project->ar) {
         EXPECT_TRUE(face && face->orgImage) << "project " << name << " has a face that does not load";
       }
     }

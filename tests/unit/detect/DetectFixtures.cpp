@@ -41,8 +41,8 @@ std::optional<std::vector<cv::Point2f>> readTemplate(const fs::path& tem) {
 
 namespace {
 std::optional<std::vector<cv::Point2f>> pointsWithOffset(const Image& picture, int ox, int oy) {
-  mmp* found = detectFacePoints(picture);
-  if (found == nullptr || found->count != 66) return std::nullopt;
+  std::optional<mmp> found = detectFacePoints(picture);
+  if (!found || found->count != 66) return std::nullopt;
   std::vector<cv::Point2f> pts(68);
   for (int i = 0; i < 66; ++i) pts[static_cast<std::size_t>(i)] = {found->x[i] + ox, found->y[i] + oy};
   auto centre = [&](int a, int b, int c, int d) {
