@@ -73,7 +73,7 @@ int CaptureViewController::barButtonClicked(SLDTabBar*, qint64 ptr, int) {
   switch (ptr) {
     case kToolCrop:
       pause();
-      if (currentFaceMode() == 2) {
+      if (settings_.faceMode() == 2) {
         Alert::show(this, QString(), ui::L("No crop in full body mode"), {ui::L("OK")});
       } else {
         openCropTool();
@@ -223,7 +223,7 @@ void CaptureViewController::landscape() {
   notifySetting(1, 1, 1);
 }
 
-QString CaptureViewController::modePictureName() {
+QString CaptureViewController::modePictureName() const {
   const int face = settings_.faceMode();
   if (face == 0) return "face1.png";
   if (face == 1) return "face2.png";

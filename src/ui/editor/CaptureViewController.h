@@ -133,7 +133,7 @@ class CaptureViewController : public Screen,
   void face2();
   void updateModeBtn();
   // The mode button's picture for the current modes.
-  static QString modePictureName();
+  QString modePictureName() const;
   // After a change of face mode (n1) or screen mode (n2): re-crop every face
   // (a changed screen mode resets the crop ratios to the mode's default),
   // reframe the morph, refresh the strip, save when bsave.

@@ -105,7 +105,7 @@ void FaceSettingViewController::buildSections() {
   TableRow repeat;
   repeat.title = ui::L("Repeatable");
   repeat.accessory = TableRow::Accessory::Switch;
-  repeat.checked = settings.repeatMode == 0;
+  repeat.checked = currentSettings().repeatMode == 0;
   table_->addRow(s, repeat);
   warnningSwitch = table_->rowSwitch(s, 0);
   if (warnningSwitch != nullptr) {

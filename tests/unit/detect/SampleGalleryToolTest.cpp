@@ -33,7 +33,6 @@ class SampleGalleryTool : public ::testing::Test {
  protected:
   MorphSettings settings;
 
- protected:
   void SetUp() override {
     root_ = paths::tempDir() / "gallery-tool";
     fs::remove_all(root_);
@@ -47,7 +46,6 @@ class SampleGalleryTool : public ::testing::Test {
     fs::create_symlink(built / "haarcascade_frontalface_alt.xml", resources_ / "haarcascade_frontalface_alt.xml");
     const char* old = std::getenv("FYRNEL_RESOURCES");
     oldResources_ = old ? old : "";
-    settings = MorphSettings{};
   }
   void TearDown() override {
     if (oldResources_.empty()) {

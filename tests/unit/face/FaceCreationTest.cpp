@@ -38,9 +38,7 @@ class FaceCreationTest : public ::testing::Test {
  protected:
   MorphSettings settings;
 
- protected:
   void SetUp() override {
-    settings = MorphSettings{};
     test::clearDocuments();
     if (!fs::exists(test::dataDir())) GTEST_SKIP() << "no sample photographs at " << test::dataDir();
   }
@@ -229,9 +227,7 @@ class NoDetectTest : public ::testing::Test {
  protected:
   MorphSettings settings;
 
- protected:
   void SetUp() override {
-    settings = MorphSettings{};
     test::clearDocuments();
     reference = test::syntheticFace(112, 150, 800);  // in the 1024 x 1024 frame
     for (int i = 150; i < 256; ++i) {

@@ -41,9 +41,6 @@ FaceItem faceOn(const cv::Mat& picture, const mm& points) {
 class FaceCropTest : public ::testing::Test {
  protected:
   MorphSettings settings;
-
- protected:
-  void SetUp() override { settings = MorphSettings{}; }
 };
 
 TEST_F(FaceCropTest, CropHeightIsTheLandmarkBoxEnlargedByHeadroomOverRatio) {

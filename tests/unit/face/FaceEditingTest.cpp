@@ -16,9 +16,7 @@ class FaceEditingTest : public ::testing::Test {
  protected:
   MorphSettings settings;
 
- protected:
   void SetUp() override {
-    settings = MorphSettings{};
     test::clearDocuments();
   }
   test::ScopedResources resources;

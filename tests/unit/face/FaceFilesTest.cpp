@@ -18,9 +18,7 @@ class FaceFilesTest : public ::testing::Test {
  protected:
   MorphSettings settings;
 
- protected:
   void SetUp() override {
-    settings = MorphSettings{};
     test::clearDocuments();
   }
   FaceItem newFace(int cropW, int cropH) const {

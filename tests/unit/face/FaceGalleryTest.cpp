@@ -38,9 +38,7 @@ class FaceGalleryTest : public ::testing::Test {
  protected:
   MorphSettings settings;
 
- protected:
   void SetUp() override {
-    settings = MorphSettings{};
     test::clearDocuments();
   }
   test::ScopedResources resources;

@@ -18,9 +18,7 @@ class FaceLoadingTest : public ::testing::Test {
  protected:
   MorphSettings settings;
 
- protected:
   void SetUp() override {
-    settings = MorphSettings{};
     test::clearDocuments();
   }
   test::ScopedResources resources;

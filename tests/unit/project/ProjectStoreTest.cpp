@@ -171,5 +171,22 @@ TEST_F(ProjectStoreTest, TotalLengthFollowsTheRepeatMode) {
   EXPECT_TRUE(projectWith({})->thumbjpg().isNull());
 }
 
+TEST_F(ProjectStoreTest, TheSummaryLengthFollowsTheRepeatModeItIsSavedIn) {
+  auto face = [](float keep, float trans) {
+    auto f = std::make_shared<FaceItem>();
+    f->stillTime = keep;
+    f->translateTime = trans;
+    return f;
+  };
+  auto p = projectWith({face(10.0f, 20.0f), face(30.0f, 40.0f)});
+  for (auto [repeat, duration] : {std::pair{0, "1:40"}, std::pair{1, "1:00"}}) {
+    ASSERT_TRUE(store().save(*p, "timed", test::settingsIn(1, 0, repeat)));
+    auto shown = store().summary("timed");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ((*shown)["photo"], "2 photos");
+    EXPECT_EQ((*shown)["duration"], duration) << "repeat mode " << repeat;
+  }
+}
+
 }  // namespace
 }  // namespace fyrnel

@@ -54,7 +54,6 @@ class Vel2GLViewTest : public ::testing::Test {
  protected:
   MorphSettings settings;
 
- protected:
   void SetUp() override {
     test::requireGL();
     if (IsSkipped()) return;
