@@ -213,7 +213,7 @@ class AddFacesTest : public QObject {
     QVERIFY(points != nullptr);
     QCOMPARE(points->face(), face);
     QCOMPARE(adder_->pointitem(), face);
-    QCOMPARE(points->arrpoint().size(), face->readPointArray(1).size());
+    QCOMPARE(points->arrpoint().size(), face->readPointArray(1, e_->morphSettings().face).size());
     // Its "Done" reaches the editor as index 5.
     points->pv();
     win_->stack()->pop(false);
@@ -251,7 +251,7 @@ class AddFacesTest : public QObject {
       QCOMPARE(e_->prj->ar[i]->translateTime, 3.3f);
     }
     // fixItem itself, and a face from the reference face.
-    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->prj->ar[0]->orgImage, std::nullopt);
+    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->prj->ar[0]->orgImage, std::nullopt, e_->morphSettings());
     QCOMPARE(placed->stillTime, 0.7f);
     adder_->fixItem(placed);
     QCOMPARE(placed->stillTime, 1.7f);
