@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   const fs::path bundle = paths::resourceDir() / "newui.bundle";
   const std::string name = "2023-11-21_14_23_46";
-  if (!fs::exists(bundle / (name + ".dat"))) GTEST_SKIP() << "no sample project (built without sample photographs)";
+  ASSERT_TRUE(fs::exists(bundle / (name + ".dat")))
+      << "the sample project is missing from " << bundle << " (the build makes it from ../shared/data)";
   test::clearDocuments();
 
   const ProjectStore store(bundle);
@@ -67,7 +68,8 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
 TEST(SampleProjectTest, SavesBackByteIdentical) {
   const fs::path bundle = paths::resourceDir() / "newui.bundle";
   const std::string name = "2023-11-21_14_23_46";
-  if (!fs::exists(bundle / (name + ".dat"))) GTEST_SKIP() << "no sample project (built without sample photographs)";
+  ASSERT_TRUE(fs::exists(bundle / (name + ".dat")))
+      << "the sample project is missing from " << bundle << " (the build makes it from ../shared/data)";
   test::clearDocuments();
   auto original = readWholeFile(bundle / (name + ".dat"));
   auto originalSummary = readWholeFile(bundle / (name + ".inf"));

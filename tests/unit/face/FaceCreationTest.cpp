@@ -40,7 +40,7 @@ class FaceCreationTest : public ::testing::Test {
 
   void SetUp() override {
     test::clearDocuments();
-    if (!fs::exists(test::dataDir())) GTEST_SKIP() << "no sample photographs at " << test::dataDir();
+    ASSERT_TRUE(fs::exists(test::dataDir())) << "the test photographs are missing: " << test::dataDir();
   }
 };
 
