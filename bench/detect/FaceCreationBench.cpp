@@ -48,7 +48,6 @@
 #include "face/MeshBuilder.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "platform/Preferences.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -220,8 +219,7 @@ int main(int argc, char** argv) {
   if (::mkdtemp(home.data()) == nullptr) return 2;
   ::setenv("FYRNEL_HOME", home.c_str(), 1);
   if (std::getenv("FYRNEL_RESOURCES") == nullptr) ::setenv("FYRNEL_RESOURCES", FYRNEL_BUILD_RESOURCES_DIR, 1);
-  Preferences::setStandard(Preferences::inMemory());
-  loadSettings();
+  const MorphSettings settings;
   setLogSink([](std::string_view) {});  // the per-call log lines would dominate the output
 
   std::vector<fs::path> photos;
@@ -276,16 +274,16 @@ int main(int argc, char** argv) {
     if (!ours) continue;
 
     std::shared_ptr<FaceItem> face;
-    total.ours.push_back(timeMedian(reps, [&] { face = FaceItem::createFromImage(picture, std::nullopt); }));
+    total.ours.push_back(timeMedian(reps, [&] { face = FaceItem::createFromImage(picture, std::nullopt, settings); }));
     total.ref.push_back(timeMedian(reps, [&] {
       cv::Mat m = cv::imdecode(*bytes, cv::IMREAD_COLOR);
       (void)m;
     }));
     if (!face) continue;
 
-    float ratio = currentModeSettings().cropratio;
-    int screen = currentScreenMode();
-    crop.ours.push_back(timeMedian(reps, [&] { face->adjustRatio(ratio, screen); }));
+    float ratio = settings.face.cropratio;
+    int screen = settings.screenMode;
+    crop.ours.push_back(timeMedian(reps, [&] { face->adjustRatio(ratio, screen, settings.face); }));
     cv::Rect window(static_cast<int>(face->xoff), static_cast<int>(face->yoff), face->width, face->height);
     window &= cv::Rect(0, 0, picture.width(), picture.height());
     crop.ref.push_back(timeMedian(reps, [&] {
@@ -302,7 +300,7 @@ int main(int argc, char** argv) {
       points.x[i] -= face->xoff;
       points.y[i] -= face->yoff;
     }
-    int facemode = static_cast<int>(currentModeSettings().facemode);
+    int facemode = static_cast<int>(settings.face.facemode);
     const int meshReps = 200;
     auto start = Clock::now();
     for (int i = 0; i < meshReps; ++i) {

@@ -39,7 +39,6 @@ extern "C" {
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "platform/Preferences.h"
 #include "platform/gl/GLContext.h"
 #include "platform/video/H264Mp4Writer.h"
 #include "render/GLtoMovie.h"
@@ -235,9 +234,8 @@ int runTool(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 90;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  Preferences::setStandard(Preferences::inMemory());
-  loadSettings();
-  setRepeatMode(1);
+  MorphSettings settings;
+  settings.repeatMode = 1;
   dispatch::setMainThread();
   std::string error;
   if (!initRenderCore(&error)) {
@@ -268,14 +266,14 @@ int main(int argc, char** argv) {
     }
   };
   for (Size sz : {Size{0, 1280, 1280}, Size{1, 1920, 1080}, Size{2, 1080, 1920}}) {
-    setScreenMode(sz.mode);
+    settings.screenMode = sz.mode;
     Sample a = loadSample("001_03", sz.w, sz.h);
     Sample b = loadSample("002_03", sz.w, sz.h);
     auto tris = triangulate(a.mesh);
     // Face A transforms into face B over the whole run (repeat mode 1, B held 0 s).
     const float trans = static_cast<float>(frames) / 30.0f;
     auto list = std::make_shared<FaceList>(FaceList{makeFace(a, tris, 0, trans), makeFace(b, tris, 0, 0)});
-    Vel2GLView view(ViewFrame{0, 0, 64, 64});
+    Vel2GLView view(ViewFrame{0, 0, 64, 64}, settings);
     const float dur = view.playInit(list);
     const int w = view.getoutwidth(), h = view.getoutheight();
     const std::string size = std::to_string(w) + "x" + std::to_string(h);

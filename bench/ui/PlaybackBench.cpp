@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no OpenGL ES: %s\n", error.c_str());
     return 1;
   }
-  fyrnel::loadSettings();
 
   QWidget window;
   window.resize(430, 932);

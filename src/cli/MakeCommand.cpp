@@ -17,8 +17,7 @@
 #include "platform/ImageCache.h"
 #include "platform/Localize.h"
 #include "platform/Paths.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
@@ -134,25 +133,25 @@ int runMake(const std::vector<std::string>& args) {
   if (takeOutputOptions(out, "fyrnel.mp4", request) != kOk) bad = true;
   if (bad) return kUsage;
 
-  startSession({common.verbose, quiet});
+  MorphSettings settings = startSession({common.verbose, quiet});
   std::optional<MusicObj> musicSetting;
   if (int status = music.build(musicSetting); status != kOk) return status;
   request.quiet = quiet;
   request.timings = timings;
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
 
-  setFaceMode(modes.faceMode);
-  setScreenMode(modes.screenMode);
-  if (keepTime) setKeepTime(*keepTime);
-  if (transTime) setTransTime(*transTime);
-  if (noLoop) setRepeatMode(1);
+  settings.setFaceMode(modes.faceMode);
+  settings.screenMode = modes.screenMode;
+  if (keepTime) settings.keepTime = *keepTime;
+  if (transTime) settings.transTime = *transTime;
+  if (noLoop) settings.repeatMode = 1;
   if (!startDetection() || !startRendering()) return kFailure;
 
   if (std::getenv("FYRNEL_IMAGE_CACHE_MB") == nullptr) ImageCache::shared().setCapacity(kMakeImageCacheBytes);
   RunFolder runFolder;
   auto project = std::make_shared<FaceProj>();
-  project->screenmode = currentScreenMode();
-  project->facemode = storedFaceModeFromFaceMode(currentModeSettings().facemode);
+  project->screenmode = settings.screenMode;
+  project->facemode = storedFaceModeFromFaceMode(settings.face.facemode);
   project->muobj = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();
   {
@@ -166,8 +165,8 @@ int runMake(const std::vector<std::string>& args) {
       } else {
         Image picked = pickedPhoto(photo);
         // A face kept with the project goes into the gallery, as in the application.
-        FaceRef face = saveProject ? FaceItem::createFromImage(picked, std::nullopt)
-                                   : FaceItem::prepareFromImage(picked, nullptr);
+        FaceRef face = saveProject ? FaceItem::createFromImage(picked, std::nullopt, settings)
+                                   : FaceItem::prepareFromImage(picked, nullptr, settings);
         if (face) {
           keepPicturesInFiles(*face, runFolder.dir(), i);
           project->ar.push_back(face);
@@ -194,19 +193,17 @@ int runMake(const std::vector<std::string>& args) {
   }
 
   if (saveProject) {
-    ProjectManager& store = ProjectManager::sharedManager();
-    store.customClass = &FaceProject::itemClass();
+    const ProjectStore store(paths::documentsDir());
     if (project->muobj && !keepMusicWithProject(*project->muobj)) return kFailure;
-    FaceProject item;
-    item.prj = project;
-    if (store.saveProject(item)) {
-      say(false, "Saved as project " + item.name());
+    if (auto name = store.add(*project, settings)) {
+      say(false, "Saved as project " + *name);
     } else {
-      sayError("the project could not be saved in " + store.fileDir.string());
+      sayError("the project could not be saved in " + store.folder().string());
       return kFailure;
     }
   }
   request.project = project;
+  request.settings = settings;
   return renderMovie(request);
 }
 

@@ -104,7 +104,7 @@ int renderMovie(const MovieRequest& request) {
   const fs::path silent = work / "video.mp4";
 
   auto faces = std::make_shared<FaceList>(request.project->ar);
-  Vel2GLView player(ViewFrame{0, 0, 16, 16});  // started by its constructor
+  Vel2GLView player(ViewFrame{0, 0, 16, 16}, request.settings);  // started by its constructor
   const float duration = player.playInit(faces);
   const int frames = static_cast<int>(duration * 30.0f + 0.5f);
 

@@ -17,16 +17,6 @@ namespace {
 constexpr int kMarkupPoints = 68;
 constexpr std::size_t kTransferFileSize = sizeof(mmp);
 
-// Result records: overwritten by every detection and every transfer file read.
-mmp& detectionResult() {
-  static mmp record{};
-  return record;
-}
-mmp& transferResult() {
-  static mmp record{};
-  return record;
-}
-
 float readFloatLE(const std::uint8_t* p) {
   std::uint32_t v = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -37,23 +27,19 @@ float readFloatLE(const std::uint8_t* p) {
 
 FaceARDetectIOS::FaceARDetectIOS() { loadLandmarkModel(); }
 
-mmp* FaceARDetectIOS::doImage(const Image& picture) {
+std::optional<mmp> FaceARDetectIOS::doImage(const Image& picture) {
   cv::Mat bgr = picture.pixels();
-  if (bgr.empty()) return nullptr;
+  if (bgr.empty()) return std::nullopt;
   return detect(bgr);
 }
 
-mmp* FaceARDetectIOS::detect(const cv::Mat& image) {
-  if (image.empty()) return nullptr;
+std::optional<mmp> FaceARDetectIOS::detect(const cv::Mat& image) {
+  if (image.empty()) return std::nullopt;
   if (landmarkModel() == nullptr) {
     logLine("landmark detector: no landmark model loaded");
-    return nullptr;
+    return std::nullopt;
   }
-  std::optional<mmp> found = locateLargestFace(image).points;
-  if (!found) return nullptr;
-  mmp& out = detectionResult();
-  out = *found;
-  return &out;
+  return locateLargestFace(image).points;
 }
 
 void convert68To66(mmp& p) {
@@ -71,24 +57,23 @@ void convert68To66(mmp& p) {
   p.count = 66;
 }
 
-mmp* detectFacePoints(const Image& picture) {
-  mmp* points = FaceARDetectIOS::doImage(picture);
-  if (points == nullptr) return nullptr;
-  convert68To66(*points);
+std::optional<mmp> detectFacePoints(const Image& picture) {
+  std::optional<mmp> points = FaceARDetectIOS::doImage(picture);
+  if (points) convert68To66(*points);
   return points;
 }
 
-mmp* readTransferPoints(const fs::path& file) {
+std::optional<mmp> readTransferPoints(const fs::path& file) {
   // Anything much larger than a transfer file is not one; do not read it whole.
   auto bytes = readWholeFile(file, 64 * 1024);
   if (!bytes) {
     logLine("transfer points: cannot read %s", file.c_str());
-    return nullptr;
+    return std::nullopt;
   }
   if (bytes->size() != kTransferFileSize) {
     logLine("transfer points: %s has %lu bytes, not %lu", file.c_str(), static_cast<unsigned long>(bytes->size()),
             static_cast<unsigned long>(kTransferFileSize));
-    return nullptr;
+    return std::nullopt;
   }
   mmp record{};
   const std::uint8_t* data = bytes->data();
@@ -104,13 +89,11 @@ mmp* readTransferPoints(const fs::path& file) {
   for (int i = 0; i < kMarkupPoints; ++i) {
     if (!std::isfinite(record.x[i]) || !std::isfinite(record.y[i])) {
       logLine("transfer points: %s has a point that is not a number (%d)", file.c_str(), i);
-      return nullptr;
+      return std::nullopt;
     }
   }
-  mmp& out = transferResult();
-  out = record;
-  convert68To66(out);
-  return &out;
+  convert68To66(record);
+  return record;
 }
 
 }  // namespace fyrnel

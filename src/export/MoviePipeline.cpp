@@ -28,7 +28,7 @@ MoviePipeline::MoviePipeline(Vel2GLView& view, std::shared_ptr<FaceProj> project
       project_(std::move(project)), ui_(ui) {}
 
 void MoviePipeline::updateHasaudio() {
-  hasaudio = project_ && project_->muobj && project_->muobj->fullass(project_->totalLen()) ? 1 : 0;
+  hasaudio = project_ && project_->muobj && project_->muobj->fullass(project_->totalLen(view_.settings().repeatMode)) ? 1 : 0;
 }
 
 void MoviePipeline::share(const std::function<void()>& openShareMenu, const std::function<void()>& loadFacePop) {

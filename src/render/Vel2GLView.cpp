@@ -13,13 +13,13 @@
 #include "render/MorphDraw.h"
 #include "render/PixelBuffers.h"
 #include "render/QuadDraw.h"
-#include "settings/Settings.h"
 
 namespace fyrnel {
 
-Vel2GLView::Vel2GLView(const ViewFrame& frame, int scale, std::unique_ptr<FrameTicker> ticker, MonotonicClock clock)
+Vel2GLView::Vel2GLView(const ViewFrame& frame, const MorphSettings& settings, int scale,
+                       std::unique_ptr<FrameTicker> ticker, MonotonicClock clock)
     : timer(ticker ? std::move(ticker) : std::make_unique<MainLoopTicker>()),
-      clock_(clock ? std::move(clock) : steadyClock()) {
+      clock_(clock ? std::move(clock) : steadyClock()), settings_(settings) {
   m_cs = std::max(1, scale);
   m_width = static_cast<std::int32_t>(frame.width * static_cast<float>(m_cs));
   m_height = static_cast<std::int32_t>(frame.height * static_cast<float>(m_cs));
@@ -56,7 +56,7 @@ void Vel2GLView::start() {
   m_mesh = createTextureProgram();
   m_morph = createMorphProgram();
   logLine("GL Start");
-  switch (currentScreenMode()) {
+  switch (settings_.screenMode) {
     case 0:
       m_outputwidth = 1280;
       m_outputheight = 1280;
@@ -175,7 +175,7 @@ float Vel2GLView::duration() const {
   }
   const FaceItem& last = *list->back();
   sum += last.stillTime;
-  if (currentRepeatMode() == 0) sum += last.translateTime;
+  if (settings_.repeatMode == 0) sum += last.translateTime;
   return sum;
 }
 
@@ -193,7 +193,7 @@ int Vel2GLView::seekcount2(int frame) {
   auto list = faces();
   if (!list || list->empty()) return 1;
   const float t = static_cast<float>(static_cast<double>(frame) / 30.0);
-  const bool ends = currentRepeatMode() == 1;
+  const bool ends = settings_.repeatMode == 1;
   const int n = static_cast<int>(list->size());
   float base = 0;
   for (int i = 0; i < n; ++i) {
@@ -265,7 +265,7 @@ void Vel2GLView::showTrans(int index, float ratio) {
   const int n = static_cast<int>(list->size());
   int i = index;
   int j = index + 1;
-  if (currentRepeatMode() == 1) {
+  if (settings_.repeatMode == 1) {
     if (j >= n) return;
   } else {
     if (i >= n) return;

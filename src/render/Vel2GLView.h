@@ -7,7 +7,9 @@
 // the movie writer's getgltex, which renders any frame into a texture of its
 // own.
 //
-// Lives on the main thread; every GL step takes the GL lock.
+// Lives on the main thread; every GL step takes the GL lock. The screen mode
+// (output size) and the repeat mode (timeline) come from the settings it is
+// given.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "render/CpuMorph.h"
 #include "render/PresentHook.h"
 #include "render/YuvFrame.h"
+#include "settings/Settings.h"
 
 namespace fyrnel {
 
@@ -34,12 +37,18 @@ struct ViewFrame {
 class Vel2GLView {
  public:
   // The view's size in pixels is the frame's size times `scale`. Without a
-  // ticker the tick comes from the main queue; without a clock the steady clock.
-  explicit Vel2GLView(const ViewFrame& frame, int scale = 1, std::unique_ptr<FrameTicker> ticker = nullptr,
-                      MonotonicClock clock = nullptr);
+  // ticker the tick comes from the main queue; without a clock the steady
+  // clock. Starts at once, in the settings' screen mode.
+  Vel2GLView(const ViewFrame& frame, const MorphSettings& settings, int scale = 1,
+             std::unique_ptr<FrameTicker> ticker = nullptr, MonotonicClock clock = nullptr);
   ~Vel2GLView();
   Vel2GLView(const Vel2GLView&) = delete;
   Vel2GLView& operator=(const Vel2GLView&) = delete;
+
+  // The settings the player follows: the repeat mode at once (call
+  // updateDuration after a change), the screen mode at the next start().
+  void setSettings(const MorphSettings& settings) { settings_ = settings; }
+  const MorphSettings& settings() const { return settings_; }
 
   // Lifecycle and layout.
   void start();
@@ -153,6 +162,7 @@ class Vel2GLView {
   PresentHook* hook_ = nullptr;
   std::unique_ptr<FrameTicker> timer;
   MonotonicClock clock_;
+  MorphSettings settings_;
   trimesh work_{};  // the interpolated mesh of the frame being drawn
 
   // Rendering straight into a movie frame (getgltex). All guarded by the GL lock.

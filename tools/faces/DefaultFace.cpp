@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     if (!found) continue;
     fyrnel::convert68To66(*found);
     mm face{};
-    if (!fyrnel::copyDetectedPoints(&*found, face, 0, 0)) continue;
+    if (!fyrnel::copyDetectedPoints(found, face, 0, 0)) continue;
     // The similarity that takes this face's eye centres onto the frame's.
     Point l(face.x[66], face.y[66]), r(face.x[67], face.y[67]);
     if (std::abs(r - l) < 1.0) continue;

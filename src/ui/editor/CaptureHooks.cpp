@@ -13,7 +13,6 @@
 #include "faces/Slow1ViewController.h"
 #include "music/MusicScreens.h"
 #include "points/PointEditorViewController.h"
-#include "project/ProjectManager.h"
 #include "projects/ProjectViewController.h"
 #include "settings/Settings.h"
 #include "share/ShareController.h"
@@ -36,6 +35,8 @@ void CaptureViewController::makeFaceAdder() {
   host.editor = this;
   host.project = [this] { return prj; };
   host.pause = [this] { pause(); };
+  host.settings = [this] { return settings_; };
+  host.setModes = [this](int faceMode, int screenMode) { setModes(faceMode, screenMode); };
   host.startNew = [this] {
     // New work from a home entry; unsaved work is written first, never dropped.
     if (psaved == 0) saveProject();
@@ -88,7 +89,7 @@ void CaptureViewController::showPointView(int flag) {
 void CaptureViewController::takeGalleryFace(QObject* sender) {
   auto* gallery = qobject_cast<FaceLibViewController*>(sender);
   if (gallery == nullptr) return;
-  const fyrnel::FaceRef face = gallery->curFaceItem();
+  const fyrnel::FaceRef face = gallery->curFaceItem(settings_);
   QPointer<CaptureViewController> self(this);
   gallery->dismissModal([self, face] {
     if (!self || !face) return;  // a face that cannot be loaded adds nothing
@@ -104,13 +105,14 @@ void CaptureViewController::takeGalleryFace(QObject* sender) {
 
 void CaptureViewController::openCropTool() {
   const fyrnel::FaceRef face = selectedFace();
-  CropViewController::showPanel(this, hardlink(), face ? face->cropratio : fyrnel::currentModeSettings().cropratio);
+  CropViewController::showPanel(this, hardlink(), face ? face->cropratio : settings_.face.cropratio,
+                                settings_.face);
 }
 
 void CaptureViewController::openTimeTool() {
   const fyrnel::FaceRef face = selectedFace();
-  Slow1ViewController::showPanel(this, hardlink(), face ? face->stillTime : fyrnel::currentKeepTime(),
-                                 face ? face->translateTime : fyrnel::currentTransTime());
+  Slow1ViewController::showPanel(this, hardlink(), face ? face->stillTime : settings_.keepTime,
+                                 face ? face->translateTime : settings_.transTime);
 }
 
 // ---- music screens -------------------------------------------------------------------
@@ -159,11 +161,10 @@ void CaptureViewController::shareGif(QObject* sender, int index) {
 
 void CaptureViewController::doproj(Screen* presenter) {
   pause();
-  fyrnel::ProjectManager::sharedManager().customClass = &fyrnel::FaceProject::itemClass();
   auto* browser = new ProjectViewController;
   QPointer<CaptureViewController> self(this);
-  browser->setDelegate([self](std::shared_ptr<fyrnel::ProjectItem> item) {
-    if (self) self->loadProject(std::dynamic_pointer_cast<fyrnel::FaceProject>(item));
+  browser->setDelegate([self](const std::optional<std::string>& name) {
+    if (self) self->loadProject(name);
   });
   (presenter != nullptr ? presenter : this)->presentModal(browser);
 }

@@ -104,9 +104,10 @@ void CaptureViewController::saveInBackground(std::function<void()> then) {
   QPointer<ProgressOverlay> progress(hud);
   std::shared_ptr<fyrnel::FaceProj> project = prj;
   const std::optional<std::string> name = projname;
+  const fyrnel::MorphSettings settings = settings_;
   // The overlay blocks the window, so nothing changes the project meanwhile.
-  fyrnel::dispatch::postGlobal([self, progress, project, name, then] {
-    std::optional<std::string> written = editor::writeProject(project, name);
+  fyrnel::dispatch::postGlobal([self, progress, project, name, settings, then] {
+    std::optional<std::string> written = editor::writeProject(project, name, settings);
     fyrnel::dispatch::postMain([self, progress, written, then] {
       fyrnel::logLine("End save project");
       if (progress) progress->dismiss();

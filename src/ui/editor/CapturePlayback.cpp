@@ -91,7 +91,7 @@ void CaptureViewController::reAudio() {
   }
   hasaudio = 0;
   if (!prj->muobj || !prj->muobj->musicurl || prj->muobj->musicurl->empty()) return;
-  std::shared_ptr<fyrnel::VideoItem> item = prj->muobj->fullass(prj->totalLen());
+  std::shared_ptr<fyrnel::VideoItem> item = prj->muobj->fullass(prj->totalLen(settings_.repeatMode));
   if (!item || !item->ass) {
     fyrnel::logLine("the project's music cannot be played");
     return;

@@ -13,7 +13,7 @@
 #include "face/SampleFaces.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "project/ProjectManager.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 #include "widgets/Alert.h"
 #include "widgets/Texts.h"
@@ -56,7 +56,7 @@ bool CaptureViewController::saveProject() {
   psaved = 1;
   bool ok = true;
   if (!prj->ar.empty()) {
-    std::optional<std::string> name = editor::writeProject(prj, projname);
+    std::optional<std::string> name = editor::writeProject(prj, projname, settings_);
     ok = name.has_value();
     if (ok) {
       if (!projname) projname = name;
@@ -71,7 +71,7 @@ bool CaptureViewController::saveProject() {
   return ok;
 }
 
-void CaptureViewController::loadProject(const std::shared_ptr<fyrnel::FaceProject>& item) {
+void CaptureViewController::loadProject(const std::optional<std::string>& item) {
   dismissModal();
   if (psaved == 0 && !prj->ar.empty()) {
     // Unsaved work is never dropped silently, for another project or a new
@@ -93,9 +93,11 @@ void CaptureViewController::loadProject(const std::shared_ptr<fyrnel::FaceProjec
   openProjectOrBlank(item);
 }
 
-void CaptureViewController::openProjectOrBlank(const std::shared_ptr<fyrnel::FaceProject>& item) {
+void CaptureViewController::openProjectOrBlank(const std::optional<std::string>& item) {
   if (item) {
-    loadItem(item);
+    if (auto stored = fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(*item, settings_)) {
+      loadItem(*item, stored);
+    }
     return;
   }
   psaved = 1;
@@ -103,12 +105,11 @@ void CaptureViewController::openProjectOrBlank(const std::shared_ptr<fyrnel::Fac
   blankProj();
 }
 
-void CaptureViewController::loadItem(const std::shared_ptr<fyrnel::FaceProject>& item) {
-  if (!item || !item->prj) return;
+void CaptureViewController::loadItem(const std::string& name, const std::shared_ptr<fyrnel::FaceProj>& item) {
+  if (!item) return;
   pause();
-  const fyrnel::FaceProj& stored = *item->prj;
-  fyrnel::setFaceMode(fyrnel::faceModeFromStored(stored.facemode));
-  fyrnel::setScreenMode(stored.screenmode);
+  const fyrnel::FaceProj& stored = *item;
+  setModes(fyrnel::faceModeFromStored(stored.facemode), stored.screenmode);
   prj->ar = stored.ar;
   prj->muobj = stored.muobj;
   prj->screenmode = stored.screenmode;
@@ -119,7 +120,7 @@ void CaptureViewController::loadItem(const std::shared_ptr<fyrnel::FaceProject>&
   psaved = 1;
   upVsaved(0);
   showTip(prj->ar.empty() ? 1 : 0);
-  projname = item->name();
+  projname = name;
   playInit();
   refillStrip();
   reAudio();
@@ -147,17 +148,14 @@ void CaptureViewController::loadsample(int flag) {
 
 void CaptureViewController::openSample(int flag) {
   pause();
-  fyrnel::ProjectManager::sharedManager().customClass = &fyrnel::FaceProject::itemClass();
   psaved = 1;
   projname.reset();
   curitem.reset();
   tabbar->removeAllItem();
   if (flag == 1) {
-    auto item = std::make_shared<fyrnel::FaceProject>();
-    item->loadItem(kSampleProjectName, fyrnel::paths::resourceDir() / "newui.bundle");
-    item->setName(kSampleProjectName);
-    if (item->prj) {
-      loadItem(item);
+    auto item = fyrnel::ProjectStore(fyrnel::paths::resourceDir() / "newui.bundle").load(kSampleProjectName, settings_);
+    if (item) {
+      loadItem(kSampleProjectName, item);
       // A sample is not a project of the user's until it is changed.
       projname.reset();
       prj->muobj = builtInMusic("A06_Morning Snowflake.mp4");
@@ -170,9 +168,8 @@ void CaptureViewController::openSample(int flag) {
     }
   } else {
     hasaudio = 0;
-    fyrnel::setScreenMode(2);
-    fyrnel::setFaceMode(2);
-    std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(nullptr, nullptr);
+    setModes(2, 2);
+    std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(settings_, nullptr, nullptr);
     if (faces.empty()) {
       blankProj();
       showTip(1);

@@ -11,6 +11,7 @@
 #include "editor/MorphPlayerView.h"
 #include "export/VShare.h"
 #include "points/PointEditorViewController.h"
+#include "platform/Preferences.h"
 #include "settings/Settings.h"
 #include "strip/FacePixmap.h"
 #include "strip/TabAddItemInfo.h"
@@ -29,8 +30,6 @@ float senderValue(QObject* sender) {
   const QVariant v = sender->property("value");
   return v.isValid() ? v.toFloat() : 0.0f;
 }
-
-int currentFaceMode() { return static_cast<int>(fyrnel::currentModeSettings().facemode); }
 
 }  // namespace
 
@@ -74,7 +73,7 @@ int CaptureViewController::barButtonClicked(SLDTabBar*, qint64 ptr, int) {
   switch (ptr) {
     case kToolCrop:
       pause();
-      if (currentFaceMode() == 2) {
+      if (settings_.faceMode() == 2) {
         Alert::show(this, QString(), ui::L("No crop in full body mode"), {ui::L("OK")});
       } else {
         openCropTool();
@@ -152,7 +151,7 @@ void CaptureViewController::recropSelected(float ratio) {
   const fyrnel::FaceRef face = selectedFace();
   if (!face) return;
   face->cropratio = ratio;
-  face->adjustRatio(currentFaceMode() == 2 ? 10.0f : ratio, fyrnel::currentScreenMode());
+  face->adjustRatio(settings_.faceMode() == 2 ? 10.0f : ratio, settings_.screenMode, settings_.face);
   glView->player().clearCache(face);
   glView->player().seekIndex(face);
   tabbar->updateItem(ui::pixmapFromImage(face->cropImage), face);
@@ -191,56 +190,65 @@ void CaptureViewController::takeEditedPoints(QObject* sender) {
 
 // ---- modes ----------------------------------------------------------------------
 
+void CaptureViewController::setModes(int faceMode, int screenMode) {
+  fyrnel::MorphSettings s = settings_;
+  s.setFaceMode(faceMode);
+  s.screenMode = screenMode;
+  setMorphSettings(s);
+}
+
+void CaptureViewController::setMorphSettings(const fyrnel::MorphSettings& settings) {
+  settings_ = settings;
+  fyrnel::writeMorphSettings(settings_, fyrnel::Preferences::standard());
+  if (glView != nullptr) glView->player().setSettings(settings_);
+}
+
 void CaptureViewController::face1() {
-  fyrnel::setFaceMode(0);
-  fyrnel::setScreenMode(0);
+  setModes(0, 0);
   notifySetting(1, 1, 1);
 }
 
 void CaptureViewController::face2() {
-  fyrnel::setFaceMode(1);
-  fyrnel::setScreenMode(0);
+  setModes(1, 0);
   notifySetting(1, 1, 1);
 }
 
 void CaptureViewController::portrait() {
-  fyrnel::setFaceMode(2);
-  fyrnel::setScreenMode(2);
+  setModes(2, 2);
   notifySetting(1, 1, 1);
 }
 
 void CaptureViewController::landscape() {
-  fyrnel::setFaceMode(2);
-  fyrnel::setScreenMode(1);
+  setModes(2, 1);
   notifySetting(1, 1, 1);
 }
 
-QString CaptureViewController::modePictureName() {
-  const int face = currentFaceMode();
+QString CaptureViewController::modePictureName() const {
+  const int face = settings_.faceMode();
   if (face == 0) return "face1.png";
   if (face == 1) return "face2.png";
-  return fyrnel::currentScreenMode() == 2 ? "portrait.png" : "landscape.png";
+  return settings_.screenMode == 2 ? "portrait.png" : "landscape.png";
 }
 
 void CaptureViewController::notifySetting(int n1, int n2, int bsave) { notifyMode(n1, n2, bsave, false); }
 
 void CaptureViewController::syncProjectModes() {
-  prj->screenmode = fyrnel::currentScreenMode();
-  prj->facemode = fyrnel::storedFaceModeFromFaceMode(fyrnel::currentModeSettings().facemode);
+  prj->screenmode = settings_.screenMode;
+  prj->facemode = fyrnel::storedFaceModeFromFaceMode(settings_.face.facemode);
 }
 
 void CaptureViewController::notifyMode(int n1, int n2, int bsave, bool keepCropRatios) {
   pause();
   syncProjectModes();
   if (n1 != 0 || n2 != 0) {
-    const float defaultRatio = fyrnel::currentModeSettings().cropratio;
+    const float defaultRatio = settings_.face.cropratio;
     for (const fyrnel::FaceRef& face : prj->ar) {
       if (!face) continue;
       if (keepCropRatios) {
-        face->adjustRatio(face->cropratio, fyrnel::currentScreenMode());
+        face->adjustRatio(face->cropratio, settings_.screenMode, settings_.face);
       } else {
         if (n2 != 0) face->cropratio = defaultRatio;
-        face->reCreate();
+        face->reCreate(settings_);
       }
     }
     glView->player().clearCache(nullptr);
@@ -344,7 +352,7 @@ void CaptureViewController::deleteFace(const fyrnel::FaceRef& face) {
 void CaptureViewController::flipFace() {
   const fyrnel::FaceRef face = selectedFace();
   if (!face) return;
-  face->flip();
+  face->flip(settings_);
   glView->player().clearCache(face);
   glView->player().seekIndex(face);
   tabbar->updateItem(ui::pixmapFromImage(face->cropImage), face);

@@ -17,7 +17,7 @@
 #include "faces/FaceAdder.h"
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
-#include "project/ProjectManager.h"
+#include "platform/Preferences.h"
 #include "settings/Settings.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/LayoutMetrics.h"
@@ -85,7 +85,7 @@ QRect CaptureViewController::glRectFor(int screenmode, int W, int H, int s, int 
 
 QRect CaptureViewController::GetGLRect() const {
   const QRect screen = Vel1Device::screenRect();
-  return glRectFor(fyrnel::currentScreenMode(), screen.width(), screen.height(), layout::statusBarHeight(),
+  return glRectFor(settings_.screenMode, screen.width(), screen.height(), layout::statusBarHeight(),
                    layout::navBarHeight(), layout::bottomInset(), stripHeight());
 }
 
@@ -111,16 +111,15 @@ QRect CaptureViewController::sliderBarFrame() const {
 void CaptureViewController::viewDidLoad() {
   setObjectName("CaptureViewController");
   theEditor() = this;
-  fyrnel::loadSettings();
+  settings_ = fyrnel::readMorphSettings(fyrnel::Preferences::standard());
   const bool smallPhone = Vel1Device::devType() == 1;
   setStyleSheet("CaptureViewController { background: black; }");
 
   psaved = 1;
   prj = std::make_shared<fyrnel::FaceProj>();
   syncProjectModes();
-  fyrnel::setCurrentProject(prj);
 
-  glView = new MorphPlayerView(GetGLRect(), Vel1Device::scale(), this);
+  glView = new MorphPlayerView(GetGLRect(), Vel1Device::scale(), settings_, this);
   glView->setObjectName("glView");
   glView->player().setDelegate(this);
   lastGLRect_ = GetGLRect();
@@ -179,7 +178,6 @@ void CaptureViewController::viewDidLoad() {
   QPointer<CaptureViewController> self(this);
   fyrnel::dispatch::postMain([self] {
     if (!self) return;
-    fyrnel::ProjectManager::sharedManager().customClass = &fyrnel::FaceProject::itemClass();
     self->loadcover();
   });
 }

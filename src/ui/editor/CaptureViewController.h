@@ -19,7 +19,7 @@
 #include "faces/FaceTools.h"
 #include "music/MusicDelegates.h"
 #include "project/FaceProj.h"
-#include "project/FaceProject.h"
+#include "settings/Settings.h"
 #include "render/GLDelegate.h"
 #include "shell/CoverViewControllerDelegate.h"
 #include "strip/SLDTabBar.h"
@@ -63,6 +63,11 @@ class CaptureViewController : public Screen,
 
   // The one editor (none before it is made and after it is gone).
   static CaptureViewController* mainCapture();
+
+  // The morph settings the editor works with, read from the preferences when
+  // it is made. setMorphSettings writes them back and hands them to the player.
+  const fyrnel::MorphSettings& morphSettings() const { return settings_; }
+  void setMorphSettings(const fyrnel::MorphSettings& settings);
 
   // --- State -------------------------------------------------------------
   // How the current work was started: the home entry (0 portrait, 1
@@ -128,7 +133,7 @@ class CaptureViewController : public Screen,
   void face2();
   void updateModeBtn();
   // The mode button's picture for the current modes.
-  static QString modePictureName();
+  QString modePictureName() const;
   // After a change of face mode (n1) or screen mode (n2): re-crop every face
   // (a changed screen mode resets the crop ratios to the mode's default),
   // reframe the morph, refresh the strip, save when bsave.
@@ -186,10 +191,12 @@ class CaptureViewController : public Screen,
   bool saveProject();
   // From the project browser: none starts a blank project; an item loads
   // (asking first whether to save unsaved named work).
-  void loadProject(const std::shared_ptr<fyrnel::FaceProject>& item);
-  void loadItem(const std::shared_ptr<fyrnel::FaceProject>& item);
-  // The project, or a new blank one for none.
-  void openProjectOrBlank(const std::shared_ptr<fyrnel::FaceProject>& item);
+  void loadProject(const std::optional<std::string>& item);
+  // The stored project `item` under its name.
+  void loadItem(const std::string& name, const std::shared_ptr<fyrnel::FaceProj>& item);
+  // The stored project of that name (nothing when it does not load), or a
+  // new blank one for none.
+  void openProjectOrBlank(const std::optional<std::string>& item);
   // 0: the built-in sample faces; 1: the sample project.
   void loadsample(int flag) override;
   void setInd(int value) override { ind = value; }
@@ -251,6 +258,8 @@ class CaptureViewController : public Screen,
  private:
   void viewDidLoad();
   void makeFaceAdder();
+  // Face and screen mode into the settings (written back, as every change).
+  void setModes(int faceMode, int screenMode);
   // The project record takes the current screen mode and face mode.
   void syncProjectModes();
   void buildToolBar();
@@ -273,4 +282,5 @@ class CaptureViewController : public Screen,
   QTimer* reframeTimer_ = nullptr;
   QRect lastGLRect_;
   bool saving_ = false;
+  fyrnel::MorphSettings settings_;
 };

@@ -17,6 +17,7 @@
 #include "editor/CaptureViewController.h"
 #include "editor/SliderViewController.h"
 #include "editor/TimeTexts.h"
+#include "platform/Preferences.h"
 #include "settings/Settings.h"
 #include "widgets/Alert.h"
 #include "widgets/BottomPanel.h"
@@ -37,14 +38,29 @@ float sliderValue(QObject* sender) {
   return sender != nullptr ? sender->property("value").toFloat() : 0.0f;
 }
 
+// The settings the editor works with; the stored ones while there is no editor.
+fyrnel::MorphSettings currentSettings() {
+  if (CaptureViewController* editor = CaptureViewController::mainCapture()) return editor->morphSettings();
+  return fyrnel::readMorphSettings(fyrnel::Preferences::standard());
+}
+
+void keepSettings(const fyrnel::MorphSettings& settings) {
+  if (CaptureViewController* editor = CaptureViewController::mainCapture()) {
+    editor->setMorphSettings(settings);
+  } else {
+    fyrnel::writeMorphSettings(settings, fyrnel::Preferences::standard());
+  }
+}
+
 }  // namespace
 
 FaceSettingViewController::FaceSettingViewController(QWidget* parent) : Screen(parent) {
   setObjectName("FaceSettingViewController");
-  m_facemode = static_cast<int>(fyrnel::currentModeSettings().facemode);
-  m_screenmode = fyrnel::currentScreenMode();
-  m_keeptime = fyrnel::currentKeepTime();
-  m_transtime = fyrnel::currentTransTime();
+  const fyrnel::MorphSettings settings = currentSettings();
+  m_facemode = settings.faceMode();
+  m_screenmode = settings.screenMode;
+  m_keeptime = settings.keepTime;
+  m_transtime = settings.transTime;
 
   setTitle(ui::L("Settings"));
   setRightButton(BarButton{ui::L("Save"), QString(), [this] { btnsave(); }});
@@ -89,7 +105,7 @@ void FaceSettingViewController::buildSections() {
   TableRow repeat;
   repeat.title = ui::L("Repeatable");
   repeat.accessory = TableRow::Accessory::Switch;
-  repeat.checked = fyrnel::currentRepeatMode() == 0;
+  repeat.checked = currentSettings().repeatMode == 0;
   table_->addRow(s, repeat);
   warnningSwitch = table_->rowSwitch(s, 0);
   if (warnningSwitch != nullptr) {
@@ -134,7 +150,9 @@ void FaceSettingViewController::setSel(int row) { table_->checkOnly(kFaceModeSec
 void FaceSettingViewController::setSel2(int row) { table_->checkOnly(kResolutionSection, row); }
 
 void FaceSettingViewController::btnWarnning() {
-  fyrnel::setRepeatMode(warnningSwitch != nullptr && warnningSwitch->isChecked() ? 0 : 1);
+  fyrnel::MorphSettings settings = currentSettings();
+  settings.repeatMode = warnningSwitch != nullptr && warnningSwitch->isChecked() ? 0 : 1;
+  keepSettings(settings);
   // The morph's length follows at once.
   if (CaptureViewController* editor = CaptureViewController::mainCapture()) editor->notifySetting(0, 0, 0);
 }
@@ -144,12 +162,14 @@ void FaceSettingViewController::btncancel() {
 }
 
 void FaceSettingViewController::btnsave() {
-  const int oldFace = static_cast<int>(fyrnel::currentModeSettings().facemode);
-  const int oldScreen = fyrnel::currentScreenMode();
-  fyrnel::setFaceMode(m_facemode);
-  fyrnel::setScreenMode(m_screenmode);
-  fyrnel::setKeepTime(m_keeptime);
-  fyrnel::setTransTime(m_transtime);
+  fyrnel::MorphSettings settings = currentSettings();
+  const int oldFace = settings.faceMode();
+  const int oldScreen = settings.screenMode;
+  settings.setFaceMode(m_facemode);
+  settings.screenMode = m_screenmode;
+  settings.keepTime = m_keeptime;
+  settings.transTime = m_transtime;
+  keepSettings(settings);
   if (CaptureViewController* editor = CaptureViewController::mainCapture()) {
     editor->notifySetting(oldFace != m_facemode ? 1 : 0, m_screenmode != oldScreen ? 1 : 0, 1);
   }

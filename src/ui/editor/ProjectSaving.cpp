@@ -1,20 +1,18 @@
 #include "editor/ProjectSaving.h"
 
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 
 namespace editor {
 
 std::optional<std::string> writeProject(const std::shared_ptr<fyrnel::FaceProj>& project,
-                                        const std::optional<std::string>& name) {
+                                        const std::optional<std::string>& name,
+                                        const fyrnel::MorphSettings& settings) {
   if (!project) return std::nullopt;
-  fyrnel::ProjectManager& store = fyrnel::ProjectManager::sharedManager();
-  store.customClass = &fyrnel::FaceProject::itemClass();
-  fyrnel::FaceProject item;
-  item.setName(name.value_or(std::string()));
-  item.prj = project;
-  if (!store.saveProject(item)) return std::nullopt;
-  return item.name();
+  const fyrnel::ProjectStore store(fyrnel::paths::documentsDir());
+  if (!name) return store.add(*project, settings);
+  if (!store.save(*project, *name, settings)) return std::nullopt;
+  return name;
 }
 
 }  // namespace editor

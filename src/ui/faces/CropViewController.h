@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "faces/FaceTools.h"
+#include "settings/Settings.h"
 
 class ValueSlider;
 
@@ -15,10 +16,12 @@ class CropViewController : public QWidget {
   Q_OBJECT
  public:
   // The slider runs over the face mode's crop range (cropmin..cropmax).
-  explicit CropViewController(float nnvalue, QWidget* parent = nullptr);
+  // The slider runs between the face mode's crop bounds.
+  CropViewController(float nnvalue, const fyrnel::FaceModeCrop& mode, QWidget* parent = nullptr);
 
   // Shows a crop tool in a bottom panel over the window of `over`.
-  static CropViewController* showPanel(QWidget* over, facetools::SubEventHandler hardlink, float nnvalue);
+  static CropViewController* showPanel(QWidget* over, facetools::SubEventHandler hardlink, float nnvalue,
+                                       const fyrnel::FaceModeCrop& mode);
 
   float nnvalue() const { return nnvalue_; }
   void setHardlink(facetools::SubEventHandler handler) { hardlink_ = std::move(handler); }

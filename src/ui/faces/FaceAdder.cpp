@@ -47,7 +47,12 @@ FaceAdder::~FaceAdder() = default;
 
 std::shared_ptr<fyrnel::FaceProj> FaceAdder::project() const {
   if (host_.project) return host_.project();
-  return fyrnel::currentProject();
+  return nullptr;
+}
+
+fyrnel::MorphSettings FaceAdder::settings() const {
+  if (host_.settings) return host_.settings();
+  return {};
 }
 
 QWidget* FaceAdder::alertHost() const {
@@ -99,16 +104,13 @@ void FaceAdder::pickPhotos(int ind, QWidget* presenter) {
 void FaceAdder::startNewWork(int ind) {
   switch (ind) {
     case 0:
-      fyrnel::setScreenMode(2);
-      fyrnel::setFaceMode(2);
+      if (host_.setModes) host_.setModes(2, 2);
       break;
     case 1:
-      fyrnel::setScreenMode(1);
-      fyrnel::setFaceMode(2);
+      if (host_.setModes) host_.setModes(2, 1);
       break;
     case 2:
-      fyrnel::setScreenMode(0);
-      fyrnel::setFaceMode(1);
+      if (host_.setModes) host_.setModes(1, 0);
       break;
     default:
       break;
@@ -210,7 +212,7 @@ void FaceAdder::galleryEvent(QObject* sender, int index) {
   }
   auto* gallery = qobject_cast<FaceLibViewController*>(sender);
   if (!gallery) return;
-  FaceRef face = gallery->curFaceItem();
+  FaceRef face = gallery->curFaceItem(settings());
   auto added = [this, face] {
     if (!face) return;  // a face that cannot be loaded adds nothing
     fixItem(face);
@@ -231,11 +233,12 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
     first = FaceTimes{prj->ar.front()->stillTime, prj->ar.front()->translateTime};
   }
   QPointer<FaceAdder> self(this);
-  worker_.post([self, images, up, first, complete = std::move(complete)]() mutable {
+  const fyrnel::MorphSettings settings = this->settings();
+  worker_.post([self, images, up, first, settings, complete = std::move(complete)]() mutable {
     std::vector<FaceRef> made;
     std::optional<FaceTimes> times = first;
     for (const Image& image : images) {
-      FaceRef face = FaceItem::createFromImage(image, up);
+      FaceRef face = FaceItem::createFromImage(image, up, settings);
       if (!face) continue;
       // As fixItem: the first face of the project (or of this batch) sets the times.
       if (times) applyTimes(*face, *times);
@@ -296,7 +299,7 @@ void FaceAdder::fixItem(const FaceRef& face) const {
 }
 
 bool FaceAdder::tryImage(const Image& image, const std::optional<std::string>& url) {
-  FaceRef face = FaceItem::createNoDetect(image, url);
+  FaceRef face = FaceItem::createNoDetect(image, url, settings());
   if (!face) {
     fyrnel::logLine("no face can be placed on the picture");
     return false;
@@ -313,7 +316,7 @@ PointEditorViewController* FaceAdder::showPointView(int flag) {
   FaceRef face = pointitem_.lock();
   if (!face || !face->orgImage) return nullptr;
   auto* editor = new PointEditorViewController;
-  editor->openFace(face, flag);
+  editor->openFace(face, flag, settings());
   if (host_.subevent) editor->setHardlink(host_.subevent);
   NavigationStack* stack = host_.editor ? host_.editor->navigationStack() : nullptr;
   if (stack) {

@@ -39,6 +39,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Image.h"
 #include "project/FaceProj.h"
+#include "settings/Settings.h"
 
 class Screen;
 class QWidget;
@@ -58,8 +59,12 @@ class FaceAdder : public QObject {
     // The editor screen: alerts show over its window, modal screens are
     // presented over it, the point editor is pushed onto its stack.
     Screen* editor = nullptr;
-    // The project being edited (default: the current project).
+    // The project being edited (default: none).
     std::function<std::shared_ptr<fyrnel::FaceProj>()> project;
+    // The morph settings new faces are made under (default: a first launch's).
+    std::function<fyrnel::MorphSettings()> settings;
+    // Face and screen mode of new work from a home entry.
+    std::function<void(int faceMode, int screenMode)> setModes;
     // Pauses playback.
     std::function<void()> pause;
     // New work from a home entry, after the modes were set: not saved, no
@@ -138,6 +143,7 @@ class FaceAdder : public QObject {
 
  private:
   std::shared_ptr<fyrnel::FaceProj> project() const;
+  fyrnel::MorphSettings settings() const;
   void startNewWork(int ind);
   void openCamera();
   void openGallery();

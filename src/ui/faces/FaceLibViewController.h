@@ -39,7 +39,7 @@ class FaceLibViewController : public Screen {
   // Segment 0 "Sample", 1 "Recent"; the grid reloads.
   void segChanged2(int segment);
   // The face last tapped, loaded from its set; none when it cannot be loaded.
-  fyrnel::FaceRef curFaceItem() const;
+  fyrnel::FaceRef curFaceItem(const fyrnel::MorphSettings& settings) const;
 
   // What a tap and a long press on the cell at the row do.
   void tapRow(int row);

@@ -87,7 +87,7 @@ double log2Clamped(double v, double lo, double hi) {
 }  // namespace
 
 MuEditController::MuEditController(std::shared_ptr<fyrnel::FaceProj> project, QWidget* parent)
-    : Screen(parent), project_(project ? std::move(project) : fyrnel::currentProject()) {
+    : Screen(parent), project_(std::move(project)) {
   setTitle(ui::L("Edit Music"));
   setRightButton({QString(), "ok2.png", [this] { onapply(); }});
   setLeftButton({QString(), "cancel.png", [this] { oncancel(); }});

@@ -32,7 +32,7 @@ class MuEditController : public Screen, public SLDBarDelegate, public KivPlayerD
  public:
   enum Panel { SpeedPanel = 0, VolumePanel = 1, FadePanel = 2 };
 
-  // Edits the music of `project` (the project being edited when none).
+  // Edits the music of `project`.
   explicit MuEditController(std::shared_ptr<fyrnel::FaceProj> project = nullptr, QWidget* parent = nullptr);
   ~MuEditController() override;
 

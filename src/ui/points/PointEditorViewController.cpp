@@ -28,11 +28,13 @@ PointEditorViewController::PointEditorViewController(QWidget* parent)
   pv_->setMode(1);
 }
 
-void PointEditorViewController::openFace(const fyrnel::FaceRef& face, int flag) {
+void PointEditorViewController::openFace(const fyrnel::FaceRef& face, int flag,
+                                         const fyrnel::MorphSettings& settings) {
   face_ = face;
+  settings_ = settings;
   if (!face) return;
-  const cv::Rect2d r = face->ReadFaceRect(flag);
-  pointedit::PointList points = face->readPointArray(flag);
+  const cv::Rect2d r = face->ReadFaceRect(flag, settings.face);
+  pointedit::PointList points = face->readPointArray(flag, settings.face);
   setImage(face->orgImage);
   setArrpoint(points);
   setFacerect(QRectF(r.x, r.y, r.width, r.height));
@@ -73,9 +75,9 @@ bool PointEditorViewController::ischanged() const { return pv_->ischanged() != 0
 
 bool PointEditorViewController::applyPoints() {
   if (!face_) return false;
-  face_->writePointArray(arrpoint());
-  if (fyrnel::currentModeSettings().facemode == 2.0f) {
-    face_->adjustRatio(kWholePictureRatio, fyrnel::currentScreenMode());
+  face_->writePointArray(arrpoint(), settings_.face);
+  if (settings_.face.facemode == 2.0f) {
+    face_->adjustRatio(kWholePictureRatio, settings_.screenMode, settings_.face);
   }
   return true;
 }

@@ -111,9 +111,10 @@ void ShareController::saveProjectOnly() {
   QPointer<ProgressOverlay> progress(hud);
   std::shared_ptr<fyrnel::FaceProj> project = editor_->prj;
   const std::optional<std::string> name = editor_->projname;
+  const fyrnel::MorphSettings settings = editor_->morphSettings();
   // The overlay blocks the window, so nothing changes the project meanwhile.
-  fyrnel::dispatch::postGlobal([self, progress, project, name] {
-    std::optional<std::string> written = editor::writeProject(project, name);
+  fyrnel::dispatch::postGlobal([self, progress, project, name, settings] {
+    std::optional<std::string> written = editor::writeProject(project, name, settings);
     fyrnel::dispatch::postMain([self, progress, written] {
       if (!self || !self->editor_) return;
       if (!written) {

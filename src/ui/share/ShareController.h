@@ -5,6 +5,7 @@
 // the video-joining application), plus the GIF's destinations.
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -14,7 +15,6 @@
 
 class CaptureViewController;
 class QtExportUi;
-class QWidget;
 
 namespace fyrnel {
 class MoviePipeline;

@@ -5,9 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "widgets/Screen.h"
+
 class QLabel;
 class QToolButton;
-class Screen;
 
 class NavigationBar : public QWidget {
   Q_OBJECT

@@ -28,7 +28,6 @@ class EditorLayoutTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     QCOMPARE(CaptureViewController::mainCapture(), e);
-    QCOMPARE(fyrnel::currentProject(), e->prj);
     QVERIFY(e->prj->ar.empty());
     QCOMPARE(e->psaved, 1);
     QVERIFY(!e->projname);

@@ -16,8 +16,8 @@
 #include "editor/PhotoAlbum.h"
 #include "export/ExportCommon.h"
 #include "platform/Paths.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
@@ -28,11 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::shared_ptr<fyrnel::FaceProject> storedItem(const std::string& name) {
-  return std::dynamic_pointer_cast<fyrnel::FaceProject>(fyrnel::ProjectManager::sharedManager().loadProject(name));
-}
+fyrnel::ProjectStore projects() { return fyrnel::ProjectStore(fyrnel::paths::documentsDir()); }
 
-fs::path datFile(const std::string& name) { return fyrnel::ProjectManager::sharedManager().fileDir / (name + ".dat"); }
+fs::path datFile(const std::string& name) { return projects().folder() / (name + ".dat"); }
 
 std::string fileText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -92,7 +90,7 @@ class EditorProjectsTest : public QObject {
 
     e->barButtonClicked(e->toolbar, CaptureViewController::kToolFlip, 5);  // a change not yet written
     QCOMPARE(e->psaved, 0);
-    e->loadProject(newProject ? nullptr : storedItem(target));
+    e->loadProject(newProject ? std::nullopt : std::optional<std::string>(target));
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
@@ -126,14 +124,14 @@ class EditorProjectsTest : public QObject {
     const auto gallery = edtest::galleryFaces(3);
     const std::string target = saveAsProject(e, {gallery[0], gallery[1], gallery[2]});
     saveAsProject(e, {gallery[0], gallery[1]});
-    e->loadProject(storedItem(target));
+    e->loadProject(target);
     QVERIFY(Alert::current(e) == nullptr);
     QCOMPARE(*e->projname, target);
     QCOMPARE(e->prj->ar.size(), std::size_t(3));
     QCOMPARE(e->tabbar->itemCount(), 3);
     QVERIFY(!e->tipview->isVisible());
     // None starts a blank project.
-    e->loadProject(nullptr);
+    e->loadProject(std::nullopt);
     QVERIFY(e->prj->ar.empty());
     QVERIFY(!e->projname);
     QVERIFY(e->tipview->isVisible());
@@ -164,12 +162,12 @@ class EditorProjectsTest : public QObject {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
-    const auto before = fyrnel::ProjectManager::sharedManager().listProject();
+    const auto before = projects().list();
     e->markChanged();
     QVERIFY(e->saveProject());
     QCOMPARE(e->psaved, 1);
     QVERIFY(!e->projname);
-    QCOMPARE(fyrnel::ProjectManager::sharedManager().listProject(), before);
+    QCOMPARE(projects().list(), before);
   }
 
   void deleteAsksAndRemoves_data() {
@@ -208,8 +206,8 @@ class EditorProjectsTest : public QObject {
     CaptureViewController* e = w.editor();
     e->loadsample(0);
     QVERIFY2(e->prj->ar.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
-    QCOMPARE(fyrnel::currentScreenMode(), 2);
-    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 2);
+    QCOMPARE(uitest::storedSettings().screenMode, 2);
+    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 2);
     QCOMPARE(e->tabbar->itemCount(), static_cast<int>(e->prj->ar.size()));
     QCOMPARE(e->selectedFace(), e->prj->ar.front());
     QVERIFY(!e->projname);
@@ -244,7 +242,7 @@ class EditorProjectsTest : public QObject {
     QVERIFY(uitest::waitFor([&] { return e->prj->muobj && e->prj->muobj->musicurl == "A02_Landra's Dream.mp4"; }));
     // The changed sample became a project of its own.
     bool found = false;
-    for (const std::string& name : fyrnel::ProjectManager::sharedManager().listProject()) {
+    for (const std::string& name : projects().list()) {
       auto p = edtest::storedProject(name);
       if (p && !p->ar.empty() && p->ar.front()->flip1 == 1) found = true;
     }

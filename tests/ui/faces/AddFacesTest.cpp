@@ -26,7 +26,8 @@
 #include "faces/ResultViewController.h"
 #include "platform/Paths.h"
 #include "points/PointEditorViewController.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
@@ -133,7 +134,7 @@ class AddFacesTest : public QObject {
   }
 
   void threePhotosOneWithoutFaceAddTwoFaces() {
-    const auto before = fyrnel::ProjectManager::sharedManager().listProject();
+    const auto before = fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list();
     adder_->loadFace();
     PhotoPicker* picker = PhotoPicker::current();
     QVERIFY(picker != nullptr);
@@ -171,7 +172,7 @@ class AddFacesTest : public QObject {
                  .hasMatch(),
              e_->projname->c_str());
     QVERIFY(std::find(before.begin(), before.end(), *e_->projname) == before.end());
-    QVERIFY(fs::exists(fyrnel::ProjectManager::sharedManager().fileDir / (*e_->projname + ".dat")));
+    QVERIFY(fs::exists(fyrnel::paths::documentsDir() / (*e_->projname + ".dat")));
     QCOMPARE(e_->psaved, 1);
     alert->tap(0);
   }
@@ -212,7 +213,7 @@ class AddFacesTest : public QObject {
     QVERIFY(points != nullptr);
     QCOMPARE(points->face(), face);
     QCOMPARE(adder_->pointitem(), face);
-    QCOMPARE(points->arrpoint().size(), face->readPointArray(1).size());
+    QCOMPARE(points->arrpoint().size(), face->readPointArray(1, e_->morphSettings().face).size());
     // Its "Done" reaches the editor as index 5.
     points->pv();
     win_->stack()->pop(false);
@@ -229,8 +230,10 @@ class AddFacesTest : public QObject {
   }
 
   void newFaceTakesTheFirstFaceTimes() {
-    fyrnel::setKeepTime(0.7f);
-    fyrnel::setTransTime(2.5f);
+    fyrnel::MorphSettings settings = e_->morphSettings();
+    settings.keepTime = 0.7f;
+    settings.transTime = 2.5f;
+    e_->setMorphSettings(settings);
     // A new project: the first face gets the settings' times.
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::londonPhoto("003_03.jpg")}));
@@ -248,7 +251,7 @@ class AddFacesTest : public QObject {
       QCOMPARE(e_->prj->ar[i]->translateTime, 3.3f);
     }
     // fixItem itself, and a face from the reference face.
-    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->prj->ar[0]->orgImage, std::nullopt);
+    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->prj->ar[0]->orgImage, std::nullopt, e_->morphSettings());
     QCOMPARE(placed->stillTime, 0.7f);
     adder_->fixItem(placed);
     QCOMPARE(placed->stillTime, 1.7f);
@@ -280,8 +283,8 @@ class AddFacesTest : public QObject {
     if (ind == FaceAdder::kFromEditor) adder_->loadFace();
     else e_->pickPhotos(ind, e_);
     QVERIFY(pickAndWait({facetest::londonPhoto("006_03.jpg"), uitest::homeDir() + "/missing.jpg"}));
-    QCOMPARE(fyrnel::currentScreenMode(), screenMode);
-    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), faceMode);
+    QCOMPARE(uitest::storedSettings().screenMode, screenMode);
+    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), faceMode);
     QCOMPARE(e_->projname.has_value(), !startsAnew);
     QCOMPARE(e_->tabbar->itemCount(), startsAnew ? 0 : 1);
     QCOMPARE(e_->prj->ar.size(), std::size_t{startsAnew ? 0u : 1u});
@@ -361,7 +364,7 @@ class AddFacesTest : public QObject {
 
     QCOMPARE(e_->prj->ar.size(), std::size_t{2});
     QVERIFY(e_->prj->ar[1]->gurl.has_value());
-    QCOMPARE(fyrnel::currentScreenMode(), 0);
+    QCOMPARE(uitest::storedSettings().screenMode, 0);
 
     // Something that is not a local file is refused at the door.
     auto* remote = new QMimeData;

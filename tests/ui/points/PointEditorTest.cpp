@@ -96,6 +96,12 @@ class PointEditorTest : public QObject {
   QWidget* window_ = nullptr;
   NavigationStack* stack_ = nullptr;
   fyrnel::FaceRef realFace_;
+  // Face mode 0 in the square screen mode, as the faces here are made.
+  const fyrnel::MorphSettings headshot_ = [] {
+    fyrnel::MorphSettings settings;
+    settings.setFaceMode(0);
+    return settings;
+  }();
 
   struct Events {
     int count = 0;
@@ -143,8 +149,6 @@ class PointEditorTest : public QObject {
   void initTestCase() {
     std::string why;
     QVERIFY2(fyrnel::initRenderCore(&why), why.c_str());
-    fyrnel::setFaceMode(0);
-    fyrnel::setScreenMode(0);
     window_ = new QWidget;
     window_->resize(430, 932);
     Vel1Device::setWindow(window_);
@@ -611,7 +615,7 @@ class PointEditorTest : public QObject {
 
     Events events;
     auto* editor = new PointEditorViewController;
-    editor->openFace(face, 1);
+    editor->openFace(face, 1, headshot_);
     editor->setHardlink([&](QObject* sender, int index) {
       ++events.count;
       events.sender = sender;
@@ -656,10 +660,10 @@ class PointEditorTest : public QObject {
     fyrnel::FaceRef face = realFace();
     QVERIFY(face);
     QVERIFY(face->cropratio <= 5.0f);  // made around the face, in face mode 0
-    fyrnel::setFaceMode(2);
-    auto restore = qScopeGuard([] { fyrnel::setFaceMode(0); });
+    fyrnel::MorphSettings wholePicture = headshot_;
+    wholePicture.setFaceMode(2);
     auto* editor = new PointEditorViewController;
-    editor->openFace(face, 1);
+    editor->openFace(face, 1, wholePicture);
     editor->setHardlink([](QObject* sender, int) { qobject_cast<PointEditorViewController*>(sender)->applyPoints(); });
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
@@ -681,7 +685,7 @@ class PointEditorTest : public QObject {
     const fyrnel::mm orgBefore = face->orgpos;
     Events events;
     auto* editor = new PointEditorViewController;
-    editor->openFace(face, 1);
+    editor->openFace(face, 1, headshot_);
     editor->setHardlink([&](QObject*, int) { ++events.count; });
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
@@ -729,7 +733,7 @@ class PointEditorTest : public QObject {
     fyrnel::FaceRef face = realFace();
     QVERIFY(face);
     auto* editor = new PointEditorViewController;
-    editor->openFace(face, 1);
+    editor->openFace(face, 1, headshot_);
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
     // Hold the image-right mouth corner and pull it a little.
@@ -748,7 +752,7 @@ class PointEditorTest : public QObject {
   fyrnel::FaceRef realFace() {
     if (!realFace_) {
       auto photo = fyrnel::Image::fromFile(std::filesystem::path(FYRNEL_DATA_DIR) / "faces/london/005_03.jpg");
-      realFace_ = fyrnel::FaceItem::createFromImage(photo, std::nullopt);
+      realFace_ = fyrnel::FaceItem::createFromImage(photo, std::nullopt, headshot_);
     }
     return realFace_;
   }
