@@ -98,7 +98,6 @@ class CpuMorphTest : public ::testing::Test {
   void SetUp() override {
     test::requireGL();
     if (IsSkipped()) return;
-    test::freshSettings();
     dispatch::setMainThread();
   }
 };
@@ -109,21 +108,22 @@ TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
   auto photos = test::londonPhotos();
   ASSERT_GE(photos.size(), 2u) << "the London test photographs are missing from " << test::londonDir();
   for (int mode : {0, 1, 2}) {
-    setScreenMode(mode);
-    setRepeatMode(1);
+    MorphSettings settings;  // a first launch's, in this screen mode, ending on the last face
+    settings.screenMode = mode;
+    settings.repeatMode = 1;
     std::vector<std::pair<std::string, std::shared_ptr<FaceList>>> sets;
     // Held 0.5 s (frames 0-14), transition 1 s (15-44), the second held.
     sets.emplace_back("pattern", std::make_shared<FaceList>(
                                      FaceList{patternFace(0, 0.5f, 1.0f), patternFace(5, 0.5f, 0.0f)}));
-    FaceRef a = FaceItem::prepareFromImage(Image::fromFile(photos[0]), nullptr);
-    FaceRef b = FaceItem::prepareFromImage(Image::fromFile(photos[photos.size() / 2]), nullptr);
+    FaceRef a = FaceItem::prepareFromImage(Image::fromFile(photos[0]), nullptr, settings);
+    FaceRef b = FaceItem::prepareFromImage(Image::fromFile(photos[photos.size() / 2]), nullptr, settings);
     ASSERT_TRUE(a && b);
     a->stillTime = 0.5f;
     a->translateTime = 1.0f;
     b->stillTime = 0.5f;
     sets.emplace_back("london", std::make_shared<FaceList>(FaceList{a, b}));
     for (const auto& [name, list] : sets) {
-      Vel2GLView view(ViewFrame{0, 0, 8, 8});
+      Vel2GLView view(ViewFrame{0, 0, 8, 8}, settings);
       view.playInit(list);
       const int w = view.getoutwidth(), h = view.getoutheight();
       acquireGL();
@@ -241,8 +241,9 @@ TEST(CpuMorph, TheWeightsPickAndMixThePictures) {
 }
 
 TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
-  setScreenMode(0);
-  setRepeatMode(1);
+  MorphSettings settings;
+  settings.screenMode = 0;
+  settings.repeatMode = 1;
   auto list = std::make_shared<FaceList>(FaceList{patternFace(0, 0.5f, 1.0f), patternFace(5, 0.5f, 0.0f)});
   const std::filesystem::path dir = paths::tempDir() / "cpu-morph-movies";
   std::filesystem::create_directories(dir);
@@ -254,7 +255,7 @@ TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
   };
   Run runs[] = {{MovieRenderer::Gl, dir / "gl.mp4"}, {MovieRenderer::Cpu, dir / "cpu.mp4"}};
   for (Run& run : runs) {
-    Vel2GLView view(ViewFrame{0, 0, 8, 8});
+    Vel2GLView view(ViewFrame{0, 0, 8, 8}, settings);
     const float duration = view.playInit(list);
     GLtoMovie movie;
     movie.obj = &view;
