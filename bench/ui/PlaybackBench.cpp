@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no OpenGL ES: %s\n", error.c_str());
     return 1;
   }
-  fyrnel::loadSettings();
 
   QWidget window;
   window.resize(430, 932);
@@ -73,7 +72,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   if (stack->presentedStack() != nullptr) stack->dismissPresented({}, false);
   editor->loadsample(0);
-  if (editor->prj->ar.size() < 2) {
+  if (editor->document().faces().size() < 2) {
     std::fprintf(stderr, "the sample faces are missing (build the resources from ../shared/data)\n");
     return 1;
   }
@@ -82,10 +81,10 @@ int main(int argc, char** argv) {
   settle.start();
   while (settle.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
 
-  MorphPlayerView* view = editor->glView;
+  MorphPlayerView* view = editor->morphView();
   fyrnel::Vel2GLView& player = view->player();
   const float length = player.duration();
-  std::printf("Sample 1: %zu faces, %.1f s, output %d x %d, view %d x %d\n", editor->prj->ar.size(),
+  std::printf("Sample 1: %zu faces, %.1f s, output %d x %d, view %d x %d\n", editor->document().faces().size(),
               static_cast<double>(length), player.getoutwidth(), player.getoutheight(), player.viewWidth(),
               player.viewHeight());
 

@@ -1,6 +1,7 @@
 #pragma once
 // The working form of a music setting: the opened source audio and the
-// numbers that turn it into processed music and an audio mix.
+// numbers that turn it into processed music and an audio mix. Used on the
+// main thread; the mixes it makes follow the rules in MusicObj.h.
 //
 // Processed music (recreateAss), with D the source length, r the speed (1
 // when `rate` is 0) and E the range end (D when `et` is 0):

@@ -1,6 +1,11 @@
 #pragma once
 // A project's music setting: which source and how it plays (speed, range,
 // range mode, volume, fades, pitch). Stored in the project archive.
+//
+// Threads: a setting and the music mix it makes (fullass: the composition,
+// its audio mix and the pitch tap) are built on the main thread. Once handed
+// to a player or an export the mix is only read, by the player's audio
+// thread or the export's worker; building a new mix never changes one in use.
 #include <cstdint>
 #include <memory>
 #include <optional>

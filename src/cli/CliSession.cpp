@@ -14,23 +14,13 @@ extern "C" {
 
 namespace fyrnel::cli {
 
-void startSession(const SessionOptions& options) {
+MorphSettings startSession(const SessionOptions& options) {
   if (!options.verbose) {
     setLogSink([](std::string_view) {});
     av_log_set_level(AV_LOG_ERROR);  // no encoder statistics on the terminal
   }
 
-  // The user's settings give the defaults; changes stay in this process.
-  auto user = Preferences::fromFile(paths::preferencesFile());
-  auto mine = Preferences::inMemory();
-  for (const char* key : {kKeepTimeKey, kTransTimeKey}) {
-    if (user->hasKey(key)) mine->setFloat(key, user->floatForKey(key));
-  }
-  for (const char* key : {kScreenModeKey, kRepeatModeKey, kFaceModeKey}) {
-    if (user->hasKey(key)) mine->setInteger(key, user->integerForKey(key));
-  }
-  Preferences::setStandard(mine);
-  loadSettings();
+  return readMorphSettings(*Preferences::fromFile(paths::preferencesFile()));
 }
 
 bool startDetection() {

@@ -1,8 +1,10 @@
 #pragma once
-// What every command sets up: settings read from the user's preferences
-// into a store of its own (the user's file is never written), the log, the
-// landmark model and, for rendering, the GL core.
+// What every command sets up: the log, the settings read from the user's
+// preferences (the user's file is never written; changes stay in the
+// command), the landmark model and, for rendering, the GL core.
 #include <string>
+
+#include "settings/Settings.h"
 
 namespace fyrnel::cli {
 
@@ -13,7 +15,8 @@ struct SessionOptions {
   bool quiet = false;
 };
 
-void startSession(const SessionOptions& options);
+// Returns the user's settings, the defaults of every command.
+MorphSettings startSession(const SessionOptions& options);
 // Loads the landmark model; false (with a message) when it cannot.
 bool startDetection();
 // Starts the GL core; false (with a message) when it cannot.

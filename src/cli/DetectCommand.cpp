@@ -85,7 +85,7 @@ int runDetect(const std::vector<std::string>& args) {
     std::fputs(kHelp, stderr);
     return kUsage;
   }
-  startSession({common.verbose, quiet});
+  const MorphSettings settings = startSession({common.verbose, quiet});
   if (!startDetection()) return kFailure;
 
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
@@ -103,7 +103,7 @@ int runDetect(const std::vector<std::string>& args) {
       failed = true;
     } else {
       int faces = 0;
-      auto face = FaceItem::prepareFromImage(photo, &faces);
+      auto face = FaceItem::prepareFromImage(photo, &faces, settings);
       entry["faces"] = faces;
       if (face) {
         ++found;

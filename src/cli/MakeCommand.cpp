@@ -1,6 +1,9 @@
 // fyrnel-cli make: photos in, a morph video with music (and a GIF) out.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
@@ -11,13 +14,50 @@
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
 #include "face/FaceItem.h"
+#include "platform/ImageCache.h"
 #include "platform/Localize.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
 namespace {
+
+// The run's own folder inside the temporary folder (no other run shares it),
+// removed with everything in it when the run ends. Empty when it cannot be made.
+class RunFolder {
+ public:
+  RunFolder() {
+    std::string tmpl = (paths::tempDir() / "make-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) != nullptr) dir_ = tmpl;
+  }
+  ~RunFolder() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// The face's photo and crop move from memory into files of the run's
+// folder: a long list of photos then costs disk, not memory. Where a file
+// cannot be written the picture stays in memory.
+void keepPicturesInFiles(FaceItem& face, const std::filesystem::path& dir, std::size_t n) {
+  if (dir.empty()) return;
+  auto name = [&](const Image& picture, const char* what) {
+    return dir / (std::to_string(n) + what + (picture.encodedFormat() == ImageFormat::Png ? ".png" : ".jpg"));
+  };
+  if (Image kept = face.orgImage.keptInFile(name(face.orgImage, "-photo"))) face.orgImage = kept;
+  if (Image kept = face.cropImage.keptInFile(name(face.cropImage, "-crop"))) face.cropImage = kept;
+}
+
+// Decoded pictures kept at once while making a movie: a few are enough, as
+// each face is decoded for detection and then again only while it is drawn.
+constexpr std::size_t kMakeImageCacheBytes = std::size_t{64} << 20;
 
 const char* kHelp =
     "usage: fyrnel-cli make [options] PHOTO...\n"
@@ -93,23 +133,25 @@ int runMake(const std::vector<std::string>& args) {
   if (takeOutputOptions(out, "fyrnel.mp4", request) != kOk) bad = true;
   if (bad) return kUsage;
 
-  startSession({common.verbose, quiet});
+  MorphSettings settings = startSession({common.verbose, quiet});
   std::optional<MusicObj> musicSetting;
   if (int status = music.build(musicSetting); status != kOk) return status;
   request.quiet = quiet;
   request.timings = timings;
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
 
-  setFaceMode(modes.faceMode);
-  setScreenMode(modes.screenMode);
-  if (keepTime) setKeepTime(*keepTime);
-  if (transTime) setTransTime(*transTime);
-  if (noLoop) setRepeatMode(1);
+  settings.setFaceMode(modes.faceMode);
+  settings.screenMode = modes.screenMode;
+  if (keepTime) settings.keepTime = *keepTime;
+  if (transTime) settings.transTime = *transTime;
+  if (noLoop) settings.repeatMode = 1;
   if (!startDetection() || !startRendering()) return kFailure;
 
+  if (std::getenv("FYRNEL_IMAGE_CACHE_MB") == nullptr) ImageCache::shared().setCapacity(kMakeImageCacheBytes);
+  RunFolder runFolder;
   auto project = std::make_shared<FaceProj>();
-  project->screenmode = currentScreenMode();
-  project->facemode = storedFaceModeFromFaceMode(currentModeSettings().facemode);
+  project->screenmode = settings.screenMode;
+  project->facemode = storedFaceModeFromFaceMode(settings.face.facemode);
   project->muobj = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();
   {
@@ -123,9 +165,10 @@ int runMake(const std::vector<std::string>& args) {
       } else {
         Image picked = pickedPhoto(photo);
         // A face kept with the project goes into the gallery, as in the application.
-        FaceRef face = saveProject ? FaceItem::createFromImage(picked, std::nullopt)
-                                   : FaceItem::prepareFromImage(picked, nullptr);
+        FaceRef face = saveProject ? FaceItem::createFromImage(picked, std::nullopt, settings)
+                                   : FaceItem::prepareFromImage(picked, nullptr, settings);
         if (face) {
+          keepPicturesInFiles(*face, runFolder.dir(), i);
           project->ar.push_back(face);
         } else {
           sayError(photos[i] + ": no face was detected; skipped");
@@ -150,19 +193,17 @@ int runMake(const std::vector<std::string>& args) {
   }
 
   if (saveProject) {
-    ProjectManager& store = ProjectManager::sharedManager();
-    store.customClass = &FaceProject::itemClass();
+    const ProjectStore store(paths::documentsDir());
     if (project->muobj && !keepMusicWithProject(*project->muobj)) return kFailure;
-    FaceProject item;
-    item.prj = project;
-    if (store.saveProject(item)) {
-      say(false, "Saved as project " + item.name());
+    if (auto name = store.add(*project, settings)) {
+      say(false, "Saved as project " + *name);
     } else {
-      sayError("the project could not be saved in " + store.fileDir.string());
+      sayError("the project could not be saved in " + store.folder().string());
       return kFailure;
     }
   }
   request.project = project;
+  request.settings = settings;
   return renderMovie(request);
 }
 

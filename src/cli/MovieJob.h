@@ -8,11 +8,13 @@
 
 #include "cli/ArgParser.h"
 #include "project/FaceProj.h"
+#include "settings/Settings.h"
 
 namespace fyrnel::cli {
 
 struct MovieRequest {
-  std::shared_ptr<FaceProj> project;  // the settings already hold its modes
+  std::shared_ptr<FaceProj> project;
+  MorphSettings settings;  // in the project's modes
   std::filesystem::path output;
   std::optional<std::filesystem::path> gif;
   int gifWidth = 200;

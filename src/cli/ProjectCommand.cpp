@@ -9,9 +9,8 @@
 #include "cli/MovieJob.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
-#include "project/FaceProject.h"
 #include "platform/Paths.h"
-#include "project/ProjectManager.h"
+#include "project/ProjectStore.h"
 
 namespace fyrnel::cli {
 namespace {
@@ -40,20 +39,19 @@ std::string lastChange(const fs::path& file) {
 
 int list(bool quiet) {
   startSession({false, quiet});
-  ProjectManager& store = ProjectManager::sharedManager();
-  store.customClass = &FaceProject::itemClass();
-  auto names = store.listProject();
+  const ProjectStore store(paths::documentsDir());
+  auto names = store.list();
   if (names.empty()) {
-    say(quiet, "No saved projects in " + store.fileDir.string());
+    say(quiet, "No saved projects in " + store.folder().string());
     return kOk;
   }
   std::printf("%-24s %-10s %-7s %s\n", "NAME", "PHOTOS", "LENGTH", "LAST CHANGE");
   for (const std::string& name : names) {
-    auto info = store.loadProjectInfo(name);
+    auto info = store.summary(name);
     std::string photos = info ? (*info)["photo"] : "-";
     std::string length = info ? (*info)["duration"] : "-";
     std::printf("%-24s %-10s %-7s %s\n", name.c_str(), photos.c_str(), length.c_str(),
-                lastChange(store.fileDir / (name + ".dat")).c_str());
+                lastChange(store.folder() / (name + ".dat")).c_str());
   }
   return kOk;
 }
@@ -80,26 +78,25 @@ int runProject(const std::vector<std::string>& args) {
   if (int status = takeOutputOptions(out, fs::path(name + ".mp4"), request); status != kOk) return status;
   request.quiet = quiet;
 
-  startSession({common.verbose, quiet});
-  ProjectManager& store = ProjectManager::sharedManager();
-  store.customClass = &FaceProject::itemClass();
-  if (!paths::isSingleComponent(name) || !store.projectExists(name)) {
+  const MorphSettings settings = startSession({common.verbose, quiet});
+  const ProjectStore store(paths::documentsDir());
+  if (!paths::isSingleComponent(name) || !store.exists(name)) {
     sayError("no saved project named '" + name + "' (see 'fyrnel-cli project list')");
     return kFailure;
   }
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   if (!startRendering()) return kFailure;
 
-  auto item = std::dynamic_pointer_cast<FaceProject>(store.loadProject(name));
-  if (!item || !item->prj) {
+  std::shared_ptr<FaceProj> project = store.load(name, settings);
+  if (!project) {
     sayError("project '" + name + "' cannot be read (damaged or of another kind)");
     return kFailure;
   }
   // A face whose stored files are gone or damaged decodes as an empty record.
   std::vector<FaceRef> usable;
-  const std::size_t total = item->prj->ar.size();
+  const std::size_t total = project->ar.size();
   for (std::size_t i = 0; i < total; ++i) {
-    const FaceRef& face = item->prj->ar[i];
+    const FaceRef& face = project->ar[i];
     if (face && face->orgImage) {
       usable.push_back(face);
     } else {
@@ -107,13 +104,13 @@ int runProject(const std::vector<std::string>& args) {
                " cannot be loaded (its files are missing or damaged); left out");
     }
   }
-  item->prj->ar = std::move(usable);
-  applyProjectModes(*item->prj);
-  if (item->prj->ar.size() < 2) {
+  project->ar = std::move(usable);
+  request.settings = applyProjectModes(*project, settings);
+  if (project->ar.size() < 2) {
     sayError("project '" + name + "' has fewer than two faces that can be loaded");
     return kTooFewFaces;
   }
-  request.project = item->prj;
+  request.project = project;
   return renderMovie(request);
 }
 

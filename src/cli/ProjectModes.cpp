@@ -12,12 +12,13 @@ std::optional<Modes> modesNamed(const std::string& name) {
   return std::nullopt;
 }
 
-void applyProjectModes(FaceProj& project) {
-  setFaceMode(faceModeFromStored(project.facemode));
-  setScreenMode(project.screenmode);
+MorphSettings applyProjectModes(FaceProj& project, MorphSettings settings) {
+  settings.setFaceMode(faceModeFromStored(project.facemode));
+  settings.screenMode = project.screenmode;
   for (const FaceRef& face : project.ar) {
-    if (face) face->reCreate();
+    if (face) face->reCreate(settings);
   }
+  return settings;
 }
 
 }  // namespace fyrnel::cli

@@ -17,8 +17,9 @@ struct Modes {
 // "headshot" (face with forehead and hair, square), "face" (face, square).
 std::optional<Modes> modesNamed(const std::string& name);
 
-// Sets face and screen mode from the project and re-crops its faces under
-// them, keeping each face's own crop ratio relative to the mode's default.
-void applyProjectModes(FaceProj& project);
+// The settings in the project's face and screen mode; the project's faces
+// are re-cropped under them, keeping each face's own crop ratio relative to
+// the mode's default.
+MorphSettings applyProjectModes(FaceProj& project, MorphSettings settings);
 
 }  // namespace fyrnel::cli

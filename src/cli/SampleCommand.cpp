@@ -10,7 +10,7 @@
 #include "cli/Progress.h"
 #include "face/SampleFaces.h"
 #include "platform/Paths.h"
-#include "project/FaceProject.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
@@ -25,24 +25,23 @@ const char* kHelp =
 
 constexpr const char* kSampleProject = "2023-11-21_14_23_46";
 
-std::shared_ptr<FaceProj> sampleOne() {
-  setFaceMode(2);
-  setScreenMode(2);
+std::shared_ptr<FaceProj> sampleOne(MorphSettings& settings) {
+  settings.setFaceMode(2);
+  settings.screenMode = 2;
   auto project = std::make_shared<FaceProj>();
-  project->ar = loadSampleFaces(nullptr, nullptr);
+  project->ar = loadSampleFaces(settings, nullptr, nullptr);
   project->screenmode = 2;
   project->facemode = storedFaceModeFromFaceMode(2.0f);
   project->muobj = builtInTrack("A02_Landra's Dream.mp4");
   return project;
 }
 
-std::shared_ptr<FaceProj> sampleTwo() {
-  FaceProject item;
-  item.loadItem(kSampleProject, paths::resourceDir() / "newui.bundle");
-  if (!item.prj) return nullptr;
-  applyProjectModes(*item.prj);
-  item.prj->muobj = builtInTrack("A06_Morning Snowflake.mp4");
-  return item.prj;
+std::shared_ptr<FaceProj> sampleTwo(MorphSettings& settings) {
+  auto project = ProjectStore(paths::resourceDir() / "newui.bundle").load(kSampleProject, settings);
+  if (!project) return nullptr;
+  settings = applyProjectModes(*project, settings);
+  project->muobj = builtInTrack("A06_Morning Snowflake.mp4");
+  return project;
 }
 
 }  // namespace
@@ -67,10 +66,10 @@ int runSample(const std::vector<std::string>& args) {
   request.quiet = common.quiet;
   const bool quiet = common.quiet;
 
-  startSession({common.verbose, quiet});
+  request.settings = startSession({common.verbose, quiet});
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   if (!startRendering()) return kFailure;
-  request.project = which == 1 ? sampleOne() : sampleTwo();
+  request.project = which == 1 ? sampleOne(request.settings) : sampleTwo(request.settings);
   if (!request.project || request.project->ar.size() < 2) {
     sayError(std::string("the built-in sample ") + (which == 1 ? "faces are" : "project is") +
              " missing from " + paths::resourceDir().string() +

@@ -3,15 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <vector>
 
-#include <dlib/image_processing.h>
-#include <dlib/image_processing/frontal_face_detector.h>
-#include <dlib/image_transforms.h>
-#include <dlib/opencv.h>
-#include <opencv2/imgproc.hpp>
-
+#include "detect/FaceLandmarks.h"
 #include "detect/LandmarkModel.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -24,43 +17,6 @@ namespace {
 constexpr int kMarkupPoints = 68;
 constexpr std::size_t kTransferFileSize = sizeof(mmp);
 
-// Result records: overwritten by every detection and every transfer file read.
-mmp& detectionResult() {
-  static mmp record{};
-  return record;
-}
-mmp& transferResult() {
-  static mmp record{};
-  return record;
-}
-
-// Pictures up to this many pixels on the longer side are searched once more
-// at twice the size when no face turns up: dlib's detector does not see faces
-// much smaller than 80 pixels.
-constexpr int kUpsampleLimit = 1000;
-
-std::vector<dlib::rectangle> findFaces(const cv::Mat& grey, dlib::frontal_face_detector& detector) {
-  dlib::cv_image<unsigned char> img(grey);
-  std::vector<dlib::rectangle> faces = detector(img);
-  if (faces.empty() && std::max(grey.cols, grey.rows) <= kUpsampleLimit) {
-    dlib::array2d<unsigned char> up;
-    dlib::pyramid_up(img, up, dlib::pyramid_down<2>());
-    for (const dlib::rectangle& r : detector(up)) {
-      faces.push_back(dlib::rectangle(r.left() / 2, r.top() / 2, r.right() / 2, r.bottom() / 2));
-    }
-  }
-  return faces;
-}
-
-// The largest face; of equal ones the first.
-std::size_t largest(const std::vector<dlib::rectangle>& faces) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < faces.size(); ++i) {
-    if (faces[i].area() > faces[best].area()) best = i;
-  }
-  return best;
-}
-
 float readFloatLE(const std::uint8_t* p) {
   std::uint32_t v = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -71,49 +27,19 @@ float readFloatLE(const std::uint8_t* p) {
 
 FaceARDetectIOS::FaceARDetectIOS() { loadLandmarkModel(); }
 
-mmp* FaceARDetectIOS::doImage(const Image& picture) {
+std::optional<mmp> FaceARDetectIOS::doImage(const Image& picture) {
   cv::Mat bgr = picture.pixels();
-  if (bgr.empty()) return nullptr;
+  if (bgr.empty()) return std::nullopt;
   return detect(bgr);
 }
 
-mmp* FaceARDetectIOS::detect(const cv::Mat& image) {
-  if (image.empty()) return nullptr;
-  cv::Mat grey;
-  switch (image.channels()) {
-    case 3: cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY); break;
-    case 4: cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY); break;
-    default: grey = image; break;
-  }
-  if (grey.type() != CV_8UC1) {
-    logLine("landmark detector: unsupported image type %d", image.type());
-    return nullptr;
-  }
-
-  LandmarkModel* model = landmarkModel();
-  if (model == nullptr) {
+std::optional<mmp> FaceARDetectIOS::detect(const cv::Mat& image) {
+  if (image.empty()) return std::nullopt;
+  if (landmarkModel() == nullptr) {
     logLine("landmark detector: no landmark model loaded");
-    return nullptr;
+    return std::nullopt;
   }
-
-  std::vector<dlib::rectangle> faces = findFaces(grey, model->faceDetector);
-  if (faces.empty()) return nullptr;
-
-  dlib::cv_image<unsigned char> img(grey);
-  dlib::full_object_detection shape = model->predictor(img, faces[largest(faces)]);
-  if (shape.num_parts() != kMarkupPoints) {
-    logLine("landmark detector: the model gives %lu points, not 68", static_cast<unsigned long>(shape.num_parts()));
-    return nullptr;
-  }
-
-  mmp& out = detectionResult();
-  std::memset(&out, 0, sizeof out);
-  for (int i = 0; i < kMarkupPoints; ++i) {
-    out.x[i] = static_cast<float>(shape.part(static_cast<unsigned long>(i)).x());
-    out.y[i] = static_cast<float>(shape.part(static_cast<unsigned long>(i)).y());
-  }
-  out.count = kMarkupPoints;
-  return &out;
+  return locateLargestFace(image).points;
 }
 
 void convert68To66(mmp& p) {
@@ -131,24 +57,23 @@ void convert68To66(mmp& p) {
   p.count = 66;
 }
 
-mmp* detectFacePoints(const Image& picture) {
-  mmp* points = FaceARDetectIOS::doImage(picture);
-  if (points == nullptr) return nullptr;
-  convert68To66(*points);
+std::optional<mmp> detectFacePoints(const Image& picture) {
+  std::optional<mmp> points = FaceARDetectIOS::doImage(picture);
+  if (points) convert68To66(*points);
   return points;
 }
 
-mmp* readTransferPoints(const fs::path& file) {
+std::optional<mmp> readTransferPoints(const fs::path& file) {
   // Anything much larger than a transfer file is not one; do not read it whole.
   auto bytes = readWholeFile(file, 64 * 1024);
   if (!bytes) {
     logLine("transfer points: cannot read %s", file.c_str());
-    return nullptr;
+    return std::nullopt;
   }
   if (bytes->size() != kTransferFileSize) {
     logLine("transfer points: %s has %lu bytes, not %lu", file.c_str(), static_cast<unsigned long>(bytes->size()),
             static_cast<unsigned long>(kTransferFileSize));
-    return nullptr;
+    return std::nullopt;
   }
   mmp record{};
   const std::uint8_t* data = bytes->data();
@@ -164,13 +89,11 @@ mmp* readTransferPoints(const fs::path& file) {
   for (int i = 0; i < kMarkupPoints; ++i) {
     if (!std::isfinite(record.x[i]) || !std::isfinite(record.y[i])) {
       logLine("transfer points: %s has a point that is not a number (%d)", file.c_str(), i);
-      return nullptr;
+      return std::nullopt;
     }
   }
-  mmp& out = transferResult();
-  out = record;
-  convert68To66(out);
-  return &out;
+  convert68To66(record);
+  return record;
 }
 
 }  // namespace fyrnel

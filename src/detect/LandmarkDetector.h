@@ -1,12 +1,14 @@
 #pragma once
 // The landmark detector: the 68 facial landmarks of the largest frontal face
-// in a picture (dlib's shape predictor and frontal face detector), and the
-// adapters that turn them into the 66-point set of the face record.
+// in a picture (the face finder and dlib's shape predictor, FaceLandmarks.h),
+// and the adapters that turn them into the 66-point set of the face record.
 //
-// Nothing here is re-entrant: the model and the result records are
-// process-wide, and a result stays valid only until the next detection.
+// Results are values. The model is loaded once per process (it is large and
+// read only); detections may run on several threads at once
+// (locateLargestFace, FaceLandmarks.h).
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include <opencv2/core.hpp>
 
@@ -31,9 +33,9 @@ class FaceARDetectIOS {
  public:
   FaceARDetectIOS();  // loads the model
   // The 68 landmarks of the picture, or none.
-  static mmp* doImage(const Image& picture);
+  static std::optional<mmp> doImage(const Image& picture);
   // The same for an image matrix (3-channel BGR or 8-bit grey).
-  static mmp* detect(const cv::Mat& image);
+  static std::optional<mmp> detect(const cv::Mat& image);
 };
 
 // Drops the inner mouth corners (68-point markup indices 60 and 64) in place;
@@ -41,8 +43,8 @@ class FaceARDetectIOS {
 void convert68To66(mmp& points);
 
 // doImage: converted to 66 points, or none.
-mmp* detectFacePoints(const Image& picture);
-// A 2052-byte transfer file converted to 66 points (a process-wide record), or none.
-mmp* readTransferPoints(const std::filesystem::path& file);
+std::optional<mmp> detectFacePoints(const Image& picture);
+// A 2052-byte transfer file converted to 66 points, or none.
+std::optional<mmp> readTransferPoints(const std::filesystem::path& file);
 
 }  // namespace fyrnel

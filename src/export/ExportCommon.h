@@ -19,7 +19,9 @@ using ExportCallback =
     std::function<void(int state, const std::optional<media::MediaError>& error, float fraction)>;
 
 // Set when the application goes to the background: running exports stop at
-// their next progress tick and new ones fail at once.
+// their next progress tick and new ones fail at once. Process-wide on
+// purpose: leaving the app (or SIGINT / SIGTERM in the command-line tool,
+// from a signal handler) stops every export of the process. Any thread.
 void setExportInterrupted(bool interrupted);
 bool isExportInterrupted();
 

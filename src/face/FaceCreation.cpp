@@ -1,24 +1,20 @@
-// Making new faces: from a picture through the face finder and the landmark
-// detector, from the reference face without detection, and from a 68-point
-// transfer file.
+// Making new faces: from a picture through the landmark detection, from the
+// reference face without detection, and from a 68-point transfer file.
 #include <cstring>
-#include <mutex>
 
-#include "detect/FaceFinder.h"
+#include "detect/FaceLandmarks.h"
 #include "detect/LandmarkDetector.h"
 #include "face/FaceItem.h"
 #include "face/FacePoints.h"
 #include "face/PointFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "settings/Settings.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCascadeFile = "haarcascade_frontalface_alt.xml";
 constexpr const char* kReferenceFace = "default.pt";
 constexpr float kReferenceFrame = 1024.0f;
 
@@ -28,72 +24,60 @@ mm zeroPoints() {
   return p;
 }
 
-// The detector's result records are process-wide: one detection (and its
-// copy into a face) at a time.
-std::mutex& detectionMutex() {
-  static std::mutex m;
-  return m;
-}
-
-bool importDetectedPoints(const Image& picture, mm& points, int ox, int oy) {
-  return copyDetectedPoints(detectFacePoints(picture), points, ox, oy);
-}
-
-std::shared_ptr<FaceItem> newFace(const Image& picture, const mm& points) {
+std::shared_ptr<FaceItem> newFace(const Image& picture, const mm& points, const MorphSettings& settings) {
   auto face = std::make_shared<FaceItem>();
   face->orgImage = picture;
   face->orgpos = points;
   face->aratio = 1.0f;
-  face->stillTime = currentKeepTime();
-  face->translateTime = currentTransTime();
+  face->stillTime = settings.keepTime;
+  face->translateTime = settings.transTime;
   return face;
 }
 
 }  // namespace
 
-std::shared_ptr<FaceItem> FaceItem::prepareFromImage(const Image& picture, int* facesFound) {
+std::shared_ptr<FaceItem> FaceItem::prepareFromImage(const Image& picture, int* facesFound,
+                                                     const MorphSettings& settings) {
   if (facesFound) *facesFound = 0;
   // Pictures are kept upright (orientation applied when decoded).
   if (!picture) {
     logLine("no face: the picture cannot be read");
     return nullptr;
   }
-  std::unique_lock lock(detectionMutex());
-  int ox = 0, oy = 0, faces = 0;
-  Image region = findFaceRegion(picture, paths::resourceDir() / kCascadeFile, &ox, &oy, &faces);
-  if (facesFound) *facesFound = faces;
-  if (!region) {
+  LargestFace found = locateLargestFace(picture.pixels());
+  if (facesFound) *facesFound = found.faces;
+  if (!found.points) {
     logLine("no face found in the picture");
     return nullptr;
   }
+  convert68To66(*found.points);
   mm points = zeroPoints();
-  bool found = importDetectedPoints(region, points, ox, oy);
-  if (!found && faces >= 2) found = importDetectedPoints(picture, points, 0, 0);
-  if (!found) {
+  if (!copyDetectedPoints(found.points, points, 0, 0)) {
     logLine("no landmarks found in the picture");
     return nullptr;
   }
-  lock.unlock();
   addForeheadPoints(points);
 
-  auto face = newFace(picture, points);
-  face->adjustRatio(currentModeSettings().cropratio, currentScreenMode());
+  auto face = newFace(picture, points, settings);
+  face->adjustRatio(settings.face.cropratio, settings.screenMode, settings.face);
   return face;
 }
 
-std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const std::optional<std::string>& url) {
+std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const std::optional<std::string>& url,
+                                                    const MorphSettings& settings) {
   if (url) {
-    if (auto stored = createFromAURL(*url)) return stored;
+    if (auto stored = createFromAURL(*url, settings)) return stored;
   }
-  auto face = prepareFromImage(picture, nullptr);
+  auto face = prepareFromImage(picture, nullptr, settings);
   if (!face) return nullptr;
   face->aurl = url;
   face->issystem = 0;
-  face->saveToFile();
+  face->saveToFile(settings.face);
   return face;
 }
 
-std::shared_ptr<FaceItem> FaceItem::createNoDetect(const Image& picture, const std::optional<std::string>& url) {
+std::shared_ptr<FaceItem> FaceItem::createNoDetect(const Image& picture, const std::optional<std::string>& url,
+                                                   const MorphSettings& settings) {
   if (!picture) {
     logLine("no face: the picture cannot be read");
     return nullptr;
@@ -121,22 +105,20 @@ std::shared_ptr<FaceItem> FaceItem::createNoDetect(const Image& picture, const s
       p.y[i] = p.y[i] * static_cast<float>(H) / kReferenceFrame;
     }
   }
-  auto face = newFace(picture, p);
-  face->adjustRatio(currentModeSettings().cropratio, currentScreenMode());
+  auto face = newFace(picture, p, settings);
+  face->adjustRatio(settings.face.cropratio, settings.screenMode, settings.face);
   face->aurl = url;
   return face;
 }
 
 std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, const fs::path& imagepath,
-                                                       const std::string& title) {
+                                                       const std::string& title, const MorphSettings& settings) {
   if (!paths::isSingleComponent(title)) {
     logLine("face name \"%s\" refused: not a single file name", title.c_str());
     return nullptr;
   }
   mm points = zeroPoints();
-  std::unique_lock lock(detectionMutex());
   const bool read = copyDetectedPoints(readTransferPoints(path), points, 0, 0);
-  lock.unlock();
   if (!read) {
     logLine("transfer file %s is not a 68-point file of 2052 bytes", path.c_str());
     return nullptr;
@@ -153,11 +135,11 @@ std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, con
     logLine("picture %s cannot be read; nothing stored", imagepath.c_str());
     return nullptr;
   }
-  auto face = newFace(picture, points);
-  face->adjustRatio(0.6f, 0);
+  auto face = newFace(picture, points, settings);
+  face->adjustRatio(0.6f, 0, settings.face);
   face->aurl = "";
   face->issystem = 0;
-  face->saveToFile2(title);
+  face->saveToFile2(title, settings.face);
   return face;
 }
 

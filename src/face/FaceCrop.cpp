@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "platform/Log.h"
-#include "settings/Settings.h"
 
 namespace fyrnel {
 namespace {
@@ -171,10 +170,10 @@ cv::Mat composeCrop(const Image& picture, const CropWindow& w, float limitX, flo
   return canvas;
 }
 
-CropResult cropAroundFace(const Image& picture, const mm& points, int screenMode, float ratio) {
+CropResult cropAroundFace(const Image& picture, const mm& points, int screenMode, float ratio, float headroom) {
   const int W = picture.width();
   const int H = picture.height();
-  CropWindow w = cropAroundFaceWindow(W, H, points, screenMode, ratio, currentModeSettings().headroom);
+  CropWindow w = cropAroundFaceWindow(W, H, points, screenMode, ratio, headroom);
   return CropResult{composeCrop(picture, w, static_cast<float>(W - 1), static_cast<float>(H - 1)), w.left, w.top};
 }
 

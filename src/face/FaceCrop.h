@@ -46,7 +46,7 @@ struct CropResult {
   float left = 0;
   float top = 0;
 };
-CropResult cropAroundFace(const Image& picture, const mm& points, int screenMode, float ratio);
+CropResult cropAroundFace(const Image& picture, const mm& points, int screenMode, float ratio, float headroom);
 CropResult cropWholePicture(const Image& picture, const mm& points, int screenMode);
 
 }  // namespace fyrnel

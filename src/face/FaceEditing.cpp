@@ -7,7 +7,6 @@
 
 #include "face/FaceItem.h"
 #include "platform/Log.h"
-#include "settings/Settings.h"
 
 namespace fyrnel {
 namespace {
@@ -22,22 +21,22 @@ constexpr std::pair<int, int> kMirrorPairs[] = {
 
 }  // namespace
 
-std::shared_ptr<FaceItem> FaceItem::initWithCoder(const KeyedUnarchiver& coder) {
+std::shared_ptr<FaceItem> FaceItem::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings) {
   std::optional<std::string> name = coder.decodeString("gurl");
-  std::shared_ptr<FaceItem> face = name ? createFromBURL(*name, coder.decodeInt32("issystem")) : nullptr;
+  std::shared_ptr<FaceItem> face = name ? createFromBURL(*name, coder.decodeInt32("issystem"), settings) : nullptr;
   if (!face) {
     logLine("archived face %s: its files cannot be loaded", name ? name->c_str() : "(no name)");
     return std::make_shared<FaceItem>();
   }
-  face->adjustRatio(coder.decodeFloat("cropratio"), coder.decodeInt32("croptype"));
+  face->adjustRatio(coder.decodeFloat("cropratio"), coder.decodeInt32("croptype"), settings.face);
   // A damaged or foreign archive must not make a morph endless or negative.
   face->stillTime = storedSeconds(coder.decodeDouble("stilltime"));
   face->translateTime = storedSeconds(coder.decodeDouble("translatetime"));
-  if (coder.decodeInt32("flip") != 0) face->flip();
+  if (coder.decodeInt32("flip") != 0) face->flip(settings);
   return face;
 }
 
-void FaceItem::writePointArray(const std::vector<cv::Point2d>& list) {
+void FaceItem::writePointArray(const std::vector<cv::Point2d>& list, const FaceModeCrop& mode) {
   const std::size_t n = list.size();
   if (n != 63 && n != 70) {
     logLine("point list of %zu entries ignored: 63 or 70 expected", n);
@@ -77,11 +76,11 @@ void FaceItem::writePointArray(const std::vector<cv::Point2d>& list) {
   p.y[29] = (p.y[28] + p.y[30]) * 0.5f;
   orgpos = p;
 
-  adjustRatio(cropratio, static_cast<int>(croptype));
-  if (issystem == 0) saveToFile();
+  adjustRatio(cropratio, static_cast<int>(croptype), mode);
+  if (issystem == 0) saveToFile(mode);
 }
 
-void FaceItem::flip() {
+void FaceItem::flip(const MorphSettings& settings) {
   flip1 = flip1 == 0 ? 1 : 0;
   const float W = static_cast<float>(orgImage.width());
   if (orgImage) {
@@ -100,9 +99,11 @@ void FaceItem::flip() {
     p.y[b] = mirroredPoints.y[a];
   }
   orgpos = p;
-  adjustRatio(cropratio, currentScreenMode());
+  adjustRatio(cropratio, settings.screenMode, settings.face);
 }
 
-void FaceItem::reCreate() { adjustRatio(currentModeSettings().cropratio * aratio, currentScreenMode()); }
+void FaceItem::reCreate(const MorphSettings& settings) {
+  adjustRatio(settings.face.cropratio * aratio, settings.screenMode, settings.face);
+}
 
 }  // namespace fyrnel

@@ -95,7 +95,7 @@ void FaceItem::removeItem(const std::vector<std::string>& names, std::size_t ind
   for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) fs::remove(folder / (*name + suffix), ec);
 }
 
-std::vector<std::string> FaceItem::convertFaces(const fs::path& source) {
+std::vector<std::string> FaceItem::convertFaces(const fs::path& source, const MorphSettings& settings) {
   std::vector<std::string> files = folderNames(source);
   std::sort(files.begin(), files.end(), std::greater<>());
   std::vector<std::string> made;
@@ -103,7 +103,7 @@ std::vector<std::string> FaceItem::convertFaces(const fs::path& source) {
     std::optional<std::string> stem = pointFileStem(file);
     if (!stem || !fileExists(source / (*stem + ".jpg"))) continue;
     // One face at a time: each is stored and released before the next.
-    if (createFromTransfer(source / file, source / (*stem + ".jpg"), *stem)) {
+    if (createFromTransfer(source / file, source / (*stem + ".jpg"), *stem, settings)) {
       made.push_back(*stem);
     } else {
       logLine("convertFaces: %s was not imported", file.c_str());

@@ -8,7 +8,6 @@
 #include "face/PointFile.h"
 #include "face/TimeName.h"
 #include "platform/Paths.h"
-#include "settings/Settings.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
@@ -35,7 +34,7 @@ std::vector<cv::Point2d> FaceItem::pointsArray(const float* x, const float* y, i
   return out;
 }
 
-std::vector<cv::Point2d> FaceItem::readPointArray(std::int32_t flag) const {
+std::vector<cv::Point2d> FaceItem::readPointArray(std::int32_t flag, const FaceModeCrop& mode) const {
   float x[160];
   float y[160];
   std::memcpy(x, orgpos.x, sizeof x);
@@ -50,7 +49,7 @@ std::vector<cv::Point2d> FaceItem::readPointArray(std::int32_t flag) const {
   take(32, landmark::kLeftEyeCentre);
   take(34, landmark::kRightEyeCentre);
   for (int i = 0; i < 7; ++i) take(63 + i, landmark::kForeheadFirst + i);
-  int n = (currentModeSettings().facemode == 1.0f && flag == 0) ? 63 : 70;
+  int n = (mode.facemode == 1.0f && flag == 0) ? 63 : 70;
   return pointsArray(x, y, n);
 }
 
@@ -68,18 +67,18 @@ fs::path FaceItem::facePath(int kind) {
 
 fs::path FaceItem::fallbackPath() { return paths::resourceDir() / "newui.bundle"; }
 
-bool FaceItem::saveToFile() {
+bool FaceItem::saveToFile(const FaceModeCrop& mode) {
   std::string timeName = makeTimeName();
   if (!gurl) gurl = timeName;
-  return writeFiles();
+  return writeFiles(mode);
 }
 
-bool FaceItem::saveToFile2(const std::string& name) {
+bool FaceItem::saveToFile2(const std::string& name, const FaceModeCrop& mode) {
   gurl = name;
-  return writeFiles();
+  return writeFiles(mode);
 }
 
-bool FaceItem::writeFiles() {
+bool FaceItem::writeFiles(const FaceModeCrop& mode) {
   if (!gurl || !paths::isSingleComponent(*gurl)) return false;
   const fs::path dir = docDir();
   const std::string& name = *gurl;
@@ -103,7 +102,7 @@ bool FaceItem::writeFiles() {
     if (!jpg.empty()) wroteAny |= writeFileAtomic(dir / (name + "_thumb.jpg"), jpg);
   }
 
-  float defaultRatio = currentModeSettings().cropratio;
+  float defaultRatio = mode.cropratio;
   float relative = defaultRatio != 0.0f ? cropratio / defaultRatio : NAN;
   wroteAny |= writePointFile(dir / (name + ".pt"), orgpos, relative);
 

@@ -1,6 +1,13 @@
 #pragma once
 // One face: the source picture with its landmarks, the crop picture cut from
 // it, the triangle mesh over the crop picture, and the face's own timing.
+//
+// Making, loading and cropping take the morph settings they use (default
+// times, screen mode, face-mode crop parameters) as a value; nothing here
+// reads a setting of its own. A face is not shared between threads while it
+// changes: faces are made on the detection worker and handed over whole.
+// Detection itself (prepareFromImage, createFromImage, createFromTransfer)
+// may run on any thread.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,6 +22,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Image.h"
 #include "platform/KeyedArchive.h"
+#include "settings/Settings.h"
 
 namespace fyrnel {
 
@@ -48,16 +56,18 @@ class FaceItem : public Archivable {
   std::string archiveClassName() const override { return "FaceItem"; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
 
-  // The point editor's list (63 or 70 points in image space).
-  std::vector<cv::Point2d> readPointArray(std::int32_t flag) const;
+  // The point editor's list (63 or 70 points in image space; 63 in face mode
+  // 1 with a zero flag).
+  std::vector<cv::Point2d> readPointArray(std::int32_t flag, const FaceModeCrop& mode) const;
   static std::vector<cv::Point2d> pointsArray(const float* x, const float* y, int num);
 
   // Writes the point file, the source picture (once) and the thumbnail into
-  // the documents folder, making a time name if the face has none. Returns
+  // the documents folder, making a time name if the face has none. The point
+  // file keeps the crop ratio relative to the face mode's default. Returns
   // false when nothing could be written (for example an unusable name).
-  bool saveToFile();
+  bool saveToFile(const FaceModeCrop& mode);
   // The same under the given name (a single file name; others are refused).
-  bool saveToFile2(const std::string& name);
+  bool saveToFile2(const std::string& name, const FaceModeCrop& mode);
   // Records aurl -> gurl in "list.json".
   void SaveURL();
 
@@ -66,46 +76,51 @@ class FaceItem : public Archivable {
   // Finds the largest face of the picture and its landmarks and stores the new
   // face in the gallery. With an identifier that already has a stored face,
   // that face is returned and nothing is detected. None when no face is found.
-  static std::shared_ptr<FaceItem> createFromImage(const Image& picture, const std::optional<std::string>& url);
+  static std::shared_ptr<FaceItem> createFromImage(const Image& picture, const std::optional<std::string>& url,
+                                                   const MorphSettings& settings);
   // The same preparation without storing anything: the face as it would be
   // made, or none. facesFound (optional) receives the face finder's count.
-  static std::shared_ptr<FaceItem> prepareFromImage(const Image& picture, int* facesFound);
+  static std::shared_ptr<FaceItem> prepareFromImage(const Image& picture, int* facesFound,
+                                                    const MorphSettings& settings);
   // A face placed from the reference face "default.pt" (no detection, not
   // stored). None when the reference face cannot be read.
-  static std::shared_ptr<FaceItem> createNoDetect(const Image& picture, const std::optional<std::string>& url);
-  // A face from a 68-point transfer file and a picture, stored under `title`.
+  static std::shared_ptr<FaceItem> createNoDetect(const Image& picture, const std::optional<std::string>& url,
+                                                  const MorphSettings& settings);
+  // A face from a 68-point transfer file and a picture, stored under `title`
+  // (crop ratio 0.6, square).
   static std::shared_ptr<FaceItem> createFromTransfer(const std::filesystem::path& path,
                                                       const std::filesystem::path& imagepath,
-                                                      const std::string& title);
+                                                      const std::string& title, const MorphSettings& settings);
   // The stored face recorded for a source identifier in "list.json".
-  static std::shared_ptr<FaceItem> createFromAURL(const std::string& url);
+  static std::shared_ptr<FaceItem> createFromAURL(const std::string& url, const MorphSettings& settings);
   // The stored face of that name from the face folder of the kind (falling
   // back to the sample project's folder).
-  static std::shared_ptr<FaceItem> createFromBURL(const std::string& name, int type);
+  static std::shared_ptr<FaceItem> createFromBURL(const std::string& name, int type, const MorphSettings& settings);
   static std::shared_ptr<FaceItem> loadFromFile(const std::vector<std::string>& names, std::size_t index,
-                                                int type);
+                                                int type, const MorphSettings& settings);
 
   // Re-crops for crop ratio `ratio` (at most 5: around the face; above: the
   // whole picture) and screen mode `type`, rebuilding crop picture, offsets,
-  // size and mesh under the current face mode. orgpos is not changed.
-  void adjustRatio(float ratio, int type);
+  // size and mesh under the face mode. orgpos is not changed. A ratio that
+  // is not a positive number takes the face mode's default.
+  void adjustRatio(float ratio, int type, const FaceModeCrop& mode);
 
   // The rectangle the point editor starts from (image space).
-  cv::Rect2d ReadFaceRect(std::int32_t flag) const;
+  cv::Rect2d ReadFaceRect(std::int32_t flag, const FaceModeCrop& mode) const;
 
   // --- Decoding and editing (FaceEditing.cpp) ---
 
   // The face an archive refers to, loaded from the face folders with the
   // archived settings re-applied; a fresh record when its files are missing.
-  static std::shared_ptr<FaceItem> initWithCoder(const KeyedUnarchiver& coder);
+  static std::shared_ptr<FaceItem> initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings);
   // Takes back the point editor's list (63 or 70 points), rebuilds the crop
   // and mesh and stores the face (user faces only).
-  void writePointArray(const std::vector<cv::Point2d>& list);
-  // Mirrors picture and points left to right.
-  void flip();
-  // Re-crops under the current face mode and screen mode, keeping the crop
+  void writePointArray(const std::vector<cv::Point2d>& list, const FaceModeCrop& mode);
+  // Mirrors picture and points left to right and re-crops in the screen mode.
+  void flip(const MorphSettings& settings);
+  // Re-crops under the settings' face mode and screen mode, keeping the crop
   // ratio relative to the face mode's default.
-  void reCreate();
+  void reCreate(const MorphSettings& settings);
 
   // --- The gallery (FaceGallery.cpp) ---
 
@@ -116,7 +131,7 @@ class FaceItem : public Archivable {
   static void removeItem(const std::vector<std::string>& names, std::size_t index, int type);
   // Imports every X.pt (68-point transfer file) with an X.jpg beside it in
   // `source` into the documents folder; returns the names made.
-  static std::vector<std::string> convertFaces(const std::filesystem::path& source);
+  static std::vector<std::string> convertFaces(const std::filesystem::path& source, const MorphSettings& settings);
 
   static std::filesystem::path docDir();
   // Kind 0: the documents folder; any other kind: the built-in sample faces.
@@ -125,7 +140,7 @@ class FaceItem : public Archivable {
   static std::filesystem::path fallbackPath();
 
  private:
-  bool writeFiles();
+  bool writeFiles(const FaceModeCrop& mode);
 };
 
 using FaceRef = std::shared_ptr<FaceItem>;

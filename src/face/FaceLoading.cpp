@@ -12,7 +12,6 @@
 #include "face/PointFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "settings/Settings.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
@@ -30,7 +29,8 @@ fs::path storedFile(int type, const std::string& name, const char* suffix) {
 
 }  // namespace
 
-std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int type) {
+std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int type,
+                                                   const MorphSettings& settings) {
   if (!paths::isSingleComponent(name)) {
     logLine("face name \"%s\" refused: not a single file name", name.c_str());
     return nullptr;
@@ -57,54 +57,54 @@ std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int 
   auto face = std::make_shared<FaceItem>();
   face->orgImage = picture;
   face->orgpos = *points;
-  face->stillTime = currentKeepTime();
-  face->translateTime = currentTransTime();
+  face->stillTime = settings.keepTime;
+  face->translateTime = settings.transTime;
 
-  const ModeSettings& mode = currentModeSettings();
+  const FaceModeCrop& mode = settings.face;
   float ratio = relative * mode.cropratio;
   if (ratio > mode.cropmax || ratio < mode.cropmin || std::isnan(ratio)) ratio = mode.cropratio;
   if (type != 0) face->issystem = 1;
   face->aratio = ratio / mode.cropratio;
-  face->adjustRatio(ratio, currentScreenMode());
+  face->adjustRatio(ratio, settings.screenMode, mode);
   face->gurl = name;
   face->b = 1;
   return face;
 }
 
 std::shared_ptr<FaceItem> FaceItem::loadFromFile(const std::vector<std::string>& names, std::size_t index,
-                                                 int type) {
+                                                 int type, const MorphSettings& settings) {
   if (index >= names.size()) {
     logLine("no face at index %zu of a list of %zu", index, names.size());
     return nullptr;
   }
-  return createFromBURL(names[index], type);
+  return createFromBURL(names[index], type, settings);
 }
 
-std::shared_ptr<FaceItem> FaceItem::createFromAURL(const std::string& url) {
+std::shared_ptr<FaceItem> FaceItem::createFromAURL(const std::string& url, const MorphSettings& settings) {
   auto bytes = readWholeFile(docDir() / kListJsonName, 64u << 20);
   if (!bytes) return nullptr;
   auto list = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
   if (list.is_discarded() || !list.is_object()) return nullptr;
   auto it = list.find(url);
   if (it == list.end() || !it->is_string()) return nullptr;
-  auto face = createFromBURL(it->get<std::string>(), 0);
+  auto face = createFromBURL(it->get<std::string>(), 0, settings);
   if (face) face->aurl = url;
   return face;
 }
 
-void FaceItem::adjustRatio(float ratio, int type) {
+void FaceItem::adjustRatio(float ratio, int type, const FaceModeCrop& mode) {
   if (!(ratio > 0.0f) || !std::isfinite(ratio)) {
     // A ratio of 0 would make the window infinitely large.
     logLine("crop ratio %g is not usable; using %g", static_cast<double>(ratio),
-            static_cast<double>(currentModeSettings().cropratio));
-    ratio = currentModeSettings().cropratio;
+            static_cast<double>(mode.cropratio));
+    ratio = mode.cropratio;
   }
   cropratio = ratio;
   croptype = static_cast<float>(type);
 
   mm points = orgpos;
   CropResult crop = ratio > 5.0f ? cropWholePicture(orgImage, points, type)
-                                 : cropAroundFace(orgImage, points, type, ratio);
+                                 : cropAroundFace(orgImage, points, type, ratio, mode.headroom);
   // Kept as a JPEG like the stored pictures.
   cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8);
   xoff = crop.left;
@@ -115,11 +115,11 @@ void FaceItem::adjustRatio(float ratio, int type) {
   }
   width = cropImage.width();
   height = cropImage.height();
-  cropmesh = buildCropMesh(width, height, points, static_cast<int>(currentModeSettings().facemode));
+  cropmesh = buildCropMesh(width, height, points, static_cast<int>(mode.facemode));
 }
 
-cv::Rect2d FaceItem::ReadFaceRect(std::int32_t flag) const {
-  const float facemode = currentModeSettings().facemode;
+cv::Rect2d FaceItem::ReadFaceRect(std::int32_t flag, const FaceModeCrop& mode) const {
+  const float facemode = mode.facemode;
   double minX = orgpos.x[0], maxX = orgpos.x[0], minY = orgpos.y[0], maxY = orgpos.y[0];
   auto add = [&](int i) {
     minX = std::min(minX, static_cast<double>(orgpos.x[i]));

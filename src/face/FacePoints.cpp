@@ -4,8 +4,8 @@
 
 namespace fyrnel {
 
-bool copyDetectedPoints(const mmp* result, mm& points, int ox, int oy) {
-  if (result == nullptr || result->count != 66) return false;
+bool copyDetectedPoints(const std::optional<mmp>& result, mm& points, int ox, int oy) {
+  if (!result || result->count != 66) return false;
   for (int i = 0; i < 66; ++i) {
     points.x[i] = result->x[i] + static_cast<float>(ox);
     points.y[i] = result->y[i] + static_cast<float>(oy);

@@ -1,6 +1,8 @@
 #pragma once
 // Points derived from the detected landmarks: the eye centres and the
 // forehead, and the import of a detector result into a face's point set.
+#include <optional>
+
 #include "detect/LandmarkDetector.h"
 #include "face/FaceTypes.h"
 
@@ -9,7 +11,7 @@ namespace fyrnel {
 // Copies the 66 points of a detector result (already converted from 68) into
 // points 0..65, shifted by (ox, oy), and sets the eye centres. False, leaving
 // the points unchanged, unless the result holds exactly 66 points.
-bool copyDetectedPoints(const mmp* result, mm& points, int ox, int oy);
+bool copyDetectedPoints(const std::optional<mmp>& result, mm& points, int ox, int oy);
 
 // Point 66 = centre of the image-left eye (37, 38, 40, 41), 67 = the image-right one (43, 44, 46, 47).
 void setEyeCentres(mm& points);

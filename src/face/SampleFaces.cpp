@@ -10,7 +10,8 @@
 
 namespace fyrnel {
 
-std::vector<FaceRef> loadSampleFaces(std::optional<std::string>* musicPath, double* musicStart) {
+std::vector<FaceRef> loadSampleFaces(const MorphSettings& settings, std::optional<std::string>* musicPath,
+                                     double* musicStart) {
   const auto file = paths::resourceDir() / "default.json";
   auto bytes = readWholeFile(file, 16u << 20);
   if (!bytes) {
@@ -48,10 +49,10 @@ std::vector<FaceRef> loadSampleFaces(std::optional<std::string>* musicPath, doub
       logLine("sample set: face name \"%s\" refused: not a single file name", name.c_str());
       continue;
     }
-    FaceRef face = FaceItem::createFromBURL(name, json_numbers::toInt32(systems[i]));
+    FaceRef face = FaceItem::createFromBURL(name, json_numbers::toInt32(systems[i]), settings);
     if (!face) continue;
     if (withParams) {
-      face->adjustRatio(params[4 * i].get<float>(), json_numbers::toInt32(params[4 * i + 1]));
+      face->adjustRatio(params[4 * i].get<float>(), json_numbers::toInt32(params[4 * i + 1]), settings.face);
       face->stillTime = storedSeconds(params[4 * i + 2].get<double>());
       face->translateTime = storedSeconds(params[4 * i + 3].get<double>());
     } else {

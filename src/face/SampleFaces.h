@@ -10,7 +10,9 @@ namespace fyrnel {
 
 // The sample faces with their crop and timing, in order; empty when
 // "default.json" is missing or unusable or no face of it loads. When the set
-// names its music, musicPath and musicStart receive it.
-std::vector<FaceRef> loadSampleFaces(std::optional<std::string>* musicPath, double* musicStart);
+// names its music, musicPath and musicStart receive it. The faces are loaded
+// and cropped under the settings.
+std::vector<FaceRef> loadSampleFaces(const MorphSettings& settings, std::optional<std::string>* musicPath,
+                                     double* musicStart);
 
 }  // namespace fyrnel

@@ -5,8 +5,10 @@
 
 namespace fyrnel {
 namespace {
+// Process-wide on purpose: two faces named within the same second, by any
+// thread, never get the same name.
 std::atomic<int> gNameCounter{1};
-}
+}  // namespace
 
 std::string makeTimeName(const std::tm& t) {
   int counter = gNameCounter.fetch_add(1);

@@ -21,7 +21,9 @@ class Preferences {
   // reads as empty, and is rewritten whole at the next synchronize().
   static std::shared_ptr<Preferences> fromFile(const std::filesystem::path& file);
 
-  // The process-wide store the settings use. In memory until set.
+  // The application's preferences, set once at start-up by the application
+  // shell, which (with its settings screen) is the only user; process-wide
+  // because the desktop application has one preferences file. In memory until set.
   static Preferences& standard();
   static void setStandard(std::shared_ptr<Preferences> prefs);
 

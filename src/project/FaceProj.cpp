@@ -1,9 +1,5 @@
 #include "project/FaceProj.h"
 
-#include <mutex>
-
-#include "settings/Settings.h"
-
 namespace fyrnel {
 
 void FaceProj::encodeWithCoder(KeyedArchiver& coder) const {
@@ -18,10 +14,10 @@ void FaceProj::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeInt32("facemode", facemode);
 }
 
-std::shared_ptr<FaceProj> FaceProj::initWithCoder(const KeyedUnarchiver& coder) {
+std::shared_ptr<FaceProj> FaceProj::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings) {
   auto p = std::make_shared<FaceProj>();
   for (const KeyedUnarchiver& face : coder.decodeObjects("photo")) {
-    if (FaceRef f = FaceItem::initWithCoder(face)) p->ar.push_back(std::move(f));
+    if (FaceRef f = FaceItem::initWithCoder(face, settings)) p->ar.push_back(std::move(f));
   }
   if (auto music = coder.decodeObject("music")) p->muobj = MusicObj::initWithCoder(*music);
   p->screenmode = coder.decodeInt32("screenmode");
@@ -29,13 +25,13 @@ std::shared_ptr<FaceProj> FaceProj::initWithCoder(const KeyedUnarchiver& coder) 
   return p;
 }
 
-float FaceProj::totalLen() const {
+float FaceProj::totalLen(std::int32_t repeatMode) const {
   float total = 0;
   for (std::size_t i = 0; i < ar.size(); ++i) {
     if (!ar[i]) continue;
     total += ar[i]->stillTime;
     bool last = i + 1 == ar.size();
-    if (!last || currentRepeatMode() == 0) total += ar[i]->translateTime;
+    if (!last || repeatMode == 0) total += ar[i]->translateTime;
   }
   return total;
 }
@@ -43,27 +39,6 @@ float FaceProj::totalLen() const {
 Image FaceProj::thumbjpg() const {
   if (ar.empty() || !ar.front()) return {};
   return ar.front()->cropImage;
-}
-
-namespace {
-std::mutex& currentMutex() {
-  static std::mutex m;
-  return m;
-}
-std::weak_ptr<FaceProj>& currentSlot() {
-  static std::weak_ptr<FaceProj> slot;
-  return slot;
-}
-}  // namespace
-
-std::shared_ptr<FaceProj> currentProject() {
-  std::lock_guard lock(currentMutex());
-  return currentSlot().lock();
-}
-
-void setCurrentProject(const std::shared_ptr<FaceProj>& project) {
-  std::lock_guard lock(currentMutex());
-  currentSlot() = project;
 }
 
 }  // namespace fyrnel

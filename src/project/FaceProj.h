@@ -1,6 +1,8 @@
 #pragma once
 // The project record: the ordered faces, the music setting, and the screen
-// mode and face mode the project was made in.
+// mode and face mode the project was made in. A plain value: whoever holds
+// it decides who may change it (the editor on the main thread; the export
+// and the command-line tool read it on the main thread only).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,6 +11,7 @@
 #include "audio/MusicObj.h"
 #include "face/FaceItem.h"
 #include "platform/KeyedArchive.h"
+#include "settings/Settings.h"
 
 namespace fyrnel {
 
@@ -22,17 +25,15 @@ class FaceProj : public Archivable {
   // Keys "photo", "music" (absent without music), "screenmode", "facemode".
   std::string archiveClassName() const override { return "FaceProj"; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
-  static std::shared_ptr<FaceProj> initWithCoder(const KeyedUnarchiver& coder);
+  // The faces are loaded and cropped under the settings (their archived crop,
+  // times and mirroring re-applied).
+  static std::shared_ptr<FaceProj> initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings);
 
   // Seconds: every face's keep and transform time, except that the last face
-  // adds only its keep time when the sequence does not loop.
-  float totalLen() const;
+  // adds only its keep time when the sequence does not loop (repeat mode 1).
+  float totalLen(std::int32_t repeatMode) const;
   // The first face's crop picture, or none for an empty project.
   Image thumbjpg() const;
 };
-
-// The one project the editor works on (not owned here).
-std::shared_ptr<FaceProj> currentProject();
-void setCurrentProject(const std::shared_ptr<FaceProj>& project);
 
 }  // namespace fyrnel

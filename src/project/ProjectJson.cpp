@@ -6,13 +6,13 @@
 #include "platform/JsonNumbers.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "project/FaceProject.h"
+#include "project/ProjectStore.h"
 
 namespace fyrnel {
 
-std::shared_ptr<FaceProj> FaceProject::loadItem2(const std::string& name, const std::filesystem::path& folder) {
+std::shared_ptr<FaceProj> ProjectStore::loadJson(const std::string& name, const MorphSettings& settings) const {
   if (!paths::isSingleComponent(name)) return nullptr;
-  auto bytes = readWholeFile(folder / (name + ".js"), 16u << 20);
+  auto bytes = readWholeFile(file(name, "js"), 16u << 20);
   if (!bytes) return nullptr;
   auto doc = nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return nullptr;
@@ -34,10 +34,10 @@ std::shared_ptr<FaceProj> FaceProject::loadItem2(const std::string& name, const 
     const auto& s = (*system)[i];
     if (!u.is_string() || !s.is_number()) continue;
     // Kinds and crop types far outside the int range are pinned, not wrapped.
-    FaceRef face = FaceItem::createFromBURL(u.get<std::string>(), json_numbers::toInt32(s));
+    FaceRef face = FaceItem::createFromBURL(u.get<std::string>(), json_numbers::toInt32(s), settings);
     if (!face) continue;
     if (param) {
-      face->adjustRatio((*param)[4 * i].get<float>(), json_numbers::toInt32((*param)[4 * i + 1]));
+      face->adjustRatio((*param)[4 * i].get<float>(), json_numbers::toInt32((*param)[4 * i + 1]), settings.face);
       face->stillTime = storedSeconds((*param)[4 * i + 2].get<double>());
       face->translateTime = storedSeconds((*param)[4 * i + 3].get<double>());
     }

@@ -7,7 +7,9 @@
 // the movie writer's getgltex, which renders any frame into a texture of its
 // own.
 //
-// Lives on the main thread; every GL step takes the GL lock.
+// Lives on the main thread; every GL step takes the GL lock. The screen mode
+// (output size) and the repeat mode (timeline) come from the settings it is
+// given.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -18,7 +20,10 @@
 #include "render/FrameTicker.h"
 #include "render/GLDelegate.h"
 #include "render/GLPrograms.h"
+#include "render/CpuMorph.h"
 #include "render/PresentHook.h"
+#include "render/YuvFrame.h"
+#include "settings/Settings.h"
 
 namespace fyrnel {
 
@@ -32,12 +37,18 @@ struct ViewFrame {
 class Vel2GLView {
  public:
   // The view's size in pixels is the frame's size times `scale`. Without a
-  // ticker the tick comes from the main queue; without a clock the steady clock.
-  explicit Vel2GLView(const ViewFrame& frame, int scale = 1, std::unique_ptr<FrameTicker> ticker = nullptr,
-                      MonotonicClock clock = nullptr);
+  // ticker the tick comes from the main queue; without a clock the steady
+  // clock. Starts at once, in the settings' screen mode.
+  Vel2GLView(const ViewFrame& frame, const MorphSettings& settings, int scale = 1,
+             std::unique_ptr<FrameTicker> ticker = nullptr, MonotonicClock clock = nullptr);
   ~Vel2GLView();
   Vel2GLView(const Vel2GLView&) = delete;
   Vel2GLView& operator=(const Vel2GLView&) = delete;
+
+  // The settings the player follows: the repeat mode at once (call
+  // updateDuration after a change), the screen mode at the next start().
+  void setSettings(const MorphSettings& settings) { settings_ = settings; }
+  const MorphSettings& settings() const { return settings_; }
 
   // Lifecycle and layout.
   void start();
@@ -82,6 +93,13 @@ class Vel2GLView {
   // it is: callers that draw into the texture themselves between frames must
   // not count on that, the movie writer does not.
   int getgltex(std::uint32_t tex, int count);
+  // Draws the frame on the CPU straight into `out` (resized to the output
+  // size; YUV 4:2:0), the same picture getgltex draws: 0 past the end, 1 drawn,
+  // 2 when previousDrawn and the frame shows the picture of the frame before,
+  // drawn here last (out is left as it is). The movie writer's YUV callback;
+  // it runs on the writer's thread and holds the GL lock only while it looks
+  // the frame up, not while it draws.
+  int drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn);
   int getoutwidth() const { return m_outputwidth; }
   int getoutheight() const { return m_outputheight; }
 
@@ -144,6 +162,7 @@ class Vel2GLView {
   PresentHook* hook_ = nullptr;
   std::unique_ptr<FrameTicker> timer;
   MonotonicClock clock_;
+  MorphSettings settings_;
   trimesh work_{};  // the interpolated mesh of the frame being drawn
 
   // Rendering straight into a movie frame (getgltex). All guarded by the GL lock.
@@ -168,6 +187,24 @@ class Vel2GLView {
   };
   DirectFrame lastDirect_{};
   std::uint64_t contentGeneration_ = 1;
+
+  // Drawing movie frames on the CPU (drawMovieFrame). All guarded by the GL lock.
+  bool cpuFrame_ = false;  // while drawMovieFrame seeks: show() only notes the frame
+  struct CpuFrame {
+    int frame = -1;
+    std::uint64_t image1 = 0, image2 = 0;  // crop picture ids
+    float ratio = 0;
+    std::uint64_t generation = 0;
+  };
+  CpuFrame lastCpu_{};
+  // The pair's pictures prepared for the CPU renderer, by crop picture id.
+  struct CpuSource {
+    std::uint64_t id = 0;
+    std::shared_ptr<const MorphSource> source;
+  };
+  CpuSource cpuSources_[2];
+  std::uint64_t cpuPairIds_[2] = {0, 0};
+  std::shared_ptr<const MorphSource> cpuSource(const FaceRef& face);
 };
 
 }  // namespace fyrnel

@@ -1,20 +1,46 @@
 #pragma once
-// The five process-wide settings that shape every morph: keep time,
-// transform time, screen mode, face mode (with its crop parameters) and
-// repeat mode. Kept in memory, persisted in the standard preferences store.
+// The five settings that shape every morph: keep time, transform time,
+// screen mode, face mode (with its crop parameters) and repeat mode, as one
+// value. Whoever owns the settings (the application shell, the settings
+// screen, the command-line option handling) reads them from and writes them
+// to a preferences store; everything else takes them as a value.
 #include <cstdint>
 
 namespace fyrnel {
 
-// Crop parameters derived from the face mode, plus the two integer modes.
-struct ModeSettings {
-  float cropratio = 0;  // default crop ratio for new faces
-  float cropmin = 0;    // crop tool slider bounds
-  float cropmax = 0;
-  float headroom = 0;   // how far face crops reach upwards
-  float facemode = 0;   // 0.0, 1.0 or 2.0
-  std::int32_t repeatmode = 0;  // 0 loops back to the first face, 1 ends on the last
-  std::int32_t screenmode = 0;  // 0 square, 1 landscape 16:9, 2 portrait 9:16
+class Preferences;
+
+// The crop parameters a face mode stands for.
+struct FaceModeCrop {
+  float cropratio = 0.8f;  // default crop ratio for new faces
+  float cropmin = 0.4f;    // crop tool slider bounds
+  float cropmax = 1.0f;
+  float headroom = 0.0f;   // how far face crops reach upwards
+  float facemode = 1.0f;   // 0.0, 1.0 or 2.0
+
+  bool operator==(const FaceModeCrop&) const = default;
+};
+
+// Face mode 0 or 1; anything else is face mode 2 (the whole picture).
+FaceModeCrop faceModeCrop(std::int32_t mode);
+
+struct MorphSettings {
+  float keepTime = 0.3f;          // default keep time of a new face, seconds
+  float transTime = 4.0f;         // default transform time of a new face, seconds
+  std::int32_t screenMode = 0;    // 0 square, 1 landscape 16:9, 2 portrait 9:16
+  std::int32_t repeatMode = 0;    // 0 loops back to the first face, 1 ends on the last
+  FaceModeCrop face;              // face mode 1 unless chosen otherwise
+
+  void setFaceMode(std::int32_t mode) { face = faceModeCrop(mode); }
+  std::int32_t faceMode() const { return static_cast<std::int32_t>(face.facemode); }
+  // The same settings in another screen mode.
+  MorphSettings withScreenMode(std::int32_t mode) const {
+    MorphSettings s = *this;
+    s.screenMode = mode;
+    return s;
+  }
+
+  bool operator==(const MorphSettings&) const = default;
 };
 
 // Preference keys.
@@ -24,26 +50,15 @@ inline constexpr const char* kScreenModeKey = "screenmode";
 inline constexpr const char* kFaceModeKey = "facemode";
 inline constexpr const char* kRepeatModeKey = "repeatmode";
 
-void loadSettings();
-void saveSettings();
-
-void setScreenMode(std::int32_t mode);
-std::int32_t currentScreenMode();
-void setRepeatMode(std::int32_t mode);
-std::int32_t currentRepeatMode();
-void setFaceMode(std::int32_t mode);
-const ModeSettings& currentModeSettings();
-void setKeepTime(float seconds);
-float currentKeepTime();
-void setTransTime(float seconds);
-float currentTransTime();
+// The settings a store holds: missing keys give the first-launch values,
+// stored times below 0.01 s their defaults and above 10 s 10 s.
+MorphSettings readMorphSettings(const Preferences& prefs);
+// Writes all five keys and synchronizes the store; false when that failed.
+bool writeMorphSettings(const MorphSettings& settings, Preferences& prefs);
 
 // The stored face-mode convention (0 and 1 exchanged), shared with projects.
 std::int32_t storedFaceModeFromFaceMode(float facemode);
 // The face mode that a stored value stands for: 0 -> 1, 1 -> 0, anything else -> 2.
 std::int32_t faceModeFromStored(std::int64_t stored);
-
-// Back to the values before the first load (for tests).
-void resetSettingsForTesting();
 
 }  // namespace fyrnel

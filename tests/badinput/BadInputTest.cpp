@@ -355,7 +355,7 @@ TEST_F(BadProjectTest, RandomBytesAsMusicOnTheCommandLine) {
 // The core on its own: the batch import of 68-point transfer files takes
 // only files of exactly 2052 bytes, and stores nothing for the others.
 TEST(BadInputCoreTest, TransferFilesOfTheWrongLengthImportNothing) {
-  test::freshSettings();
+  const MorphSettings settings;
   test::clearDocuments();
   const fs::path source = fs::path(std::getenv("FYRNEL_HOME")) / "transfer";
   const cv::Mat picture = test::greyPicture(300, 300);
@@ -376,7 +376,7 @@ TEST(BadInputCoreTest, TransferFilesOfTheWrongLengthImportNothing) {
   for (const char* n : {"longer", "shorter", "noise", "fine"}) {
     writeFileAtomic(source / (std::string(n) + ".jpg"), Image::fromPixels(picture).jpegData(0.9));
   }
-  std::vector<std::string> made = FaceItem::convertFaces(source);
+  std::vector<std::string> made = FaceItem::convertFaces(source, settings);
   // Random floats may be numbers; what matters is that only whole files are taken.
   for (const std::string& n : made) EXPECT_TRUE(n == "fine" || n == "noise") << n;
   EXPECT_NE(std::find(made.begin(), made.end(), "fine"), made.end());

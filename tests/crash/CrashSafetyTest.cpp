@@ -27,9 +27,8 @@
 #include "face/FacePoints.h"
 #include "face/PointFile.h"
 #include "platform/Image.h"
-#include "project/FaceProject.h"
 #include "project/InfoObj.h"
-#include "project/ProjectManager.h"
+#include "project/ProjectStore.h"
 #include "support/TestSupport.h"
 
 extern char** environ;
@@ -152,10 +151,8 @@ class CrashSafetyTest : public ::testing::Test {
       }
     }
     faces_ = faces;
-    ProjectManager& store = ProjectManager::sharedManager();
-    store.fileDir = docs;
-    store.customClass = &FaceProject::itemClass();
-    projects_ = store.listProject();
+    const ProjectStore store(docs);
+    projects_ = store.list();
     // A project once listed stays listed: no later save or kill loses it.
     const std::set<std::string> listed(projects_.begin(), projects_.end());
     for (const auto& [name, files] : seen_) {
@@ -173,15 +170,15 @@ class CrashSafetyTest : public ::testing::Test {
         }
         if (same) continue;
       }
-      auto item = std::dynamic_pointer_cast<FaceProject>(store.loadProject(name));
-      ASSERT_TRUE(item && item->prj) << "project " << name << " does not load";
-      EXPECT_FALSE(item->prj->ar.empty()) << name;
+      std::shared_ptr<FaceProj> project = store.load(name, MorphSettings{});
+      ASSERT_TRUE(project) << "project " << name << " does not load";
+      EXPECT_FALSE(project->ar.empty()) << name;
       std::map<std::string, FileKey> files;
       auto depend = [&](const std::string& file) {
         if (auto now = present.find(file); now != present.end()) files[file] = now->second;
       };
       for (const char* ext : {".dat", ".js", ".inf"}) depend(name + ext);
-      for (const FaceRef& face : item->prj->ar) {
+      for (const FaceRef& face : project->ar) {
         EXPECT_TRUE(face && face->orgImage) << "project " << name << " has a face that does not load";
         if (face && face->gurl) {
           for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) depend(*face->gurl + suffix);

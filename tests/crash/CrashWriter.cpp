@@ -17,8 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 #include "support/TestPictures.h"
 
@@ -29,23 +28,22 @@ namespace {
 // Keep times written are 0.1, 0.2, ... 5.0 and transform times 10 times
 // those: whatever the file holds after a kill must be one of them.
 void writePreferences(std::chrono::steady_clock::time_point end) {
-  Preferences::setStandard(Preferences::fromFile(paths::preferencesFile()));
-  loadSettings();
+  auto prefs = Preferences::fromFile(paths::preferencesFile());
+  MorphSettings settings = readMorphSettings(*prefs);
   for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
     const float keep = static_cast<float>(1 + i % 50) / 10.0f;
-    setKeepTime(keep);
-    setTransTime(keep * 10.0f);
-    setScreenMode(i % 3);
-    setFaceMode(i % 3);
-    setRepeatMode(i % 2);
+    settings.keepTime = keep;
+    settings.transTime = keep * 10.0f;
+    settings.screenMode = i % 3;
+    settings.setFaceMode(i % 3);
+    settings.repeatMode = i % 2;
+    writeMorphSettings(settings, *prefs);
   }
 }
 
 void storeFaces(std::chrono::steady_clock::time_point end) {
-  Preferences::setStandard(Preferences::inMemory());
-  loadSettings();
-  ProjectManager& store = ProjectManager::sharedManager();
-  store.customClass = &FaceProject::itemClass();
+  const MorphSettings settings;
+  const ProjectStore store(paths::documentsDir());
   const cv::Mat pictures[] = {test::quadrants(160, 200), test::greyPicture(180, 180)};
   std::string lastProject;
   for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
@@ -56,18 +54,18 @@ void storeFaces(std::chrono::steady_clock::time_point end) {
       face->orgpos = test::syntheticFace(30, 40, 100 + 5 * k);
       face->stillTime = 0.5f;
       face->translateTime = 1.0f;
-      face->adjustRatio(currentModeSettings().cropratio, 0);
-      face->saveToFile();
+      face->adjustRatio(settings.face.cropratio, 0, settings.face);
+      face->saveToFile(settings.face);
       project->ar.push_back(face);
     }
     // An edit writes the point file and the thumbnail of a stored face again.
     project->ar[0]->orgpos.x[30] += 1.0f;
-    project->ar[0]->saveToFile();
-    FaceProject item;
-    item.prj = project;
-    if (i % 2 == 1 && !lastProject.empty()) item.setName(lastProject);
-    store.saveProject(item);
-    lastProject = item.name();
+    project->ar[0]->saveToFile(settings.face);
+    if (i % 2 == 1 && !lastProject.empty()) {
+      store.save(*project, lastProject, settings);
+    } else if (auto name = store.add(*project, settings)) {
+      lastProject = *name;
+    }
   }
 }
 

@@ -39,10 +39,6 @@ Sandbox makeSandbox() {
   if (!std::getenv("FYRNEL_FUZZ_LOG")) setLogSink([](std::string_view) {});
   s.documents = paths::documentsDir();
   fs::create_directories(s.input);
-  Preferences::setStandard(Preferences::inMemory());
-  resetSettingsForTesting();
-  loadSettings();
-
   // Faces the inputs can name: two user faces, a sample face and a face of
   // the sample project.
   const mm face = test::syntheticFace(20, 25, 60);
@@ -69,12 +65,11 @@ void putFile(const fs::path& file, const std::uint8_t* data, std::size_t size) {
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-void resetSettings(int faceMode, int screenMode) {
-  Preferences::setStandard(Preferences::inMemory());
-  resetSettingsForTesting();
-  loadSettings();
-  setFaceMode(faceMode);
-  setScreenMode(screenMode);
+MorphSettings settingsIn(int faceMode, int screenMode) {
+  MorphSettings settings;
+  settings.setFaceMode(faceMode);
+  settings.screenMode = screenMode;
+  return settings;
 }
 
 void checkFace(const FaceItem& face) {
@@ -101,15 +96,16 @@ bool inside(const fs::path& file, const fs::path& folder) {
 }  // namespace
 
 void useProject(FaceProj& project) {
-  setFaceMode(faceModeFromStored(project.facemode));
-  setScreenMode(project.screenmode);
+  MorphSettings settings;
+  settings.setFaceMode(faceModeFromStored(project.facemode));
+  settings.screenMode = project.screenmode;
   for (const FaceRef& face : project.ar) {
     FUZZ_CHECK(face != nullptr);
     checkFace(*face);
-    face->reCreate();
+    face->reCreate(settings);
     checkFace(*face);
   }
-  (void)project.totalLen();
+  (void)project.totalLen(settings.repeatMode);
   (void)project.thumbjpg();
   if (project.muobj) {
     MusicItem item;

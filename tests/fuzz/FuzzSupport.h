@@ -28,13 +28,14 @@ const Sandbox& sandbox();
 // Writes the input plainly (a harness file, not one the application writes).
 void putFile(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size);
 
-// The settings as at first launch, then the given face and screen modes.
-void resetSettings(int faceMode, int screenMode);
+// The settings as at first launch in the given face and screen modes.
+MorphSettings settingsIn(int faceMode, int screenMode);
 
 // What holds for every face the readers hand out.
 void checkFace(const FaceItem& face);
 
-// Uses a loaded project as rendering it would: its modes, every face
+// Uses a loaded project as rendering it would: its modes (on top of the
+// first launch's settings), every face
 // re-cropped, its length, its music's location, and the archive written again.
 void useProject(FaceProj& project);
 

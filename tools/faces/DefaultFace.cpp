@@ -5,8 +5,8 @@
 //
 //   fyrnel-default-face <photo folder> <resource folder> <output .pt>
 //
-// The resource folder is the one holding model.bundle and the face finder's
-// cascade (the build tree's resources).
+// The resource folder is the one holding model.bundle (the build tree's
+// resources).
 #include <algorithm>
 #include <complex>
 #include <cstdio>
@@ -41,11 +41,11 @@ int main(int argc, char** argv) {
   mm sum{};
   int used = 0;
   for (const fs::path& photo : fyrnel::tools::photosIn(photos)) {
-    auto found = fyrnel::tools::detect68(photo, resources);
+    auto found = fyrnel::tools::detect68(photo);
     if (!found) continue;
     fyrnel::convert68To66(*found);
     mm face{};
-    if (!fyrnel::copyDetectedPoints(&*found, face, 0, 0)) continue;
+    if (!fyrnel::copyDetectedPoints(found, face, 0, 0)) continue;
     // The similarity that takes this face's eye centres onto the frame's.
     Point l(face.x[66], face.y[66]), r(face.x[67], face.y[67]);
     if (std::abs(r - l) < 1.0) continue;

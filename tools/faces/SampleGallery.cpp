@@ -23,7 +23,6 @@
 #include "ToolSupport.h"
 #include "face/FaceItem.h"
 #include "platform/AtomicFile.h"
-#include "platform/Preferences.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -77,12 +76,11 @@ int main(int argc, char** argv) {
   // user's preferences are never read or written.
   ::setenv("FYRNEL_RESOURCES", resources.c_str(), 1);
   ::setenv("FYRNEL_HOME", (work / "home").c_str(), 1);
-  fyrnel::Preferences::setStandard(fyrnel::Preferences::inMemory());
-  fyrnel::loadSettings();
-  fyrnel::setFaceMode(0);
+  fyrnel::MorphSettings settings;
+  settings.setFaceMode(0);
 
   for (const fs::path& photo : fyrnel::tools::galleryPhotos(all)) {
-    auto points = fyrnel::tools::detect68(photo, resources);
+    auto points = fyrnel::tools::detect68(photo);
     if (!points) continue;
     std::string name = photo.stem().string();
     if (!fyrnel::writeFileAtomic(transfer / (name + ".pt"), fyrnel::tools::transferFileBytes(*points))) {
@@ -93,7 +91,7 @@ int main(int argc, char** argv) {
     if (ec) fs::copy_file(photo, transfer / (name + ".jpg"), ec);
   }
 
-  std::vector<std::string> names = fyrnel::FaceItem::convertFaces(transfer);
+  std::vector<std::string> names = fyrnel::FaceItem::convertFaces(transfer, settings);
   fs::path docs = fyrnel::FaceItem::docDir();
   fs::path fresh = resources / "Gallery.bundle.new";
   fs::remove_all(fresh, ec);

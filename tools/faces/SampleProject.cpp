@@ -23,8 +23,7 @@
 #include "ToolSupport.h"
 #include "face/FaceItem.h"
 #include "platform/AtomicFile.h"
-#include "platform/Preferences.h"
-#include "project/FaceProject.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -90,17 +89,16 @@ int main(int argc, char** argv) {
   // preferences are never read or written.
   ::setenv("FYRNEL_RESOURCES", resources.c_str(), 1);
   ::setenv("FYRNEL_HOME", (work / "home").c_str(), 1);
-  fyrnel::Preferences::setStandard(fyrnel::Preferences::inMemory());
-  fyrnel::loadSettings();
-  fyrnel::setScreenMode(0);
-  fyrnel::setFaceMode(0);
+  fyrnel::MorphSettings settings;
+  settings.screenMode = 0;
+  settings.setFaceMode(0);
 
   auto project = std::make_shared<fyrnel::FaceProj>();
   project->screenmode = 0;
   project->facemode = fyrnel::storedFaceModeFromFaceMode(0.0f);
   std::vector<std::string> names;
   for (const fs::path& photo : fyrnel::tools::spread(rest, kProjectFaces)) {
-    auto points = fyrnel::tools::detect68(photo, resources);
+    auto points = fyrnel::tools::detect68(photo);
     if (!points) continue;
     const std::string name = kFacePrefix + photo.stem().string();
     const fs::path pt = transfer / (name + ".pt"), jpg = transfer / (name + ".jpg");
@@ -110,7 +108,7 @@ int main(int argc, char** argv) {
     }
     fs::create_symlink(fs::absolute(photo), jpg, ec);
     if (ec) fs::copy_file(photo, jpg, ec);
-    auto face = fyrnel::FaceItem::createFromTransfer(pt, jpg, name);
+    auto face = fyrnel::FaceItem::createFromTransfer(pt, jpg, name, settings);
     if (!face) continue;
     face->issystem = 1;  // a built-in face: read from the resources, never changed there
     face->stillTime = kKeepTime;
@@ -134,9 +132,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  fyrnel::FaceProject item;
-  item.prj = project;
-  if (!item.saveItem(kProjectName, fresh)) {
+  if (!fyrnel::ProjectStore(fresh).save(*project, kProjectName, settings)) {
     std::fprintf(stderr, "cannot write the project %s in %s\n", kProjectName, fresh.c_str());
     return 1;
   }

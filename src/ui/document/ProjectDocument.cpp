@@ -9,8 +9,8 @@
 #include "platform/Dispatch.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 
 using fyrnel::FaceItem;
@@ -72,20 +72,20 @@ void restoreLook(FaceItem& face, const FaceItem& look) {
   face.issystem = system;
 }
 
-int currentFaceMode() { return static_cast<int>(fyrnel::currentModeSettings().facemode); }
-
 bool hasMusic(const std::optional<fyrnel::MusicObj>& music) {
   return music && music->musicurl && !music->musicurl->empty();
 }
 
 }  // namespace
 
-ProjectDocument::ProjectDocument(QObject* parent)
-    : QObject(parent), record_(std::make_shared<fyrnel::FaceProj>()) {
+ProjectDocument::ProjectDocument(const fyrnel::MorphSettings& settings, QObject* parent)
+    : QObject(parent), record_(std::make_shared<fyrnel::FaceProj>()), settings_(settings) {
   qRegisterMetaType<fyrnel::FaceRef>();
   undo_.setUndoLimit(kUndoLimit);
+  // Every change of mode is a change of the settings.
+  connect(this, &ProjectDocument::modesChanged, this, [this] { emit settingsChanged(settings_); });
   record_->muobj = fyrnel::MusicObj::noMusic();
-  applyModes(fyrnel::currentScreenMode(), currentFaceMode());
+  applyModes(settings_.screenMode, settings_.faceMode());
 }
 
 ProjectDocument::~ProjectDocument() = default;
@@ -112,7 +112,7 @@ void ProjectDocument::reset() {
   record_->ar.clear();
   // New work never inherits the music of the work before it.
   record_->muobj = fyrnel::MusicObj::noMusic();
-  applyModes(fyrnel::currentScreenMode(), currentFaceMode());
+  applyModes(settings_.screenMode, settings_.faceMode());
   name_.reset();
   selected_.reset();
   musicReady_ = false;
@@ -134,7 +134,7 @@ void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel:
   // The faces were decoded under the modes before; re-crop them under the
   // project's modes with the crop ratios the project stored.
   for (const FaceRef& face : record_->ar) {
-    if (face && recrop) face->adjustRatio(face->cropratio, fyrnel::currentScreenMode());
+    if (face && recrop) face->adjustRatio(face->cropratio, settings_.screenMode, settings_.face);
   }
   name_ = name;
   selected_.reset();
@@ -163,6 +163,18 @@ void ProjectDocument::select(const FaceRef& face) {
 
 // ---- edits ------------------------------------------------------------------------
 
+void ProjectDocument::setSettings(const fyrnel::MorphSettings& settings) {
+  const bool modesChange = settings.screenMode != settings_.screenMode || settings.faceMode() != settings_.faceMode();
+  settings_ = settings;
+  record_->screenmode = settings_.screenMode;
+  record_->facemode = fyrnel::storedFaceModeFromFaceMode(settings_.face.facemode);
+  if (modesChange) {
+    emit modesChanged();  // announces the settings too
+  } else {
+    emit settingsChanged(settings_);
+  }
+}
+
 void ProjectDocument::setModified(bool modified) {
   if (modified && export_.vshare) export_.vshare->setVsaved(0);
   if (modified == modified_) return;
@@ -171,10 +183,10 @@ void ProjectDocument::setModified(bool modified) {
 }
 
 void ProjectDocument::applyModes(int screenMode, int faceMode) {
-  fyrnel::setFaceMode(faceMode);
-  fyrnel::setScreenMode(screenMode);
-  record_->screenmode = fyrnel::currentScreenMode();
-  record_->facemode = fyrnel::storedFaceModeFromFaceMode(fyrnel::currentModeSettings().facemode);
+  settings_.setFaceMode(faceMode);
+  settings_.screenMode = screenMode;
+  record_->screenmode = settings_.screenMode;
+  record_->facemode = fyrnel::storedFaceModeFromFaceMode(settings_.face.facemode);
 }
 
 void ProjectDocument::push(const QString& text, std::function<void()> undo, std::function<void()> redo,
@@ -269,7 +281,7 @@ void ProjectDocument::editFaces(const QString& text, const std::vector<FaceRef>&
   auto restore = [this, looks, rewriteFiles](bool after) {
     for (Looks& look : *looks) {
       restoreLook(*look.face, after ? look.after : look.before);
-      if (rewriteFiles && look.face->issystem == 0) look.face->saveToFile();
+      if (rewriteFiles && look.face->issystem == 0) look.face->saveToFile(settings_.face);
       emit faceChanged(look.face);
     }
   };
@@ -280,14 +292,14 @@ void ProjectDocument::editFaces(const QString& text, const std::vector<FaceRef>&
 
 void ProjectDocument::mirrorFace(const FaceRef& face) {
   if (indexOf(face) < 0) return;
-  editFaces(tr("Mirror face"), {face}, [](FaceItem& f) { f.flip(); }, false, kNoMerge);
+  editFaces(tr("Mirror face"), {face}, [this](FaceItem& f) { f.flip(settings_); }, false, kNoMerge);
 }
 
 void ProjectDocument::setCropRatio(const FaceRef& face, float ratio) {
   if (indexOf(face) < 0) return;
-  editFaces(tr("Crop"), {face}, [ratio](FaceItem& f) {
+  editFaces(tr("Crop"), {face}, [this, ratio](FaceItem& f) {
     f.cropratio = ratio;
-    f.adjustRatio(currentFaceMode() == 2 ? kWholePictureRatio : ratio, fyrnel::currentScreenMode());
+    f.adjustRatio(settings_.faceMode() == 2 ? kWholePictureRatio : ratio, settings_.screenMode, settings_.face);
   }, false, kMergeCrop);
 }
 
@@ -363,8 +375,8 @@ void ProjectDocument::setModes(int screenMode, int faceMode, bool keepCropRatios
   };
   auto capture = [this] {
     auto state = std::make_shared<State>();
-    state->screen = fyrnel::currentScreenMode();
-    state->face = currentFaceMode();
+    state->screen = settings_.screenMode;
+    state->face = settings_.faceMode();
     for (const FaceRef& face : record_->ar) {
       if (face) state->looks.emplace_back(face, *face);
     }
@@ -372,11 +384,11 @@ void ProjectDocument::setModes(int screenMode, int faceMode, bool keepCropRatios
   };
   std::shared_ptr<const State> before = capture();
   applyModes(screenMode, faceMode);
-  const float defaultRatio = fyrnel::currentModeSettings().cropratio;
+  const float defaultRatio = settings_.face.cropratio;
   for (const FaceRef& face : record_->ar) {
     if (!face) continue;
     if (!keepCropRatios) face->cropratio = defaultRatio;
-    face->reCreate();
+    face->reCreate(settings_);
   }
   std::shared_ptr<const State> after = capture();
   auto restore = [this](const State& state) {
@@ -403,16 +415,16 @@ void ProjectDocument::setMusic(const std::optional<fyrnel::MusicObj>& music) {
 
 void ProjectDocument::editPoints(const FaceRef& face, const std::vector<cv::Point2d>& points) {
   if (indexOf(face) < 0) return;
-  editFaces(tr("Edit points"), {face}, [&points](FaceItem& f) {
+  editFaces(tr("Edit points"), {face}, [this, &points](FaceItem& f) {
     // writePointArray re-crops and writes the face's files (user faces).
-    f.writePointArray(points);
-    if (currentFaceMode() == 2) f.adjustRatio(kWholePictureRatio, fyrnel::currentScreenMode());
+    f.writePointArray(points, settings_.face);
+    if (settings_.faceMode() == 2) f.adjustRatio(kWholePictureRatio, settings_.screenMode, settings_.face);
   }, true, kNoMerge);
 }
 
 // ---- saving -------------------------------------------------------------------------
 
-bool ProjectDocument::writeNow(const std::shared_ptr<fyrnel::FaceProj>& record,
+bool ProjectDocument::writeNow(const std::shared_ptr<fyrnel::FaceProj>& record, const fyrnel::MorphSettings& settings,
                                std::optional<std::string>& name) {
   // A face marked by hand has no files yet: it is stored like a detected one,
   // so that the project can name it. Files hold the face unmirrored (the
@@ -420,21 +432,18 @@ bool ProjectDocument::writeNow(const std::shared_ptr<fyrnel::FaceProj>& record,
   for (const FaceRef& face : record->ar) {
     if (!face || face->issystem != 0 || face->gurl) continue;
     FaceItem stored = *face;
-    if (stored.flip1 != 0) stored.flip();
-    if (!stored.saveToFile()) {
+    if (stored.flip1 != 0) stored.flip(settings);
+    if (!stored.saveToFile(settings.face)) {
       fyrnel::logLine("a face of the project could not be written");
       return false;
     }
     face->gurl = stored.gurl;
     face->b = stored.b;
   }
-  fyrnel::ProjectManager& store = fyrnel::ProjectManager::sharedManager();
-  fyrnel::FaceProject item;
-  item.setName(name.value_or(std::string()));
-  item.prj = record;
-  if (!store.saveProject(item)) return false;
-  name = item.name();
-  return true;
+  const fyrnel::ProjectStore store(fyrnel::paths::documentsDir());
+  if (name) return store.save(*record, *name, settings);
+  name = store.add(*record, settings);
+  return name.has_value();
 }
 
 void ProjectDocument::finishSave(const std::optional<std::string>& written) {
@@ -457,7 +466,7 @@ bool ProjectDocument::save() {
   }
   fyrnel::logLine("Begin save project");
   std::optional<std::string> name = name_;
-  const bool ok = writeNow(record_, name);
+  const bool ok = writeNow(record_, settings_, name);
   finishSave(ok ? name : std::nullopt);
   fyrnel::logLine("End save project");
   return ok;
@@ -473,8 +482,8 @@ void ProjectDocument::saveInBackground(std::function<void(bool ok)> done, bool e
   QPointer<ProjectDocument> self(this);
   std::shared_ptr<fyrnel::FaceProj> record = record_;
   std::optional<std::string> name = name_;
-  fyrnel::dispatch::postGlobal([self, record, name, done = std::move(done)]() mutable {
-    const bool ok = writeNow(record, name);
+  fyrnel::dispatch::postGlobal([self, record, settings = settings_, name, done = std::move(done)]() mutable {
+    const bool ok = writeNow(record, settings, name);
     fyrnel::dispatch::postMain([self, ok, name, done = std::move(done)] {
       fyrnel::logLine("End save project");
       if (!self) return;

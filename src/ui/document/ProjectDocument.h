@@ -32,6 +32,7 @@
 #include "audio/MusicObj.h"
 #include "face/FaceItem.h"
 #include "project/FaceProj.h"
+#include "settings/Settings.h"
 
 namespace fyrnel {
 class VShare;
@@ -49,8 +50,9 @@ struct ExportState {
 class ProjectDocument : public QObject {
   Q_OBJECT
  public:
-  // A blank, unnamed, unmodified project in the current screen and face mode.
-  explicit ProjectDocument(QObject* parent = nullptr);
+  // A blank, unnamed, unmodified project in the screen and face mode of the
+  // settings (which the owner reads from the preferences).
+  explicit ProjectDocument(const fyrnel::MorphSettings& settings = {}, QObject* parent = nullptr);
   ~ProjectDocument() override;
 
   // --- Reading -------------------------------------------------------------
@@ -74,6 +76,15 @@ class ProjectDocument : public QObject {
   void setMusicReady(bool ready) { musicReady_ = ready; }
   ExportState& exportState() { return export_; }
   const ExportState& exportState() const { return export_; }
+
+  // The morph settings the project is edited under: its screen and face mode,
+  // the times new faces get, the repeat mode. Faces are made, cropped, played
+  // and saved under them. Whoever owns the document writes them back to the
+  // preferences.
+  const fyrnel::MorphSettings& settings() const { return settings_; }
+  // Takes new settings without re-cropping (not an edit); a change of screen
+  // or face mode goes through setModes. Announced by settingsChanged.
+  void setSettings(const fyrnel::MorphSettings& settings);
 
   // The undo history of the edits below (cleared by reset and load).
   QUndoStack& undoStack() { return undo_; }
@@ -134,6 +145,8 @@ class ProjectDocument : public QObject {
   void faceChanged(const fyrnel::FaceRef& face);
   void selectionChanged(const fyrnel::FaceRef& face);
   void modesChanged();
+  // The settings changed (setSettings, setModes, load, undo of a mode change).
+  void settingsChanged(const fyrnel::MorphSettings& settings);
   void musicChanged();
   void modifiedChanged(bool modified);
   void saved(const QString& name);
@@ -147,13 +160,15 @@ class ProjectDocument : public QObject {
   void restoreFaces(const std::vector<fyrnel::FaceRef>& faces);
   void push(const QString& text, std::function<void()> undo, std::function<void()> redo, int mergeId = -1,
             const void* target = nullptr);
-  static bool writeNow(const std::shared_ptr<fyrnel::FaceProj>& record, std::optional<std::string>& name);
+  static bool writeNow(const std::shared_ptr<fyrnel::FaceProj>& record, const fyrnel::MorphSettings& settings,
+                       std::optional<std::string>& name);
   void finishSave(const std::optional<std::string>& written);
   void editFaces(const QString& text, const std::vector<fyrnel::FaceRef>& faces,
                  const std::function<void(fyrnel::FaceItem&)>& change, bool rewriteFiles, int mergeId);
 
   std::shared_ptr<fyrnel::FaceProj> record_;
   std::optional<std::string> name_;
+  fyrnel::MorphSettings settings_;
   bool modified_ = false;
   std::weak_ptr<fyrnel::FaceItem> selected_;
   bool musicReady_ = false;

@@ -15,7 +15,6 @@
 #include "music/MusicController.h"
 #include "music/MusicScreens.h"
 #include "points/PointEditorViewController.h"
-#include "project/FaceProject.h"
 #include "projects/ProjectViewController.h"
 #include "settings/Settings.h"
 #include "share/ShareController.h"
@@ -67,7 +66,8 @@ void CaptureViewController::showPointView(int flag) {
 
 void CaptureViewController::openCropTool() {
   const fyrnel::FaceRef face = selectedFace();
-  auto* tool = CropViewController::showPanel(this, face ? face->cropratio : fyrnel::currentModeSettings().cropratio);
+  auto* tool = CropViewController::showPanel(this, face ? face->cropratio : doc_->settings().face.cropratio,
+                                                 doc_->settings().face);
   connect(tool, &CropViewController::ratioChanged, this, [this](float ratio) {
     const fyrnel::FaceRef selected = selectedFace();
     if (!selected) return;
@@ -79,8 +79,8 @@ void CaptureViewController::openCropTool() {
 
 void CaptureViewController::openTimeTool() {
   const fyrnel::FaceRef face = selectedFace();
-  auto* tool = Slow1ViewController::showPanel(this, face ? face->stillTime : fyrnel::currentKeepTime(),
-                                              face ? face->translateTime : fyrnel::currentTransTime());
+  auto* tool = Slow1ViewController::showPanel(this, face ? face->stillTime : doc_->settings().keepTime,
+                                              face ? face->translateTime : doc_->settings().transTime);
   // A time set here is every face's time.
   connect(tool, &Slow1ViewController::keepTimeChanged, this, [this](float seconds) {
     if (!selectedFace()) return;
@@ -149,8 +149,8 @@ void CaptureViewController::doproj(Screen* presenter) {
   pause();
   auto* browser = new ProjectViewController;
   QPointer<CaptureViewController> self(this);
-  browser->setDelegate([self](std::shared_ptr<fyrnel::ProjectItem> item) {
-    if (self) self->loadProject(std::dynamic_pointer_cast<fyrnel::FaceProject>(item));
+  browser->setDelegate([self](const std::optional<std::string>& name) {
+    if (self) self->loadProject(name);
   });
   // Deleting the open project leaves new, empty work: it is never written again.
   connect(browser, &ProjectViewController::projectDeleted, this, [self](const QString& name) {
@@ -176,7 +176,8 @@ void CaptureViewController::loadback() { loadcover(); }
 
 void CaptureViewController::openSettings() {
   if (navigationStack() == nullptr) return;
-  auto* settings = new FaceSettingViewController;
+  auto* settings = new FaceSettingViewController(doc_->settings());
+  connect(settings, &FaceSettingViewController::settingsChanged, doc_, &ProjectDocument::setSettings);
   connect(settings, &FaceSettingViewController::modesSaved, this, &CaptureViewController::changeModes);
   connect(settings, &FaceSettingViewController::repeatModeChanged, this,
           [this] { glView_->player().updateDuration(); });

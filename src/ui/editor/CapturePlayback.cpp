@@ -92,7 +92,7 @@ void CaptureViewController::reAudio() {
   doc_->setMusicReady(false);
   const std::optional<fyrnel::MusicObj>& music = doc_->record().muobj;
   if (!music || !music->musicurl || music->musicurl->empty()) return;
-  std::shared_ptr<fyrnel::VideoItem> item = music->fullass(doc_->record().totalLen());
+  std::shared_ptr<fyrnel::VideoItem> item = music->fullass(doc_->record().totalLen(doc_->settings().repeatMode));
   if (!item || !item->ass) {
     fyrnel::logLine("the project's music cannot be played");
     return;

@@ -12,7 +12,7 @@
 #include "face/SampleFaces.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "project/FaceProject.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 #include "widgets/Alert.h"
 #include "widgets/Texts.h"
@@ -43,7 +43,7 @@ void CaptureViewController::blankProj() {
 
 bool CaptureViewController::saveProject() { return doc_->save(); }
 
-void CaptureViewController::loadProject(const std::shared_ptr<fyrnel::FaceProject>& item) {
+void CaptureViewController::loadProject(const std::optional<std::string>& item) {
   dismissModal();
   if (doc_->isModified() && !doc_->faces().empty()) {
     // Unsaved work is never dropped silently, for another project or a new
@@ -65,20 +65,25 @@ void CaptureViewController::loadProject(const std::shared_ptr<fyrnel::FaceProjec
   openProjectOrBlank(item);
 }
 
-void CaptureViewController::openProjectOrBlank(const std::shared_ptr<fyrnel::FaceProject>& item) {
-  if (item) {
-    loadItem(item);
+void CaptureViewController::openProjectOrBlank(const std::optional<std::string>& name) {
+  if (!name) {
+    blankProj();
     return;
   }
-  blankProj();
-}
-
-void CaptureViewController::loadItem(const std::shared_ptr<fyrnel::FaceProject>& item) {
-  if (!item || !item->prj) return;
+  std::shared_ptr<fyrnel::FaceProj> stored =
+      fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(*name, doc_->settings());
+  if (!stored) {
+    fyrnel::logLine("project %s could not be read", name->c_str());
+    return;
+  }
   pause();
-  doc_->load(item->name(), *item->prj);
+  doc_->load(*name, *stored);
   showSelected();
 }
+
+const fyrnel::MorphSettings& CaptureViewController::morphSettings() const { return doc_->settings(); }
+
+void CaptureViewController::setMorphSettings(const fyrnel::MorphSettings& settings) { doc_->setSettings(settings); }
 
 void CaptureViewController::loadsample(int flag) {
   if (doc_->isModified() && !doc_->faces().empty()) {
@@ -102,11 +107,11 @@ void CaptureViewController::loadsample(int flag) {
 void CaptureViewController::openSample(int flag) {
   pause();
   if (flag == 1) {
-    auto item = std::make_shared<fyrnel::FaceProject>();
-    item->loadItem(kSampleProjectName, fyrnel::paths::resourceDir() / "newui.bundle");
-    if (item->prj) {
+    auto item = fyrnel::ProjectStore(fyrnel::paths::resourceDir() / "newui.bundle")
+                    .load(kSampleProjectName, doc_->settings());
+    if (item) {
       // A sample is not a project of the user's until it is changed.
-      fyrnel::FaceProj sample = *item->prj;
+      fyrnel::FaceProj sample = *item;
       sample.muobj = builtInMusic("A06_Morning Snowflake.mp4");
       doc_->load(std::nullopt, sample);
     } else {
@@ -118,9 +123,10 @@ void CaptureViewController::openSample(int flag) {
     sample.screenmode = 2;
     sample.facemode = fyrnel::storedFaceModeFromFaceMode(2);
     // The sample faces are made under the sample's modes.
-    fyrnel::setScreenMode(2);
-    fyrnel::setFaceMode(2);
-    sample.ar = fyrnel::loadSampleFaces(nullptr, nullptr);
+    fyrnel::MorphSettings settings = doc_->settings();
+    settings.setFaceMode(2);
+    settings.screenMode = 2;
+    sample.ar = fyrnel::loadSampleFaces(settings, nullptr, nullptr);
     if (sample.ar.empty()) {
       blankProj();
     } else {

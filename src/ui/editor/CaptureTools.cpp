@@ -20,7 +20,6 @@
 
 namespace {
 
-int currentFaceMode() { return static_cast<int>(fyrnel::currentModeSettings().facemode); }
 
 }  // namespace
 
@@ -47,7 +46,7 @@ int CaptureViewController::barButtonClicked(SLDTabBar*, qint64 ptr, int) {
   switch (ptr) {
     case kToolCrop:
       pause();
-      if (currentFaceMode() == 2) {
+      if (doc_->settings().faceMode() == 2) {
         Alert::show(this, QString(), ui::L("No crop in full body mode"), {ui::L("OK")});
       } else {
         openCropTool();
@@ -101,11 +100,11 @@ void CaptureViewController::portrait() { changeModes(2, 2, false); }
 
 void CaptureViewController::landscape() { changeModes(1, 2, false); }
 
-QString CaptureViewController::modePictureName() {
-  const int face = currentFaceMode();
+QString CaptureViewController::modePictureName() const {
+  const int face = doc_->settings().faceMode();
   if (face == 0) return "face1.png";
   if (face == 1) return "face2.png";
-  return fyrnel::currentScreenMode() == 2 ? "portrait.png" : "landscape.png";
+  return doc_->settings().screenMode == 2 ? "portrait.png" : "landscape.png";
 }
 
 void CaptureViewController::changeModes(int screenMode, int faceMode, bool keepCropRatios) {

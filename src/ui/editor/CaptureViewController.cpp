@@ -17,6 +17,7 @@
 #include "faces/FaceAdder.h"
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
+#include "platform/Preferences.h"
 #include "settings/Settings.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/LayoutMetrics.h"
@@ -79,7 +80,7 @@ QRect CaptureViewController::glRectFor(int screenmode, int W, int H, int s, int 
 
 QRect CaptureViewController::GetGLRect() const {
   const QRect screen = Vel1Device::screenRect();
-  return glRectFor(fyrnel::currentScreenMode(), screen.width(), screen.height(), layout::statusBarHeight(),
+  return glRectFor(doc_ != nullptr ? doc_->settings().screenMode : 0, screen.width(), screen.height(), layout::statusBarHeight(),
                    layout::navBarHeight(), layout::bottomInset(), stripHeight());
 }
 
@@ -104,13 +105,17 @@ QRect CaptureViewController::sliderBarFrame() const {
 
 void CaptureViewController::viewDidLoad() {
   setObjectName("CaptureViewController");
-  fyrnel::loadSettings();
   const bool smallPhone = Vel1Device::devType() == 1;
   setStyleSheet("CaptureViewController { background: black; }");
 
-  doc_ = new ProjectDocument(this);
+  doc_ = new ProjectDocument(fyrnel::readMorphSettings(fyrnel::Preferences::standard()), this);
+  // Every change of the settings is kept for the next launch and followed by the player.
+  connect(doc_, &ProjectDocument::settingsChanged, this, [this](const fyrnel::MorphSettings& settings) {
+    fyrnel::writeMorphSettings(settings, fyrnel::Preferences::standard());
+    if (glView_ != nullptr) glView_->player().setSettings(settings);
+  });
 
-  glView_ = new MorphPlayerView(GetGLRect(), Vel1Device::scale(), this);
+  glView_ = new MorphPlayerView(GetGLRect(), Vel1Device::scale(), doc_->settings(), this);
   glView_->setObjectName("glView");
   glView_->player().setDelegate(this);
   lastGLRect_ = GetGLRect();

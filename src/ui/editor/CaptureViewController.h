@@ -20,7 +20,7 @@
 #include "document/ProjectDocument.h"
 #include "face/FaceItem.h"
 #include "project/FaceProj.h"
-#include "project/FaceProject.h"
+#include "settings/Settings.h"
 #include "render/GLDelegate.h"
 #include "strip/SLDTabBar.h"
 #include "strip/TabAddBar.h"
@@ -65,6 +65,10 @@ class CaptureViewController : public Screen,
   // editor's whole life).
   ProjectDocument& document() { return *doc_; }
   const ProjectDocument& document() const { return *doc_; }
+  // The document's morph settings (read from the preferences when the editor
+  // is made; every change is written back and handed to the player).
+  const fyrnel::MorphSettings& morphSettings() const;
+  void setMorphSettings(const fyrnel::MorphSettings& settings);
   // How the current work was started: the home entry (0 portrait, 1
   // landscape, 2 headshot, 3 projects, 4 and 5 the samples), or 4 for photos
   // added from inside the editor.
@@ -116,7 +120,7 @@ class CaptureViewController : public Screen,
   void face2();
   void updateModeBtn();
   // The mode button's picture for the current modes.
-  static QString modePictureName();
+  QString modePictureName() const;
   // New modes for the project (the mode menu, the settings screen): every
   // face re-cropped, the crop ratios back to the mode's default unless kept;
   // then saved.
@@ -166,10 +170,10 @@ class CaptureViewController : public Screen,
   bool saveProject();
   // From the project browser: none starts a blank project; an item loads
   // (asking first whether to save unsaved named work).
-  void loadProject(const std::shared_ptr<fyrnel::FaceProject>& item);
-  void loadItem(const std::shared_ptr<fyrnel::FaceProject>& item);
-  // The project, or a new blank one for none.
-  void openProjectOrBlank(const std::shared_ptr<fyrnel::FaceProject>& item);
+  void loadProject(const std::optional<std::string>& name);
+  // The stored project of that name (nothing when it does not load), or a
+  // new blank one for none.
+  void openProjectOrBlank(const std::optional<std::string>& name);
   // 0: the built-in sample faces; 1: the sample project.
   void loadsample(int flag);
   void setInd(int value) { ind_ = value; }

@@ -33,12 +33,13 @@ constexpr int kRowFaceMode[3] = {1, 0, 2};
 
 }  // namespace
 
-FaceSettingViewController::FaceSettingViewController(QWidget* parent) : Screen(parent) {
+FaceSettingViewController::FaceSettingViewController(const fyrnel::MorphSettings& settings, QWidget* parent)
+    : Screen(parent), m_settings(settings) {
   setObjectName("FaceSettingViewController");
-  m_facemode = static_cast<int>(fyrnel::currentModeSettings().facemode);
-  m_screenmode = fyrnel::currentScreenMode();
-  m_keeptime = fyrnel::currentKeepTime();
-  m_transtime = fyrnel::currentTransTime();
+  m_facemode = settings.faceMode();
+  m_screenmode = settings.screenMode;
+  m_keeptime = settings.keepTime;
+  m_transtime = settings.transTime;
 
   setTitle(ui::L("Settings"));
   setRightButton(BarButton{ui::L("Save"), QString(), [this] { btnsave(); }});
@@ -83,7 +84,7 @@ void FaceSettingViewController::buildSections() {
   TableRow repeat;
   repeat.title = ui::L("Repeatable");
   repeat.accessory = TableRow::Accessory::Switch;
-  repeat.checked = fyrnel::currentRepeatMode() == 0;
+  repeat.checked = m_settings.repeatMode == 0;
   table_->addRow(s, repeat);
   warnningSwitch = table_->rowSwitch(s, 0);
   if (warnningSwitch != nullptr) {
@@ -128,7 +129,8 @@ void FaceSettingViewController::setSel(int row) { table_->checkOnly(kFaceModeSec
 void FaceSettingViewController::setSel2(int row) { table_->checkOnly(kResolutionSection, row); }
 
 void FaceSettingViewController::btnWarnning() {
-  fyrnel::setRepeatMode(warnningSwitch != nullptr && warnningSwitch->isChecked() ? 0 : 1);
+  m_settings.repeatMode = warnningSwitch != nullptr && warnningSwitch->isChecked() ? 0 : 1;
+  emit settingsChanged(m_settings);
   // The morph's length follows at once.
   emit repeatModeChanged();
 }
@@ -138,11 +140,14 @@ void FaceSettingViewController::btncancel() {
 }
 
 void FaceSettingViewController::btnsave() {
-  const int oldFace = static_cast<int>(fyrnel::currentModeSettings().facemode);
-  const int oldScreen = fyrnel::currentScreenMode();
-  fyrnel::setKeepTime(m_keeptime);
-  fyrnel::setTransTime(m_transtime);
+  const int oldFace = m_settings.faceMode();
+  const int oldScreen = m_settings.screenMode;
+  m_settings.keepTime = m_keeptime;
+  m_settings.transTime = m_transtime;
+  emit settingsChanged(m_settings);
   if (oldFace != m_facemode || oldScreen != m_screenmode) {
+    m_settings.setFaceMode(m_facemode);
+    m_settings.screenMode = m_screenmode;
     emit modesSaved(m_screenmode, m_facemode, m_screenmode == oldScreen);
   }
   if (navigationStack() != nullptr) navigationStack()->pop();

@@ -7,6 +7,7 @@
 // times and the repeat mode are stored here.
 #include <QString>
 
+#include "settings/Settings.h"
 #include "widgets/Screen.h"
 
 class GroupedTable;
@@ -19,7 +20,12 @@ class FaceSettingViewController : public Screen {
   enum Section { kFaceModeSection = 0, kResolutionSection = 1, kTimingSection = 2, kShareSection = 3,
                  kOtherSection = 4 };
 
-  explicit FaceSettingViewController(QWidget* parent = nullptr);
+  // Shows and edits `settings` (the owner's; they are not read from or
+  // written to the preferences here).
+  explicit FaceSettingViewController(const fyrnel::MorphSettings& settings, QWidget* parent = nullptr);
+
+  // The settings as shown, with every change reported so far.
+  const fyrnel::MorphSettings& settings() const { return m_settings; }
 
   int m_facemode = 0;
   int m_screenmode = 0;
@@ -60,6 +66,9 @@ class FaceSettingViewController : public Screen {
   void modesSaved(int screenMode, int faceMode, bool keepCropRatios);
   // The "Repeatable" switch was turned: the morph's length changes.
   void repeatModeChanged();
+  // The settings other than the modes changed: the repeat mode (at once) or
+  // the default times ("Save"). Comes before modesSaved.
+  void settingsChanged(const fyrnel::MorphSettings& settings);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -69,4 +78,5 @@ class FaceSettingViewController : public Screen {
   void mailFinished(bool started);
 
   GroupedTable* table_ = nullptr;
+  fyrnel::MorphSettings m_settings;
 };

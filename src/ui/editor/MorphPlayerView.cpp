@@ -29,14 +29,15 @@ bool canReadBgra() {
 
 }  // namespace
 
-MorphPlayerView::MorphPlayerView(const QRect& frame, int scale, QWidget* parent) : QWidget(parent) {
+MorphPlayerView::MorphPlayerView(const QRect& frame, int scale, const fyrnel::MorphSettings& settings, QWidget* parent)
+    : QWidget(parent) {
   scale_ = std::max(1, scale);
   setGeometry(frame);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   auto ticker = std::make_unique<QtFrameTicker>();
   ticker_ = ticker.get();
-  player_ = std::make_unique<fyrnel::Vel2GLView>(viewFrame(frame), scale_, std::move(ticker));
+  player_ = std::make_unique<fyrnel::Vel2GLView>(viewFrame(frame), settings, scale_, std::move(ticker));
   player_->setPresentHook(this);
   bgraRead_ = canReadBgra();
 }

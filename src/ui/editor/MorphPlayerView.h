@@ -23,8 +23,8 @@ class MorphPlayerView : public QWidget, public fyrnel::PresentHook {
   Q_OBJECT
  public:
   // `frame` in the parent's coordinates; the player's view size is the
-  // frame's size times the device scale.
-  MorphPlayerView(const QRect& frame, int scale, QWidget* parent = nullptr);
+  // frame's size times the device scale. The player follows the settings.
+  MorphPlayerView(const QRect& frame, int scale, const fyrnel::MorphSettings& settings, QWidget* parent = nullptr);
   ~MorphPlayerView() override;
 
   fyrnel::Vel2GLView& player() { return *player_; }

@@ -10,10 +10,10 @@
 #include "widgets/ValueSlider.h"
 #include "widgets/Vel1Device.h"
 
-CropViewController::CropViewController(float nnvalue, QWidget* parent) : QWidget(parent), nnvalue_(nnvalue) {
+CropViewController::CropViewController(float nnvalue, const fyrnel::FaceModeCrop& mode, QWidget* parent)
+    : QWidget(parent), nnvalue_(nnvalue) {
   setObjectName("CropViewController");
   facesui::styleToolPanel(this);
-  const fyrnel::ModeSettings& mode = fyrnel::currentModeSettings();
   btndone_ = facesui::makeDoneButton(this);
   text1_ = facesui::makeToolLabel(this, ui::L("Crop"), 17, true);
   text2_ = facesui::makeToolLabel(this, ui::L("Ratio:"));
@@ -26,8 +26,8 @@ CropViewController::CropViewController(float nnvalue, QWidget* parent) : QWidget
   resize(Vel1Device::screenRect().width(), facetools::kToolPanelHeight + layout::bottomInset());
 }
 
-CropViewController* CropViewController::showPanel(QWidget* over, float nnvalue) {
-  auto* tool = new CropViewController(nnvalue);
+CropViewController* CropViewController::showPanel(QWidget* over, float nnvalue, const fyrnel::FaceModeCrop& mode) {
+  auto* tool = new CropViewController(nnvalue, mode);
   BottomPanel::show(over, tool, facetools::kToolPanelHeight);
   return tool;
 }

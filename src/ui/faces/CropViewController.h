@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "faces/FaceTools.h"
+#include "settings/Settings.h"
 
 class ValueSlider;
 
@@ -14,10 +15,10 @@ class CropViewController : public QWidget {
   Q_OBJECT
  public:
   // The slider runs over the face mode's crop range (cropmin..cropmax).
-  explicit CropViewController(float nnvalue, QWidget* parent = nullptr);
+  CropViewController(float nnvalue, const fyrnel::FaceModeCrop& mode, QWidget* parent = nullptr);
 
   // Shows a crop tool in a bottom panel over the window of `over`.
-  static CropViewController* showPanel(QWidget* over, float nnvalue);
+  static CropViewController* showPanel(QWidget* over, float nnvalue, const fyrnel::FaceModeCrop& mode);
 
   float nnvalue() const { return nnvalue_; }
   ValueSlider* slider() const { return slider_; }

@@ -92,19 +92,29 @@ void FaceAdder::pickPhotos(int ind, QWidget* presenter) {
   PhotoPicker::open(over, [this, ind](const QStringList& files) { pickerResult(files, ind); });
 }
 
+fyrnel::MorphSettings FaceAdder::settings() const {
+  return host_.document != nullptr ? host_.document->settings() : fyrnel::MorphSettings{};
+}
+
+void FaceAdder::setModes(int screenMode, int faceMode) {
+  if (host_.document == nullptr) return;
+  fyrnel::MorphSettings settings = host_.document->settings();
+  settings.screenMode = screenMode;
+  settings.setFaceMode(faceMode);
+  // New work follows (startNew): there is nothing to re-crop yet.
+  host_.document->setSettings(settings);
+}
+
 void FaceAdder::startNewWork(int ind) {
   switch (ind) {
     case 0:
-      fyrnel::setScreenMode(2);
-      fyrnel::setFaceMode(2);
+      setModes(2, 2);
       break;
     case 1:
-      fyrnel::setScreenMode(1);
-      fyrnel::setFaceMode(2);
+      setModes(1, 2);
       break;
     case 2:
-      fyrnel::setScreenMode(0);
-      fyrnel::setFaceMode(1);
+      setModes(0, 1);
       break;
     default:
       break;
@@ -192,6 +202,7 @@ void FaceAdder::cameraResult(const Image& shot) {
 
 void FaceAdder::openGallery() {
   auto* gallery = new FaceLibViewController;
+  gallery->setMorphSettings(settings());
   gallery_ = gallery;
   connect(gallery, &FaceLibViewController::facePicked, this,
           [this, gallery](const FaceRef& face) { galleryPicked(gallery, face); });
@@ -221,11 +232,12 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
     first = FaceTimes{front->stillTime, front->translateTime};
   }
   QPointer<FaceAdder> self(this);
-  worker_.post([self, images, up, first, complete = std::move(complete)]() mutable {
+  const fyrnel::MorphSettings settings = this->settings();
+  worker_.post([self, images, up, first, settings, complete = std::move(complete)]() mutable {
     std::vector<FaceRef> made;
     std::optional<FaceTimes> times = first;
     for (const Image& image : images) {
-      FaceRef face = FaceItem::createFromImage(image, up);
+      FaceRef face = FaceItem::createFromImage(image, up, settings);
       if (!face) continue;
       // As fixItem: the first face of the project (or of this batch) sets the times.
       if (times) applyTimes(*face, *times);
@@ -281,7 +293,7 @@ void FaceAdder::fixItem(const FaceRef& face) const {
 }
 
 bool FaceAdder::tryImage(const Image& image, const std::optional<std::string>& url) {
-  FaceRef face = FaceItem::createNoDetect(image, url);
+  FaceRef face = FaceItem::createNoDetect(image, url, settings());
   if (!face) {
     fyrnel::logLine("no face can be placed on the picture");
     return false;
@@ -297,7 +309,7 @@ PointEditorViewController* FaceAdder::showPointView(int flag) {
   FaceRef face = pointitem_.lock();
   if (!face || !face->orgImage) return nullptr;
   auto* editor = new PointEditorViewController;
-  editor->openFace(face, flag);
+  editor->openFace(face, flag, settings());
   connect(editor, &PointEditorViewController::pointsEdited, this,
           [this](const FaceRef& edited, const pointedit::PointList& points) {
             if (!host_.document || !edited) return;

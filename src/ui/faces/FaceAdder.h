@@ -36,6 +36,7 @@
 #include "faces/ResultViewController.h"
 #include "platform/Dispatch.h"
 #include "platform/Image.h"
+#include "settings/Settings.h"
 
 class Screen;
 class QWidget;
@@ -135,6 +136,10 @@ class FaceAdder : public QObject {
                      std::optional<std::string> up, std::function<void()> complete);
   void addToProject(const std::vector<fyrnel::FaceRef>& faces);
   QWidget* alertHost() const;
+  // The document's settings, which new faces are made under.
+  fyrnel::MorphSettings settings() const;
+  // Screen and face mode of new work from a home entry.
+  void setModes(int screenMode, int faceMode);
 
   Host host_;
   std::weak_ptr<fyrnel::FaceItem> pointitem_;

@@ -73,13 +73,13 @@ void FaceLibViewController::reloadData() {
 void FaceLibViewController::tapRow(int row) {
   if (row < 0 || row >= static_cast<int>(currentList().size())) return;
   curindex_ = row;
-  emit facePicked(curFaceItem());
+  emit facePicked(curFaceItem(settings_));
 }
 
-fyrnel::FaceRef FaceLibViewController::curFaceItem() const {
+fyrnel::FaceRef FaceLibViewController::curFaceItem(const fyrnel::MorphSettings& settings) const {
   const std::vector<std::string>& list = currentList();
   if (curindex_ < 0 || curindex_ >= static_cast<int>(list.size())) return nullptr;
-  return fyrnel::FaceItem::loadFromFile(list, static_cast<std::size_t>(curindex_), seltype_);
+  return fyrnel::FaceItem::loadFromFile(list, static_cast<std::size_t>(curindex_), seltype_, settings);
 }
 
 void FaceLibViewController::longPressRow(int row) {

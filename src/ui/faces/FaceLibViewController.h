@@ -25,6 +25,8 @@ class FaceLibViewController : public Screen {
 
   // The editor's isUsed: true when the project has a face of that gallery name.
   void setUsedCheck(std::function<bool(const std::string&)> check) { isUsed_ = std::move(check); }
+  // The settings a picked face is loaded under (default: a first launch's).
+  void setMorphSettings(const fyrnel::MorphSettings& settings) { settings_ = settings; }
 
   // 1 the sample set, 0 the recent set.
   int seltype() const { return seltype_; }
@@ -37,7 +39,7 @@ class FaceLibViewController : public Screen {
   // Segment 0 "Sample", 1 "Recent"; the grid reloads.
   void segChanged2(int segment);
   // The face last tapped, loaded from its set; none when it cannot be loaded.
-  fyrnel::FaceRef curFaceItem() const;
+  fyrnel::FaceRef curFaceItem(const fyrnel::MorphSettings& settings) const;
 
   // What a tap and a long press on the cell at the row do.
   void tapRow(int row);
@@ -65,4 +67,5 @@ class FaceLibViewController : public Screen {
   SegmentedControl* segFB_;
   QLabel* empty_;  // shown over an empty set
   std::function<bool(const std::string&)> isUsed_;
+  fyrnel::MorphSettings settings_;
 };

@@ -22,11 +22,13 @@ PointEditorViewController::PointEditorViewController(QWidget* parent)
   pv_->setMode(1);
 }
 
-void PointEditorViewController::openFace(const fyrnel::FaceRef& face, int flag) {
+void PointEditorViewController::openFace(const fyrnel::FaceRef& face, int flag,
+                                         const fyrnel::MorphSettings& settings) {
   face_ = face;
+  settings_ = settings;
   if (!face) return;
-  const cv::Rect2d r = face->ReadFaceRect(flag);
-  pointedit::PointList points = face->readPointArray(flag);
+  const cv::Rect2d r = face->ReadFaceRect(flag, settings.face);
+  pointedit::PointList points = face->readPointArray(flag, settings.face);
   setImage(face->orgImage);
   setArrpoint(points);
   setFacerect(QRectF(r.x, r.y, r.width, r.height));

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "face/FaceItem.h"
+#include "settings/Settings.h"
 #include "points/PointMoves.h"
 #include "widgets/Screen.h"
 
@@ -27,8 +28,9 @@ class PointEditorViewController : public Screen {
 
   // Photo = the face's orgImage, points = readPointArray(flag), face box =
   // ReadFaceRect(flag); with a non-zero flag the move handle goes to the
-  // midpoint of points 21 and 22.
-  void openFace(const fyrnel::FaceRef& face, int flag = 1);
+  // midpoint of points 21 and 22. The points are read, and written back by
+  // applyPoints, under the settings' face mode.
+  void openFace(const fyrnel::FaceRef& face, int flag, const fyrnel::MorphSettings& settings);
   fyrnel::FaceRef face() const { return face_; }
 
   // The same, piece by piece.
@@ -62,6 +64,7 @@ class PointEditorViewController : public Screen {
 
   PointEditorView* pv_;
   fyrnel::FaceRef face_;
+  fyrnel::MorphSettings settings_;
   fyrnel::Image image_;
   pointedit::PointList arrpoint_;
   QRectF facerect_;

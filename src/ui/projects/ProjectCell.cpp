@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "strip/FacePixmap.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/UiImages.h"
@@ -101,11 +102,11 @@ const QPixmap& ProjectCell::cover() const { return imv_->picture(); }
 
 void ProjectCell::setName(const std::string& name) {
   name_ = name;
-  fyrnel::ProjectManager& store = fyrnel::ProjectManager::sharedManager();
+  const fyrnel::ProjectStore store(fyrnel::paths::documentsDir());
   std::string ptm;
-  fyrnel::Image cover = store.loadProjectCover(name, ptm);
+  fyrnel::Image cover = store.cover(name, ptm);
   imv_->setPicture(ui::pixmapFromImage(cover));
-  texts_ = projectsui::projectCellText(name, ptm, store.loadProjectInfo(name));
+  texts_ = projectsui::projectCellText(name, ptm, store.summary(name));
   lab_->setText(texts_.lab);
   lab2_->setText(texts_.lab2);
   lab3_->setText(texts_.lab3);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/Log.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "projects/ProjectCell.h"
 #include "widgets/ActionSheet.h"
 #include "widgets/Alert.h"
@@ -14,11 +14,7 @@
 
 namespace {
 
-fyrnel::ProjectManager& store() {
-  fyrnel::ProjectManager& manager = fyrnel::ProjectManager::sharedManager();
-  manager.customClass = &fyrnel::FaceProject::itemClass();
-  return manager;
-}
+fyrnel::ProjectStore store() { return fyrnel::ProjectStore(fyrnel::paths::documentsDir()); }
 
 }  // namespace
 
@@ -55,7 +51,7 @@ ProjectViewController::ProjectViewController(QWidget* parent)
                              .arg(ColorConfig::mainTintColor().name(), ColorConfig::mainTintColor().darker(130).name()));
   connect(create_, &QPushButton::clicked, this, [this] { onedit(); });
 
-  ar_ = store().listProject();
+  ar_ = store().list();
   reloadData();
   layoutArea();
 }
@@ -107,13 +103,12 @@ void ProjectViewController::layoutArea() {
 void ProjectViewController::oncancel() { dismissModal(); }
 
 void ProjectViewController::onedit() {
-  if (delegate_) delegate_(nullptr);
+  if (delegate_) delegate_(std::nullopt);
   else dismissModal();
 }
 
 void ProjectViewController::onselectcell(const std::string& name) {
-  std::shared_ptr<fyrnel::ProjectItem> item = store().loadProject(name);
-  if (delegate_) delegate_(item);
+  if (delegate_) delegate_(name);
   else dismissModal();
 }
 
@@ -131,12 +126,12 @@ void ProjectViewController::docopycell(const std::string& name) {
   auto it = std::find(ar_.begin(), ar_.end(), name);
   if (it == ar_.end()) return;
   const auto row = it - ar_.begin();
-  fyrnel::ProjectManager& manager = store();
+  const fyrnel::ProjectStore projects = store();
   // A name from the local time that no project has yet, so a copy made within
   // the same second as another never lands on it.
-  const std::string newname = manager.newProjectName();
-  manager.duplicateProject(name, newname);
-  if (!manager.projectExists(newname)) {
+  const std::string newname = projects.newProjectName();
+  projects.duplicate(name, newname);
+  if (!projects.exists(newname)) {
     fyrnel::logLine("project %s could not be duplicated", name.c_str());
     Alert::show(this, {}, ui::L("The project could not be duplicated."), {ui::L("OK")});
     return;
@@ -150,7 +145,7 @@ void ProjectViewController::dodelcell(const std::string& name) {
   if (it == ar_.end()) return;
   const auto row = static_cast<int>(it - ar_.begin());
   ar_.erase(it);
-  store().removeProject(name);
+  store().remove(name);
   emit projectDeleted(QString::fromStdString(name));
   if (QLayoutItem* item = rowsLayout_->itemAt(row)) {
     QWidget* cell = item->widget();

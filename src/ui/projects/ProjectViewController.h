@@ -4,19 +4,19 @@
 // "+ Create a project" when there is none) starts a new one; a row's "more"
 // button offers "Duplicate project" and "Delete project".
 //
-// The choice goes to the delegate (the editor's loadProject): a loaded
-// project item, or null for a new, empty project. The delegate closes the
-// browser.
+// The choice goes to the delegate (the editor's loadProject): the name of
+// the project to open, or none for a new, empty project. The delegate closes
+// the browser.
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "project/ProjectItemProtocol.h"
 #include "widgets/Screen.h"
 
 class ProjectCell;
@@ -24,7 +24,7 @@ class ProjectCell;
 class ProjectViewController : public Screen {
   Q_OBJECT
  public:
-  using ProjectLoadDelegate = std::function<void(std::shared_ptr<fyrnel::ProjectItem>)>;
+  using ProjectLoadDelegate = std::function<void(const std::optional<std::string>& name)>;
 
   explicit ProjectViewController(QWidget* parent = nullptr);
 

@@ -19,7 +19,6 @@
 
 class ProjectDocument;
 class QtExportUi;
-class QWidget;
 
 namespace fyrnel {
 class MoviePipeline;

@@ -20,8 +20,8 @@
 inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
   LaunchSteps steps;
   steps.loadSettings = [] {
+    // The editor reads its settings from this store when it is made.
     fyrnel::Preferences::setStandard(fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile()));
-    fyrnel::loadSettings();
   };
   steps.loadLandmarkModel = [] { return fyrnel::loadLandmarkModel(); };
   steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };

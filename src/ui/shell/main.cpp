@@ -1,4 +1,6 @@
 // fyrnel: the desktop application.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,6 +15,10 @@
 #include "widgets/Texts.h"
 
 int main(int argc, char** argv) {
+  // Decoded pictures (megabytes each) go back to the system when freed: with
+  // glibc's self-raising threshold they would come from the heap instead and
+  // keep it grown, so memory would climb with the number of faces.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // Qt Multimedia's backend is picked when it is first used.
   music::ensureMediaBackend();
   QApplication app(argc, argv);

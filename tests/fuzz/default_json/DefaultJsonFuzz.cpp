@@ -6,11 +6,11 @@ using namespace fyrnel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::Sandbox& box = fuzz::sandbox();
-  fuzz::resetSettings(2, 2);
+  const MorphSettings settings = fuzz::settingsIn(2, 2);
   fuzz::putFile(box.resources / "default.json", data, size);
   std::optional<std::string> music;
   double start = 0;
-  std::vector<FaceRef> faces = loadSampleFaces(&music, &start);
+  std::vector<FaceRef> faces = loadSampleFaces(settings, &music, &start);
   for (const FaceRef& face : faces) {
     FUZZ_CHECK(face && face->orgImage);
     fuzz::checkFace(*face);

@@ -9,7 +9,7 @@ using namespace fyrnel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::Sandbox& box = fuzz::sandbox();
-  fuzz::resetSettings(1, 0);
+  const MorphSettings settings = fuzz::settingsIn(1, 0);
   const auto file = box.documents / kListJsonName;
   fuzz::putFile(file, data, size);
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   for (const std::string& key : keys) {
-    if (FaceRef face = FaceItem::createFromAURL(key)) {
+    if (FaceRef face = FaceItem::createFromAURL(key, settings)) {
       fuzz::checkFace(*face);
       FUZZ_CHECK(face->aurl == key);
     }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // face mode and screen mode from them.
   const int faceMode = size > kPointFileSize ? data[kPointFileSize] % 3 : 0;
   const int screenMode = size > kPointFileSize + 1 ? data[kPointFileSize + 1] % 3 : 0;
-  fuzz::resetSettings(faceMode, screenMode);
+  const MorphSettings settings = fuzz::settingsIn(faceMode, screenMode);
   // The picture "a.jpg" of the sandbox gets this point file beside it as "p".
   static const bool linked = [&] {
     std::filesystem::copy_file(box.documents / "a.jpg", box.documents / "p.jpg");
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)linked;
   fuzz::putFile(box.documents / "p.pt", data, size);
-  FaceRef face = FaceItem::createFromBURL("p", 0);
+  FaceRef face = FaceItem::createFromBURL("p", 0, settings);
   FUZZ_CHECK(!face || (points && landmarksAreFinite(*points)));
   if (!points) {
     FUZZ_CHECK(face == nullptr);
@@ -38,15 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes block(data, data + size);
     block.resize(kPointFileSize, 0);
     fuzz::putFile(box.documents / "p.pt", block.data(), block.size());
-    face = FaceItem::createFromBURL("p", 0);
+    face = FaceItem::createFromBURL("p", 0, settings);
   }
   if (!face) return 0;
   fuzz::checkFace(*face);
-  face->flip();
+  face->flip(settings);
   fuzz::checkFace(*face);
-  face->reCreate();
+  face->reCreate(settings);
   fuzz::checkFace(*face);
-  FUZZ_CHECK(face->readPointArray(1).size() == 70);
-  (void)face->ReadFaceRect(1);
+  FUZZ_CHECK(face->readPointArray(1, settings.face).size() == 70);
+  (void)face->ReadFaceRect(1, settings.face);
   return 0;
 }

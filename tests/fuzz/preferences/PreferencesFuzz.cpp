@@ -10,17 +10,7 @@ using namespace fyrnel;
 
 namespace {
 
-struct Snapshot {
-  float keep, trans;
-  ModeSettings mode;
-};
-
-Snapshot load(const std::filesystem::path& file) {
-  Preferences::setStandard(Preferences::fromFile(file));
-  resetSettingsForTesting();
-  loadSettings();
-  return {currentKeepTime(), currentTransTime(), currentModeSettings()};
-}
+MorphSettings load(const std::filesystem::path& file) { return readMorphSettings(*Preferences::fromFile(file)); }
 
 bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
@@ -31,22 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto file = box.input / "preferences.json";
   fuzz::putFile(file, data, size);
 
-  Snapshot first = load(file);
-  FUZZ_CHECK(first.keep >= 0.01f && first.keep <= 10.0f);
-  FUZZ_CHECK(first.trans >= 0.01f && first.trans <= 10.0f);
-  const float fm = first.mode.facemode;
+  MorphSettings first = load(file);
+  FUZZ_CHECK(first.keepTime >= 0.01f && first.keepTime <= 10.0f);
+  FUZZ_CHECK(first.transTime >= 0.01f && first.transTime <= 10.0f);
+  const float fm = first.face.facemode;
   FUZZ_CHECK(fm == 0.0f || fm == 1.0f || fm == 2.0f);
-  Preferences& prefs = Preferences::standard();
+  auto store = Preferences::fromFile(file);
+  const Preferences& prefs = *store;
   for (const char* key : {kKeepTimeKey, kTransTimeKey, kScreenModeKey, kFaceModeKey, kRepeatModeKey, "other"}) {
     (void)prefs.floatForKey(key);
     (void)prefs.integerForKey(key);
     (void)prefs.stringForKey(key);
   }
 
-  saveSettings();
-  Snapshot second = load(file);
-  FUZZ_CHECK(same(first.keep, second.keep) && same(first.trans, second.trans));
-  FUZZ_CHECK(first.mode.facemode == second.mode.facemode && first.mode.cropratio == second.mode.cropratio);
-  FUZZ_CHECK(first.mode.screenmode == second.mode.screenmode && first.mode.repeatmode == second.mode.repeatmode);
+  writeMorphSettings(first, *store);
+  MorphSettings second = load(file);
+  FUZZ_CHECK(same(first.keepTime, second.keepTime) && same(first.transTime, second.transTime));
+  FUZZ_CHECK(first.face.facemode == second.face.facemode && first.face.cropratio == second.face.cropratio);
+  FUZZ_CHECK(first.screenMode == second.screenMode && first.repeatMode == second.repeatMode);
   return 0;
 }

@@ -17,11 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto file = box.input / "t.pt";
   fuzz::putFile(file, data, size);
 
-  mmp* read = readTransferPoints(file);
+  const MorphSettings settings = fuzz::settingsIn(1, 0);
+  std::optional<mmp> read = readTransferPoints(file);
   FUZZ_CHECK(!read || size == sizeof(mmp));
   if (read) FUZZ_CHECK(read->count == 66);
   if (size != sizeof(mmp)) {
-    FUZZ_CHECK(FaceItem::createFromTransfer(file, box.input / "t.jpg", "t") == nullptr);
+    FUZZ_CHECK(FaceItem::createFromTransfer(file, box.input / "t.jpg", "t", settings) == nullptr);
     // The rest of the way with the input cut or padded to the right length.
     Bytes whole(data, data + std::min(size, sizeof(mmp)));
     whole.resize(sizeof(mmp), 0);
@@ -29,10 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size = whole.size();
   }
 
-  fuzz::resetSettings(1, 0);
   std::error_code ec;
   std::filesystem::remove(box.documents / "t.pt", ec);
-  FaceRef face = FaceItem::createFromTransfer(file, box.input / "t.jpg", "t");
+  FaceRef face = FaceItem::createFromTransfer(file, box.input / "t.jpg", "t", settings);
   FUZZ_CHECK(!face || size == sizeof(mmp));
   if (!face) {
     // Nothing is stored for a file that is refused.

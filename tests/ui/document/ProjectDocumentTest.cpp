@@ -16,8 +16,8 @@
 
 #include "document/ProjectDocument.h"
 #include "face/FaceItem.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 
@@ -34,14 +34,22 @@ fyrnel::Image testPicture(int seed) {
   return fyrnel::Image::fromPixels(pixels);
 }
 
+// Face mode 0 in the square screen mode, which the documents here work in.
+fyrnel::MorphSettings headshotSettings() {
+  fyrnel::MorphSettings settings;
+  settings.setFaceMode(0);
+  settings.screenMode = 0;
+  return settings;
+}
+
 // A face placed on a test picture and, with a name, stored in the documents
 // folder as the gallery stores detected faces.
 FaceRef makeFace(int seed, const std::optional<std::string>& name) {
-  FaceRef face = fyrnel::FaceItem::createNoDetect(testPicture(seed), std::nullopt);
+  FaceRef face = fyrnel::FaceItem::createNoDetect(testPicture(seed), std::nullopt, headshotSettings());
   if (!face) return nullptr;
   face->stillTime = 1.0f;
   face->translateTime = 2.0f;
-  if (name && !face->saveToFile2(*name)) return nullptr;
+  if (name && !face->saveToFile2(*name, headshotSettings().face)) return nullptr;
   return face;
 }
 
@@ -79,9 +87,7 @@ std::string fingerprint(const ProjectDocument& doc) {
 
 // The project as the store gives it back.
 std::shared_ptr<fyrnel::FaceProj> reopen(const std::string& name) {
-  fyrnel::FaceProject item;
-  item.loadItem(name, fyrnel::ProjectManager::sharedManager().fileDir);
-  return item.prj;
+  return fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(name, headshotSettings());
 }
 
 std::vector<std::string> galleryNames(const fyrnel::FaceProj& record) {
@@ -91,13 +97,11 @@ std::vector<std::string> galleryNames(const fyrnel::FaceProj& record) {
 }
 
 struct Fixture {
-  ProjectDocument doc;
+  ProjectDocument doc{headshotSettings()};
   FaceRef a, b, c;
   QStringList heard;
 
   Fixture() {
-    fyrnel::setFaceMode(0);
-    fyrnel::setScreenMode(0);
     doc.reset();
     a = makeFace(1, "docface_a");
     b = makeFace(2, "docface_b");
@@ -120,7 +124,7 @@ struct Fixture {
 
 // Moves point 0 (a jaw point, stored as it is) of the face by dx pixels.
 std::vector<cv::Point2d> movedPoints(const FaceRef& face, double dx) {
-  std::vector<cv::Point2d> list = face->readPointArray(0);
+  std::vector<cv::Point2d> list = face->readPointArray(0, headshotSettings().face);
   if (!list.empty()) list[0].x += dx;
   return list;
 }
@@ -366,20 +370,20 @@ class ProjectDocumentTest : public QObject {
     Fixture f;
     Fixture other;
     QVERIFY(f.ready() && other.ready());
-    fyrnel::ProjectManager& store = fyrnel::ProjectManager::sharedManager();
+    const fyrnel::ProjectStore store(fyrnel::paths::documentsDir());
     const std::string name = *f.doc.name();
     QVERIFY(other.doc.name() != f.doc.name());
-    QVERIFY(store.projectExists(name));
+    QVERIFY(store.exists(name));
     f.doc.setKeepTime(f.a, 5.0f);
     QVERIFY(f.doc.isModified());
 
-    store.removeProject(name);
+    store.remove(name);
     f.doc.forgetDeleted(name);
     QVERIFY(f.doc.faces().empty());
     QVERIFY(!f.doc.name());
     QVERIFY(f.doc.save());
-    QVERIFY(!store.projectExists(name));
-    const std::vector<std::string> listed = store.listProject();
+    QVERIFY(!store.exists(name));
+    const std::vector<std::string> listed = store.list();
     QVERIFY(std::find(listed.begin(), listed.end(), name) == listed.end());
 
     // Another project's deletion leaves that document as it is.

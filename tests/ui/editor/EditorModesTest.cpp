@@ -12,8 +12,8 @@
 #include "editor/MorphPlayerView.h"
 #include "faces/CropViewController.h"
 #include "faces/Slow1ViewController.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
@@ -29,7 +29,7 @@ double aspect(const fyrnel::Image& picture) {
   return picture.height() > 0 ? static_cast<double>(picture.width()) / picture.height() : 0;
 }
 
-int faceMode() { return static_cast<int>(fyrnel::currentModeSettings().facemode); }
+int faceMode() { return static_cast<int>(uitest::storedSettings().face.facemode); }
 
 double stripAspect(CaptureViewController* e, const fyrnel::FaceRef& f) {
   TabAddButtonItem* item = e->faceStrip()->itemForObject(f);
@@ -68,7 +68,7 @@ class EditorModesTest : public QObject {
     QCOMPARE(menu->itemTitles(), QStringList({"Portrait mode", "Landscape mode", "Headshot mode", "Face mode"}));
     menu->tap(1);
 
-    QCOMPARE(fyrnel::currentScreenMode(), 1);
+    QCOMPARE(uitest::storedSettings().screenMode, 1);
     QCOMPARE(faceMode(), 2);
     for (const auto& f : faces) {
       QVERIFY2(std::abs(aspect(f->cropImage) - 16.0 / 9.0) < 0.01, "every face is cropped 16:9");
@@ -176,11 +176,9 @@ class EditorModesTest : public QObject {
     edtest::resetModes(2, 1);
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
-    auto item = std::dynamic_pointer_cast<fyrnel::FaceProject>(fyrnel::ProjectManager::sharedManager().loadProject(name));
-    QVERIFY(item && item->prj);
-    e->loadProject(item);
+    e->loadProject(name);
     QCOMPARE(faceMode(), 0);
-    QCOMPARE(fyrnel::currentScreenMode(), 0);
+    QCOMPARE(uitest::storedSettings().screenMode, 0);
     QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(2));
     QCOMPARE(e->document().recordPtr()->ar[0]->cropratio, stored0);
     QCOMPARE(e->document().recordPtr()->ar[1]->cropratio, stored1);

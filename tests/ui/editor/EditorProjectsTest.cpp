@@ -17,8 +17,8 @@
 #include "export/ExportCommon.h"
 #include "platform/Paths.h"
 #include "projects/ProjectViewController.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
@@ -29,11 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::shared_ptr<fyrnel::FaceProject> storedItem(const std::string& name) {
-  return std::dynamic_pointer_cast<fyrnel::FaceProject>(fyrnel::ProjectManager::sharedManager().loadProject(name));
-}
-
-fs::path datFile(const std::string& name) { return fyrnel::ProjectManager::sharedManager().fileDir / (name + ".dat"); }
+fs::path datFile(const std::string& name) { return fyrnel::paths::documentsDir() / (name + ".dat"); }
 
 std::string fileText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -91,7 +87,7 @@ class EditorProjectsTest : public QObject {
 
     e->barButtonClicked(e->toolBar(), CaptureViewController::kToolFlip, 5);  // a change not yet written
     QVERIFY(e->document().isModified());
-    e->loadProject(newProject ? nullptr : storedItem(target));
+    e->loadProject(newProject ? std::nullopt : std::optional<std::string>(target));
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
@@ -125,14 +121,14 @@ class EditorProjectsTest : public QObject {
     const auto gallery = edtest::galleryFaces(3);
     const std::string target = saveAsProject(e, {gallery[0], gallery[1], gallery[2]});
     saveAsProject(e, {gallery[0], gallery[1]});
-    e->loadProject(storedItem(target));
+    e->loadProject(target);
     QVERIFY(Alert::current(e) == nullptr);
     QCOMPARE(*e->document().name(), target);
     QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(3));
     QCOMPARE(e->faceStrip()->itemCount(), 3);
     QVERIFY(!e->tipView()->isVisible());
     // None starts a blank project.
-    e->loadProject(nullptr);
+    e->loadProject(std::nullopt);
     QVERIFY(e->document().recordPtr()->ar.empty());
     QVERIFY(!e->document().name());
     QVERIFY(e->tipView()->isVisible());
@@ -203,7 +199,7 @@ class EditorProjectsTest : public QObject {
     }
     QVERIFY(Alert::current(w.window()) == nullptr);
     QVERIFY(!fs::exists(datFile(name)));
-    const auto listed = fyrnel::ProjectManager::sharedManager().listProject();
+    const auto listed = fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list();
     QVERIFY(std::find(listed.begin(), listed.end(), name) == listed.end());
   }
 
@@ -212,13 +208,13 @@ class EditorProjectsTest : public QObject {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
-    const auto before = fyrnel::ProjectManager::sharedManager().listProject();
+    const auto before = fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list();
     e->document().setMusic(std::nullopt);
     QVERIFY(e->document().isModified());
     QVERIFY(e->saveProject());
     QVERIFY(!e->document().isModified());
     QVERIFY(!e->document().name());
-    QCOMPARE(fyrnel::ProjectManager::sharedManager().listProject(), before);
+    QCOMPARE(fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list(), before);
   }
 
   void deleteAsksAndRemoves_data() {
@@ -257,8 +253,8 @@ class EditorProjectsTest : public QObject {
     CaptureViewController* e = w.editor();
     e->loadsample(0);
     QVERIFY2(e->document().recordPtr()->ar.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
-    QCOMPARE(fyrnel::currentScreenMode(), 2);
-    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 2);
+    QCOMPARE(uitest::storedSettings().screenMode, 2);
+    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 2);
     QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->ar.size()));
     QCOMPARE(e->selectedFace(), e->document().recordPtr()->ar.front());
     QVERIFY(!e->document().name());
@@ -293,7 +289,7 @@ class EditorProjectsTest : public QObject {
     QVERIFY(uitest::waitFor([&] { return e->document().recordPtr()->muobj && e->document().recordPtr()->muobj->musicurl == "A02_Landra's Dream.mp4"; }));
     // The changed sample became a project of its own.
     bool found = false;
-    for (const std::string& name : fyrnel::ProjectManager::sharedManager().listProject()) {
+    for (const std::string& name : fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list()) {
       auto p = edtest::storedProject(name);
       if (p && !p->ar.empty() && p->ar.front()->flip1 == 1) found = true;
     }

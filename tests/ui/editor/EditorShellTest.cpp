@@ -28,7 +28,7 @@ class EditorShellTest : public QObject {
     edtest::resetModes(2, 2);
     QPointer<CaptureViewController> editor;
     LaunchSteps steps;
-    steps.loadSettings = [] { fyrnel::loadSettings(); };
+    steps.loadSettings = [] {};  // the test's preferences are in place already
     steps.loadLandmarkModel = [] { return true; };
     steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
     steps.initTool = [] { return true; };

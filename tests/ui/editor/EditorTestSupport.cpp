@@ -85,27 +85,19 @@ EditorWindow::~EditorWindow() {
   QApplication::processEvents();
 }
 
-void resetModes(int faceMode, int screenMode, int repeatMode) {
-  fyrnel::resetSettingsForTesting();
-  fyrnel::loadSettings();
-  fyrnel::setFaceMode(faceMode);
-  fyrnel::setScreenMode(screenMode);
-  fyrnel::setRepeatMode(repeatMode);
-  fyrnel::setKeepTime(0.3f);
-  fyrnel::setTransTime(4.0f);
-}
+void resetModes(int faceMode, int screenMode, int repeatMode) { uitest::storeModes(faceMode, screenMode, repeatMode); }
 
 void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>& faces) {
   editor->document().addFaces(faces);
   editor->showSelected();
 }
 
-std::vector<fyrnel::FaceRef> sampleFaces() { return fyrnel::loadSampleFaces(nullptr, nullptr); }
+std::vector<fyrnel::FaceRef> sampleFaces() { return fyrnel::loadSampleFaces(uitest::storedSettings(), nullptr, nullptr); }
 
 }  // namespace edtest
 
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 
 namespace edtest {
 
@@ -113,15 +105,13 @@ std::vector<fyrnel::FaceRef> galleryFaces(int count) {
   std::vector<fyrnel::FaceRef> faces;
   for (const std::string& name : fyrnel::FaceItem::enumFaces(1)) {
     if (static_cast<int>(faces.size()) == count) break;
-    if (fyrnel::FaceRef face = fyrnel::FaceItem::createFromBURL(name, 1)) faces.push_back(face);
+    if (fyrnel::FaceRef face = fyrnel::FaceItem::createFromBURL(name, 1, uitest::storedSettings())) faces.push_back(face);
   }
   return faces;
 }
 
 std::shared_ptr<fyrnel::FaceProj> storedProject(const std::string& name) {
-  fyrnel::FaceProject item;
-  item.loadItem(name, fyrnel::ProjectManager::sharedManager().fileDir);
-  return item.prj;
+  return fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(name, uitest::storedSettings());
 }
 
 }  // namespace edtest

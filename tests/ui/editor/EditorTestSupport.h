@@ -51,21 +51,21 @@ class EditorWindow {
   CaptureViewController* editor_ = nullptr;
 };
 
-// Settings as on first launch, with the given modes.
+// Settings as on first launch, with the given modes, stored for the next editor.
 void resetModes(int faceMode, int screenMode, int repeatMode = 0);
 
 // Gives the editor the faces as its project (playInit, strip, first face
 // selected), without saving.
 void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>& faces);
 
-// The sample faces of the resources (loaded under the current modes).
+// The sample faces of the resources (loaded under the stored modes).
 std::vector<fyrnel::FaceRef> sampleFaces();
 
 }  // namespace edtest
 
 namespace edtest {
 
-// Faces of the sample gallery, made under the current modes (crops around
+// Faces of the sample gallery, made under the stored modes (crops around
 // the face in face modes 0 and 1). Empty without the built resources.
 std::vector<fyrnel::FaceRef> galleryFaces(int count);
 

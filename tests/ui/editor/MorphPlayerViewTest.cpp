@@ -41,19 +41,23 @@ FaceListPtr twoFaces(const QColor& a, const QColor& b, float keep, float trans) 
 
 }  // namespace
 
+// Portrait 9:16, looping.
+const fyrnel::MorphSettings kPortrait = [] {
+  fyrnel::MorphSettings s;
+  s.screenMode = 2;
+  return s;
+}();
+
 class MorphPlayerViewTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
-    fyrnel::loadSettings();
-    fyrnel::setScreenMode(2);
-    fyrnel::setRepeatMode(0);
   }
 
   // The painted frame is the player's frame, upright, scaled to the view.
   void paintsUprightFrame() {
-    MorphPlayerView view(QRect(0, 0, 90, 160), 1);
+    MorphPlayerView view(QRect(0, 0, 90, 160), 1, kPortrait);
     auto faces = std::make_shared<std::vector<fyrnel::FaceRef>>(std::vector<fyrnel::FaceRef>{
         edtest::bandedFace(Qt::red, Qt::blue, 1, 1), edtest::bandedFace(Qt::green, Qt::yellow, 1, 1)});
     view.player().playInit(faces);
@@ -71,7 +75,7 @@ class MorphPlayerViewTest : public QObject {
 
   // Mid-transition the frame is the cross-dissolve of the two faces.
   void paintsMidTransition() {
-    MorphPlayerView view(QRect(0, 0, 90, 160), 1);
+    MorphPlayerView view(QRect(0, 0, 90, 160), 1, kPortrait);
     auto faces = twoFaces(QColor(255, 0, 0), QColor(0, 0, 255), 1, 2);
     view.player().playInit(faces);
     view.player().seek(2.0f);  // one second into the 2-second transform: ratio 0.5
@@ -83,7 +87,7 @@ class MorphPlayerViewTest : public QObject {
   // The player presents twice per tick; the widget reads back once per
   // painted frame, and not at all without a new frame.
   void readsBackOncePerPaintedFrame() {
-    MorphPlayerView view(QRect(0, 0, 90, 160), 1);
+    MorphPlayerView view(QRect(0, 0, 90, 160), 1, kPortrait);
     auto faces = twoFaces(Qt::red, Qt::blue, 1, 1);
     view.player().playInit(faces);
     view.player().updateDraw();  // renders and presents the frame, then presents it again
@@ -102,7 +106,7 @@ class MorphPlayerViewTest : public QObject {
 
   // A new frame rebuilds the targets: the next painted frame has the new size.
   void reframeFollowsNewSize() {
-    MorphPlayerView view(QRect(0, 0, 90, 160), 1);
+    MorphPlayerView view(QRect(0, 0, 90, 160), 1, kPortrait);
     auto faces = twoFaces(Qt::red, Qt::blue, 1, 1);
     view.player().playInit(faces);
     view.player().seek(0);
@@ -117,7 +121,7 @@ class MorphPlayerViewTest : public QObject {
   // Played by its own tick, a short morph runs to its end: the delegate hears
   // positions, then 0 and the end, and the view shows frame 0 again.
   void tickPlaysToTheEnd() {
-    MorphPlayerView view(QRect(0, 0, 90, 160), 1);
+    MorphPlayerView view(QRect(0, 0, 90, 160), 1, kPortrait);
     RecordingDelegate delegate;
     view.player().setDelegate(&delegate);
     auto faces = twoFaces(Qt::red, Qt::blue, 0.1f, 0.1f);
@@ -174,7 +178,7 @@ class MorphPlayerViewTest : public QObject {
     QFETCH(int, holdMs);
     QFETCH(int, button);
     QFETCH(QString, expected);
-    MorphPlayerView view(QRect(0, 0, 90, 160), 1);
+    MorphPlayerView view(QRect(0, 0, 90, 160), 1, kPortrait);
     RecordingDelegate delegate;
     view.player().setDelegate(&delegate);
     view.show();

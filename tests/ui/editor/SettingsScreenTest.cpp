@@ -57,7 +57,9 @@ class SettingsScreenTest : public QObject {
 
   void sectionsShowTheStoredSettings() {
     edtest::resetModes(1, 2, 0);
-    fyrnel::setKeepTime(0.35f);
+    fyrnel::MorphSettings stored = uitest::storedSettings();
+    stored.keepTime = 0.35f;
+    fyrnel::writeMorphSettings(stored, fyrnel::Preferences::standard());
     edtest::EditorWindow w;
     FaceSettingViewController* s = openSettings(w);
     QVERIFY(s != nullptr);
@@ -94,9 +96,9 @@ class SettingsScreenTest : public QObject {
     FaceSettingViewController* s = openSettings(w);
     QVERIFY(s->table()->tap(S::kFaceModeSection, 1));
     QCOMPARE(checks(s->table(), S::kFaceModeSection), QList<bool>({false, true, false}));
-    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 1);  // nothing stored before Save
+    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 1);  // nothing stored before Save
     QVERIFY(w.stack()->bar()->tapRight());
-    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 0);
+    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 0);
     QCOMPARE(storedFaceMode(), 1);
     QVERIFY2(!(faces[1]->cropImage == before), "every face is cropped anew");
     QCOMPARE(w.stack()->topScreen(), static_cast<Screen*>(e));
@@ -118,14 +120,14 @@ class SettingsScreenTest : public QObject {
     QCOMPARE(panel->label()->text(), QString("Adjust time"));
     QCOMPARE(panel->slider()->minimum(), 0.1);
     QCOMPARE(panel->slider()->maximum(), 10.0);
-    QCOMPARE(panel->slider()->value(), static_cast<double>(fyrnel::currentKeepTime()));
+    QCOMPARE(panel->slider()->value(), static_cast<double>(uitest::storedSettings().keepTime));
     panel->slider()->moveTo(2.25);
     QCOMPARE(s->table()->detailText(S::kTimingSection, 1), QString("2.2 s"));
     QCOMPARE(s->m_keeptime, 2.25f);
-    QCOMPARE(fyrnel::currentKeepTime(), 0.3f);  // not before Save
+    QCOMPARE(uitest::storedSettings().keepTime, 0.3f);  // not before Save
     BottomPanel::current(s)->dismiss();
     QVERIFY(w.stack()->bar()->tapRight());
-    QCOMPARE(fyrnel::currentKeepTime(), 2.25f);
+    QCOMPARE(uitest::storedSettings().keepTime, 2.25f);
     for (const auto& f : e->document().recordPtr()->ar) QCOMPARE(f->stillTime, 1.0f);
     QCOMPARE(e->document().undoStack().count(), edits);  // the project is not edited
     QVERIFY(!e->document().name());  // nothing written
@@ -141,16 +143,16 @@ class SettingsScreenTest : public QObject {
     FaceSettingViewController* s = openSettings(w);
     QTest::mouseClick(s->warnningSwitch, Qt::LeftButton);
     QVERIFY(!s->warnningSwitch->isChecked());
-    QCOMPARE(fyrnel::currentRepeatMode(), 1);
+    QCOMPARE(uitest::storedSettings().repeatMode, 1);
     QCOMPARE(fyrnel::Preferences::standard().integerForKey("repeatmode"), 1);
     QCOMPARE(e->morphView()->player().duration(), 4.0f);
     s->table()->tap(S::kResolutionSection, 1);
     s->table()->tap(S::kFaceModeSection, 2);
     QVERIFY(w.stack()->bar()->tapLeft());
     QCOMPARE(w.stack()->topScreen(), static_cast<Screen*>(e));
-    QCOMPARE(fyrnel::currentRepeatMode(), 1);
-    QCOMPARE(fyrnel::currentScreenMode(), 0);
-    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 1);
+    QCOMPARE(uitest::storedSettings().repeatMode, 1);
+    QCOMPARE(uitest::storedSettings().screenMode, 0);
+    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 1);
   }
 
   void timeText_data() {

@@ -26,8 +26,8 @@
 #include "faces/ResultViewController.h"
 #include "platform/Paths.h"
 #include "points/PointEditorViewController.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
@@ -134,7 +134,7 @@ class AddFacesTest : public QObject {
   }
 
   void threePhotosOneWithoutFaceAddTwoFaces() {
-    const auto before = fyrnel::ProjectManager::sharedManager().listProject();
+    const auto before = fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list();
     adder_->loadFace();
     PhotoPicker* picker = PhotoPicker::current();
     QVERIFY(picker != nullptr);
@@ -172,7 +172,7 @@ class AddFacesTest : public QObject {
                  .hasMatch(),
              e_->document().name()->c_str());
     QVERIFY(std::find(before.begin(), before.end(), *e_->document().name()) == before.end());
-    QVERIFY(fs::exists(fyrnel::ProjectManager::sharedManager().fileDir / (*e_->document().name() + ".dat")));
+    QVERIFY(fs::exists(fyrnel::paths::documentsDir() / (*e_->document().name() + ".dat")));
     QVERIFY(!e_->document().isModified());
     alert->tap(0);
   }
@@ -213,7 +213,7 @@ class AddFacesTest : public QObject {
     QVERIFY(points != nullptr);
     QCOMPARE(points->face(), face);
     QCOMPARE(adder_->pointitem(), face);
-    QCOMPARE(points->arrpoint().size(), face->readPointArray(1).size());
+    QCOMPARE(points->arrpoint().size(), face->readPointArray(1, e_->morphSettings().face).size());
 
     // "Done" without moving a point keeps the face as placed. Saved and opened
     // again, it comes back whole, stored like a detected face.
@@ -221,9 +221,8 @@ class AddFacesTest : public QObject {
     QVERIFY(e_->saveProject());
     const std::string name = e_->document().name().value_or(std::string());
     QVERIFY(!name.empty());
-    fyrnel::FaceProject item;
-    item.loadItem(name, fyrnel::ProjectManager::sharedManager().fileDir);
-    const std::shared_ptr<fyrnel::FaceProj> stored = item.prj;
+    const std::shared_ptr<fyrnel::FaceProj> stored =
+        fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(name, e_->morphSettings());
     QVERIFY(stored != nullptr);
     QCOMPARE(stored->ar.size(), std::size_t{1});
     const fyrnel::FaceRef& back = stored->ar.front();
@@ -249,8 +248,10 @@ class AddFacesTest : public QObject {
   }
 
   void newFaceTakesTheFirstFaceTimes() {
-    fyrnel::setKeepTime(0.7f);
-    fyrnel::setTransTime(2.5f);
+    fyrnel::MorphSettings settings = e_->morphSettings();
+    settings.keepTime = 0.7f;
+    settings.transTime = 2.5f;
+    e_->setMorphSettings(settings);
     // A new project: the first face gets the settings' times.
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::londonPhoto("003_03.jpg")}));
@@ -268,7 +269,7 @@ class AddFacesTest : public QObject {
       QCOMPARE(e_->document().recordPtr()->ar[i]->translateTime, 3.3f);
     }
     // fixItem itself, and a face from the reference face.
-    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->document().recordPtr()->ar[0]->orgImage, std::nullopt);
+    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->document().recordPtr()->ar[0]->orgImage, std::nullopt, e_->morphSettings());
     QCOMPARE(placed->stillTime, 0.7f);
     adder_->fixItem(placed);
     QCOMPARE(placed->stillTime, 1.7f);
@@ -307,8 +308,8 @@ class AddFacesTest : public QObject {
     if (ind == FaceAdder::kFromEditor) adder_->loadFace();
     else e_->pickPhotos(ind, e_);
     QVERIFY(pickAndWait({facetest::londonPhoto("006_03.jpg"), uitest::homeDir() + "/missing.jpg"}));
-    QCOMPARE(fyrnel::currentScreenMode(), screenMode);
-    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), faceMode);
+    QCOMPARE(uitest::storedSettings().screenMode, screenMode);
+    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), faceMode);
     QCOMPARE(e_->document().name().has_value(), !startsAnew);
     QCOMPARE(e_->faceStrip()->itemCount(), startsAnew ? 0 : 1);
     QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{startsAnew ? 0u : 1u});
@@ -395,7 +396,7 @@ class AddFacesTest : public QObject {
 
     QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
     QVERIFY(e_->document().recordPtr()->ar[1]->gurl.has_value());
-    QCOMPARE(fyrnel::currentScreenMode(), 0);
+    QCOMPARE(uitest::storedSettings().screenMode, 0);
 
     // Something that is not a local file is refused at the door.
     auto* remote = new QMimeData;

@@ -7,8 +7,8 @@
 #include "editor/CaptureViewController.h"
 #include "faces/CropViewController.h"
 #include "faces/Slow1ViewController.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
@@ -21,8 +21,7 @@ using facetest::EditorWindow;
 namespace {
 
 std::shared_ptr<fyrnel::FaceProj> stored(const std::string& name) {
-  auto item = std::dynamic_pointer_cast<fyrnel::FaceProject>(fyrnel::ProjectManager::sharedManager().loadProject(name));
-  return item ? item->prj : nullptr;
+  return fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(name, uitest::storedSettings());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "editor/CaptureViewController.h"
 #include "platform/Image.h"
 #include "settings/Settings.h"
+#include "support/UiTestSupport.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/Vel1Device.h"
 
@@ -21,23 +22,18 @@ QString nofacesPhoto(int index) {
 }
 
 fyrnel::FaceRef sampleFace(std::size_t index) {
-  return fyrnel::FaceItem::loadFromFile(fyrnel::FaceItem::enumFaces(1), index, 1);
+  return fyrnel::FaceItem::loadFromFile(fyrnel::FaceItem::enumFaces(1), index, 1, uitest::storedSettings());
 }
 
 fyrnel::FaceRef storedUserFace(const char* photo) {
+  const fyrnel::MorphSettings settings = uitest::storedSettings();
   fyrnel::FaceRef face =
-      fyrnel::FaceItem::createNoDetect(fyrnel::Image::fromFile(londonPhoto(photo).toStdString()), std::nullopt);
-  if (!face || !face->saveToFile()) return nullptr;
+      fyrnel::FaceItem::createNoDetect(fyrnel::Image::fromFile(londonPhoto(photo).toStdString()), std::nullopt, settings);
+  if (!face || !face->saveToFile(settings.face)) return nullptr;
   return face;
 }
 
-void resetModes(int faceMode, int screenMode) {
-  fyrnel::resetSettingsForTesting();
-  fyrnel::loadSettings();
-  fyrnel::setFaceMode(faceMode);
-  fyrnel::setScreenMode(screenMode);
-  fyrnel::setRepeatMode(0);
-}
+void resetModes(int faceMode, int screenMode) { uitest::storeModes(faceMode, screenMode); }
 
 EditorWindow::EditorWindow(QSize size) : window_(std::make_unique<QWidget>()) {
   window_->resize(size);

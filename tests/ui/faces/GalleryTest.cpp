@@ -10,7 +10,8 @@
 #include "faces/FaceLibViewController.h"
 #include "faces/GalleryGrid.h"
 #include "faces/MyCell.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
@@ -151,7 +152,7 @@ class GalleryTest : public QObject {
     QCOMPARE(added->translateTime, 3.1f);
     QVERIFY(e->faceStrip()->itemForObject(added) != nullptr);
     QVERIFY(e->document().name().has_value());  // saved
-    QVERIFY(fs::exists(fyrnel::ProjectManager::sharedManager().fileDir / (*e->document().name() + ".dat")));
+    QVERIFY(fs::exists(fyrnel::paths::documentsDir() / (*e->document().name() + ".dat")));
   }
 
   void deletingRefusesSampleAndUsedFaces() {
@@ -161,7 +162,7 @@ class GalleryTest : public QObject {
     QVERIFY(used && spare);
     EditorWindow win;
     CaptureViewController* e = win.editor();
-    win.giveFaces({fyrnel::FaceItem::createFromBURL(*used->gurl, 0)});
+    win.giveFaces({fyrnel::FaceItem::createFromBURL(*used->gurl, 0, e->morphSettings())});
     QVERIFY(e->document().usesGalleryFace(*used->gurl));
     FaceLibViewController* gallery = openGallery(e);
 

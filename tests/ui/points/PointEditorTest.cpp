@@ -94,6 +94,12 @@ class PointEditorTest : public QObject {
   Q_OBJECT
 
  private:
+  // Face mode 0 in the square screen mode, as the faces here are made.
+  const fyrnel::MorphSettings headshot_ = [] {
+    fyrnel::MorphSettings settings;
+    settings.setFaceMode(0);
+    return settings;
+  }();
   QWidget* window_ = nullptr;
   NavigationStack* stack_ = nullptr;
   fyrnel::FaceRef realFace_;
@@ -150,8 +156,6 @@ class PointEditorTest : public QObject {
   void initTestCase() {
     std::string why;
     QVERIFY2(fyrnel::initRenderCore(&why), why.c_str());
-    fyrnel::setFaceMode(0);
-    fyrnel::setScreenMode(0);
     window_ = new QWidget;
     window_->resize(430, 932);
     Vel1Device::setWindow(window_);
@@ -618,10 +622,10 @@ class PointEditorTest : public QObject {
 
     Events events;
     // The project document takes the points, as in the editor.
-    ProjectDocument doc;
+    ProjectDocument doc(headshot_);
     doc.addFaces({face});
     auto* editor = new PointEditorViewController;
-    editor->openFace(face, 1);
+    editor->openFace(face, 1, headshot_);
     listen(editor, &events);
     QObject::connect(editor, &PointEditorViewController::pointsEdited, &doc, &ProjectDocument::editPoints);
     stack_->push(editor, false);
@@ -661,12 +665,12 @@ class PointEditorTest : public QObject {
     fyrnel::FaceRef face = realFace();
     QVERIFY(face);
     QVERIFY(face->cropratio <= 5.0f);  // made around the face, in face mode 0
-    fyrnel::setFaceMode(2);
-    auto restore = qScopeGuard([] { fyrnel::setFaceMode(0); });
-    ProjectDocument doc;
+    fyrnel::MorphSettings wholePicture = headshot_;
+    wholePicture.setFaceMode(2);
+    ProjectDocument doc(wholePicture);
     doc.addFaces({face});
     auto* editor = new PointEditorViewController;
-    editor->openFace(face, 1);
+    editor->openFace(face, 1, wholePicture);
     QObject::connect(editor, &PointEditorViewController::pointsEdited, &doc, &ProjectDocument::editPoints);
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
@@ -688,7 +692,7 @@ class PointEditorTest : public QObject {
     const fyrnel::mm orgBefore = face->orgpos;
     Events events;
     auto* editor = new PointEditorViewController;
-    editor->openFace(face, 1);
+    editor->openFace(face, 1, headshot_);
     listen(editor, &events);
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
@@ -732,7 +736,7 @@ class PointEditorTest : public QObject {
     fyrnel::FaceRef face = realFace();
     QVERIFY(face);
     auto* editor = new PointEditorViewController;
-    editor->openFace(face, 1);
+    editor->openFace(face, 1, headshot_);
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
     // Hold the image-right mouth corner and pull it a little.
@@ -751,7 +755,7 @@ class PointEditorTest : public QObject {
   fyrnel::FaceRef realFace() {
     if (!realFace_) {
       auto photo = fyrnel::Image::fromFile(std::filesystem::path(FYRNEL_DATA_DIR) / "faces/london/005_03.jpg");
-      realFace_ = fyrnel::FaceItem::createFromImage(photo, std::nullopt);
+      realFace_ = fyrnel::FaceItem::createFromImage(photo, std::nullopt, headshot_);
     }
     return realFace_;
   }

@@ -10,8 +10,8 @@
 #include "editor/CaptureViewController.h"
 #include "face/FaceItem.h"
 #include "render/RenderCore.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "projects/ProjectCell.h"
 #include "projects/ProjectCellText.h"
 #include "projects/ProjectViewController.h"
@@ -26,12 +26,16 @@
 
 namespace fs = std::filesystem;
 using fyrnel::FaceProj;
-using fyrnel::FaceProject;
-using fyrnel::ProjectManager;
+using fyrnel::ProjectStore;
 
 namespace {
 
-fs::path docs() { return ProjectManager::sharedManager().fileDir; }
+fs::path docs() { return fyrnel::paths::documentsDir(); }
+
+// What the project named by the browser holds, loaded as the editor loads it.
+std::shared_ptr<FaceProj> opened(const std::optional<std::string>& name) {
+  return name ? ProjectStore(docs()).load(*name, fyrnel::MorphSettings{}) : nullptr;
+}
 
 void removeAllProjects() {
   std::error_code ec;
@@ -47,19 +51,18 @@ std::string saveSampleProject(int faces, int firstFace = 0) {
   auto prj = std::make_shared<FaceProj>();
   const std::vector<std::string> names = fyrnel::FaceItem::enumFaces(1);
   for (int i = 0; i < faces; ++i) {
-    fyrnel::FaceRef face = fyrnel::FaceItem::loadFromFile(names, static_cast<std::size_t>(firstFace + i), 1);
+    fyrnel::FaceRef face =
+        fyrnel::FaceItem::loadFromFile(names, static_cast<std::size_t>(firstFace + i), 1, fyrnel::MorphSettings{});
     if (!face) return {};
     face->stillTime = 1.0f;
     face->translateTime = 2.0f;
     prj->ar.push_back(face);
   }
-  fyrnel::setCurrentProject(prj);
-  FaceProject item;
-  item.prj = prj;
-  if (!ProjectManager::sharedManager().saveProject(item)) return {};
+  std::optional<std::string> name = ProjectStore(docs()).add(*prj, fyrnel::MorphSettings{});
+  if (!name) return {};
   // Saved one after another, so the newest-first order is well defined.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return item.name();
+  return *name;
 }
 
 }  // namespace
@@ -70,22 +73,20 @@ class ProjectBrowserTest : public QObject {
   QWidget* window_ = nullptr;
   NavigationStack* stack_ = nullptr;
   ProjectViewController* browser_ = nullptr;
-  std::vector<std::shared_ptr<fyrnel::ProjectItem>> delegated_;
+  std::vector<std::optional<std::string>> delegated_;
   int delegateCalls_ = 0;
 
   void openBrowser() {
     browser_ = new ProjectViewController;
-    browser_->setDelegate([this](std::shared_ptr<fyrnel::ProjectItem> item) {
+    browser_->setDelegate([this](const std::optional<std::string>& name) {
       ++delegateCalls_;
-      delegated_.push_back(std::move(item));
+      delegated_.push_back(name);
     });
     stack_->present(browser_, false);
   }
 
  private slots:
   void initTestCase() {
-    fyrnel::loadSettings();
-    fyrnel::setRepeatMode(0);
     QVERIFY2(fyrnel::FaceItem::enumFaces(1).size() >= 7, "the build's sample faces are needed");
   }
 
@@ -124,7 +125,7 @@ class ProjectBrowserTest : public QObject {
 
     QTest::mouseClick(create, Qt::LeftButton);
     QCOMPARE(delegateCalls_, 1);
-    QVERIFY(delegated_.front() == nullptr);
+    QVERIFY(!delegated_.front());
   }
 
   void barButtonsCloseAndCreate() {
@@ -134,7 +135,7 @@ class ProjectBrowserTest : public QObject {
     QCOMPARE(bar->titleText(), QString("Project"));
     QVERIFY(bar->tapRight());
     QCOMPARE(delegateCalls_, 1);
-    QVERIFY(delegated_.front() == nullptr);
+    QVERIFY(!delegated_.front());
     QVERIFY(bar->tapLeft());
     QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
     QCOMPARE(delegateCalls_, 1);
@@ -173,18 +174,14 @@ class ProjectBrowserTest : public QObject {
     QList<ProjectCell*> cells = browser_->cells();
     QTest::mouseClick(cells[1], Qt::LeftButton, {}, QPoint(200, 120));
     QCOMPARE(delegateCalls_, 1);
-    auto* item = dynamic_cast<FaceProject*>(delegated_.back().get());
-    QVERIFY(item != nullptr);
-    QCOMPARE(item->name(), older);
-    QVERIFY(item->prj != nullptr);
-    QCOMPARE(item->prj->ar.size(), std::size_t{2});
+    QVERIFY(delegated_.back() == older);
+    QVERIFY(opened(delegated_.back()) != nullptr);
+    QCOMPARE(opened(delegated_.back())->ar.size(), std::size_t{2});
 
     QTest::mouseClick(cells[0]->delbtn(), Qt::LeftButton);
     QCOMPARE(delegateCalls_, 2);
-    item = dynamic_cast<FaceProject*>(delegated_.back().get());
-    QVERIFY(item != nullptr);
-    QCOMPARE(item->name(), newer);
-    QCOMPARE(item->prj->ar.size(), std::size_t{1});
+    QVERIFY(delegated_.back() == newer);
+    QCOMPARE(opened(delegated_.back())->ar.size(), std::size_t{1});
   }
 
   void duplicatingTheSecondOfThreeInsertsTheCopyAsSecondRow() {
@@ -224,9 +221,9 @@ class ProjectBrowserTest : public QObject {
 
     // The copy opens as the original.
     QTest::mouseClick(cells[1]->delbtn(), Qt::LeftButton);
-    auto* item = dynamic_cast<FaceProject*>(delegated_.back().get());
-    QVERIFY(item && item->prj);
-    QCOMPARE(item->prj->ar.size(), std::size_t{2});
+    QVERIFY(delegated_.back() == copy);
+    QVERIFY(opened(delegated_.back()) != nullptr);
+    QCOMPARE(opened(delegated_.back())->ar.size(), std::size_t{2});
 
     // A second copy within the same second gets a name of its own.
     browser_->docopycell(second);
@@ -253,7 +250,7 @@ class ProjectBrowserTest : public QObject {
     QVERIFY(Alert::current(window_) == nullptr);  // no second question
     QVERIFY(!fs::exists(docs() / (second + ".dat")));
     QVERIFY(!fs::exists(docs() / (second + ".jpg")));
-    QCOMPARE(ProjectManager::sharedManager().listProject(), (std::vector<std::string>{first, third}));
+    QCOMPARE(ProjectStore(docs()).list(), (std::vector<std::string>{first, third}));
 
     // "Cancel" changes nothing; removing the rest leaves the create button.
     QTest::mouseClick(browser_->cells()[0]->btn(), Qt::LeftButton);

@@ -15,7 +15,8 @@
 #include "export/MoviePipeline.h"
 #include "export/VideoLibrary.h"
 #include "platform/Paths.h"
-#include "project/ProjectManager.h"
+#include "platform/Paths.h"
+#include "project/ProjectStore.h"
 #include "share/GifViewController.h"
 #include "share/QtExportUi.h"
 #include "share/ShareController.h"
@@ -135,10 +136,10 @@ class ShareTest : public QObject {
     ShareFixture f;
     const fs::path video = f.editor()->document().exportState().video;
     fs::remove(video);
-    const size_t before = fyrnel::ProjectManager::sharedManager().listProject().size();
+    const size_t before = fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list().size();
     const QString name = f.runTarget(share::kProject);
     QVERIFY(!name.isEmpty());
-    QCOMPARE(fyrnel::ProjectManager::sharedManager().listProject().size(), before + 1);
+    QCOMPARE(fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list().size(), before + 1);
     QVERIFY(!f.editor()->document().isModified());
     QVERIFY(!fs::exists(video));  // nothing was rendered
   }

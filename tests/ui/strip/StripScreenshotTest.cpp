@@ -15,19 +15,25 @@
 
 using namespace striptest;
 
+namespace {
+
+// The sample set is a portrait set, as the editor loads it.
+fyrnel::MorphSettings portrait() {
+  fyrnel::MorphSettings settings;
+  settings.screenMode = 2;
+  settings.setFaceMode(2);
+  return settings;
+}
+
+}  // namespace
+
 class StripScreenshotTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    // The sample set is a portrait set, as the editor loads it.
-    fyrnel::loadSettings();
-    fyrnel::setScreenMode(2);
-    fyrnel::setFaceMode(2);
-  }
 
   void toolBarOverStripWithSampleFaces() {
-    std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(nullptr, nullptr);
+    std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(portrait(), nullptr, nullptr);
     QVERIFY2(!faces.empty(), "the sample faces are missing: the build makes them from ../shared/data");
 
     std::unique_ptr<QWidget> window = makeWindow(430, 220);
@@ -75,7 +81,7 @@ class StripScreenshotTest : public QObject {
   }
 
   void draggingShowsMarkerAndLiftedPicture() {
-    std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(nullptr, nullptr);
+    std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(portrait(), nullptr, nullptr);
     QVERIFY2(faces.size() >= 3, "the sample faces are missing: the build makes them from ../shared/data");
     std::unique_ptr<QWidget> window = makeWindow(430, 160);
     RecordingStripDelegate delegate;

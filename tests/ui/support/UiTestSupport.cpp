@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "platform/Preferences.h"
 #include "widgets/QtMainLoop.h"
 #include "widgets/Texts.h"
 
@@ -58,6 +59,16 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     QTest::qWait(5);
   }
   return true;
+}
+
+fyrnel::MorphSettings storedSettings() { return fyrnel::readMorphSettings(fyrnel::Preferences::standard()); }
+
+void storeModes(int faceMode, int screenMode, int repeatMode) {
+  fyrnel::MorphSettings settings;
+  settings.setFaceMode(faceMode);
+  settings.screenMode = screenMode;
+  settings.repeatMode = repeatMode;
+  fyrnel::writeMorphSettings(settings, fyrnel::Preferences::standard());
 }
 
 }  // namespace uitest

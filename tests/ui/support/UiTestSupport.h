@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTest>
 
+#include "settings/Settings.h"
+
 class QWidget;
 
 namespace uitest {
@@ -25,6 +27,12 @@ QString homeDir();
 QString saveScreenshot(QWidget* widget, const QString& name);
 // Processes events until the condition holds or the timeout passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// The morph settings the application's preferences hold: what the next
+// editor starts with, and what an editor writes back on every change.
+fyrnel::MorphSettings storedSettings();
+// Stores the settings of a first launch in the given modes.
+void storeModes(int faceMode, int screenMode, int repeatMode = 0);
 
 }  // namespace uitest
 

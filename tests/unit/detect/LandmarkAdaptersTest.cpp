@@ -61,8 +61,8 @@ TEST(Convert68To66, DropsTheInnerMouthCornersAndAlwaysCounts66) {
 TEST(TransferPoints, ReadsExactly2052BytesConvertedTo66) {
   fs::path file = scratch("ok.pt");
   ASSERT_TRUE(writeFileAtomic(file, bytesOf(numbered(68))));
-  mmp* p = readTransferPoints(file);
-  ASSERT_NE(p, nullptr);
+  std::optional<mmp> p = readTransferPoints(file);
+  ASSERT_TRUE(p);
   EXPECT_EQ(p->count, 66);
   EXPECT_EQ(p->x[63], 65.0f);
   EXPECT_EQ(p->y[63], 1065.0f);
@@ -88,11 +88,11 @@ TEST(TransferPoints, RefusesAnyOtherLengthAndPointsThatAreNotNumbers) {
     fs::path file = scratch(name);
     ASSERT_TRUE(writeFileAtomic(file, bytes));
     LogCapture log;
-    EXPECT_EQ(readTransferPoints(file), nullptr);
+    EXPECT_FALSE(readTransferPoints(file));
     EXPECT_TRUE(log.contains(file.string()));
   }
-  EXPECT_EQ(readTransferPoints(scratch("missing.pt")), nullptr);
-  EXPECT_EQ(readTransferPoints(paths::tempDir()), nullptr);  // a folder
+  EXPECT_FALSE(readTransferPoints(scratch("missing.pt")));
+  EXPECT_FALSE(readTransferPoints(paths::tempDir()));  // a folder
 }
 
 class LandmarkDetection : public ::testing::Test {
@@ -100,16 +100,15 @@ class LandmarkDetection : public ::testing::Test {
   void SetUp() override {
     auto photos = londonPhotos();
     ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
-    int ox = 0, oy = 0, faces = 0;
-    region_ = findFaceRegion(Image::fromFile(photos.front()), faceCascade(), &ox, &oy, &faces);
+    region_ = Image::fromPixels(faceCrop(photos.front()));
     ASSERT_TRUE(region_);
   }
   Image region_;
 };
 
 TEST_F(LandmarkDetection, GivesThe68PointMarkupInThePicturesPixels) {
-  mmp* p = FaceARDetectIOS::doImage(region_);
-  ASSERT_NE(p, nullptr);
+  std::optional<mmp> p = FaceARDetectIOS::doImage(region_);
+  ASSERT_TRUE(p);
   ASSERT_EQ(p->count, 68);
   for (int i = 0; i < 68; ++i) {
     EXPECT_GE(p->x[i], 0.0f);
@@ -124,30 +123,33 @@ TEST_F(LandmarkDetection, GivesThe68PointMarkupInThePicturesPixels) {
   EXPECT_LT(p->y[30], p->y[51]);
   for (int i = 0; i < 68; ++i) EXPECT_LE(p->y[i], p->y[8] + 1.0f) << i;
   for (int i = 68; i < 256; ++i) ASSERT_EQ(p->x[i], 0.0f);  // the record is cleared first
-  mmp first = *p;
+  const mmp first = *p;
 
-  // A grey matrix gives the same points; the record is the same process-wide one.
+  // A grey matrix gives the same points.
   cv::Mat grey;
   cv::cvtColor(region_.pixels(), grey, cv::COLOR_BGR2GRAY);
-  mmp* again = FaceARDetectIOS::detect(grey);
-  ASSERT_EQ(again, p);
-  EXPECT_EQ(std::memcmp(&first, again, sizeof first), 0);
+  std::optional<mmp> again = FaceARDetectIOS::detect(grey);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(std::memcmp(&first, &*again, sizeof first), 0);
 
   // detectFacePoints is the same detection converted to 66 points.
-  mmp* converted = detectFacePoints(region_);
-  ASSERT_NE(converted, nullptr);
+  std::optional<mmp> converted = detectFacePoints(region_);
+  ASSERT_TRUE(converted);
   EXPECT_EQ(converted->count, 66);
   EXPECT_EQ(converted->x[63], first.x[65]);
   EXPECT_EQ(converted->y[60], first.y[61]);
+  // Every result is a value of its own: later detections leave it alone.
+  EXPECT_EQ(std::memcmp(&first, &*p, sizeof first), 0);
+  EXPECT_EQ(again->count, 68);
 }
 
 TEST(LandmarkDetectionInput, NoPixelsOrNoFaceGiveNone) {
-  EXPECT_EQ(FaceARDetectIOS::doImage(Image()), nullptr);
-  EXPECT_EQ(FaceARDetectIOS::detect(cv::Mat()), nullptr);
-  EXPECT_EQ(detectFacePoints(Image()), nullptr);
+  EXPECT_FALSE(FaceARDetectIOS::doImage(Image()));
+  EXPECT_FALSE(FaceARDetectIOS::detect(cv::Mat()));
+  EXPECT_FALSE(detectFacePoints(Image()));
   cv::Mat plain(240, 320, CV_8UC3, cv::Scalar(30, 160, 90));
-  EXPECT_EQ(FaceARDetectIOS::doImage(Image::fromPixels(plain)), nullptr);
-  EXPECT_EQ(FaceARDetectIOS::detect(cv::Mat(50, 50, CV_32FC1, cv::Scalar(0.5))), nullptr);
+  EXPECT_FALSE(FaceARDetectIOS::doImage(Image::fromPixels(plain)));
+  EXPECT_FALSE(FaceARDetectIOS::detect(cv::Mat(50, 50, CV_32FC1, cv::Scalar(0.5))));
 }
 
 // Points the resource folder elsewhere while it lives, and reloads the model
@@ -198,7 +200,7 @@ TEST(LandmarkModelLoading, MissingOrBrokenModelGivesNoneWithoutCrashing) {
     ResourceFolder missing(empty);
     LogCapture log;
     EXPECT_FALSE(loadLandmarkModel());
-    EXPECT_EQ(FaceARDetectIOS::detect(face), nullptr);
+    EXPECT_FALSE(FaceARDetectIOS::detect(face));
     EXPECT_TRUE(log.contains("not found"));
     EXPECT_TRUE(log.contains("no landmark model loaded"));
   }

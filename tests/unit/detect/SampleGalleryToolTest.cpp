@@ -31,6 +31,8 @@ std::pair<int, std::string> runTool(const fs::path& photos, const fs::path& reso
 
 class SampleGalleryTool : public ::testing::Test {
  protected:
+  MorphSettings settings;
+
   void SetUp() override {
     root_ = paths::tempDir() / "gallery-tool";
     fs::remove_all(root_);
@@ -44,7 +46,6 @@ class SampleGalleryTool : public ::testing::Test {
     fs::create_symlink(built / "haarcascade_frontalface_alt.xml", resources_ / "haarcascade_frontalface_alt.xml");
     const char* old = std::getenv("FYRNEL_RESOURCES");
     oldResources_ = old ? old : "";
-    freshSettings();
   }
   void TearDown() override {
     if (oldResources_.empty()) {
@@ -90,13 +91,13 @@ TEST_F(SampleGalleryTool, DetectedPhotosBecomeGalleryFacesAndTheSampleSet) {
     EXPECT_LT(cv::norm(cv::Point2f(points->x[67], points->y[67]) - (*truth)[1]), 0.06 * interOcular);
     EXPECT_FLOAT_EQ(relativeCropRatio(*points), 1.0f);  // imported with the default crop
 
-    auto face = FaceItem::createFromBURL(name, 1);
+    auto face = FaceItem::createFromBURL(name, 1, settings);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->issystem, 1);
   }
 
   // The sample set: every second face, whole pictures in portrait.
-  auto samples = loadSampleFaces(nullptr, nullptr);
+  auto samples = loadSampleFaces(settings, nullptr, nullptr);
   ASSERT_EQ(samples.size(), 2u);
   EXPECT_EQ(samples[0]->gurl, used[0].stem().string());
   EXPECT_EQ(samples[1]->gurl, used[2].stem().string());

@@ -35,8 +35,6 @@ class MoviePipelineTest : public ::testing::Test {
     test::requireGL();
     if (IsSkipped()) return;
     dispatch::setMainThread();
-    test::freshSettings();
-    setScreenMode(0);
     setExportInterrupted(false);
     std::error_code ec;
     fs::remove_all(videoLibraryDir(), ec);
@@ -46,7 +44,7 @@ class MoviePipelineTest : public ::testing::Test {
                     test::solidFace(cv::Vec3b(200, 40, 40), 0.2f, 0.3f),
                     test::solidFace(cv::Vec3b(40, 200, 40), 0.2f, 0.3f)};
     view_ = std::make_unique<Vel2GLView>(
-        ViewFrame{0, 0, 8, 8}, 1, std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
+        ViewFrame{0, 0, 8, 8}, MorphSettings{}, 1, std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
     view_->playInit(std::shared_ptr<const FaceList>(project_, &project_->ar));
     pipeline_ = MoviePipeline::create(*view_, project_, ui_);
     pipeline_->saveIndex = [this](std::int32_t index, const std::string& result) {

@@ -5,7 +5,8 @@
 #include <set>
 
 #include "platform/Paths.h"
-#include "project/FaceProject.h"
+#include "platform/AtomicFile.h"
+#include "project/ProjectStore.h"
 #include "support/TestSupport.h"
 
 namespace fyrnel {
@@ -17,13 +18,12 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   const std::string name = "2023-11-21_14_23_46";
   ASSERT_TRUE(fs::exists(bundle / (name + ".dat")))
       << "the sample project is missing from " << bundle << " (the build makes it from ../shared/data)";
-  test::freshSettings();
   test::clearDocuments();
 
-  FaceProject item;
-  item.loadItem(name, bundle);
-  ASSERT_NE(item.prj, nullptr);
-  const FaceProj& prj = *item.prj;
+  const ProjectStore store(bundle);
+  std::shared_ptr<FaceProj> loaded = store.load(name, MorphSettings{});
+  ASSERT_NE(loaded, nullptr);
+  const FaceProj& prj = *loaded;
   EXPECT_EQ(prj.screenmode, 0);
   EXPECT_EQ(faceModeFromStored(prj.facemode), 0);
   ASSERT_GE(prj.ar.size(), 2u);
@@ -57,10 +57,37 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   for (const std::string& p : photos) EXPECT_EQ(gallery.count(p), 0u) << p;
 
   // The project list's cover and summary are there too.
-  EXPECT_TRUE(fs::exists(bundle / FaceProject::coverName(name)));
-  auto info = FaceProject::infoName(name, bundle);
+  EXPECT_TRUE(fs::exists(bundle / ProjectStore::coverName(name)));
+  auto info = store.summary(name);
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ((*info)["photo"], std::to_string(prj.ar.size()) + " photos");
+}
+
+// A stored project loaded and saved again is the same file, byte for byte,
+// in every mode it may be loaded in (the record keeps what each face stored).
+TEST(SampleProjectTest, SavesBackByteIdentical) {
+  const fs::path bundle = paths::resourceDir() / "newui.bundle";
+  const std::string name = "2023-11-21_14_23_46";
+  ASSERT_TRUE(fs::exists(bundle / (name + ".dat")))
+      << "the sample project is missing from " << bundle << " (the build makes it from ../shared/data)";
+  test::clearDocuments();
+  auto original = readWholeFile(bundle / (name + ".dat"));
+  auto originalSummary = readWholeFile(bundle / (name + ".inf"));
+  ASSERT_TRUE(original && originalSummary);
+
+  const fs::path out = paths::documentsDir() / "again";
+  fs::create_directories(out);
+  for (int faceMode : {0, 1, 2}) {
+    MorphSettings settings = test::settingsIn(faceMode, faceMode == 2 ? 2 : 0);
+    std::shared_ptr<FaceProj> project = ProjectStore(bundle).load(name, settings);
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(ProjectStore(out).save(*project, name, settings));
+    auto saved = readWholeFile(out / (name + ".dat"));
+    auto summary = readWholeFile(out / (name + ".inf"));
+    ASSERT_TRUE(saved && summary);
+    EXPECT_TRUE(*saved == *original) << "face mode " << faceMode;
+    EXPECT_TRUE(*summary == *originalSummary) << "face mode " << faceMode;
+  }
 }
 
 }  // namespace

@@ -36,8 +36,9 @@ std::vector<cv::Point2f> templatePupils(const fs::path& tem) {
 
 class FaceCreationTest : public ::testing::Test {
  protected:
+  MorphSettings settings;
+
   void SetUp() override {
-    test::freshSettings();
     test::clearDocuments();
     ASSERT_TRUE(fs::exists(test::dataDir())) << "the test photographs are missing: " << test::dataDir();
   }
@@ -46,7 +47,7 @@ class FaceCreationTest : public ::testing::Test {
 TEST_F(FaceCreationTest, RealPhotoGivesAStoredFaceInImageSpace) {
   Image photo = Image::fromFile(london("001_03.jpg"));
   ASSERT_FALSE(photo.isNull());
-  FaceRef f = FaceItem::createFromImage(photo, std::nullopt);
+  FaceRef f = FaceItem::createFromImage(photo, std::nullopt, settings);
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(f->gurl);
   const fs::path docs = FaceItem::docDir();
@@ -57,8 +58,8 @@ TEST_F(FaceCreationTest, RealPhotoGivesAStoredFaceInImageSpace) {
   EXPECT_EQ(f->b, 1);
   EXPECT_EQ(f->issystem, 0);
   EXPECT_EQ(f->aratio, 1.0f);
-  EXPECT_EQ(f->cropratio, currentModeSettings().cropratio);
-  EXPECT_EQ(f->stillTime, currentKeepTime());
+  EXPECT_EQ(f->cropratio, settings.face.cropratio);
+  EXPECT_EQ(f->stillTime, settings.keepTime);
   EXPECT_EQ(f->cropmesh.stnum, 167);
   EXPECT_EQ(f->width, f->height);
 
@@ -74,7 +75,7 @@ TEST_F(FaceCreationTest, RealPhotoGivesAStoredFaceInImageSpace) {
   EXPECT_GT(f->orgpos.y[8], f->orgpos.y[57]);
 
   // Loading it back gives the same points.
-  FaceRef g = FaceItem::createFromBURL(*f->gurl, 0);
+  FaceRef g = FaceItem::createFromBURL(*f->gurl, 0, settings);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(std::memcmp(g->orgpos.x, f->orgpos.x, 250 * sizeof(float)), 0);
 }
@@ -91,7 +92,7 @@ TEST_F(FaceCreationTest, DetectionPassOnWorkersHandsFacesToTheMainLoop) {
   // Alone first, for the points to compare with.
   std::vector<mm> alone;
   for (const Image& picture : pictures) {
-    FaceRef f = FaceItem::prepareFromImage(picture, nullptr);
+    FaceRef f = FaceItem::prepareFromImage(picture, nullptr, settings);
     ASSERT_NE(f, nullptr);
     alone.push_back(f->orgpos);
   }
@@ -104,11 +105,11 @@ TEST_F(FaceCreationTest, DetectionPassOnWorkersHandsFacesToTheMainLoop) {
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       pass.post([&, i] {
         workerOffMain = workerOffMain && !dispatch::isMainThread();
-        FaceRef face = FaceItem::createFromImage(pictures[i], std::nullopt);
+        FaceRef face = FaceItem::createFromImage(pictures[i], std::nullopt, settings);
         dispatch::postMain([&, face] { project.push_back(face); });
       });
       secondPass.post([&, i] {
-        FaceRef face = FaceItem::prepareFromImage(pictures[pictures.size() - 1 - i], nullptr);
+        FaceRef face = FaceItem::prepareFromImage(pictures[pictures.size() - 1 - i], nullptr, settings);
         dispatch::postMain([&, face] { other.push_back(face); });
       });
     }
@@ -129,12 +130,12 @@ TEST_F(FaceCreationTest, DetectionPassOnWorkersHandsFacesToTheMainLoop) {
 
 TEST_F(FaceCreationTest, AKnownIdentifierReusesTheStoredFaceWithoutDetecting) {
   Image photo = Image::fromFile(london("002_03.jpg"));
-  FaceRef first = FaceItem::createFromImage(photo, std::string("/photos/002.jpg"));
+  FaceRef first = FaceItem::createFromImage(photo, std::string("/photos/002.jpg"), settings);
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(fs::exists(FaceItem::docDir() / "list.json"));
   // A picture without a face: only the stored face can answer.
   Image noFace = Image::fromFile(test::dataDir() / "nofaces" / "bled-2608425_640.jpg");
-  FaceRef again = FaceItem::createFromImage(noFace, std::string("/photos/002.jpg"));
+  FaceRef again = FaceItem::createFromImage(noFace, std::string("/photos/002.jpg"), settings);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(*again->gurl, *first->gurl);
   EXPECT_EQ(*again->aurl, "/photos/002.jpg");
@@ -144,25 +145,25 @@ TEST_F(FaceCreationTest, AKnownIdentifierReusesTheStoredFaceWithoutDetecting) {
 TEST_F(FaceCreationTest, NoFaceOrNoPictureGivesNothingAndWritesNothing) {
   for (const char* name : {"bled-2608425_640.jpg", "butterfly-142506_640.jpg"}) {
     test::LogCapture log;
-    EXPECT_EQ(FaceItem::createFromImage(Image::fromFile(test::dataDir() / "nofaces" / name), std::nullopt), nullptr)
+    EXPECT_EQ(FaceItem::createFromImage(Image::fromFile(test::dataDir() / "nofaces" / name), std::nullopt, settings), nullptr)
         << name;
     EXPECT_TRUE(log.contains("no face") || log.contains("no landmarks")) << log.all();
   }
   test::LogCapture log;
-  EXPECT_EQ(FaceItem::createFromImage(Image(), std::string("/x.jpg")), nullptr);
+  EXPECT_EQ(FaceItem::createFromImage(Image(), std::string("/x.jpg"), settings), nullptr);
   EXPECT_TRUE(log.contains("cannot be read"));
   // A face far smaller than the finder's 30 x 30 minimum.
   Image tiny = Image::fromFile(london("003_03.jpg")).resized(24, 24);
-  EXPECT_EQ(FaceItem::createFromImage(tiny, std::nullopt), nullptr);
+  EXPECT_EQ(FaceItem::createFromImage(tiny, std::nullopt, settings), nullptr);
   EXPECT_EQ(test::entryCount(FaceItem::docDir()), 0u);
 }
 
 TEST_F(FaceCreationTest, WholePictureModeOnAPortraitPhoto) {
-  setFaceMode(2);
-  setScreenMode(0);
+  settings.setFaceMode(2);
+  settings.screenMode = 0;
   Image photo = Image::fromFile(test::dataDir() / "faces" / "wild" / "lisa1.jpg");  // 600 x 800
   ASSERT_EQ(photo.width(), 600);
-  FaceRef f = FaceItem::createFromImage(photo, std::nullopt);
+  FaceRef f = FaceItem::createFromImage(photo, std::nullopt, settings);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->cropratio, 20.0f);
   EXPECT_EQ(f->cropmesh.stnum, 220);
@@ -224,8 +225,9 @@ TEST(FacePointsTest, JawEndsAboveEachOtherDoNotGiveNaN) {
 // Faces placed from the reference face "default.pt".
 class NoDetectTest : public ::testing::Test {
  protected:
+  MorphSettings settings;
+
   void SetUp() override {
-    test::freshSettings();
     test::clearDocuments();
     reference = test::syntheticFace(112, 150, 800);  // in the 1024 x 1024 frame
     for (int i = 150; i < 256; ++i) {
@@ -249,7 +251,7 @@ TEST_F(NoDetectTest, ReferenceFaceIsFittedIntoTheCentredSquare) {
     float side, dx, dy;
   };
   for (Case c : {Case{600, 800, 600, 0, 100}, Case{800, 600, 600, 100, 0}, Case{700, 700, 700, 0, 0}}) {
-    FaceRef f = FaceItem::createNoDetect(Image::fromPixels(test::greyPicture(c.w, c.h)), std::string("/a.jpg"));
+    FaceRef f = FaceItem::createNoDetect(Image::fromPixels(test::greyPicture(c.w, c.h)), std::string("/a.jpg"), settings);
     ASSERT_NE(f, nullptr);
     for (int i : {0, 8, 30, 66, 123}) {
       EXPECT_FLOAT_EQ(f->orgpos.x[i], c.dx + reference.x[i] * c.side / 1024.0f) << c.w << "x" << c.h << " point " << i;
@@ -269,15 +271,15 @@ TEST_F(NoDetectTest, UnusableReferenceFaceGivesNothing) {
   Image picture = Image::fromPixels(test::greyPicture(600, 800));
   {
     test::LogCapture log;
-    EXPECT_EQ(FaceItem::createNoDetect(picture, std::nullopt), nullptr);
+    EXPECT_EQ(FaceItem::createNoDetect(picture, std::nullopt, settings), nullptr);
     EXPECT_TRUE(log.contains("default.pt"));
   }
   writeReference(2047);
-  EXPECT_EQ(FaceItem::createNoDetect(picture, std::nullopt), nullptr);
+  EXPECT_EQ(FaceItem::createNoDetect(picture, std::nullopt, settings), nullptr);
   reference.x[30] = NAN;
   writeReference();
-  EXPECT_EQ(FaceItem::createNoDetect(picture, std::nullopt), nullptr);
-  EXPECT_EQ(FaceItem::createNoDetect(Image(), std::nullopt), nullptr);
+  EXPECT_EQ(FaceItem::createNoDetect(picture, std::nullopt, settings), nullptr);
+  EXPECT_EQ(FaceItem::createNoDetect(Image(), std::nullopt, settings), nullptr);
 }
 
 TEST_F(NoDetectTest, TransferFileOfAnotherLengthOrAMissingPictureStoresNothing) {
@@ -304,7 +306,7 @@ TEST_F(NoDetectTest, TransferFileOfAnotherLengthOrAMissingPictureStoresNothing) 
                  Case{"good.pt", "missing.jpg", "d"}, Case{"good.pt", "p.jpg", "../e"},
                  Case{"far.pt", "p.jpg", "f"}}) {
     test::LogCapture log;
-    EXPECT_EQ(FaceItem::createFromTransfer(dir / c.points, dir / c.picture, c.title), nullptr) << c.points;
+    EXPECT_EQ(FaceItem::createFromTransfer(dir / c.points, dir / c.picture, c.title, settings), nullptr) << c.points;
     EXPECT_FALSE(log.all().empty()) << c.points;
   }
   EXPECT_EQ(test::entryCount(FaceItem::docDir()), 0u);

@@ -40,12 +40,12 @@ FaceItem faceOn(const cv::Mat& picture, const mm& points) {
 
 class FaceCropTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::freshSettings(); }
+  MorphSettings settings;
 };
 
 TEST_F(FaceCropTest, CropHeightIsTheLandmarkBoxEnlargedByHeadroomOverRatio) {
-  setFaceMode(0);  // headroom 0.5
-  ASSERT_EQ(currentModeSettings().headroom, 0.5f);
+  settings.setFaceMode(0);  // headroom 0.5
+  ASSERT_EQ(settings.face.headroom, 0.5f);
   const mm p = test::syntheticFace(700, 800, 400);
   const test::Box b = test::landmarkBox(p);
   const float h = b.maxY - b.minY;
@@ -69,7 +69,7 @@ TEST_F(FaceCropTest, CropHeightIsTheLandmarkBoxEnlargedByHeadroomOverRatio) {
 }
 
 TEST_F(FaceCropTest, PortraitCropFixesTheWidthInsideThePicture) {
-  setFaceMode(1);  // headroom 0
+  settings.setFaceMode(1);  // headroom 0
   const mm p = test::syntheticFace(300, 400, 300);
   const test::Box b = test::landmarkBox(p);
   const float h = b.maxY - b.minY;
@@ -132,11 +132,11 @@ TEST_F(FaceCropTest, CropAroundTheFaceIsClampedToTheFixedSidesOfThePicture) {
 }
 
 TEST_F(FaceCropTest, FaceNearTheRightEdgeLeavesAWhiteStripWithoutThePicturesLastColumn) {
-  setFaceMode(0);
+  settings.setFaceMode(0);
   cv::Mat picture = test::greyPicture(1000, 800);
   const mm p = test::syntheticFace(680, 200, 300);
   FaceItem f = faceOn(picture, p);
-  f.adjustRatio(0.6f, 0);
+  f.adjustRatio(0.6f, 0, settings.face);
   CropWindow w = cropAroundFaceWindow(1000, 800, p, 0, 0.6f, 0.5f);
   ASSERT_GT(w.right, 999.0f);
   EXPECT_EQ(f.xoff, w.left);
@@ -154,11 +154,11 @@ TEST_F(FaceCropTest, FaceNearTheRightEdgeLeavesAWhiteStripWithoutThePicturesLast
 }
 
 TEST_F(FaceCropTest, CropWiderThanThePictureHasANegativeOffset) {
-  setFaceMode(0);
+  settings.setFaceMode(0);
   cv::Mat picture = test::greyPicture(500, 1000);
   const mm p = test::syntheticFace(40, 250, 420);
   FaceItem f = faceOn(picture, p);
-  f.adjustRatio(0.6f, 0);
+  f.adjustRatio(0.6f, 0, settings.face);
   ASSERT_LT(f.xoff, 0.0f);
   cv::Mat crop = f.cropImage.pixels();
   const int pictureStart = static_cast<int>(-f.xoff);
@@ -201,9 +201,9 @@ TEST_F(FaceCropTest, ComposeCopiesUnscaledAndLeavesTheRestWhite) {
 }
 
 TEST_F(FaceCropTest, SquarePictureInSquareModeIsTheWholePicture) {
-  setFaceMode(2);
+  settings.setFaceMode(2);
   FaceItem f = faceOn(test::quadrants(900, 900), test::syntheticFace(300, 300, 300));
-  f.adjustRatio(currentModeSettings().cropratio, 0);
+  f.adjustRatio(settings.face.cropratio, 0, settings.face);
   EXPECT_EQ(f.xoff, 0.0f);
   EXPECT_EQ(f.yoff, 0.0f);
   EXPECT_EQ(f.width, 900);
@@ -242,7 +242,7 @@ TEST_F(FaceCropTest, LandscapePictureInPortraitModeIsAFullHeightStripAroundTheFa
 }
 
 TEST_F(FaceCropTest, FaceWiderThanTheStripFitsTheWholePictureWithBandsAboveAndBelow) {
-  setFaceMode(2);
+  settings.setFaceMode(2);
   const mm p = test::syntheticFace(400, 50, 700);  // about 625 pixels wide, the strip is 506
   CropWindow w = cropWholePictureWindow(1600, 900, p, 2);
   EXPECT_EQ(w.left, 0.0f);
@@ -251,7 +251,7 @@ TEST_F(FaceCropTest, FaceWiderThanTheStripFitsTheWholePictureWithBandsAboveAndBe
   EXPECT_EQ(w.bottom, -972.0f + 2844.0f);
 
   FaceItem f = faceOn(test::greyPicture(1600, 900), p);
-  f.adjustRatio(20.0f, 2);
+  f.adjustRatio(20.0f, 2, settings.face);
   ASSERT_EQ(f.width, 1600);
   ASSERT_EQ(f.height, 2844);
   EXPECT_EQ(f.yoff, -972.0f);
@@ -285,16 +285,16 @@ TEST_F(FaceCropTest, TallPictureInSquareModeIsAFullWidthBandKeptInsideThePicture
 }
 
 TEST_F(FaceCropTest, BrokenPointsOrRatioGiveAnEmptyOrDefaultCropNotACrash) {
-  setFaceMode(0);
+  settings.setFaceMode(0);
   // All points at one spot: a window without pixels.
   FaceItem empty = faceOn(test::greyPicture(300, 300), mm{});
-  empty.adjustRatio(0.6f, 0);
+  empty.adjustRatio(0.6f, 0, settings.face);
   EXPECT_TRUE(empty.cropImage.isNull());
   EXPECT_EQ(empty.cropmesh.stnum, 0);
   // A ratio of 0 (an archive without one) falls back to the face mode's default.
   FaceItem f = faceOn(test::greyPicture(1000, 1000), test::syntheticFace(300, 300, 300));
   test::LogCapture log;
-  f.adjustRatio(0.0f, 0);
+  f.adjustRatio(0.0f, 0, settings.face);
   EXPECT_EQ(f.cropratio, 0.6f);
   EXPECT_FALSE(f.cropImage.isNull());
   EXPECT_TRUE(log.contains("crop ratio"));
@@ -312,12 +312,12 @@ TEST_F(FaceCropTest, FaceRectangleForThePointEditor) {
     double k;
   };
   for (Case c : {Case{0, 0, true, 1.5}, Case{1, 0, false, 1.1}, Case{1, 1, true, 1.1}, Case{2, 0, false, 1.1}}) {
-    test::freshSettings();
-    setFaceMode(c.facemode);
+    settings = MorphSettings{};
+    settings.setFaceMode(c.facemode);
     const test::Box& b = c.forehead ? withForehead : inner;
     const double cx = (b.minX + b.maxX) * 0.5, cy = (b.minY + b.maxY) * 0.5;
     const double hx = (b.maxX - b.minX) * 0.5, hy = (b.maxY - b.minY) * 0.5;
-    cv::Rect2d r = f.ReadFaceRect(c.flag);
+    cv::Rect2d r = f.ReadFaceRect(c.flag, settings.face);
     EXPECT_NEAR(r.x, cx - c.k * hx, 1e-3) << "face mode " << c.facemode << " flag " << c.flag;
     EXPECT_NEAR(r.y, cy - c.k * hy, 1e-3) << "face mode " << c.facemode << " flag " << c.flag;
     EXPECT_NEAR(r.width, 2 * c.k * hx, 1e-3);

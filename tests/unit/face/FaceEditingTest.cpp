@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 
 class FaceEditingTest : public ::testing::Test {
  protected:
+  MorphSettings settings;
+
   void SetUp() override {
-    test::freshSettings();
     test::clearDocuments();
   }
   test::ScopedResources resources;
@@ -25,7 +26,7 @@ class FaceEditingTest : public ::testing::Test {
     picture(cv::Rect(0, 0, 300, 700)).setTo(cv::Scalar(0, 0, 255));
     fs::path folder = folderKind == 0 ? FaceItem::docDir() : resources.dir() / "Gallery.bundle";
     test::writeStoredFace(folder, name, test::syntheticFace(120, 200, 300), 1.0f, picture);
-    return FaceItem::createFromBURL(name, folderKind);
+    return FaceItem::createFromBURL(name, folderKind, settings);
   }
 };
 
@@ -34,7 +35,7 @@ TEST_F(FaceEditingTest, FlipTwiceRestoresThePointsAndMirrorsPairs) {
   ASSERT_NE(f, nullptr);
   const mm before = f->orgpos;
   const float W = static_cast<float>(f->orgImage.width());
-  f->flip();
+  f->flip(settings);
   EXPECT_EQ(f->flip1, 1);
   struct Pair {
     int a, b;
@@ -54,7 +55,7 @@ TEST_F(FaceEditingTest, FlipTwiceRestoresThePointsAndMirrorsPairs) {
   EXPECT_LT(right[0], 60);
   EXPECT_EQ(f->cropmesh.stnum, 167);
 
-  f->flip();
+  f->flip(settings);
   EXPECT_EQ(f->flip1, 0);
   for (int i = 0; i < 256; ++i) {
     ASSERT_NEAR(f->orgpos.x[i], before.x[i], 1e-3) << i;
@@ -69,8 +70,8 @@ TEST_F(FaceEditingTest, FlipRecropsForTheCurrentScreenModeAndWritesNothing) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
   const auto ptTime = fs::last_write_time(FaceItem::docDir() / "f.pt");
-  setScreenMode(2);
-  f->flip();
+  settings.screenMode = 2;
+  f->flip(settings);
   EXPECT_EQ(f->croptype, 2.0f);
   EXPECT_EQ(fs::last_write_time(FaceItem::docDir() / "f.pt"), ptTime);
 }
@@ -78,12 +79,12 @@ TEST_F(FaceEditingTest, FlipRecropsForTheCurrentScreenModeAndWritesNothing) {
 TEST_F(FaceEditingTest, PointListWithSeventyEntriesTakesTheForeheadAndRebuildsTheNose) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
-  std::vector<cv::Point2d> list = f->readPointArray(1);
+  std::vector<cv::Point2d> list = f->readPointArray(1, settings.face);
   ASSERT_EQ(list.size(), 70u);
   for (auto& pt : list) pt += cv::Point2d(5, -3);  // the whole face moved
   list[65] = {400, 20};                          // forehead point 122
   list[27] = {111, 222};                         // inner lower lip 63, carried in the nose's place
-  f->writePointArray(list);
+  f->writePointArray(list, settings.face);
   const mm& p = f->orgpos;
   EXPECT_FLOAT_EQ(p.x[122], 400);
   EXPECT_FLOAT_EQ(p.y[122], 20);
@@ -110,11 +111,11 @@ TEST_F(FaceEditingTest, PointListWithSixtyThreeEntriesKeepsTheForehead) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
   const mm before = f->orgpos;
-  ASSERT_EQ(currentModeSettings().facemode, 1.0f);
-  std::vector<cv::Point2d> list = f->readPointArray(0);
+  ASSERT_EQ(settings.face.facemode, 1.0f);
+  std::vector<cv::Point2d> list = f->readPointArray(0, settings.face);
   ASSERT_EQ(list.size(), 63u);
   list[10] = {123, 456};
-  f->writePointArray(list);
+  f->writePointArray(list, settings.face);
   for (int i = 120; i <= 126; ++i) {
     EXPECT_EQ(f->orgpos.x[i], before.x[i]) << i;
     EXPECT_EQ(f->orgpos.y[i], before.y[i]) << i;
@@ -130,7 +131,7 @@ TEST_F(FaceEditingTest, PointListOfAnotherLengthChangesNothing) {
   ASSERT_NE(f, nullptr);
   const mm before = f->orgpos;
   test::LogCapture log;
-  f->writePointArray(std::vector<cv::Point2d>(64, cv::Point2d(1, 1)));
+  f->writePointArray(std::vector<cv::Point2d>(64, cv::Point2d(1, 1)), settings.face);
   EXPECT_EQ(std::memcmp(&before, &f->orgpos, sizeof before), 0);
   EXPECT_TRUE(log.contains("63 or 70"));
 }
@@ -139,10 +140,10 @@ TEST_F(FaceEditingTest, EditedSampleFaceIsRecroppedButNotStored) {
   FaceRef f = storedFace("anna", 1);
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->issystem, 1);
-  std::vector<cv::Point2d> list = f->readPointArray(1);
+  std::vector<cv::Point2d> list = f->readPointArray(1, settings.face);
   for (auto& pt : list) pt += cv::Point2d(40, 0);
   const float oldXoff = f->xoff;
-  f->writePointArray(list);
+  f->writePointArray(list, settings.face);
   EXPECT_NEAR(f->xoff, oldXoff + 40, 1.0);
   EXPECT_EQ(test::entryCount(FaceItem::docDir()), 0u);
 }
@@ -151,16 +152,16 @@ TEST_F(FaceEditingTest, ArchivedMirroredFaceDecodesMirrored) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
   const mm stored = f->orgpos;
-  f->adjustRatio(0.5f, 0);
+  f->adjustRatio(0.5f, 0, settings.face);
   f->stillTime = 1.25f;
   f->translateTime = 2.5f;
-  f->flip();
-  setScreenMode(1);
+  f->flip(settings);
+  settings.screenMode = 1;
   std::string text = KeyedArchiver::archivedText(*f);
   auto coder = KeyedUnarchiver::fromText(text);
   ASSERT_TRUE(coder);
   EXPECT_EQ(coder->decodeInt32("flip"), 1);
-  FaceRef g = FaceItem::initWithCoder(*coder);
+  FaceRef g = FaceItem::initWithCoder(*coder, settings);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->flip1, 1);
   EXPECT_EQ(*g->gurl, "f");
@@ -188,7 +189,7 @@ TEST_F(FaceEditingTest, ArchivedTimesOutsideTheirRangeArePinned) {
                              R"(, "translatetime": )" + c.stored + "}}";
     auto coder = KeyedUnarchiver::fromText(text);
     ASSERT_TRUE(coder) << text;
-    FaceRef g = FaceItem::initWithCoder(*coder);
+    FaceRef g = FaceItem::initWithCoder(*coder, settings);
     ASSERT_TRUE(g && g->orgImage) << c.stored;
     EXPECT_EQ(g->stillTime, c.expected) << c.stored;
     EXPECT_EQ(g->translateTime, c.expected) << c.stored;
@@ -201,7 +202,7 @@ TEST_F(FaceEditingTest, ArchiveOfAFaceWithoutFilesDecodesAsAnEmptyRecord) {
   ghost.cropratio = 0.6f;
   auto coder = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(ghost));
   ASSERT_TRUE(coder);
-  FaceRef g = FaceItem::initWithCoder(*coder);
+  FaceRef g = FaceItem::initWithCoder(*coder, settings);
   ASSERT_NE(g, nullptr);
   EXPECT_TRUE(g->orgImage.isNull());
   EXPECT_TRUE(g->cropImage.isNull());
@@ -211,18 +212,18 @@ TEST_F(FaceEditingTest, ArchiveOfAFaceWithoutFilesDecodesAsAnEmptyRecord) {
 }
 
 TEST_F(FaceEditingTest, ReCreateKeepsTheRatioRelativeToTheFaceMode) {
-  setFaceMode(0);
+  settings.setFaceMode(0);
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
   f->aratio = 1.5f;
-  setFaceMode(1);
-  setScreenMode(2);
-  f->reCreate();
+  settings.setFaceMode(1);
+  settings.screenMode = 2;
+  f->reCreate(settings);
   EXPECT_FLOAT_EQ(f->cropratio, 1.2f);
   EXPECT_EQ(f->croptype, 2.0f);
   EXPECT_EQ(f->cropmesh.stnum, 167);
-  setFaceMode(2);
-  f->reCreate();
+  settings.setFaceMode(2);
+  f->reCreate(settings);
   EXPECT_FLOAT_EQ(f->cropratio, 30.0f);  // whole picture
   EXPECT_EQ(f->cropmesh.stnum, 220);
 }

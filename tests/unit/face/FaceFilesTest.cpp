@@ -16,17 +16,18 @@ namespace fs = std::filesystem;
 
 class FaceFilesTest : public ::testing::Test {
  protected:
+  MorphSettings settings;
+
   void SetUp() override {
-    test::freshSettings();
     test::clearDocuments();
   }
-  static FaceItem newFace(int cropW, int cropH) {
+  FaceItem newFace(int cropW, int cropH) const {
     FaceItem f;
     f.orgImage = Image::fromPixels(test::quadrants(320, 240));
     f.cropImage = Image::fromPixels(test::quadrants(cropW, cropH));
     f.width = cropW;
     f.height = cropH;
-    f.cropratio = currentModeSettings().cropratio;
+    f.cropratio = settings.face.cropratio;
     f.orgpos.x[0] = 12.5f;
     return f;
   }
@@ -55,7 +56,7 @@ TEST_F(FaceFilesTest, TimeNameFormatAndCounter) {
 
 TEST_F(FaceFilesTest, WritingANewFaceMakesThreeFiles) {
   FaceItem f = newFace(300, 300);
-  ASSERT_TRUE(f.saveToFile());
+  ASSERT_TRUE(f.saveToFile(settings.face));
   ASSERT_TRUE(f.gurl.has_value());
   EXPECT_TRUE(std::regex_match(*f.gurl, std::regex(R"(\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}_\d+)"))) << *f.gurl;
   EXPECT_EQ(f.b, 1);
@@ -76,7 +77,7 @@ TEST_F(FaceFilesTest, WritingANewFaceMakesThreeFiles) {
 
 TEST_F(FaceFilesTest, WritingAgainKeepsThePictureButRewritesPointsAndThumbnail) {
   FaceItem f = newFace(300, 300);
-  ASSERT_TRUE(f.saveToFile());
+  ASSERT_TRUE(f.saveToFile(settings.face));
   fs::path dir = FaceItem::docDir();
   const std::string name = *f.gurl;
   // Mark the stored picture so a rewrite would show.
@@ -84,8 +85,8 @@ TEST_F(FaceFilesTest, WritingAgainKeepsThePictureButRewritesPointsAndThumbnail) 
   ASSERT_TRUE(writeFileAtomic(dir / (name + "_thumb.jpg"), std::string_view("marker")));
 
   f.orgpos.x[0] = 99.0f;
-  f.cropratio = 2 * currentModeSettings().cropratio;
-  ASSERT_TRUE(f.saveToFile());
+  f.cropratio = 2 * settings.face.cropratio;
+  ASSERT_TRUE(f.saveToFile(settings.face));
   EXPECT_EQ(*f.gurl, name);  // the name is kept
   auto jpg = readWholeFile(dir / (name + ".jpg"));
   ASSERT_TRUE(jpg.has_value());
@@ -106,13 +107,13 @@ TEST_F(FaceFilesTest, ThumbnailIsTheCentreSquareLimitedTo200) {
                         {200, 90, {90, 90}}};
   for (const Case& c : cases) {
     FaceItem f = newFace(c.w, c.h);
-    ASSERT_TRUE(f.saveToFile());
+    ASSERT_TRUE(f.saveToFile(settings.face));
     EXPECT_EQ(jpegSize(FaceItem::docDir() / (*f.gurl + "_thumb.jpg")), c.thumb) << c.w << "x" << c.h;
   }
   // The square is centred: a 600 x 400 crop of four coloured quadrants keeps
   // all four colours in the corners of its thumbnail.
   FaceItem f = newFace(600, 400);
-  ASSERT_TRUE(f.saveToFile());
+  ASSERT_TRUE(f.saveToFile(settings.face));
   cv::Mat t = Image::fromFile(FaceItem::docDir() / (*f.gurl + "_thumb.jpg")).pixels();
   auto near = [](cv::Vec3b a, cv::Vec3b b) { return cv::norm(cv::Vec3d(a) - cv::Vec3d(b)) < 40; };
   EXPECT_TRUE(near(t.at<cv::Vec3b>(10, 10), {0, 0, 255}));
@@ -123,13 +124,13 @@ TEST_F(FaceFilesTest, ThumbnailIsTheCentreSquareLimitedTo200) {
 
 TEST_F(FaceFilesTest, SaveToFile2UsesTheGivenNameAndRefusesPaths) {
   FaceItem f = newFace(100, 100);
-  ASSERT_TRUE(f.saveToFile2("portrait"));
+  ASSERT_TRUE(f.saveToFile2("portrait", settings.face));
   EXPECT_TRUE(fs::exists(FaceItem::docDir() / "portrait.pt"));
   EXPECT_TRUE(fs::exists(FaceItem::docDir() / "portrait.jpg"));
 
   for (const char* bad : {"../escape", "a/b", ".", "..", ""}) {
     FaceItem g = newFace(100, 100);
-    EXPECT_FALSE(g.saveToFile2(bad)) << bad;
+    EXPECT_FALSE(g.saveToFile2(bad, settings.face)) << bad;
     EXPECT_EQ(g.b, 0) << bad;
   }
   EXPECT_FALSE(fs::exists(FaceItem::docDir().parent_path() / "escape.pt"));
@@ -138,15 +139,15 @@ TEST_F(FaceFilesTest, SaveToFile2UsesTheGivenNameAndRefusesPaths) {
 TEST_F(FaceFilesTest, ListJsonRecordsSourcesOnly) {
   fs::path list = FaceItem::docDir() / kListJsonName;
   FaceItem noSource = newFace(100, 100);
-  ASSERT_TRUE(noSource.saveToFile());
+  ASSERT_TRUE(noSource.saveToFile(settings.face));
   EXPECT_FALSE(fs::exists(list));  // faces without an identifier are not recorded
 
   FaceItem a = newFace(100, 100);
   a.aurl = "file:///photos/a.jpg";
-  ASSERT_TRUE(a.saveToFile());
+  ASSERT_TRUE(a.saveToFile(settings.face));
   FaceItem b = newFace(100, 100);
   b.aurl = "file:///photos/b.jpg";
-  ASSERT_TRUE(b.saveToFile());
+  ASSERT_TRUE(b.saveToFile(settings.face));
   a.gurl = "renamed";
   a.SaveURL();  // replaces the earlier entry
 

@@ -36,8 +36,9 @@ void writeJson(const fs::path& file, const nlohmann::json& j) { std::ofstream(fi
 
 class FaceGalleryTest : public ::testing::Test {
  protected:
+  MorphSettings settings;
+
   void SetUp() override {
-    test::freshSettings();
     test::clearDocuments();
   }
   test::ScopedResources resources;
@@ -96,13 +97,13 @@ TEST_F(FaceGalleryTest, ThumbnailAndRemoval) {
 
   // A member of list.json pointing at the face survives its removal and then finds nothing.
   writeJson(docs / "list.json", {{"/photos/a.jpg", names[0]}});
-  ASSERT_NE(FaceItem::createFromAURL("/photos/a.jpg"), nullptr);
+  ASSERT_NE(FaceItem::createFromAURL("/photos/a.jpg", settings), nullptr);
   fs::remove(docs / (names[0] + "_thumb.jpg"));  // a missing file is ignored
   FaceItem::removeItem(names, 0, 0);
   EXPECT_FALSE(fs::exists(docs / (names[0] + ".pt")));
   EXPECT_FALSE(fs::exists(docs / (names[0] + ".jpg")));
   EXPECT_TRUE(fs::exists(docs / "list.json"));
-  EXPECT_EQ(FaceItem::createFromAURL("/photos/a.jpg"), nullptr);
+  EXPECT_EQ(FaceItem::createFromAURL("/photos/a.jpg", settings), nullptr);
   EXPECT_TRUE(FaceItem::enumFaces(0).empty());
 }
 
@@ -124,7 +125,7 @@ TEST_F(FaceGalleryTest, ConvertFacesImportsTransferFilesWithPictures) {
     if (n != "nopicture") writeFileAtomic(source / (n + ".jpg"), Image::fromPixels(picture).jpegData(0.9));
   }
   test::LogCapture log;
-  std::vector<std::string> made = FaceItem::convertFaces(source);
+  std::vector<std::string> made = FaceItem::convertFaces(source, settings);
   EXPECT_EQ(made, (std::vector<std::string>{"london_002", "london_001"}));
   EXPECT_TRUE(log.contains("short.pt"));
 
@@ -137,7 +138,7 @@ TEST_F(FaceGalleryTest, ConvertFacesImportsTransferFilesWithPictures) {
   EXPECT_FALSE(fs::exists(docs / "short.pt"));
 
   // The stored face: 66 points plus eye centres and forehead, square crop at ratio 0.6.
-  auto f = FaceItem::createFromBURL("london_001", 0);
+  auto f = FaceItem::createFromBURL("london_001", 0, settings);
   ASSERT_NE(f, nullptr);
   EXPECT_FLOAT_EQ(f->orgpos.x[60], 200 + test::kMeanFace68[61][0] * 400);  // inner mouth corner dropped
   EXPECT_FLOAT_EQ(f->orgpos.x[63], 200 + test::kMeanFace68[65][0] * 400);
@@ -149,7 +150,7 @@ TEST_F(FaceGalleryTest, ConvertFacesImportsTransferFilesWithPictures) {
 }
 
 TEST_F(FaceGalleryTest, SampleSetWithParameters) {
-  setFaceMode(0);
+  settings.setFaceMode(0);
   test::writeStoredFace(gallery(), "anna", face(), 1.0f, test::greyPicture(600, 600));
   test::writeStoredFace(fallback(), "bob", face(), 1.0f, test::greyPicture(600, 600));
   test::writeStoredFace(FaceItem::docDir(), "carl", face(), 1.0f, test::greyPicture(600, 600));
@@ -161,7 +162,7 @@ TEST_F(FaceGalleryTest, SampleSetWithParameters) {
              {"audiostart", 12.5}});
   std::optional<std::string> music;
   double start = -1;
-  std::vector<FaceRef> faces = loadSampleFaces(&music, &start);
+  std::vector<FaceRef> faces = loadSampleFaces(settings, &music, &start);
   ASSERT_EQ(faces.size(), 3u);
   EXPECT_EQ(*faces[0]->gurl, "anna");
   EXPECT_EQ(faces[0]->issystem, 1);
@@ -180,13 +181,13 @@ TEST_F(FaceGalleryTest, SampleSetWithParameters) {
 }
 
 TEST_F(FaceGalleryTest, ParamOfTheWrongLengthKeepsTheLoadedCropAndDefaultTimes) {
-  setFaceMode(0);
-  setScreenMode(1);
+  settings.setFaceMode(0);
+  settings.screenMode = 1;
   test::writeStoredFace(gallery(), "anna", face(), 1.5f, test::greyPicture(600, 600));
   writeJson(resources.dir() / "default.json", {{"url", {"anna"}}, {"system", {1}}, {"param", {0.4, 0, 1.0}}});
   std::optional<std::string> music;
   double start = -1;
-  std::vector<FaceRef> faces = loadSampleFaces(&music, &start);
+  std::vector<FaceRef> faces = loadSampleFaces(settings, &music, &start);
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_EQ(faces[0]->stillTime, 0.3f);
   EXPECT_EQ(faces[0]->translateTime, 4.0f);
@@ -201,17 +202,17 @@ TEST_F(FaceGalleryTest, UnusableSampleSetsGiveNothing) {
   const fs::path json = resources.dir() / "default.json";
   std::optional<std::string> music;
   double start = 0;
-  EXPECT_TRUE(loadSampleFaces(&music, &start).empty()) << "missing default.json";
+  EXPECT_TRUE(loadSampleFaces(settings, &music, &start).empty()) << "missing default.json";
   std::ofstream(json) << "[1, 2]";
-  EXPECT_TRUE(loadSampleFaces(&music, &start).empty()) << "not an object";
+  EXPECT_TRUE(loadSampleFaces(settings, &music, &start).empty()) << "not an object";
   writeJson(json, {{"url", {"anna", "anna"}}, {"system", {1}}});
-  EXPECT_TRUE(loadSampleFaces(&music, &start).empty()) << "url and system differ in length";
+  EXPECT_TRUE(loadSampleFaces(settings, &music, &start).empty()) << "url and system differ in length";
   writeJson(json, {{"url", {"missing"}}, {"system", {1}}});
-  EXPECT_TRUE(loadSampleFaces(&music, &start).empty()) << "no face loads";
+  EXPECT_TRUE(loadSampleFaces(settings, &music, &start).empty()) << "no face loads";
   // A name that is a path is refused, the others load.
   test::LogCapture log;
   writeJson(json, {{"url", {"../Gallery.bundle/anna", "anna"}}, {"system", {1, 1}}});
-  EXPECT_EQ(loadSampleFaces(&music, &start).size(), 1u);
+  EXPECT_EQ(loadSampleFaces(settings, &music, &start).size(), 1u);
   EXPECT_TRUE(log.contains("refused"));
   EXPECT_FALSE(music);
 }

@@ -42,17 +42,14 @@ TEST(FaceItemTest, PointListLengthByFaceModeAndFlag) {
   const Case cases[] = {{1, 0, 63}, {1, 1, 70}, {0, 0, 70}, {0, 1, 70}, {2, 0, 70}, {2, 1, 70}};
   FaceItem f = faceWithNumberedPoints();
   for (const Case& c : cases) {
-    test::freshSettings();
-    setFaceMode(c.facemode);
-    EXPECT_EQ(f.readPointArray(c.flag).size(), c.expected)
+    EXPECT_EQ(f.readPointArray(c.flag, faceModeCrop(c.facemode)).size(), c.expected)
         << "face mode " << c.facemode << " flag " << c.flag;
   }
 }
 
 TEST(FaceItemTest, PointListMapsEntriesToLandmarks) {
-  test::freshSettings();
   FaceItem f = faceWithNumberedPoints();
-  auto list = f.readPointArray(1);
+  auto list = f.readPointArray(1, MorphSettings{}.face);
   ASSERT_EQ(list.size(), 70u);
   auto landmarkOf = [](std::size_t j) -> int {
     if (j <= 26) return static_cast<int>(j);

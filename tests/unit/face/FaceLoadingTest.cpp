@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 
 class FaceLoadingTest : public ::testing::Test {
  protected:
+  MorphSettings settings;
+
   void SetUp() override {
-    test::freshSettings();
     test::clearDocuments();
   }
   test::ScopedResources resources;
@@ -39,18 +40,18 @@ TEST_F(FaceLoadingTest, StoredRelativeRatioAgainstTheCurrentFaceMode) {
       {0.25f, 1, 0.8f},  {NAN, 0, 0.6f},   {1.0f, 2, 20.0f}, {0.06f, 2, 20.0f}, {0.5f, 0, 0.3f},
   };
   for (const Case& c : cases) {
-    test::freshSettings();
-    setFaceMode(c.facemode);
+    settings = MorphSettings{};
+    settings.setFaceMode(c.facemode);
     store("f", c.stored);
-    auto f = FaceItem::createFromBURL("f", 0);
+    auto f = FaceItem::createFromBURL("f", 0, settings);
     ASSERT_NE(f, nullptr);
     EXPECT_FLOAT_EQ(f->cropratio, c.cropratio) << "x[250] " << c.stored << " face mode " << c.facemode;
-    EXPECT_FLOAT_EQ(f->aratio, c.cropratio / currentModeSettings().cropratio);
+    EXPECT_FLOAT_EQ(f->aratio, c.cropratio / settings.face.cropratio);
     EXPECT_EQ(*f->gurl, "f");
     EXPECT_EQ(f->b, 1);
     EXPECT_EQ(f->issystem, 0);
     EXPECT_EQ(f->croptype, 0.0f);
-    EXPECT_EQ(f->stillTime, currentKeepTime());
+    EXPECT_EQ(f->stillTime, settings.keepTime);
     EXPECT_EQ(f->cropmesh.stnum, c.facemode == 1 ? 167 : 220);
     // The stored points are kept as read, all 256 of them.
     EXPECT_EQ(f->orgpos.x[30], face().x[30]);
@@ -58,9 +59,9 @@ TEST_F(FaceLoadingTest, StoredRelativeRatioAgainstTheCurrentFaceMode) {
 }
 
 TEST_F(FaceLoadingTest, LoadsInTheCurrentScreenMode) {
-  setScreenMode(1);
+  settings.screenMode = 1;
   store("f", 1.0f);
-  auto f = FaceItem::createFromBURL("f", 0);
+  auto f = FaceItem::createFromBURL("f", 0, settings);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->croptype, 1.0f);
   EXPECT_NEAR(static_cast<double>(f->width) / f->height, 16.0 / 9.0, 0.01);
@@ -69,14 +70,14 @@ TEST_F(FaceLoadingTest, LoadsInTheCurrentScreenMode) {
 TEST_F(FaceLoadingTest, SampleFaceFallsBackToTheSampleProjectsFolder) {
   test::writeStoredFace(resources.dir() / "newui.bundle", "sample", face(), 1.0f, test::greyPicture(600, 700));
   fs::create_directories(resources.dir() / "Gallery.bundle");
-  auto s = FaceItem::createFromBURL("sample", 1);
+  auto s = FaceItem::createFromBURL("sample", 1, settings);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->issystem, 1);
   EXPECT_EQ(*s->gurl, "sample");
-  auto u = FaceItem::loadFromFile({"x", "sample"}, 1, 0);
+  auto u = FaceItem::loadFromFile({"x", "sample"}, 1, 0, settings);
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->issystem, 0);
-  EXPECT_EQ(FaceItem::loadFromFile({"sample"}, 1, 0), nullptr);  // no such index
+  EXPECT_EQ(FaceItem::loadFromFile({"sample"}, 1, 0, settings), nullptr);  // no such index
 }
 
 TEST_F(FaceLoadingTest, RefusesBrokenStoredFaces) {
@@ -102,7 +103,7 @@ TEST_F(FaceLoadingTest, RefusesBrokenStoredFaces) {
                  Case{"nopicture", "cannot be read"}, Case{"missing", "no complete point file"},
                  Case{"../Documents/short", "not a single file name"}, Case{"", "not a single file name"}}) {
     test::LogCapture log;
-    EXPECT_EQ(FaceItem::createFromBURL(c.name, 0), nullptr) << c.name;
+    EXPECT_EQ(FaceItem::createFromBURL(c.name, 0, settings), nullptr) << c.name;
     EXPECT_TRUE(log.contains(c.log)) << c.name << ": " << log.all();
   }
 }
@@ -114,15 +115,15 @@ TEST_F(FaceLoadingTest, SourceIdentifierFindsItsStoredFace) {
                                                        {"/pics/b.jpg", 42},
                                                        {"/pics/c.jpg", "../../etc/passwd"}}
                                            .dump();
-  auto f = FaceItem::createFromAURL("/pics/a.jpg");
+  auto f = FaceItem::createFromAURL("/pics/a.jpg", settings);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(*f->aurl, "/pics/a.jpg");
   EXPECT_EQ(*f->gurl, "2016_05_01_09_03_07_3");
-  EXPECT_EQ(FaceItem::createFromAURL("/pics/b.jpg"), nullptr);
-  EXPECT_EQ(FaceItem::createFromAURL("/pics/c.jpg"), nullptr);
-  EXPECT_EQ(FaceItem::createFromAURL("/pics/unknown.jpg"), nullptr);
+  EXPECT_EQ(FaceItem::createFromAURL("/pics/b.jpg", settings), nullptr);
+  EXPECT_EQ(FaceItem::createFromAURL("/pics/c.jpg", settings), nullptr);
+  EXPECT_EQ(FaceItem::createFromAURL("/pics/unknown.jpg", settings), nullptr);
   std::ofstream(docs / "list.json", std::ios::trunc) << "{broken";
-  EXPECT_EQ(FaceItem::createFromAURL("/pics/a.jpg"), nullptr);
+  EXPECT_EQ(FaceItem::createFromAURL("/pics/a.jpg", settings), nullptr);
 }
 
 }  // namespace

@@ -4,24 +4,19 @@
 
 #include "face/FaceItem.h"
 #include "project/FaceProj.h"
-#include "project/FaceProject.h"
-#include "project/ProjectManager.h"
+#include "project/ProjectStore.h"
 #include "support/TestSupport.h"
 
 namespace fyrnel::test {
 
 class ProjectFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    freshSettings();
-    clearDocuments();
-    store().customClass = &FaceProject::itemClass();
-  }
-  static ProjectManager& store() { return ProjectManager::sharedManager(); }
+  void SetUp() override { clearDocuments(); }
+  static ProjectStore store() { return ProjectStore(paths::documentsDir()); }
 
   // A face detected on one of the London photos and stored in the documents folder.
-  static FaceRef londonFace(const char* file) {
-    FaceRef f = FaceItem::createFromImage(Image::fromFile(dataDir() / "faces/london" / file), std::nullopt);
+  FaceRef londonFace(const char* file) const {
+    FaceRef f = FaceItem::createFromImage(Image::fromFile(dataDir() / "faces/london" / file), std::nullopt, settings);
     EXPECT_TRUE(f) << file;
     return f;
   }
@@ -33,6 +28,8 @@ class ProjectFixture : public ::testing::Test {
   }
 
   static bool has(const std::string& file) { return std::filesystem::exists(paths::documentsDir() / file); }
+
+  MorphSettings settings;
 };
 
 }  // namespace fyrnel::test

@@ -17,10 +17,7 @@ class ProjectJsonTest : public ProjectFixture {
   static void writeJs(const std::string& name, const nlohmann::json& doc) {
     ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / (name + ".js"), doc.dump()));
   }
-  std::shared_ptr<FaceProj> load(const std::string& name) {
-    auto item = std::dynamic_pointer_cast<FaceProject>(store().loadProject(name));
-    return item ? item->prj : nullptr;
-  }
+  std::shared_ptr<FaceProj> load(const std::string& name) { return store().load(name, settings); }
   FaceRef a_, b_;
 };
 
@@ -53,22 +50,19 @@ TEST_F(ProjectJsonTest, ParamOfTheWrongLengthIsIgnored) {
   auto p = load("odd");
   ASSERT_TRUE(p);
   ASSERT_EQ(p->ar.size(), 1u);
-  EXPECT_FLOAT_EQ(p->ar[0]->stillTime, currentKeepTime());
-  EXPECT_FLOAT_EQ(p->ar[0]->translateTime, currentTransTime());
+  EXPECT_FLOAT_EQ(p->ar[0]->stillTime, settings.keepTime);
+  EXPECT_FLOAT_EQ(p->ar[0]->translateTime, settings.transTime);
   EXPECT_FALSE(p->muobj.has_value());
 }
 
 TEST_F(ProjectJsonTest, RecordWinsOverTheJsonForm) {
   writeJs("both", {{"url", {*a_->gurl}}, {"system", {0}}});
-  FaceProject item;
-  item.prj = projectWith({b_});
-  item.setName("both");
-  ASSERT_TRUE(store().saveProject(item));
+  ASSERT_TRUE(store().save(*projectWith({b_}), "both", settings));
   auto p = load("both");
   ASSERT_TRUE(p);
   ASSERT_EQ(p->ar.size(), 1u);
   EXPECT_EQ(p->ar[0]->gurl, b_->gurl);
-  EXPECT_EQ(store().listProject(), std::vector<std::string>{"both"});
+  EXPECT_EQ(store().list(), std::vector<std::string>{"both"});
 }
 
 // Numbers beyond every range: kinds and crop types are pinned to the int

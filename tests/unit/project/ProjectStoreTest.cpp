@@ -11,17 +11,16 @@ using test::ProjectFixture;
 class ProjectStoreTest : public ProjectFixture {};
 
 TEST_F(ProjectStoreTest, SavingAnEmptyProjectWritesOnlyTheRecordAndIsListed) {
-  FaceProject item;
-  item.prj = projectWith({});
-  ASSERT_TRUE(store().saveProject(item));
-  EXPECT_TRUE(std::regex_match(item.name(), std::regex(R"(\d{4}-\d{2}-\d{2}_\d{2}_\d{2}_\d{2})"))) << item.name();
-  EXPECT_TRUE(has(item.name() + ".dat"));
-  EXPECT_FALSE(has(item.name() + ".jpg"));
-  EXPECT_FALSE(has(item.name() + ".inf"));
-  EXPECT_EQ(store().listProject(), std::vector<std::string>{item.name()});
-  EXPECT_FALSE(store().loadProjectInfo(item.name()).has_value());
+  std::optional<std::string> name = store().add(*projectWith({}), settings);
+  ASSERT_TRUE(name);
+  EXPECT_TRUE(std::regex_match(*name, std::regex(R"(\d{4}-\d{2}-\d{2}_\d{2}_\d{2}_\d{2})"))) << *name;
+  EXPECT_TRUE(has(*name + ".dat"));
+  EXPECT_FALSE(has(*name + ".jpg"));
+  EXPECT_FALSE(has(*name + ".inf"));
+  EXPECT_EQ(store().list(), std::vector<std::string>{*name});
+  EXPECT_FALSE(store().summary(*name).has_value());
   std::string ptm = "stale";
-  EXPECT_TRUE(store().loadProjectCover(item.name(), ptm).isNull());
+  EXPECT_TRUE(store().cover(*name, ptm).isNull());
   EXPECT_EQ(ptm, "");
 }
 
@@ -41,16 +40,12 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
   music.fadein = 2;
   project->muobj = music;
 
-  FaceProject item;
-  item.prj = project;
-  item.setName("trip");
-  ASSERT_TRUE(store().saveProject(item));
+  ASSERT_TRUE(store().save(*project, "trip", settings));
   for (const char* ext : {".dat", ".jpg", ".inf"}) EXPECT_TRUE(has(std::string("trip") + ext)) << ext;
 
-  auto loaded = std::dynamic_pointer_cast<FaceProject>(store().loadProject("trip"));
-  ASSERT_TRUE(loaded && loaded->prj);
-  EXPECT_EQ(loaded->name(), "trip");
-  const FaceProj& p = *loaded->prj;
+  auto loaded = store().load("trip", settings);
+  ASSERT_TRUE(loaded);
+  const FaceProj& p = *loaded;
   EXPECT_EQ(p.screenmode, 2);
   EXPECT_EQ(p.facemode, 1);
   ASSERT_EQ(p.ar.size(), 2u);
@@ -66,7 +61,7 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
 
   // The cover is the first face's crop picture, with its time of last change.
   std::string ptm;
-  Image cover = store().loadProjectCover("trip", ptm);
+  Image cover = store().cover("trip", ptm);
   EXPECT_EQ(cover.width(), a->cropImage.width());
   EXPECT_TRUE(std::regex_match(ptm, std::regex(R"(\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2})"))) << ptm;
 }
@@ -87,7 +82,7 @@ TEST_F(ProjectStoreTest, ListSummaryTexts) {
     info.np = c.np;
     info.fd = c.fd;
     ASSERT_TRUE(KeyedArchiver::archiveToFile(info, paths::documentsDir() / "p.inf"));
-    auto shown = store().loadProjectInfo("p");
+    auto shown = store().summary("p");
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ((*shown)["photo"], c.photo);
     EXPECT_EQ((*shown)["duration"], c.duration) << c.fd;
@@ -109,50 +104,46 @@ TEST_F(ProjectStoreTest, ListingRulesAndOrder) {
   touch("x.DAT", 0);     // the comparison is exact
   touch(".dat", 0);      // no name
   touch("face.pt", 0);
-  EXPECT_EQ(store().listProject(), (std::vector<std::string>{"new", "both", "old", "legacy"}));
+  EXPECT_EQ(store().list(), (std::vector<std::string>{"new", "both", "old", "legacy"}));
 }
 
 TEST_F(ProjectStoreTest, DuplicateAndRemove) {
   FaceRef a = londonFace("003_03.jpg");
   ASSERT_TRUE(a);
-  FaceProject item;
-  item.prj = projectWith({a});
-  item.setName("orig");
-  ASSERT_TRUE(store().saveProject(item));
+  ASSERT_TRUE(store().save(*projectWith({a}), "orig", settings));
   ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "orig.js", std::string_view("{}")));
 
-  store().duplicateProject("orig", "copy");
+  store().duplicate("orig", "copy");
   for (const char* ext : {".dat", ".jpg", ".js"}) EXPECT_TRUE(has(std::string("copy") + ext)) << ext;
   EXPECT_FALSE(has("copy.inf"));
-  EXPECT_FALSE(store().loadProjectInfo("copy").has_value());
-  EXPECT_TRUE(store().loadProjectInfo("orig").has_value());
+  EXPECT_FALSE(store().summary("copy").has_value());
+  EXPECT_TRUE(store().summary("orig").has_value());
 
   // An existing target is never overwritten.
   ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "keep.dat", std::string_view("mine")));
-  store().duplicateProject("orig", "keep");
+  store().duplicate("orig", "keep");
   auto kept = readWholeFile(paths::documentsDir() / "keep.dat");
   EXPECT_EQ(std::string(kept->begin(), kept->end()), "mine");
 
-  store().removeProject("orig");
+  store().remove("orig");
   EXPECT_FALSE(has("orig.dat"));
   EXPECT_FALSE(has("orig.jpg"));
   EXPECT_FALSE(has("orig.js"));
   EXPECT_TRUE(has("orig.inf"));  // left behind, and listed by nothing
-  auto names = store().listProject();
+  auto names = store().list();
   EXPECT_EQ(std::count(names.begin(), names.end(), "orig"), 0);
 }
 
 TEST_F(ProjectStoreTest, NewNamesNeverOverwriteAnotherProject) {
-  FaceProject first, second;
-  first.prj = projectWith({});
-  second.prj = projectWith({});
-  second.prj->screenmode = 1;
-  ASSERT_TRUE(store().addProject(first));
-  ASSERT_TRUE(store().addProject(second));  // usually within the same second
-  EXPECT_NE(first.name(), second.name());
-  auto reloaded = std::dynamic_pointer_cast<FaceProject>(store().loadProject(first.name()));
-  ASSERT_TRUE(reloaded && reloaded->prj);
-  EXPECT_EQ(reloaded->prj->screenmode, 0);
+  auto second = projectWith({});
+  second->screenmode = 1;
+  std::optional<std::string> firstName = store().add(*projectWith({}), settings);
+  std::optional<std::string> secondName = store().add(*second, settings);  // usually within the same second
+  ASSERT_TRUE(firstName && secondName);
+  EXPECT_NE(*firstName, *secondName);
+  auto reloaded = store().load(*firstName, settings);
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(reloaded->screenmode, 0);
 }
 
 TEST_F(ProjectStoreTest, BadNamesAndFilesLoadNothing) {
@@ -160,14 +151,9 @@ TEST_F(ProjectStoreTest, BadNamesAndFilesLoadNothing) {
   ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "info.dat",
                               KeyedArchiver::archivedText(InfoObj{})));  // an archive of another class
   for (const char* name : {"missing", "broken", "info", "../escape", ""}) {
-    auto item = std::dynamic_pointer_cast<FaceProject>(store().loadProject(name));
-    ASSERT_TRUE(item) << name;
-    EXPECT_FALSE(item->prj) << name;
+    EXPECT_FALSE(store().load(name, settings)) << name;
   }
-  FaceProject bad;
-  bad.prj = projectWith({});
-  bad.setName("../outside");
-  EXPECT_FALSE(store().saveProject(bad));
+  EXPECT_FALSE(store().save(*projectWith({}), "../outside", settings));
   EXPECT_FALSE(fs::exists(paths::documentsDir().parent_path() / "outside.dat"));
 }
 
@@ -179,12 +165,27 @@ TEST_F(ProjectStoreTest, TotalLengthFollowsTheRepeatMode) {
     return f;
   };
   auto p = projectWith({face(0.5f, 0.75f), face(1.0f, 2.0f)});
-  setRepeatMode(0);
-  EXPECT_FLOAT_EQ(p->totalLen(), 4.25f);
-  setRepeatMode(1);
-  EXPECT_FLOAT_EQ(p->totalLen(), 2.25f);
-  EXPECT_FLOAT_EQ(projectWith({})->totalLen(), 0.0f);
+  EXPECT_FLOAT_EQ(p->totalLen(0), 4.25f);
+  EXPECT_FLOAT_EQ(p->totalLen(1), 2.25f);
+  EXPECT_FLOAT_EQ(projectWith({})->totalLen(0), 0.0f);
   EXPECT_TRUE(projectWith({})->thumbjpg().isNull());
+}
+
+TEST_F(ProjectStoreTest, TheSummaryLengthFollowsTheRepeatModeItIsSavedIn) {
+  auto face = [](float keep, float trans) {
+    auto f = std::make_shared<FaceItem>();
+    f->stillTime = keep;
+    f->translateTime = trans;
+    return f;
+  };
+  auto p = projectWith({face(10.0f, 20.0f), face(30.0f, 40.0f)});
+  for (auto [repeat, duration] : {std::pair{0, "1:40"}, std::pair{1, "1:00"}}) {
+    ASSERT_TRUE(store().save(*p, "timed", test::settingsIn(1, 0, repeat)));
+    auto shown = store().summary("timed");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ((*shown)["photo"], "2 photos");
+    EXPECT_EQ((*shown)["duration"], duration) << "repeat mode " << repeat;
+  }
 }
 
 }  // namespace

@@ -224,9 +224,7 @@ double psnr(const cv::Mat& a, const cv::Mat& b) { return cv::PSNR(a, b); }
 
 TEST_F(GLtoMovieTest, DecodedFramesMatchTheCapturedFrames) {
   // Two real portraits whose meshes differ inside, so the transition bends both.
-  test::freshSettings();
-  setScreenMode(0);
-  setRepeatMode(1);
+  const MorphSettings settings = test::settingsIn(1, 0, 1);
   auto face = [](const char* name, float shift) {
     cv::Mat photo = cv::imread((test::dataDir() / "faces" / "london" / name).string());
     cv::Mat crop;
@@ -247,8 +245,8 @@ TEST_F(GLtoMovieTest, DecodedFramesMatchTheCapturedFrames) {
   std::sort(names.begin(), names.end());
   ASSERT_GE(names.size(), 2u);
   auto list = std::make_shared<FaceList>(FaceList{face(names[0].c_str(), -0.1f), face(names[1].c_str(), 0.1f)});
-  Vel2GLView view(ViewFrame{0, 0, 8, 8}, 1, std::make_unique<test::ManualTicker>(
-                                                std::make_shared<test::ManualTicker::State>()));
+  Vel2GLView view(ViewFrame{0, 0, 8, 8}, settings, 1,
+                  std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
   const float dur = view.playInit(list);  // 1 s: 30 frames
   CallbackLog log;
   log.view = &view;

@@ -52,18 +52,17 @@ class WholeFrameHook : public PresentHook {
 
 class Vel2GLViewTest : public ::testing::Test {
  protected:
+  MorphSettings settings;
+
   void SetUp() override {
     test::requireGL();
     if (IsSkipped()) return;
-    test::freshSettings();
-    setScreenMode(0);
-    setRepeatMode(0);
     ticker_ = std::make_shared<test::ManualTicker::State>();
   }
 
   std::unique_ptr<Vel2GLView> makeView() {
-    auto v = std::make_unique<Vel2GLView>(ViewFrame{0, 0, 8, 8}, 1, std::make_unique<test::ManualTicker>(ticker_),
-                                          [this] { return now_; });
+    auto v = std::make_unique<Vel2GLView>(ViewFrame{0, 0, 8, 8}, settings, 1,
+                                          std::make_unique<test::ManualTicker>(ticker_), [this] { return now_; });
     v->setPresentHook(&hook_);
     v->setDelegate(&delegate_);
     return v;
@@ -93,7 +92,7 @@ TEST_F(Vel2GLViewTest, OutputSizeFollowsTheScreenModeAtStart) {
     int mode, w, h;
   };
   for (Case c : {Case{0, 1280, 1280}, Case{1, 1920, 1080}, Case{2, 1080, 1920}, Case{7, 1080, 1920}}) {
-    setScreenMode(c.mode);
+    settings.screenMode = c.mode;
     auto view = makeView();
     EXPECT_EQ(view->getoutwidth(), c.w) << c.mode;
     EXPECT_EQ(view->getoutheight(), c.h) << c.mode;
@@ -128,7 +127,7 @@ TEST_F(Vel2GLViewTest, ExampleTimelineInBothRepeatModes) {
       {1, 300, 1, f0, f1, -1},
   };
   for (int repeat : {0, 1}) {
-    setRepeatMode(repeat);
+    settings.repeatMode = repeat;
     auto view = makeView();
     EXPECT_FLOAT_EQ(view->playInit(list), repeat == 0 ? 10.0f : 6.0f);
     EXPECT_FLOAT_EQ(view->duration(), repeat == 0 ? 10.0f : 6.0f);
@@ -183,7 +182,7 @@ TEST_F(Vel2GLViewTest, SeekIndexShowsTheKeepOfThatFaceAndIgnoresStrangers) {
 }
 
 TEST_F(Vel2GLViewTest, PlayFollowsTheClockAndRewindsAtTheEnd) {
-  setRepeatMode(1);
+  settings.repeatMode = 1;
   auto list = std::make_shared<FaceList>(FaceList{test::solidFace(kRed, 0.2f, 0.2f), test::solidFace(kBlue, 0.2f, 0)});
   auto view = makeView();
   EXPECT_FLOAT_EQ(view->playInit(list), 0.6f);  // 18 frames
@@ -267,7 +266,7 @@ TEST_F(Vel2GLViewTest, GetgltexRendersTopRowFirstAndLeavesTheTextureAlonePastThe
 // own frame catches up when it is captured. Both must be the same picture,
 // held frames included, whichever texture the next frame goes to.
 TEST_F(Vel2GLViewTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
-  setRepeatMode(1);
+  settings.repeatMode = 1;
   auto list = std::make_shared<FaceList>(
       FaceList{bentGradientFace(0, 0.35f, 0.5f, 1.0f), bentGradientFace(90, 0.65f, 0.5f, 0)});
   auto view = makeView();
@@ -327,12 +326,12 @@ TEST_F(Vel2GLViewTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
 // output-size frame scaled into the view, upright, held or moving, and a
 // capture after playing still gets the full frame.
 TEST_F(Vel2GLViewTest, PresentedViewIsTheCapturedFrameScaledDown) {
-  setRepeatMode(1);
+  settings.repeatMode = 1;
   auto list = std::make_shared<FaceList>(
       FaceList{bentGradientFace(0, 0.35f, 0.5f, 1.0f), bentGradientFace(90, 0.65f, 0.5f, 0)});
   WholeFrameHook whole;
-  auto view = std::make_unique<Vel2GLView>(ViewFrame{0, 0, 96, 96}, 2, std::make_unique<test::ManualTicker>(ticker_),
-                                           [this] { return now_; });
+  auto view = std::make_unique<Vel2GLView>(ViewFrame{0, 0, 96, 96}, settings, 2,
+                                           std::make_unique<test::ManualTicker>(ticker_), [this] { return now_; });
   view->setPresentHook(&whole);
   view->playInit(list);
   for (int frame : {0, 20, 30, 44, 50}) {
@@ -397,7 +396,8 @@ TEST_F(Vel2GLViewTest, ReframeRebuildsAtTheNewScreenModeAndReloadsThePair) {
   auto view = makeView();
   view->playInit(list);
   view->seekcount(0);
-  setScreenMode(1);
+  settings.screenMode = 1;
+  view->setSettings(settings);
   view->reframe(ViewFrame{0, 0, 16, 9});
   EXPECT_EQ(view->getoutwidth(), 1920);
   EXPECT_EQ(view->getoutheight(), 1080);

@@ -9,39 +9,27 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    prefs_ = Preferences::inMemory();
-    Preferences::setStandard(prefs_);
-    resetSettingsForTesting();
-  }
-  std::shared_ptr<Preferences> prefs_;
+  std::shared_ptr<Preferences> prefs_ = Preferences::inMemory();
 };
 
-TEST_F(SettingsTest, ValuesBeforeTheFirstLoad) {
-  EXPECT_FLOAT_EQ(currentKeepTime(), 0.3f);
-  EXPECT_FLOAT_EQ(currentTransTime(), 4.0f);
-  EXPECT_EQ(currentModeSettings().cropratio, 0.0f);
-  EXPECT_EQ(currentModeSettings().facemode, 0.0f);
-}
-
 TEST_F(SettingsTest, FirstLaunchValues) {
-  loadSettings();
-  EXPECT_FLOAT_EQ(currentKeepTime(), 0.3f);
-  EXPECT_FLOAT_EQ(currentTransTime(), 4.0f);
-  EXPECT_EQ(currentScreenMode(), 0);
-  EXPECT_EQ(currentRepeatMode(), 0);
-  const ModeSettings& m = currentModeSettings();
-  EXPECT_EQ(m.facemode, 1.0f);
-  EXPECT_FLOAT_EQ(m.cropratio, 0.8f);
-  EXPECT_FLOAT_EQ(m.cropmin, 0.4f);
-  EXPECT_FLOAT_EQ(m.cropmax, 1.0f);
-  EXPECT_FLOAT_EQ(m.headroom, 0.0f);
-  // Loading writes nothing back.
+  for (const MorphSettings& m : {readMorphSettings(*prefs_), MorphSettings{}}) {
+    EXPECT_FLOAT_EQ(m.keepTime, 0.3f);
+    EXPECT_FLOAT_EQ(m.transTime, 4.0f);
+    EXPECT_EQ(m.screenMode, 0);
+    EXPECT_EQ(m.repeatMode, 0);
+    EXPECT_EQ(m.face.facemode, 1.0f);
+    EXPECT_FLOAT_EQ(m.face.cropratio, 0.8f);
+    EXPECT_FLOAT_EQ(m.face.cropmin, 0.4f);
+    EXPECT_FLOAT_EQ(m.face.cropmax, 1.0f);
+    EXPECT_FLOAT_EQ(m.face.headroom, 0.0f);
+  }
+  // Reading writes nothing back.
   EXPECT_FALSE(prefs_->hasKey(kKeepTimeKey));
   EXPECT_FALSE(prefs_->hasKey(kFaceModeKey));
 }
 
-TEST_F(SettingsTest, StoredTimesAreClampedOnLoad) {
+TEST_F(SettingsTest, StoredTimesAreClampedOnRead) {
   struct Case {
     float stored;
     float keep;   // as keep time
@@ -55,9 +43,9 @@ TEST_F(SettingsTest, StoredTimesAreClampedOnLoad) {
   for (const Case& c : cases) {
     prefs_->setFloat(kKeepTimeKey, c.stored);
     prefs_->setFloat(kTransTimeKey, c.stored);
-    loadSettings();
-    EXPECT_FLOAT_EQ(currentKeepTime(), c.keep) << "stored " << c.stored;
-    EXPECT_FLOAT_EQ(currentTransTime(), c.trans) << "stored " << c.stored;
+    const MorphSettings m = readMorphSettings(*prefs_);
+    EXPECT_FLOAT_EQ(m.keepTime, c.keep) << "stored " << c.stored;
+    EXPECT_FLOAT_EQ(m.transTime, c.trans) << "stored " << c.stored;
   }
 }
 
@@ -79,74 +67,57 @@ TEST_F(SettingsTest, StoredFaceModeConvention) {
   };
   for (const Case& c : cases) {
     prefs_->setInteger(kFaceModeKey, c.stored);
-    loadSettings();
-    const ModeSettings& m = currentModeSettings();
-    EXPECT_EQ(m.facemode, c.facemode) << "stored " << c.stored;
-    EXPECT_FLOAT_EQ(m.cropratio, c.cropratio) << "stored " << c.stored;
-    EXPECT_FLOAT_EQ(m.cropmin, c.cropmin) << "stored " << c.stored;
-    EXPECT_FLOAT_EQ(m.cropmax, 1.0f) << "stored " << c.stored;
-    EXPECT_FLOAT_EQ(m.headroom, c.headroom) << "stored " << c.stored;
-    saveSettings();
-    EXPECT_EQ(prefs_->integerForKey(kFaceModeKey), c.writtenBack) << "stored " << c.stored;
+    const MorphSettings m = readMorphSettings(*prefs_);
+    EXPECT_EQ(m.face.facemode, c.facemode) << "stored " << c.stored;
+    EXPECT_FLOAT_EQ(m.face.cropratio, c.cropratio) << "stored " << c.stored;
+    EXPECT_FLOAT_EQ(m.face.cropmin, c.cropmin) << "stored " << c.stored;
+    EXPECT_FLOAT_EQ(m.face.cropmax, 1.0f) << "stored " << c.stored;
+    EXPECT_FLOAT_EQ(m.face.headroom, c.headroom) << "stored " << c.stored;
+    auto out = Preferences::inMemory();
+    ASSERT_TRUE(writeMorphSettings(m, *out));
+    EXPECT_EQ(out->integerForKey(kFaceModeKey), c.writtenBack) << "stored " << c.stored;
   }
 }
 
-TEST_F(SettingsTest, SetFaceModeStoresTheExchangedValue) {
-  loadSettings();
-  setFaceMode(1);
-  EXPECT_EQ(prefs_->integerForKey(kFaceModeKey), 0);
-  setFaceMode(0);
-  EXPECT_EQ(prefs_->integerForKey(kFaceModeKey), 1);
-  EXPECT_FLOAT_EQ(currentModeSettings().headroom, 0.5f);
-  setFaceMode(5);
-  EXPECT_EQ(currentModeSettings().facemode, 2.0f);
-  EXPECT_FLOAT_EQ(currentModeSettings().cropratio, 20.0f);
-  EXPECT_EQ(prefs_->integerForKey(kFaceModeKey), 2);
+TEST_F(SettingsTest, FaceModesOutsideZeroAndOneAreTheWholePicture) {
+  MorphSettings m;
+  m.setFaceMode(0);
+  EXPECT_FLOAT_EQ(m.face.headroom, 0.5f);
+  EXPECT_EQ(m.faceMode(), 0);
+  for (int mode : {2, 5, -1}) {
+    m.setFaceMode(mode);
+    EXPECT_EQ(m.face.facemode, 2.0f) << mode;
+    EXPECT_FLOAT_EQ(m.face.cropratio, 20.0f) << mode;
+  }
 }
 
-TEST_F(SettingsTest, KeepTimeIsNotClampedUntilTheNextLoad) {
-  loadSettings();
-  setKeepTime(15.0f);
-  EXPECT_FLOAT_EQ(currentKeepTime(), 15.0f);
+TEST_F(SettingsTest, WritingStoresAllFiveKeysAsGiven) {
+  MorphSettings m;
+  m.keepTime = 15.0f;  // stored as given, clamped only when read again
+  m.transTime = 3.0f;
+  m.screenMode = 2;
+  m.repeatMode = 1;
+  m.setFaceMode(0);
+  ASSERT_TRUE(writeMorphSettings(m, *prefs_));
   EXPECT_FLOAT_EQ(prefs_->floatForKey(kKeepTimeKey), 15.0f);
-  loadSettings();
-  EXPECT_FLOAT_EQ(currentKeepTime(), 10.0f);
-}
-
-TEST_F(SettingsTest, EverySetterWritesAllFiveKeys) {
-  loadSettings();
-  setKeepTime(2.0f);
-  setTransTime(3.0f);
-  setScreenMode(2);
-  setFaceMode(0);
-  // Each setter rewrites every key with its current value: clear the store,
-  // toggle the repeat mode, and all five are back.
-  auto fresh = Preferences::inMemory();
-  Preferences::setStandard(fresh);
-  setRepeatMode(1);
-  EXPECT_FLOAT_EQ(fresh->floatForKey(kKeepTimeKey), 2.0f);
-  EXPECT_FLOAT_EQ(fresh->floatForKey(kTransTimeKey), 3.0f);
-  EXPECT_EQ(fresh->integerForKey(kScreenModeKey), 2);
-  EXPECT_EQ(fresh->integerForKey(kRepeatModeKey), 1);
-  EXPECT_EQ(fresh->integerForKey(kFaceModeKey), 1);
+  EXPECT_FLOAT_EQ(prefs_->floatForKey(kTransTimeKey), 3.0f);
+  EXPECT_EQ(prefs_->integerForKey(kScreenModeKey), 2);
+  EXPECT_EQ(prefs_->integerForKey(kRepeatModeKey), 1);
+  EXPECT_EQ(prefs_->integerForKey(kFaceModeKey), 1);
+  EXPECT_FLOAT_EQ(readMorphSettings(*prefs_).keepTime, 10.0f);
 }
 
 TEST_F(SettingsTest, SettingsPersistThroughThePreferencesFile) {
   auto file = paths::documentsDir().parent_path() / "settings-roundtrip.json";
   std::filesystem::remove(file);
-  Preferences::setStandard(Preferences::fromFile(file));
-  loadSettings();
-  setKeepTime(1.5f);
-  setScreenMode(1);
-  setFaceMode(0);
+  MorphSettings m;
+  m.keepTime = 1.5f;
+  m.screenMode = 1;
+  m.repeatMode = 1;
+  m.setFaceMode(0);
+  ASSERT_TRUE(writeMorphSettings(m, *Preferences::fromFile(file)));
 
-  Preferences::setStandard(Preferences::fromFile(file));
-  resetSettingsForTesting();
-  loadSettings();
-  EXPECT_FLOAT_EQ(currentKeepTime(), 1.5f);
-  EXPECT_FLOAT_EQ(currentTransTime(), 4.0f);
-  EXPECT_EQ(currentScreenMode(), 1);
-  EXPECT_EQ(currentModeSettings().facemode, 0.0f);
+  EXPECT_EQ(readMorphSettings(*Preferences::fromFile(file)), m);
   std::filesystem::remove(file);
 }
 

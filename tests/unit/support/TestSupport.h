@@ -7,7 +7,6 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
-#include "platform/Preferences.h"
 #include "settings/Settings.h"
 #include "support/TestPictures.h"
 
@@ -15,11 +14,13 @@ namespace fyrnel::test {
 
 inline std::filesystem::path dataDir() { return FYRNEL_DATA_DIR; }
 
-// A fresh in-memory preferences store and the settings as at first launch.
-inline void freshSettings() {
-  Preferences::setStandard(Preferences::inMemory());
-  resetSettingsForTesting();
-  loadSettings();
+// The settings of a first launch in the face and screen mode (and repeat mode).
+inline MorphSettings settingsIn(int faceMode, int screenMode = 0, int repeatMode = 0) {
+  MorphSettings s;
+  s.setFaceMode(faceMode);
+  s.screenMode = screenMode;
+  s.repeatMode = repeatMode;
+  return s;
 }
 
 // Empties the documents folder of this test program.

@@ -1,0 +1,75 @@
+#pragma once
+// The stored projects of one folder: N.dat (the project record), N.jpg (the
+// cover), N.inf (the summary) and, read only, N.js (the older JSON form),
+// side by side.
+//
+// A store is a small value bound to its folder; it keeps nothing between
+// calls, so any thread may use its own copy. Two writes of the same project
+// must not overlap: the editor writes from the main thread or from its one
+// background save at a time, the command-line tool from its only thread.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Image.h"
+#include "project/FaceProj.h"
+#include "settings/Settings.h"
+
+namespace fyrnel {
+
+class ProjectStore {
+ public:
+  explicit ProjectStore(std::filesystem::path folder);
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // Writes the project under `name`; the cover and the summary (whose length
+  // follows the repeat mode) only when it has faces. Logs "Success" or
+  // "False". False when the record could not be written or the name is not
+  // a single file name.
+  bool save(const FaceProj& project, const std::string& name, const MorphSettings& settings) const;
+  // Saves under a new name (newProjectName); the name, or none when the
+  // record could not be written.
+  std::optional<std::string> add(const FaceProj& project, const MorphSettings& settings) const;
+
+  // N.dat, else the older form N.js, loaded under the settings; none when
+  // neither reads (or the name is not a single file name).
+  std::shared_ptr<FaceProj> load(const std::string& name, const MorphSettings& settings) const;
+  // The older form N.js alone.
+  std::shared_ptr<FaceProj> loadJson(const std::string& name, const MorphSettings& settings) const;
+
+  // Project names, the most recently saved first; projects with only the
+  // older form go last.
+  std::vector<std::string> list() const;
+  bool exists(const std::string& name) const;
+  // Names the local time ("%F_%H_%M_%S"); a name another project already has
+  // gets a "_2", "_3", ... suffix, so a project is never overwritten by a newer one.
+  std::string newProjectName() const;
+
+  // Deletes N.js, N.jpg and N.dat (the summary stays, as it always has).
+  void remove(const std::string& name) const;
+  // Copies N.js, N.jpg and N.dat to the new name; existing files are kept.
+  void duplicate(const std::string& name, const std::string& newname) const;
+
+  // The cover picture, or none; ptm gets the cover file's time of last change
+  // ("%04d_%02d_%02d_%02d_%02d_%02d", local time) or stays empty.
+  Image cover(const std::string& name, std::string& ptm) const;
+  // Display strings "photo" ("1 photo", "N photos") and "duration" from the
+  // summary, or none without one.
+  std::optional<std::map<std::string, std::string>> summary(const std::string& name) const;
+
+  static std::string coverName(const std::string& name) { return name + ".jpg"; }
+  // "%d:%02d" of a length in seconds, rounded to whole seconds.
+  static std::string durationText(float seconds);
+
+ private:
+  std::filesystem::path file(const std::string& name, const char* ext) const;
+
+  std::filesystem::path folder_;
+};
+
+}  // namespace fyrnel
