@@ -11,13 +11,16 @@
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
 #include "face/FaceItem.h"
+#include "export/ExportCommon.h"
 #include "platform/Localize.h"
+#include "platform/StagedFile.h"
 #include "project/FaceProject.h"
 #include "project/ProjectManager.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
 namespace {
+namespace fs = std::filesystem;
 
 const char* kHelp =
     "usage: fyrnel-cli make [options] PHOTO...\n"
@@ -47,6 +50,48 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
     return std::nullopt;
   }
   return static_cast<float>(*v);
+}
+
+// The faces, then the project that uses them, into the documents folder: all
+// of it, or (after a message naming what could not be written where) none.
+int saveAsProject(const std::shared_ptr<FaceProj>& project) {
+  ProjectManager& store = ProjectManager::sharedManager();
+  store.customClass = &FaceProject::itemClass();
+  if (project->muobj && !keepMusicWithProject(*project->muobj)) return kFailure;
+  std::vector<FaceRef> saved;
+  auto undo = [&] {
+    for (const FaceRef& face : saved) face->removeFiles();
+  };
+  for (std::size_t i = 0; i < project->ar.size(); ++i) {
+    const FaceRef& face = project->ar[i];
+    face->issystem = 0;
+    if (!face->saveToFile()) {
+      face->removeFiles();
+      undo();
+      sayError("face " + std::to_string(i + 1) + " could not be written into " + store.fileDir.string() + " (" +
+               (freeBytesAt(store.fileDir) < (std::uint64_t{8} << 20) ? diskFullMessage(store.fileDir, 0)
+                                                                       : std::string("no permission")) +
+               "); the project was not saved");
+      return kFailure;
+    }
+    saved.push_back(face);
+    if (isExportInterrupted()) {
+      undo();
+      sayError("interrupted; nothing was written");
+      return kFailure;
+    }
+  }
+  FaceProject item;
+  item.prj = project;
+  if (!store.saveProject(item)) {
+    undo();
+    sayError("the project could not be saved in " + store.fileDir.string() +
+             (item.saveError().empty() ? std::string() : ": " + item.saveError()) +
+             "; nothing was kept");
+    return kFailure;
+  }
+  say(false, "Saved as project " + item.name());
+  return kOk;
 }
 
 }  // namespace
@@ -94,11 +139,15 @@ int runMake(const std::vector<std::string>& args) {
   if (bad) return kUsage;
 
   startSession({common.verbose, quiet});
+  catchInterrupts();
   std::optional<MusicObj> musicSetting;
   if (int status = music.build(musicSetting); status != kOk) return status;
   request.quiet = quiet;
   request.timings = timings;
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+  std::vector<fs::path> inputs(photos.begin(), photos.end());
+  if (musicSetting && musicSetting->musicurl && musicSetting->musictype == 1) inputs.push_back(*musicSetting->musicurl);
+  if (!checkOutputTargets(request, inputs)) return kFailure;
 
   setFaceMode(modes.faceMode);
   setScreenMode(modes.screenMode);
@@ -121,10 +170,9 @@ int runMake(const std::vector<std::string>& args) {
         progress.finish();
         sayError(photos[i] + ": " + reason + "; skipped");
       } else {
-        Image picked = pickedPhoto(photo);
-        // A face kept with the project goes into the gallery, as in the application.
-        FaceRef face = saveProject ? FaceItem::createFromImage(picked, std::nullopt)
-                                   : FaceItem::prepareFromImage(picked, nullptr);
+        // Faces are stored only together with their project (below), so an
+        // interrupted or failed run leaves no face that no project uses.
+        FaceRef face = FaceItem::prepareFromImage(pickedPhoto(photo), nullptr);
         if (face) {
           project->ar.push_back(face);
         } else {
@@ -132,8 +180,13 @@ int runMake(const std::vector<std::string>& args) {
         }
       }
       progress.update(static_cast<int>(i + 1));
+      if (isExportInterrupted()) break;
     }
     progress.finish();
+  }
+  if (isExportInterrupted()) {
+    sayError("interrupted; nothing was written");
+    return kFailure;
   }
   if (timings) {
     printTiming("detection",
@@ -149,19 +202,7 @@ int runMake(const std::vector<std::string>& args) {
     return kTooFewFaces;
   }
 
-  if (saveProject) {
-    ProjectManager& store = ProjectManager::sharedManager();
-    store.customClass = &FaceProject::itemClass();
-    if (project->muobj && !keepMusicWithProject(*project->muobj)) return kFailure;
-    FaceProject item;
-    item.prj = project;
-    if (store.saveProject(item)) {
-      say(false, "Saved as project " + item.name());
-    } else {
-      sayError("the project could not be saved in " + store.fileDir.string());
-      return kFailure;
-    }
-  }
+  if (saveProject && saveAsProject(project) != kOk) return kFailure;
   request.project = project;
   return renderMovie(request);
 }

@@ -7,6 +7,9 @@
 
 #include "face/PointFile.h"
 #include "face/TimeName.h"
+#include "platform/JsonDepth.h"
+#include "platform/Log.h"
+#include "platform/StagedFile.h"
 #include "platform/Paths.h"
 #include "settings/Settings.h"
 
@@ -69,9 +72,29 @@ fs::path FaceItem::facePath(int kind) {
 fs::path FaceItem::fallbackPath() { return paths::resourceDir() / "newui.bundle"; }
 
 bool FaceItem::saveToFile() {
-  std::string timeName = makeTimeName();
-  if (!gurl) gurl = timeName;
+  if (!gurl) {
+    // The name is claimed by creating its picture file exclusively, so that
+    // two processes saving faces in the same second never share one.
+    const fs::path dir = docDir();
+    for (int attempt = 0; attempt < 1000 && !gurl; ++attempt) {
+      std::string name = makeTimeName();
+      std::string error;
+      Claim claim = claimName(dir / (name + ".jpg"), error);
+      if (claim == Claim::Failed) {
+        logLine("face not saved: %s", error.c_str());
+        return false;
+      }
+      if (claim == Claim::Taken) gurl = name;
+    }
+    if (!gurl) return false;
+  }
   return writeFiles();
+}
+
+void FaceItem::removeFiles() const {
+  if (!gurl || !paths::isSingleComponent(*gurl)) return;
+  std::error_code ec;
+  for (const char* suffix : {".pt", "_thumb.jpg", ".jpg"}) fs::remove(docDir() / (*gurl + suffix), ec);
 }
 
 bool FaceItem::saveToFile2(const std::string& name) {
@@ -83,7 +106,6 @@ bool FaceItem::writeFiles() {
   if (!gurl || !paths::isSingleComponent(*gurl)) return false;
   const fs::path dir = docDir();
   const std::string& name = *gurl;
-  bool wroteAny = false;
 
   // The point file goes last: a face whose point file is there has its
   // picture too, even when the process dies half-way through.
@@ -100,15 +122,15 @@ bool FaceItem::writeFiles() {
     Image square = cropImage.cropped(cv::Rect((w - s) / 2, (h - s) / 2, s, s));
     Image thumb = square.limitSize(200);
     Bytes jpg = thumb.jpegData(0.7);
-    if (!jpg.empty()) wroteAny |= writeFileAtomic(dir / (name + "_thumb.jpg"), jpg);
+    if (jpg.empty() || !writeFileAtomic(dir / (name + "_thumb.jpg"), jpg)) return false;
   }
 
   float defaultRatio = currentModeSettings().cropratio;
   float relative = defaultRatio != 0.0f ? cropratio / defaultRatio : NAN;
-  wroteAny |= writePointFile(dir / (name + ".pt"), orgpos, relative);
+  if (!writePointFile(dir / (name + ".pt"), orgpos, relative)) return false;
 
   SaveURL();
-  return wroteAny;
+  return true;
 }
 
 void FaceItem::SaveURL() {
@@ -116,7 +138,7 @@ void FaceItem::SaveURL() {
   const fs::path file = docDir() / kListJsonName;
   nlohmann::ordered_json list = nlohmann::ordered_json::object();
   if (auto bytes = readWholeFile(file, 64u << 20)) {
-    auto parsed = nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    auto parsed = parseJsonBounded<nlohmann::ordered_json>(*bytes);
     if (!parsed.is_discarded() && parsed.is_object()) list = std::move(parsed);
   }
   list[*aurl] = *gurl;

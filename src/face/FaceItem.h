@@ -53,9 +53,13 @@ class FaceItem : public Archivable {
   static std::vector<cv::Point2d> pointsArray(const float* x, const float* y, int num);
 
   // Writes the point file, the source picture (once) and the thumbnail into
-  // the documents folder, making a time name if the face has none. Returns
-  // false when nothing could be written (for example an unusable name).
+  // the documents folder, making a time name if the face has none (claimed
+  // exclusively, so another process never gets the same one). Returns false
+  // when any of them could not be written (for example a full disk or an
+  // unusable name).
   bool saveToFile();
+  // Deletes the files saveToFile wrote for this face.
+  void removeFiles() const;
   // The same under the given name (a single file name; others are refused).
   bool saveToFile2(const std::string& name);
   // Records aurl -> gurl in "list.json".

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonDepth.h"
 #include "platform/JsonNumbers.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -17,7 +18,7 @@ std::vector<FaceRef> loadSampleFaces(std::optional<std::string>* musicPath, doub
     logLine("no sample set: %s cannot be read", file.c_str());
     return {};
   }
-  auto set = nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  auto set = parseJsonBounded<nlohmann::ordered_json>(*bytes);
   if (set.is_discarded() || !set.is_object()) {
     logLine("no sample set: default.json is not a JSON object");
     return {};

@@ -18,7 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view text);
 
-// Reads a whole file; none if it cannot be read or is larger than maxBytes.
+// Reads a whole regular file without ever blocking on a FIFO or device;
+// none if it cannot be read or is larger than maxBytes (RegularFile.h says why).
 std::optional<Bytes> readWholeFile(const std::filesystem::path& path,
                                    std::size_t maxBytes = std::size_t{1} << 30);
 

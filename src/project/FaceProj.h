@@ -1,6 +1,7 @@
 #pragma once
 // The project record: the ordered faces, the music setting, and the screen
 // mode and face mode the project was made in.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +13,11 @@
 
 namespace fyrnel {
 
+// A project loads at most this many faces (far more than a morph is made
+// of); the entries after them are left out, so a damaged or hand-made record
+// cannot take the memory of tens of thousands of faces.
+inline constexpr std::size_t kMaxProjectFaces = 1000;
+
 class FaceProj : public Archivable {
  public:
   std::int32_t screenmode = 0;
@@ -22,6 +28,7 @@ class FaceProj : public Archivable {
   // Keys "photo", "music" (absent without music), "screenmode", "facemode".
   std::string archiveClassName() const override { return "FaceProj"; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
+  // At most kMaxProjectFaces faces; repeated entries share their pictures.
   static std::shared_ptr<FaceProj> initWithCoder(const KeyedUnarchiver& coder);
 
   // Seconds: every face's keep and transform time, except that the last face

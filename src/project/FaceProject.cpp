@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/Localize.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StagedFile.h"
 #include "project/InfoObj.h"
 
 namespace fyrnel {
@@ -50,24 +53,58 @@ bool FaceProject::saveItem(const std::string& name, const fs::path& folder) {
   }
   std::shared_ptr<FaceProj> project = prj ? prj : currentProject();
   if (!project) return false;
-  bool ok = KeyedArchiver::archiveToFile(*project, fileOf(folder, name, "dat"));
-  logLine("%s", ok ? "Success" : "False");
+  // Every part is written beside its place first and the parts are renamed
+  // into place only when all of them were written: a full disk leaves the
+  // previous project as it was, never a record without its cover or summary.
+  struct Part {
+    const char* ext;
+    std::string bytes;
+  };
+  std::vector<Part> parts;
+  parts.push_back({"dat", KeyedArchiver::archivedText(*project)});
   if (!project->ar.empty()) {
-    Image cover = project->thumbjpg();
-    if (cover) {
+    if (Image cover = project->thumbjpg()) {
       Bytes jpg = cover.jpegData(0.8);
-      if (jpg.empty() || !writeFileAtomic(fileOf(folder, name, "jpg"), jpg)) {
-        logLine("project cover %s not written", fileOf(folder, name, "jpg").c_str());
+      if (jpg.empty()) {
+        logLine("project cover of %s cannot be made", name.c_str());
+        logLine("False");
+        lastSaveError_ = "the cover picture of " + name + " cannot be made";
+        return false;
       }
+      parts.push_back({"jpg", std::string(jpg.begin(), jpg.end())});
     }
     InfoObj info;
     info.np = static_cast<std::int32_t>(project->ar.size());
     info.fd = project->totalLen();
-    if (!KeyedArchiver::archiveToFile(info, fileOf(folder, name, "inf"))) {
-      logLine("project summary %s not written", fileOf(folder, name, "inf").c_str());
+    parts.push_back({"inf", KeyedArchiver::archivedText(info)});
+  }
+  std::vector<StagedFile> staged;
+  for (const Part& part : parts) {
+    std::string error;
+    auto file = StagedFile::create(fileOf(folder, name, part.ext), error);
+    if (!file || !file->write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(part.bytes.data()),
+                                                            part.bytes.size()),
+                              error) ||
+        !file->finish(error)) {
+      logLine("project %s not saved: %s", name.c_str(), error.c_str());
+      logLine("False");
+      lastSaveError_ = error;
+      return false;
+    }
+    staged.push_back(std::move(*file));
+  }
+  for (StagedFile& file : staged) {
+    std::string error;
+    if (!file.commit(error)) {
+      logLine("project %s not saved: %s", name.c_str(), error.c_str());
+      logLine("False");
+      lastSaveError_ = error;
+      return false;
     }
   }
-  return ok;
+  lastSaveError_.clear();
+  logLine("Success");
+  return true;
 }
 
 void FaceProject::loadItem(const std::string& name, const fs::path& folder) {

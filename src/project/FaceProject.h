@@ -16,8 +16,11 @@ class FaceProject : public ProjectItem {
   void setName(const std::string& name) override { projectName = name; }
 
   // Writes the project being edited (prj, else the current project); the
-  // cover and summary only when it has faces. Logs "Success" or "False".
+  // cover and summary only when it has faces. All parts or none: on failure
+  // the files already there are unchanged and saveError() says what could
+  // not be written where. Logs "Success" or "False".
   bool saveItem(const std::string& name, const std::filesystem::path& folder) override;
+  const std::string& saveError() const { return lastSaveError_; }
   // N.dat, else the JSON form N.js; prj stays none when neither reads.
   void loadItem(const std::string& name, const std::filesystem::path& folder) override;
   static std::shared_ptr<FaceProj> loadItem2(const std::string& name, const std::filesystem::path& folder);
@@ -34,6 +37,9 @@ class FaceProject : public ProjectItem {
 
   // "%d:%02d" of a length in seconds, rounded to whole seconds.
   static std::string durationText(float seconds);
+
+ private:
+  std::string lastSaveError_;
 };
 
 }  // namespace fyrnel

@@ -7,6 +7,7 @@
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StagedFile.h"
 #include "project/FaceProject.h"
 
 namespace fyrnel {
@@ -48,15 +49,36 @@ std::string ProjectManager::newProjectName() const {
 }
 
 bool ProjectManager::addProject(ProjectItem& item) {
-  std::string name = newProjectName();
-  item.setName(name);
-  return item.saveItem(name, fileDir);
+  // The name is claimed by creating its record file exclusively: two
+  // processes saving in the same second never write into one project.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name = newProjectName();
+    std::string error;
+    const fs::path record = fileDir / (name + "." + itemClass().fileExt());
+    Claim claim = claimName(record, error);
+    if (claim == Claim::Failed) {
+      logLine("project not saved: %s", error.c_str());
+      return false;
+    }
+    if (claim == Claim::Exists) continue;
+    item.setName(name);
+    if (item.saveItem(name, fileDir)) return true;
+    std::error_code ec;
+    fs::remove(record, ec);
+    item.setName("");
+    return false;
+  }
+  return false;
 }
 
 std::vector<std::string> ProjectManager::listProject() const {
   std::vector<std::string> entries;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(fileDir, ec)) entries.push_back(e.path().filename().string());
+  // Only regular files: a folder or FIFO named "x.dat" is not a project.
+  for (const auto& e : fs::directory_iterator(fileDir, ec)) {
+    std::error_code kind;
+    if (e.is_regular_file(kind)) entries.push_back(e.path().filename().string());
+  }
   std::sort(entries.begin(), entries.end(), std::greater<>());
 
   const std::string ext = itemClass().fileExt();
