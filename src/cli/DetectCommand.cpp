@@ -94,7 +94,7 @@ int runDetect(const std::vector<std::string>& args) {
   bool failed = false;
   for (std::size_t n = 0; n < photos.size(); ++n) {
     const std::string& path = photos[n];
-    nlohmann::ordered_json entry = {{"photo", path}, {"faces", 0}, {"points", nullptr}, {"error", nullptr}};
+    nlohmann::ordered_json entry = {{"photo", path}, {"faces", 0}, {"points", nullptr}};
     std::string reason;
     Image photo = readPhoto(path, reason);
     if (!photo) {
@@ -114,9 +114,9 @@ int runDetect(const std::vector<std::string>& args) {
           sayError(drawPath(*draw, n).string() + ": cannot be written");
           failed = true;
         }
-      } else {
-        entry["error"] = faces == 0 ? "no face was found"
-                                    : "a face was found but its landmarks could not be placed";
+      } else if (faces > 0) {
+        // Found but not marked: the points are missing for a reason, not for want of a face.
+        entry["error"] = "a face was found but its landmarks could not be placed";
       }
     }
     if (!json) {
@@ -129,7 +129,7 @@ int runDetect(const std::vector<std::string>& args) {
           std::printf("  %3d %9.2f %9.2f\n", idx[k], entry["points"][k][0].get<double>(),
                       entry["points"][k][1].get<double>());
         }
-      } else if (entry["error"].is_string() && entry["faces"].get<int>() > 0) {
+      } else if (entry.contains("error") && entry["faces"].get<int>() > 0) {
         std::printf(" (%s)\n", entry["error"].get<std::string>().c_str());
       } else {
         std::printf("\n");

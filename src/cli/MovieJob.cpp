@@ -73,10 +73,15 @@ std::uint64_t fileSize(const fs::path& file) {
   return ec ? 0 : size;
 }
 
+// The same file (one inode, through any name or link), or one name for a file
+// that does not exist yet.
 bool sameFile(const fs::path& a, const fs::path& b) {
   struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  std::error_code ea, eb;
+  return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb) && !ea && !eb;
 }
 
 std::string lowerExtension(const fs::path& p) {
@@ -128,16 +133,6 @@ bool checkOutputPath(const fs::path& path) {
 }
 
 bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
-  const std::string ext = lowerExtension(request.output);
-  if (!ext.empty() && ext != ".mp4" && ext != ".m4v") {
-    sayError(request.output.string() + ": fyrnel-cli writes MP4 movies only (H.264 with AAC); give a name "
-             "ending in .mp4, not " + request.output.extension().string());
-    return false;
-  }
-  if (request.gif && sameFile(*request.gif, request.output)) {
-    sayError(request.output.string() + ": the movie and the GIF cannot be the same file");
-    return false;
-  }
   for (const fs::path& input : inputs) {
     for (const fs::path* out : {&request.output, request.gif ? &*request.gif : nullptr}) {
       if (out && sameFile(*out, input)) {
@@ -145,6 +140,16 @@ bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>
         return false;
       }
     }
+  }
+  if (request.gif && sameFile(*request.gif, request.output)) {
+    sayError(request.output.string() + ": the movie and the GIF cannot be the same file");
+    return false;
+  }
+  const std::string ext = lowerExtension(request.output);
+  if (!ext.empty() && ext != ".mp4" && ext != ".m4v") {
+    sayError(request.output.string() + ": fyrnel-cli writes MP4 movies only (H.264 with AAC); give a name "
+             "ending in .mp4, not " + request.output.extension().string());
+    return false;
   }
   return true;
 }

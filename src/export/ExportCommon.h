@@ -1,6 +1,7 @@
 #pragma once
 // What the exports share: the progress callback and its states, the
 // process-wide interruption flag and the cancellation error.
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -22,6 +23,8 @@ using ExportCallback =
 // their next progress tick and new ones fail at once.
 void setExportInterrupted(bool interrupted);
 bool isExportInterrupted();
+// The flag itself, for work that polls it (the GIF tool's runs stop when it is set).
+const std::atomic<bool>* exportInterruptedFlag();
 
 // Domain "com.user.cancel", code -1000.
 media::MediaError exportCancelError();

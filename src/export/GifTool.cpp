@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/CommandLine.h"
+#include "export/ExportCommon.h"
 #include "platform/ChildProcess.h"
 #include "platform/Log.h"
 
@@ -69,7 +70,9 @@ int runToolLine(const std::string& commandLine, std::string* why) {
   argv.push_back(toolProgram());  // the first word stands for the tool
   for (int i = 1; i < argc; ++i) argv.emplace_back(table[i]);
 
-  ProcessResult r = runProcess(argv);
+  ProcessOptions options;
+  options.cancel = exportInterruptedFlag();  // an interrupted export stops the tool too
+  ProcessResult r = runProcess(argv, options);
   if (!r.started) {
     logLine("GIF tool could not be run: %s", r.output.c_str());
     if (why) *why = toolProgram() + " cannot be run (is ffmpeg installed?)";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -9,8 +10,8 @@
 #include "face/TimeName.h"
 #include "platform/JsonDepth.h"
 #include "platform/Log.h"
-#include "platform/StagedFile.h"
 #include "platform/Paths.h"
+#include "platform/StagedFile.h"
 #include "settings/Settings.h"
 
 namespace fyrnel {
@@ -73,13 +74,26 @@ fs::path FaceItem::fallbackPath() { return paths::resourceDir() / "newui.bundle"
 
 bool FaceItem::saveToFile() {
   if (!gurl) {
-    // The name is claimed by creating its picture file exclusively, so that
-    // two processes saving faces in the same second never share one.
+    // The name is taken by linking the finished picture to it (link() fails
+    // when the name exists), so two processes saving faces in the same second
+    // never share one, and a name in the folder always has its whole picture.
     const fs::path dir = docDir();
+    const bool withPicture = b == 0 && orgImage;
+    std::string error;
+    std::optional<StagedFile> picture;
+    if (withPicture) {
+      Bytes jpg = orgImage.jpegData(0.85);
+      if (jpg.empty()) return false;
+      picture = StagedFile::create(dir / "face.jpg", error);
+      if (!picture || !picture->write(jpg, error) || !picture->finish(error)) {
+        logLine("face not saved: %s", error.c_str());
+        return false;
+      }
+    }
     for (int attempt = 0; attempt < 1000 && !gurl; ++attempt) {
       std::string name = makeTimeName();
-      std::string error;
-      Claim claim = claimName(dir / (name + ".jpg"), error);
+      const fs::path file = dir / (name + ".jpg");
+      Claim claim = picture ? picture->commitNew(file, error) : claimName(file, error);
       if (claim == Claim::Failed) {
         logLine("face not saved: %s", error.c_str());
         return false;
@@ -87,6 +101,7 @@ bool FaceItem::saveToFile() {
       if (claim == Claim::Taken) gurl = name;
     }
     if (!gurl) return false;
+    if (withPicture) b = 1;
   }
   return writeFiles();
 }

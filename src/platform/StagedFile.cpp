@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +23,8 @@ fs::path folderOf(const fs::path& file) {
 
 std::string megabytes(std::uint64_t bytes) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.0f MB", std::ceil(static_cast<double>(bytes) / 1e6));
+  const double mb = static_cast<double>(bytes) / 1e6;
+  std::snprintf(buf, sizeof buf, mb < 10 ? "%.1f MB" : "%.0f MB", mb);
   return buf;
 }
 

@@ -49,24 +49,29 @@ std::string ProjectManager::newProjectName() const {
 }
 
 bool ProjectManager::addProject(ProjectItem& item) {
-  // The name is claimed by creating its record file exclusively: two
-  // processes saving in the same second never write into one project.
+  // A name is claimed by creating a hidden claim file for it exclusively and
+  // then finding the name still free: two processes saving in the same second
+  // never write into one project, and no half-made record is ever listed.
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string name = newProjectName();
     std::string error;
-    const fs::path record = fileDir / (name + "." + itemClass().fileExt());
-    Claim claim = claimName(record, error);
+    const fs::path claimFile = fileDir / ("." + name + "." + itemClass().fileExt() + ".claim");
+    Claim claim = claimName(claimFile, error);
     if (claim == Claim::Failed) {
       logLine("project not saved: %s", error.c_str());
       return false;
     }
     if (claim == Claim::Exists) continue;
-    item.setName(name);
-    if (item.saveItem(name, fileDir)) return true;
     std::error_code ec;
-    fs::remove(record, ec);
-    item.setName("");
-    return false;
+    if (projectExists(name)) {  // saved by another process since the name was chosen
+      fs::remove(claimFile, ec);
+      continue;
+    }
+    item.setName(name);
+    const bool saved = item.saveItem(name, fileDir);
+    if (!saved) item.setName("");
+    fs::remove(claimFile, ec);
+    return saved;
   }
   return false;
 }

@@ -250,7 +250,9 @@ TEST_F(BadInputTest, FifosOutputsOnInputsAndForeignContainersAreRefusedByName) {
     CliRun r = run(c.args);
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_TRUE(r.says(c.message)) << c.message << "\n" << r.output;
-    if (!c.absent.empty()) EXPECT_FALSE(fs::exists(c.absent));
+    if (!c.absent.empty()) {
+      EXPECT_FALSE(fs::exists(c.absent));
+    }
     EXPECT_EQ(readWholeFile(a), photoA);
     EXPECT_EQ(readWholeFile(b), photoB);
   }
@@ -512,12 +514,12 @@ TEST_F(BadProjectTest, MusicOutsideTheLibraryOrNotAudioIsLeftOut) {
 TEST_F(BadProjectTest, RandomBytesAsMusicOnTheCommandLine) {
   const fs::path noise = box_->in() / "noise.mp3";
   test::writeBytes(noise, test::randomBytes(96 * 1024, 12));
-  CliRun r = run({"make", "--quiet", "--music", noise.string(), "-o", (box_->out() / "noise.mp4").string(),
+  CliRun r = run({"make", "--quiet", "--music", noise.string(), "-o", (box_->out() / "random-music.mp4").string(),
                   (test::dataDir() / "faces/london/001_03.jpg").string(),
                   (test::dataDir() / "faces/london/002_03.jpg").string()});
   EXPECT_EQ(r.status, 3) << r.output;
   EXPECT_TRUE(r.says(noise.string() + ": cannot be played (not audio, damaged, or without sound)")) << r.output;
-  EXPECT_FALSE(fs::exists(box_->out() / "noise.mp4"));
+  EXPECT_FALSE(fs::exists(box_->out() / "random-music.mp4"));
 }
 
 // The core on its own: the batch import of 68-point transfer files takes

@@ -236,7 +236,7 @@ TEST(JsonDepthTest, DeepNestingIsDamageNotACrash) {
       {"one deeper", nested(kMaxJsonDepth + 1), false},
       {"arrays", std::string(65, '[') + std::string(65, ']'), false},
       {"brackets in strings", "{\"k\":\"" + std::string(500, '[') + "\"}", true},
-      {"escaped quote in a string", "{\"k\":\"\\\"[[[[\"," + nested(3) + ":1}", true},
+      {"escaped quote in a string", "{\"k\":\"\\\"[[[[\",\"n\":" + nested(3) + "}", true},
       {"siblings are not depth", "[" + [] {
          std::string s;
          for (int i = 0; i < 1000; ++i) s += (i ? ",[1]" : "[1]");
