@@ -23,7 +23,7 @@ constexpr Pair kPairs[] = {{0, 66},  {1, 67},  {18, 36}, {22, 39}, {23, 42},  {2
 
 TEST(DetectionQuality, LondonPortraitsAreFoundWithAccurateLandmarks) {
   auto photos = londonPhotos();
-  if (photos.empty()) GTEST_SKIP() << "no London photos in " << londonDir();
+  ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
   ASSERT_GE(photos.size(), 20u);
 
   double sum = 0;
@@ -72,7 +72,7 @@ TEST(DetectionQuality, CasualPhotosAreFound) {
   // Webcam pictures and a selfie: smaller faces, busy backgrounds.
   const char* names[] = {"lisa1.jpg", "lisa2.jpg", "lisa4.jpg", "30cm.jpg"};
   fs::path dir = dataDir() / "faces" / "wild";
-  if (!fs::exists(dir)) GTEST_SKIP() << "no photos in " << dir;
+  ASSERT_TRUE(fs::exists(dir)) << "the test photographs are missing from " << dir;
   for (const char* name : names) {
     SCOPED_TRACE(name);
     Image picture = Image::fromFile(dir / name);
@@ -93,7 +93,7 @@ TEST(DetectionQuality, PhotosWithoutFacesYieldNone) {
   for (const auto& e : std::filesystem::directory_iterator(dataDir() / "nofaces", ec)) {
     if (e.path().extension() == ".jpg") photos.push_back(e.path());
   }
-  if (photos.empty()) GTEST_SKIP() << "no photos in " << dataDir() / "nofaces";
+  ASSERT_FALSE(photos.empty()) << "the pictures without faces are missing from " << dataDir() / "nofaces";
   for (const auto& photo : photos) {
     SCOPED_TRACE(photo.filename().string());
     Image picture = Image::fromFile(photo);

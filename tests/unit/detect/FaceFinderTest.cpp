@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <opencv2/objdetect.hpp>
 
+#include <algorithm>
+#include <vector>
+
 #include "detect/DetectFixtures.h"
 #include "support/TestSupport.h"
 #include "detect/FaceFinder.h"
@@ -46,7 +49,7 @@ class FaceFinderPictures : public ::testing::Test {
  protected:
   void SetUp() override {
     auto photos = londonPhotos();
-    if (photos.empty()) GTEST_SKIP() << "no London photos";
+    ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
     face_ = faceCrop(photos.front());
     ASSERT_FALSE(face_.empty());
   }
@@ -68,9 +71,14 @@ TEST_F(FaceFinderPictures, CutsTheEnlargedBoxOfTheLargestFace) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_TRUE(log.contains("2 face detected"));
 
-  const cv::Rect& big = boxes[static_cast<std::size_t>(selectLargestFace(boxes))];
-  EXPECT_GT(big.x, 450);  // the larger face is the one on the right
-  cv::Rect expected = enlargeFaceBox(big, 900, 600) & cv::Rect(0, 0, 900, 600);
+  // The cascade's boxes for this canvas (OpenCV 4.6), left to right: the
+  // larger face is the one on the right.
+  std::sort(boxes.begin(), boxes.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
+  ASSERT_EQ(boxes, (std::vector<cv::Rect>{cv::Rect(46, 184, 189, 189), cv::Rect(485, 133, 293, 293)}));
+  // Its box widened by a quarter of its width on either side, raised by an
+  // eighth of its height and lengthened by five eighths, cut at 900 x 600:
+  // 485 - 73, 133 - 36, 293 + 146, 293 + 183 (all inside the picture).
+  const cv::Rect expected(412, 97, 439, 476);
   EXPECT_EQ(ox, expected.x);
   EXPECT_EQ(oy, expected.y);
   ASSERT_EQ(region.width(), expected.width);

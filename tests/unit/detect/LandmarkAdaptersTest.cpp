@@ -99,7 +99,7 @@ class LandmarkDetection : public ::testing::Test {
  protected:
   void SetUp() override {
     auto photos = londonPhotos();
-    if (photos.empty()) GTEST_SKIP() << "no London photos";
+    ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
     int ox = 0, oy = 0, faces = 0;
     region_ = findFaceRegion(Image::fromFile(photos.front()), faceCascade(), &ox, &oy, &faces);
     ASSERT_TRUE(region_);
