@@ -114,6 +114,9 @@ int runDetect(const std::vector<std::string>& args) {
           sayError(drawPath(*draw, n).string() + ": cannot be written");
           failed = true;
         }
+      } else if (faces > 0) {
+        // Found but not marked: the points are missing for a reason, not for want of a face.
+        entry["error"] = "a face was found but its landmarks could not be placed";
       }
     }
     if (!json) {
@@ -126,6 +129,8 @@ int runDetect(const std::vector<std::string>& args) {
           std::printf("  %3d %9.2f %9.2f\n", idx[k], entry["points"][k][0].get<double>(),
                       entry["points"][k][1].get<double>());
         }
+      } else if (entry.contains("error") && entry["faces"].get<int>() > 0) {
+        std::printf(" (%s)\n", entry["error"].get<std::string>().c_str());
       } else {
         std::printf("\n");
       }

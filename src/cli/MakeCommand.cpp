@@ -14,14 +14,17 @@
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
 #include "face/FaceItem.h"
+#include "export/ExportCommon.h"
 #include "platform/ImageCache.h"
 #include "platform/Localize.h"
 #include "platform/Paths.h"
+#include "platform/StagedFile.h"
 #include "project/ProjectStore.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
 namespace {
+namespace fs = std::filesystem;
 
 // The run's own folder inside the temporary folder (no other run shares it),
 // removed with everything in it when the run ends. Empty when it cannot be made.
@@ -89,6 +92,47 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
   return static_cast<float>(*v);
 }
 
+// The faces, then the project that uses them, into the documents folder: all
+// of it, or (after a message naming what could not be written where) none.
+int saveAsProject(const std::shared_ptr<FaceProj>& project, const MorphSettings& settings) {
+  const ProjectStore store(paths::documentsDir());
+  if (project->muobj && !keepMusicWithProject(*project->muobj)) return kFailure;
+  std::vector<FaceRef> saved;
+  auto undo = [&] {
+    for (const FaceRef& face : saved) face->removeFiles();
+  };
+  for (std::size_t i = 0; i < project->ar.size(); ++i) {
+    const FaceRef& face = project->ar[i];
+    face->issystem = 0;
+    if (!face->saveToFile(settings.face)) {
+      face->removeFiles();
+      undo();
+      sayError("face " + std::to_string(i + 1) + " could not be written into " + store.folder().string() + " (" +
+               (freeBytesAt(store.folder()) < (std::uint64_t{8} << 20) ? diskFullMessage(store.folder(), 0)
+                                                                       : std::string("no permission")) +
+               "); the project was not saved");
+      return kFailure;
+    }
+    saved.push_back(face);
+    if (isExportInterrupted()) {
+      undo();
+      sayError("interrupted; nothing was written");
+      return kFailure;
+    }
+  }
+  std::string error;
+  auto name = store.add(*project, settings, &error);
+  if (!name) {
+    undo();
+    sayError("the project could not be saved in " + store.folder().string() +
+             (error.empty() ? std::string() : ": " + error) + "; nothing was kept");
+    return kFailure;
+  }
+  say(false, "Saved as project " + *name);
+  return kOk;
+}
+
+
 }  // namespace
 
 int runMake(const std::vector<std::string>& args) {
@@ -134,11 +178,15 @@ int runMake(const std::vector<std::string>& args) {
   if (bad) return kUsage;
 
   MorphSettings settings = startSession({common.verbose, quiet});
+  catchInterrupts();
   std::optional<MusicObj> musicSetting;
   if (int status = music.build(musicSetting); status != kOk) return status;
   request.quiet = quiet;
   request.timings = timings;
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+  std::vector<fs::path> inputs(photos.begin(), photos.end());
+  if (musicSetting && musicSetting->musicurl && musicSetting->musictype == 1) inputs.push_back(*musicSetting->musicurl);
+  if (!checkOutputTargets(request, inputs)) return kFailure;
 
   settings.setFaceMode(modes.faceMode);
   settings.screenMode = modes.screenMode;
@@ -163,10 +211,9 @@ int runMake(const std::vector<std::string>& args) {
         progress.finish();
         sayError(photos[i] + ": " + reason + "; skipped");
       } else {
-        Image picked = pickedPhoto(photo);
-        // A face kept with the project goes into the gallery, as in the application.
-        FaceRef face = saveProject ? FaceItem::createFromImage(picked, std::nullopt, settings)
-                                   : FaceItem::prepareFromImage(picked, nullptr, settings);
+        // Faces are stored only together with their project (below), so an
+        // interrupted or failed run leaves no face that no project uses.
+        FaceRef face = FaceItem::prepareFromImage(pickedPhoto(photo), nullptr, settings);
         if (face) {
           keepPicturesInFiles(*face, runFolder.dir(), i);
           project->ar.push_back(face);
@@ -175,8 +222,13 @@ int runMake(const std::vector<std::string>& args) {
         }
       }
       progress.update(static_cast<int>(i + 1));
+      if (isExportInterrupted()) break;
     }
     progress.finish();
+  }
+  if (isExportInterrupted()) {
+    sayError("interrupted; nothing was written");
+    return kFailure;
   }
   if (timings) {
     printTiming("detection",
@@ -192,16 +244,7 @@ int runMake(const std::vector<std::string>& args) {
     return kTooFewFaces;
   }
 
-  if (saveProject) {
-    const ProjectStore store(paths::documentsDir());
-    if (project->muobj && !keepMusicWithProject(*project->muobj)) return kFailure;
-    if (auto name = store.add(*project, settings)) {
-      say(false, "Saved as project " + *name);
-    } else {
-      sayError("the project could not be saved in " + store.folder().string());
-      return kFailure;
-    }
-  }
+  if (saveProject && saveAsProject(project, settings) != kOk) return kFailure;
   request.project = project;
   request.settings = settings;
   return renderMovie(request);

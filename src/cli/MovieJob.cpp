@@ -1,9 +1,12 @@
 #include "cli/MovieJob.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "cli/CliSession.h"
@@ -15,6 +18,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
+#include "platform/StagedFile.h"
 #include "render/GLtoMovie.h"
 #include "render/Vel2GLView.h"
 #include "settings/Settings.h"
@@ -51,8 +55,45 @@ class NullUi : public ExportUi {
   void openSettings() override {}
 };
 
-// Copies a finished file next to its destination and renames it into place.
-bool deliver(const fs::path& from, const fs::path& to) { return copyFileAtomic(from, to); }
+// A finished file copied beside its destination, ready to be put in place.
+std::optional<StagedFile> stage(const fs::path& from, const fs::path& to, std::string& error) {
+  auto staged = StagedFile::create(to, error);
+  if (!staged) return std::nullopt;
+  if (!staged->copyFrom(from, error) || !staged->finish(error)) return std::nullopt;
+  return staged;
+}
+
+// The render's failure in words: a full disk names the folder and what the
+// job needs there.
+std::string failureText(const std::string& error, const fs::path& folder, std::uint64_t needed) {
+  if (error.find("No space left") != std::string::npos || error.find("quota exceeded") != std::string::npos) {
+    return "the temporary folder " + diskFullMessage(folder, needed);
+  }
+  return error;
+}
+
+std::uint64_t fileSize(const fs::path& file) {
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  return ec ? 0 : size;
+}
+
+// The same file (one inode, through any name or link), or one name for a file
+// that does not exist yet.
+bool sameFile(const fs::path& a, const fs::path& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  std::error_code ea, eb;
+  return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb) && !ea && !eb;
+}
+
+std::string lowerExtension(const fs::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
 
 }  // namespace
 
@@ -96,17 +137,51 @@ bool checkOutputPath(const fs::path& path) {
   return true;
 }
 
-int renderMovie(const MovieRequest& request) {
+bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
+  for (const fs::path& input : inputs) {
+    for (const fs::path* out : {&request.output, request.gif ? &*request.gif : nullptr}) {
+      if (out && sameFile(*out, input)) {
+        sayError(out->string() + ": is one of the inputs (" + input.string() + "); choose another output name");
+        return false;
+      }
+    }
+  }
+  if (request.gif && sameFile(*request.gif, request.output)) {
+    sayError(request.output.string() + ": the movie and the GIF cannot be the same file");
+    return false;
+  }
+  const std::string ext = lowerExtension(request.output);
+  if (!ext.empty() && ext != ".mp4" && ext != ".m4v") {
+    sayError(request.output.string() + ": fyrnel-cli writes MP4 movies only (H.264 with AAC); give a name "
+             "ending in .mp4, not " + request.output.extension().string());
+    return false;
+  }
+  return true;
+}
+
+void catchInterrupts() {
+  setExportInterrupted(false);
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGTERM, onInterrupt);
-  setExportInterrupted(false);
+  std::signal(SIGHUP, onInterrupt);
+}
+
+int renderMovie(const MovieRequest& request) {
   const fs::path work = paths::tempDir();
   const fs::path silent = work / "video.mp4";
 
   auto faces = std::make_shared<FaceList>(request.project->ar);
   Vel2GLView player(ViewFrame{0, 0, 16, 16}, request.settings);  // started by its constructor
   const float duration = player.playInit(faces);
+  if (!std::isfinite(duration) || duration <= 0.0f) {
+    sayError("the movie has no length: the faces' keep and morph times are zero or not numbers");
+    return kFailure;
+  }
   const int frames = static_cast<int>(duration * 30.0f + 0.5f);
+  // A rough size of the silent movie, for messages about a full disk.
+  const std::uint64_t movieGuess = static_cast<std::uint64_t>(frames) *
+                                   static_cast<std::uint64_t>(player.getoutwidth()) *
+                                   static_cast<std::uint64_t>(player.getoutheight()) / 10;
 
   // 1. The morph into the silent movie.
   auto stageStart = std::chrono::steady_clock::now();
@@ -132,7 +207,7 @@ int renderMovie(const MovieRequest& request) {
     return kFailure;
   }
   if (!rendered.ok) {
-    sayError("rendering failed: " + rendered.error);
+    sayError("rendering failed: " + failureText(rendered.error, work, movieGuess));
     return kFailure;
   }
 
@@ -174,33 +249,64 @@ int renderMovie(const MovieRequest& request) {
     fs::remove(exported, ec);
     sayError(isExportInterrupted() || exportError->code == exportCancelError().code
                  ? std::string("interrupted; nothing was written")
-                 : "the movie could not be finished: " + exportError->localizedDescription);
+                 : "the movie could not be finished: " +
+                       failureText(exportError->localizedDescription, work, 2 * fileSize(silent) + (1u << 20)));
     return kFailure;
   }
 
-  // 3. The GIF, from the finished movie.
+  // 3. The GIF, from the finished movie (a GIF that cannot be made does not
+  // cost the movie: it is still delivered, and the run reports the failure).
+  std::optional<std::string> gifFailure;
+  const fs::path gifWork = work / "out.gif";
   if (request.gif) {
     Progress progress("Making GIF", 2, "passes", request.quiet);
-    const fs::path png = work / "out.png", gifWork = work / "out.gif";
-    bool made = saveGIF(request.gifWidth, exported, png, gifWork);
-    fs::remove(png, ec);
-    if (!made || !deliver(gifWork, *request.gif)) {
-      fs::remove(gifWork, ec);
-      fs::remove(exported, ec);
-      sayError(request.gif->string() + ": the GIF could not be made" +
-               (made ? " (the file cannot be written)" : " (is ffmpeg installed?)"));
+    const fs::path png = work / "out.png";
+    std::string why;
+    if (isExportInterrupted()) {
+      sayError("interrupted; nothing was written");
       return kFailure;
     }
-    fs::remove(gifWork, ec);
-    progress.finish();
+    bool made = saveGIF(request.gifWidth, exported, png, gifWork, &why);
+    fs::remove(png, ec);
+    if (isExportInterrupted()) {
+      sayError("interrupted; nothing was written");
+      return kFailure;
+    }
+    if (made) {
+      progress.finish();
+    } else {
+      if (why.find("No space left") != std::string::npos) why = "the temporary folder " + diskFullMessage(work, 0);
+      gifFailure = request.gif->string() + ": the GIF could not be made (" + why + ")";
+    }
   }
 
-  // 4. Into place.
-  bool delivered = deliver(exported, request.output);
-  fs::remove(exported, ec);
-  if (!delivered) {
-    if (request.gif) fs::remove(*request.gif, ec);
-    sayError(request.output.string() + ": cannot be written (disk full or no permission)");
+  // 4. Into place: both copied beside their destinations first, then renamed,
+  // so that a failure leaves every existing file as it was.
+  std::string error;
+  auto movie = stage(exported, request.output, error);
+  if (!movie) {
+    sayError(request.output.string() + ": cannot be written: " +
+             (error.find(" is full") != std::string::npos
+                  ? diskFullMessage(request.output.parent_path().empty() ? fs::path(".") : request.output.parent_path(),
+                                    fileSize(exported))
+                  : error));
+    return kFailure;
+  }
+  std::optional<StagedFile> gif;
+  if (request.gif && !gifFailure) {
+    gif = stage(gifWork, *request.gif, error);
+    if (!gif) {
+      sayError(request.gif->string() + ": cannot be written: " + error + "; nothing was written");
+      return kFailure;
+    }
+  }
+  if (!movie->commit(error) || (gif && !gif->commit(error))) {
+    sayError(error);
+    return kFailure;
+  }
+  if (gifFailure) {
+    say(false, "Wrote " + request.output.string());
+    sayError(*gifFailure);
     return kFailure;
   }
   say(false, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));

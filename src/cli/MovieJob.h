@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cli/ArgParser.h"
 #include "project/FaceProj.h"
@@ -33,6 +34,15 @@ int takeOutputOptions(const OutputOptions& options, const std::filesystem::path&
 // Checks that a file can be created at the path (its folder exists and is
 // writable); false with a message naming the path otherwise.
 bool checkOutputPath(const std::filesystem::path& path);
+
+// Checks the outputs against the inputs: an output that is one of the input
+// files, or named for a container other than MP4, is refused with a message.
+bool checkOutputTargets(const MovieRequest& request, const std::vector<std::filesystem::path>& inputs);
+
+// From here on SIGINT, SIGTERM and SIGHUP stop the job at its next step
+// (detection, rendering, mixing or the GIF); the run then ends normally, so
+// its work folder and half-written files are removed. Main thread only.
+void catchInterrupts();
 
 // Returns the exit status; messages name what failed.
 int renderMovie(const MovieRequest& request);

@@ -1,11 +1,14 @@
 #include "cli/MusicOptions.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "audio/MusicItem.h"
+#include "audio/MusicLists.h"
 #include "cli/CliSession.h"
 #include "cli/Progress.h"
 #include "platform/AtomicFile.h"
+#include "platform/StagedFile.h"
 #include "platform/media/Asset.h"
 
 namespace fyrnel::cli {
@@ -67,15 +70,25 @@ bool keepMusicWithProject(MusicObj& music) {
     sayError(file.string() + ": the music cannot be copied into " + folder.string());
     return false;
   }
-  // The file's own name, numbered when another file already has it.
+  // The file's own name, numbered when another file already has it; the
+  // copy takes its name with link(), so that two runs never write one file.
   const std::string stem = file.stem().string(), ext = file.extension().string();
-  std::string name = file.filename().string();
-  for (int n = 2; fs::exists(folder / name, ec) && !sameContent(folder / name, *bytes); ++n) {
-    name = stem + "_" + std::to_string(n) + ext;
-  }
-  if (!fs::exists(folder / name, ec) && !writeFileAtomic(folder / name, *bytes)) {
-    sayError(file.string() + ": the music cannot be copied into " + folder.string());
+  std::string error;
+  auto staged = StagedFile::create(folder / file.filename(), error);
+  if (!staged || !staged->write(*bytes, error) || !staged->finish(error)) {
+    sayError(file.string() + ": the music cannot be copied into " + folder.string() + " (" + error + ")");
     return false;
+  }
+  std::string name = file.filename().string();
+  for (int n = 2;; ++n) {
+    if (sameContent(folder / name, *bytes)) break;
+    Claim claim = staged->commitNew(folder / name, error);
+    if (claim == Claim::Taken) break;
+    if (claim == Claim::Failed || n > 10000) {
+      sayError(file.string() + ": the music cannot be copied into " + folder.string() + " (" + error + ")");
+      return false;
+    }
+    name = stem + "_" + std::to_string(n) + ext;
   }
   music.musictype = 6;
   music.musicurl = name;
@@ -110,7 +123,14 @@ int MusicOptions::build(std::optional<MusicObj>& out) const {
   } else if (auto track = builtInTrack(*music)) {
     m = *track;
   } else {
-    sayError(*music + ": no such file or built-in track");
+    std::string names;
+    for (const MusicItem& track : musicListFor(0).items) {
+      std::string name = track.url;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp4") == 0) name.resize(name.size() - 4);
+      names += "\n  " + name;
+    }
+    sayError(*music + ": no such file or built-in track" +
+             (names.empty() ? std::string(" (no built-in tracks are installed)") : "; the built-in tracks are:" + names));
     return kFailure;
   }
   m.vol = 1.0f;
@@ -142,6 +162,18 @@ int MusicOptions::build(std::optional<MusicObj>& out) const {
     return kFailure;
   }
   if (m.musiclen <= 0) m.musiclen = static_cast<float>(asset->duration());
+  // A part that lies beyond the music, or a cut that leaves none of it, would
+  // make a silent movie without a word.
+  if (m.musiclen > 0 && m.st >= m.musiclen) {
+    char text[160];
+    std::snprintf(text, sizeof text, "--music-start %.1f is beyond the end of the music (%.1f s)", m.st, m.musiclen);
+    sayError(text);
+    return kUsage;
+  }
+  if (m.mode == 1 && m.st <= 0 && (m.et <= 0 || m.et >= m.musiclen)) {
+    sayError("--music-cut would leave out the whole of the music; give --music-start or --music-end inside it");
+    return kUsage;
+  }
   out = m;
   return kOk;
 }

@@ -5,23 +5,15 @@
 #include "face/PickedPhoto.h"
 #include "platform/AtomicFile.h"
 #include "platform/ImageHeader.h"
+#include "platform/RegularFile.h"
 
 namespace fyrnel::cli {
 namespace fs = std::filesystem;
 
 Image readPhoto(const std::string& path, std::string& reason) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    reason = "no such file";
-    return {};
-  }
-  if (fs::is_directory(path, ec)) {
-    reason = "is a folder, not a photo";
-    return {};
-  }
-  auto bytes = readWholeFile(path, std::size_t{512} << 20);
+  auto bytes = readRegularFile(path, std::size_t{512} << 20, reason);
   if (!bytes) {
-    reason = "cannot be read (no permission, or larger than 512 MiB)";
+    if (reason == "is a folder") reason = "is a folder, not a photo";
     return {};
   }
   if (bytes->empty()) {
@@ -33,7 +25,8 @@ Image readPhoto(const std::string& path, std::string& reason) {
     reason = "is not a JPEG or PNG picture";
     return {};
   }
-  if (static_cast<std::int64_t>(header.width) * header.height > Image::kMaxPixels) {
+  const std::int64_t limit = header.format == ImageFormat::Jpeg ? Image::kMaxJpegPixels : Image::kMaxPixels;
+  if (static_cast<std::int64_t>(header.width) * header.height > limit) {
     reason = "is too large (" + std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels)";
     return {};
   }

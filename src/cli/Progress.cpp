@@ -46,6 +46,8 @@ void Progress::finish() {
 void Progress::draw(double fraction, int done) {
   if (quiet_ || finished_) return;
   fraction = std::clamp(fraction, 0.0, 1.0);
+  // The last frame's report can run past the estimate; the counter never passes its total.
+  if (total_ > 0) done = std::clamp(done, 0, total_);
   auto now = std::chrono::steady_clock::now();
   double elapsed = std::chrono::duration<double>(now - start_).count();
   double left = fraction > 0.01 ? elapsed * (1.0 - fraction) / fraction : 0.0;
@@ -81,5 +83,36 @@ void say(bool quiet, const std::string& text) {
 }
 
 void sayError(const std::string& text) { std::fprintf(stderr, "fyrnel-cli: %s\n", text.c_str()); }
+
+std::string printableName(std::string_view name) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(name[i + 1]) <= 0x9f) {
+      // A C1 control character in UTF-8 (0xc2 0x9b is a terminal's CSI).
+      out += "\\u00";
+      out += hex[static_cast<unsigned char>(name[i + 1]) >> 4];
+      out += hex[static_cast<unsigned char>(name[i + 1]) & 15];
+      ++i;
+    } else if (c < 0x20 || c == 0x7f) {
+      switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default:
+          out += "\\x";
+          out += hex[c >> 4];
+          out += hex[c & 15];
+      }
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 }  // namespace fyrnel::cli

@@ -3,6 +3,7 @@
 // remaining time on a terminal; a plain line every tenth otherwise.
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace fyrnel::cli {
 
@@ -31,5 +32,10 @@ class Progress {
 // Messages for the user on standard error (suppressed by --quiet except errors).
 void say(bool quiet, const std::string& text);
 void sayError(const std::string& text);
+
+// A name from the disk as it may be printed: control characters (C0, DEL and
+// C1) and backslashes shown as escapes, so a name can neither drive the
+// terminal nor break a line of a table.
+std::string printableName(std::string_view name);
 
 }  // namespace fyrnel::cli

@@ -50,7 +50,7 @@ int list(bool quiet) {
     auto info = store.summary(name);
     std::string photos = info ? (*info)["photo"] : "-";
     std::string length = info ? (*info)["duration"] : "-";
-    std::printf("%-24s %-10s %-7s %s\n", name.c_str(), photos.c_str(), length.c_str(),
+    std::printf("%-24s %-10s %-7s %s\n", printableName(name).c_str(), photos.c_str(), length.c_str(),
                 lastChange(store.folder() / (name + ".dat")).c_str());
   }
   return kOk;
@@ -81,15 +81,20 @@ int runProject(const std::vector<std::string>& args) {
   const MorphSettings settings = startSession({common.verbose, quiet});
   const ProjectStore store(paths::documentsDir());
   if (!paths::isSingleComponent(name) || !store.exists(name)) {
-    sayError("no saved project named '" + name + "' (see 'fyrnel-cli project list')");
+    sayError("no saved project named '" + printableName(name) + "' (see 'fyrnel-cli project list')");
     return kFailure;
   }
+  catchInterrupts();
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+  const fs::path& docs = store.folder();
+  if (!checkOutputTargets(request, {docs / (name + ".dat"), docs / (name + ".jpg"), docs / (name + ".inf")})) {
+    return kFailure;
+  }
   if (!startRendering()) return kFailure;
 
   std::shared_ptr<FaceProj> project = store.load(name, settings);
   if (!project) {
-    sayError("project '" + name + "' cannot be read (damaged or of another kind)");
+    sayError("project '" + printableName(name) + "' cannot be read (damaged or of another kind)");
     return kFailure;
   }
   // A face whose stored files are gone or damaged decodes as an empty record.
@@ -100,14 +105,14 @@ int runProject(const std::vector<std::string>& args) {
     if (face && face->orgImage) {
       usable.push_back(face);
     } else {
-      sayError("project '" + name + "': face " + std::to_string(i + 1) + " of " + std::to_string(total) +
+      sayError("project '" + printableName(name) + "': face " + std::to_string(i + 1) + " of " + std::to_string(total) +
                " cannot be loaded (its files are missing or damaged); left out");
     }
   }
   project->ar = std::move(usable);
   request.settings = applyProjectModes(*project, settings);
   if (project->ar.size() < 2) {
-    sayError("project '" + name + "' has fewer than two faces that can be loaded");
+    sayError("project '" + printableName(name) + "' has fewer than two faces that can be loaded");
     return kTooFewFaces;
   }
   request.project = project;

@@ -67,7 +67,11 @@ int runSample(const std::vector<std::string>& args) {
   const bool quiet = common.quiet;
 
   request.settings = startSession({common.verbose, quiet});
-  if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+  catchInterrupts();
+  if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif)) ||
+      !checkOutputTargets(request, {})) {
+    return kFailure;
+  }
   if (!startRendering()) return kFailure;
   request.project = which == 1 ? sampleOne(request.settings) : sampleTwo(request.settings);
   if (!request.project || request.project->ar.size() < 2) {

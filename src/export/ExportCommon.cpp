@@ -9,6 +9,7 @@ std::atomic<bool> gInterrupted{false};
 
 void setExportInterrupted(bool interrupted) { gInterrupted.store(interrupted); }
 bool isExportInterrupted() { return gInterrupted.load(); }
+const std::atomic<bool>* exportInterruptedFlag() { return &gInterrupted; }
 
 media::MediaError exportCancelError() {
   return media::MediaError{"com.user.cancel", -1000, "The app entered background and export session is cancelled"};

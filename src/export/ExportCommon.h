@@ -1,6 +1,7 @@
 #pragma once
 // What the exports share: the progress callback and its states, the
 // process-wide interruption flag and the cancellation error.
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,8 @@ using ExportCallback =
 // from a signal handler) stops every export of the process. Any thread.
 void setExportInterrupted(bool interrupted);
 bool isExportInterrupted();
+// The flag itself, for work that polls it (the GIF tool's runs stop when it is set).
+const std::atomic<bool>* exportInterruptedFlag();
 
 // Domain "com.user.cancel", code -1000.
 media::MediaError exportCancelError();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/CommandLine.h"
+#include "export/ExportCommon.h"
 #include "platform/ChildProcess.h"
 #include "platform/Log.h"
 
@@ -50,10 +51,12 @@ bool initTool() {
   return ok;
 }
 
-int runTool(const std::string& commandLine) {
+namespace {
+int runToolLine(const std::string& commandLine, std::string* why) {
   std::lock_guard lock(toolMutex());
   if (commandLine.size() >= kCommandBufferSize) {
     logLine("Command line too long (%zu bytes)", commandLine.size());
+    if (why) *why = "the paths are too long for the GIF tool's command line";
     return -1;
   }
   char buffer[kCommandBufferSize];
@@ -67,22 +70,33 @@ int runTool(const std::string& commandLine) {
   argv.push_back(toolProgram());  // the first word stands for the tool
   for (int i = 1; i < argc; ++i) argv.emplace_back(table[i]);
 
-  ProcessResult r = runProcess(argv);
+  ProcessOptions options;
+  options.cancel = exportInterruptedFlag();  // an interrupted export stops the tool too
+  ProcessResult r = runProcess(argv, options);
   if (!r.started) {
     logLine("GIF tool could not be run: %s", r.output.c_str());
+    if (why) *why = toolProgram() + " cannot be run (is ffmpeg installed?)";
     return -1;
   }
   if (!r.succeeded()) {
     logLine("GIF tool failed (%d): %s", r.exitCode, lastLine(r.output).c_str());
+    if (why) *why = toolProgram() + " failed: " + lastLine(r.output);
     return r.exitCode != 0 ? r.exitCode : 1;
   }
   return 0;
 }
+}  // namespace
 
-bool saveGIF(int width, const fs::path& outmp4, const fs::path& outpng, const fs::path& outgif) {
-  if (!usablePath(outmp4) || !usablePath(outpng) || !usablePath(outgif)) {
-    logLine("GIF paths must not contain double quotes");
-    return false;
+int runTool(const std::string& commandLine) { return runToolLine(commandLine, nullptr); }
+
+bool saveGIF(int width, const fs::path& outmp4, const fs::path& outpng, const fs::path& outgif,
+             std::string* why) {
+  for (const fs::path* p : {&outmp4, &outpng, &outgif}) {
+    if (!usablePath(*p)) {
+      logLine("GIF paths must not contain double quotes");
+      if (why) *why = "the path " + p->string() + " contains a double quote, which the GIF tool cannot be given";
+      return false;
+    }
   }
   std::error_code ec;
   fs::remove(outpng, ec);
@@ -96,19 +110,27 @@ bool saveGIF(int width, const fs::path& outmp4, const fs::path& outpng, const fs
   int n = std::snprintf(line, sizeof line,
                         "ff -y -i \"%s\" -vf fps=10,scale=%d:-1:flags=lanczos,palettegen=stats_mode=diff %s",
                         outmp4.c_str(), width, palette.c_str());
-  if (n < 0 || static_cast<std::size_t>(n) >= sizeof line) return false;
-  if (runTool(line) != 0) return false;
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof line) {
+    if (why) *why = "the paths are too long for the GIF tool's command line";
+    return false;
+  }
+  if (runToolLine(line, why) != 0) return false;
 
   n = std::snprintf(line, sizeof line,
                     "ff -y -i \"%s\" -i \"%s\" -filter_complex "
                     "\"fps=10,scale=%d:-1:flags=lanczos[x];[x][1:v]paletteuse=dither=sierra2_4a\" \"%s\"",
                     outmp4.c_str(), outpng.c_str(), width, outgif.c_str());
-  if (n < 0 || static_cast<std::size_t>(n) >= sizeof line) return false;
-  if (runTool(line) != 0) {
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof line) {
+    if (why) *why = "the paths are too long for the GIF tool's command line";
+    return false;
+  }
+  if (runToolLine(line, why) != 0) {
     fs::remove(outgif, ec);
     return false;
   }
-  return fs::exists(outgif, ec) && fs::file_size(outgif, ec) > 0;
+  const bool made = fs::exists(outgif, ec) && fs::file_size(outgif, ec) > 0;
+  if (!made && why) *why = toolProgram() + " wrote no GIF";
+  return made;
 }
 
 }  // namespace fyrnel

@@ -20,9 +20,9 @@ int runTool(const std::string& commandLine);
 // (height keeping the aspect ratio), Lanczos scaling, a palette from the
 // differences between frames, Sierra-2-4A dithering. Earlier outputs are
 // removed first, so a failed run never leaves an old GIF behind. Returns true
-// when the GIF was made.
+// when the GIF was made; otherwise `why` (when given) says what went wrong.
 bool saveGIF(int width, const std::filesystem::path& outmp4, const std::filesystem::path& outpng,
-             const std::filesystem::path& outgif);
+             const std::filesystem::path& outgif, std::string* why = nullptr);
 
 // The tool's program: $FYRNEL_FFMPEG, else "ffmpeg" from PATH.
 std::string toolProgram();

@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "face/PointFile.h"
 #include "face/TimeName.h"
+#include "platform/JsonDepth.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StagedFile.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
@@ -68,9 +72,43 @@ fs::path FaceItem::facePath(int kind) {
 fs::path FaceItem::fallbackPath() { return paths::resourceDir() / "newui.bundle"; }
 
 bool FaceItem::saveToFile(const FaceModeCrop& mode) {
-  std::string timeName = makeTimeName();
-  if (!gurl) gurl = timeName;
+  if (!gurl) {
+    // The name is taken by linking the finished picture to it (link() fails
+    // when the name exists), so two processes saving faces in the same second
+    // never share one, and a name in the folder always has its whole picture.
+    const fs::path dir = docDir();
+    const bool withPicture = b == 0 && orgImage;
+    std::string error;
+    std::optional<StagedFile> picture;
+    if (withPicture) {
+      Bytes jpg = orgImage.jpegData(0.85);
+      if (jpg.empty()) return false;
+      picture = StagedFile::create(dir / "face.jpg", error);
+      if (!picture || !picture->write(jpg, error) || !picture->finish(error)) {
+        logLine("face not saved: %s", error.c_str());
+        return false;
+      }
+    }
+    for (int attempt = 0; attempt < 1000 && !gurl; ++attempt) {
+      std::string name = makeTimeName();
+      const fs::path file = dir / (name + ".jpg");
+      Claim claim = picture ? picture->commitNew(file, error) : claimName(file, error);
+      if (claim == Claim::Failed) {
+        logLine("face not saved: %s", error.c_str());
+        return false;
+      }
+      if (claim == Claim::Taken) gurl = name;
+    }
+    if (!gurl) return false;
+    if (withPicture) b = 1;
+  }
   return writeFiles(mode);
+}
+
+void FaceItem::removeFiles() const {
+  if (!gurl || !paths::isSingleComponent(*gurl)) return;
+  std::error_code ec;
+  for (const char* suffix : {".pt", "_thumb.jpg", ".jpg"}) fs::remove(docDir() / (*gurl + suffix), ec);
 }
 
 bool FaceItem::saveToFile2(const std::string& name, const FaceModeCrop& mode) {
@@ -82,7 +120,6 @@ bool FaceItem::writeFiles(const FaceModeCrop& mode) {
   if (!gurl || !paths::isSingleComponent(*gurl)) return false;
   const fs::path dir = docDir();
   const std::string& name = *gurl;
-  bool wroteAny = false;
 
   // The point file goes last: a face whose point file is there has its
   // picture too, even when the process dies half-way through.
@@ -99,15 +136,15 @@ bool FaceItem::writeFiles(const FaceModeCrop& mode) {
     Image square = cropImage.cropped(cv::Rect((w - s) / 2, (h - s) / 2, s, s));
     Image thumb = square.limitSize(200);
     Bytes jpg = thumb.jpegData(0.7);
-    if (!jpg.empty()) wroteAny |= writeFileAtomic(dir / (name + "_thumb.jpg"), jpg);
+    if (jpg.empty() || !writeFileAtomic(dir / (name + "_thumb.jpg"), jpg)) return false;
   }
 
   float defaultRatio = mode.cropratio;
   float relative = defaultRatio != 0.0f ? cropratio / defaultRatio : NAN;
-  wroteAny |= writePointFile(dir / (name + ".pt"), orgpos, relative);
+  if (!writePointFile(dir / (name + ".pt"), orgpos, relative)) return false;
 
   SaveURL();
-  return wroteAny;
+  return true;
 }
 
 void FaceItem::SaveURL() {
@@ -115,7 +152,7 @@ void FaceItem::SaveURL() {
   const fs::path file = docDir() / kListJsonName;
   nlohmann::ordered_json list = nlohmann::ordered_json::object();
   if (auto bytes = readWholeFile(file, 64u << 20)) {
-    auto parsed = nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    auto parsed = parseJsonBounded<nlohmann::ordered_json>(*bytes);
     if (!parsed.is_discarded() && parsed.is_object()) list = std::move(parsed);
   }
   list[*aurl] = *gurl;

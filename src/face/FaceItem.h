@@ -62,10 +62,14 @@ class FaceItem : public Archivable {
   static std::vector<cv::Point2d> pointsArray(const float* x, const float* y, int num);
 
   // Writes the point file, the source picture (once) and the thumbnail into
-  // the documents folder, making a time name if the face has none. The point
+  // the documents folder, making a time name if the face has none (claimed
+  // exclusively, so another process never gets the same one). The point
   // file keeps the crop ratio relative to the face mode's default. Returns
-  // false when nothing could be written (for example an unusable name).
+  // false when any of them could not be written (for example a full disk or
+  // an unusable name).
   bool saveToFile(const FaceModeCrop& mode);
+  // Deletes the files saveToFile wrote for this face.
+  void removeFiles() const;
   // The same under the given name (a single file name; others are refused).
   bool saveToFile2(const std::string& name, const FaceModeCrop& mode);
   // Records aurl -> gurl in "list.json".

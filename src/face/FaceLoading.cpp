@@ -10,6 +10,7 @@
 #include "face/FacePoints.h"
 #include "face/MeshBuilder.h"
 #include "face/PointFile.h"
+#include "platform/JsonDepth.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -83,7 +84,7 @@ std::shared_ptr<FaceItem> FaceItem::loadFromFile(const std::vector<std::string>&
 std::shared_ptr<FaceItem> FaceItem::createFromAURL(const std::string& url, const MorphSettings& settings) {
   auto bytes = readWholeFile(docDir() / kListJsonName, 64u << 20);
   if (!bytes) return nullptr;
-  auto list = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  auto list = parseJsonBounded<nlohmann::json>(*bytes);
   if (list.is_discarded() || !list.is_object()) return nullptr;
   auto it = list.find(url);
   if (it == list.end() || !it->is_string()) return nullptr;

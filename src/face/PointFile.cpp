@@ -1,9 +1,13 @@
 #include "face/PointFile.h"
 
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+
+#include "platform/RegularFile.h"
 
 namespace fyrnel {
 namespace {
@@ -49,11 +53,19 @@ std::optional<mm> decodePointFile(std::span<const std::uint8_t> data) {
 
 std::optional<mm> readPointFile(const std::filesystem::path& file) {
   // One block is read; anything after it is ignored.
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  std::string reason;
+  int fd = openRegularFile(file, reason);
+  if (fd < 0) return std::nullopt;
   Bytes block(kPointFileSize);
-  in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
-  if (static_cast<std::size_t>(in.gcount()) != kPointFileSize) return std::nullopt;
+  std::size_t got = 0;
+  while (got < block.size()) {
+    ssize_t n = ::read(fd, block.data() + got, block.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got != kPointFileSize) return std::nullopt;
   return decodePointFile(block);
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonDepth.h"
 #include "platform/JsonNumbers.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -18,7 +19,7 @@ std::vector<FaceRef> loadSampleFaces(const MorphSettings& settings, std::optiona
     logLine("no sample set: %s cannot be read", file.c_str());
     return {};
   }
-  auto set = nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  auto set = parseJsonBounded<nlohmann::ordered_json>(*bytes);
   if (set.is_discarded() || !set.is_object()) {
     logLine("no sample set: default.json is not a JSON object");
     return {};

@@ -21,7 +21,8 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view text);
 // memory). Returns false (and leaves the old file) on failure.
 bool copyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Reads a whole file; none if it cannot be read or is larger than maxBytes.
+// Reads a whole regular file without ever blocking on a FIFO or device;
+// none if it cannot be read or is larger than maxBytes (RegularFile.h says why).
 std::optional<Bytes> readWholeFile(const std::filesystem::path& path,
                                    std::size_t maxBytes = std::size_t{1} << 30);
 

@@ -107,7 +107,21 @@ Image Image::adopt(Bytes encoded, ImageFormat format, const cv::Mat& upright, do
 Image Image::fromEncoded(Bytes data) {
   ImageHeader h = readImageHeader(data);
   if (h.format == ImageFormat::Unknown || !h.complete) return {};
-  if (static_cast<std::int64_t>(h.width) * h.height > kMaxPixels) return {};
+  const std::int64_t pixels = static_cast<std::int64_t>(h.width) * h.height;
+  if (h.format == ImageFormat::Jpeg && pixels > kMaxPixels && pixels <= kMaxJpegPixels) {
+    // libjpeg scales while decoding, so the full-size pixels never exist.
+    int denominator = 2;
+    while (pixels / (static_cast<std::int64_t>(denominator) * denominator) > kMaxPixels) denominator *= 2;
+    const int flag = denominator == 2   ? cv::IMREAD_REDUCED_COLOR_2
+                     : denominator == 4 ? cv::IMREAD_REDUCED_COLOR_4
+                                        : cv::IMREAD_REDUCED_COLOR_8;
+    cv::Mat reduced = cv::imdecode(cv::Mat(1, static_cast<int>(data.size()), CV_8U, data.data()),
+                                   flag | cv::IMREAD_IGNORE_ORIENTATION);
+    data = Bytes();
+    if (reduced.empty()) return {};
+    return fromPixelsAsJpeg(applyOrientation(reduced, h.orientation), 0.92);
+  }
+  if (pixels > kMaxPixels) return {};
   cv::Mat upright = decode(data, h.orientation);
   if (upright.empty()) return {};
   auto d = std::make_shared<Data>();

@@ -20,11 +20,16 @@ class Image {
  public:
   // Pictures whose header claims more pixels than this are refused unread.
   static constexpr std::int64_t kMaxPixels = 100'000'000;
+  // A JPEG above kMaxPixels, up to this size, is decoded reduced (JPEG's
+  // scaled decoding, 1/2, 1/4 or 1/8) to at most kMaxPixels, so a large
+  // phone photo costs no more memory than the largest one decoded whole.
+  static constexpr std::int64_t kMaxJpegPixels = 400'000'000;
 
   Image() = default;
 
   // Decodes a JPEG or PNG. None when the data is not a whole JPEG or PNG,
-  // claims more than kMaxPixels, or does not decode.
+  // claims more than kMaxPixels (kMaxJpegPixels for a JPEG, which is then
+  // decoded reduced), or does not decode.
   static Image fromEncoded(Bytes data);
   static Image fromFile(const std::filesystem::path& file);
   // A picture from pixels (8-bit grey, BGR or BGRA; alpha is dropped over white).

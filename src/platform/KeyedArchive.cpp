@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/JsonDepth.h"
 #include "platform/JsonNumbers.h"
 
 namespace fyrnel {
@@ -63,7 +64,7 @@ bool KeyedArchiver::archiveToFile(const Archivable& root, const std::filesystem:
 }
 
 std::optional<KeyedUnarchiver> KeyedUnarchiver::fromText(std::string_view text) {
-  auto doc = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
+  auto doc = parseJsonBounded<nlohmann::ordered_json>(text);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
   auto archive = doc.find("$archive");
   if (archive == doc.end() || *archive != kArchiveName) return std::nullopt;

@@ -1,5 +1,8 @@
 #include "platform/Paths.h"
 
+#include "platform/Log.h"
+#include "platform/WorkFolder.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,7 +99,7 @@ fs::path resourceDir() {
   return FYRNEL_INSTALL_RESOURCES;
 }
 
-fs::path tempDir() {
+fs::path tempRoot() {
   fs::path dir;
   fs::path base = overrideBase();
   if (!base.empty()) {
@@ -108,25 +111,38 @@ fs::path tempDir() {
     if (tmp.empty() || tmp.front() != '/') tmp = "/tmp";
     dir = fs::path(tmp) / ("fyrnel-" + std::to_string(::getuid()));
   }
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  // A private folder: ours, not a link, nobody else may look in.
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
-    ::chmod(dir.c_str(), 0700);
-  }
+  std::string error;
+  if (auto root = privateTempRoot(dir, &error)) return *root;
+  logLine("%s", error.c_str());
   return dir;
 }
 
+namespace {
+// The process's work folder lives as long as the process: it is made once and
+// removed by its destructor at exit. This is the one piece of process-wide
+// state here, and it never changes after it is made.
+const WorkFolder* runFolder() {
+  static const std::optional<WorkFolder> folder = [] {
+    const fs::path root = tempRoot();
+    removeDeadWorkFolders(root);
+    std::string error;
+    auto made = WorkFolder::create(root, &error);
+    if (!made) logLine("%s", error.c_str());
+    return made;
+  }();
+  return folder ? &*folder : nullptr;
+}
+}  // namespace
+
+fs::path tempDir() {
+  const WorkFolder* folder = runFolder();
+  // Without a folder of its own the run's writes fail there and name the root.
+  return folder ? folder->path() : tempRoot() / "run.unavailable";
+}
+
 void clearTempDir() {
-  fs::path dir = tempDir();
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    std::error_code rm;
-    fs::remove_all(entry.path(), rm);
-  }
+  if (const WorkFolder* folder = runFolder()) folder->clear();
+  removeDeadWorkFolders(tempRoot());
 }
 
 bool isSingleComponent(std::string_view name) {

@@ -4,7 +4,8 @@
 //   documents   $XDG_DATA_HOME/fyrnel/Documents   ($FYRNEL_HOME/Documents when set)
 //   preferences $XDG_CONFIG_HOME/fyrnel/preferences.json ($FYRNEL_HOME/preferences.json)
 //   resources   $FYRNEL_RESOURCES, else <prefix>/share/fyrnel, else the build tree's resources
-//   temporary   private per-user folder, mode 0700 ($FYRNEL_HOME/tmp when set)
+//   temporary   private per-user root, mode 0700 ($FYRNEL_HOME/tmp when set), holding one
+//               private work folder per run (see WorkFolder.h)
 #include <filesystem>
 #include <string_view>
 
@@ -12,7 +13,13 @@ namespace fyrnel::paths {
 
 std::filesystem::path documentsDir();    // created on first use
 std::filesystem::path resourceDir();
-std::filesystem::path tempDir();         // created on first use with mode 0700
+// This run's own work folder inside tempRoot(): made on first use (with the
+// folders of runs that have ended swept away), removed when the process exits.
+// Two runs never share it. Any thread may call it.
+std::filesystem::path tempDir();
+// The per-user root of the work folders (checked to be private; a fresh one
+// is made when the usual one belongs to someone else or is a link).
+std::filesystem::path tempRoot();
 std::filesystem::path preferencesFile();
 
 // A user folder of the desktop ("XDG_VIDEOS_DIR", "XDG_PICTURES_DIR",
@@ -20,7 +27,8 @@ std::filesystem::path preferencesFile();
 // variable, else the entry of user-dirs.dirs, else ~/<fallback>.
 std::filesystem::path userDir(const char* xdgKey, const char* fallback);
 
-// Deletes every entry of the private temporary folder (and nothing outside it).
+// Empties this run's work folder and removes the work folders of runs that are
+// no longer running; another live run's files are never touched.
 void clearTempDir();
 
 // True when the name can be used as one file name inside a folder: not empty,

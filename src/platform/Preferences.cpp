@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/AtomicFile.h"
+#include "platform/JsonDepth.h"
 #include "platform/JsonNumbers.h"
 
 namespace fyrnel {
@@ -30,7 +31,7 @@ std::shared_ptr<Preferences> Preferences::fromFile(const fs::path& file) {
   std::shared_ptr<Preferences> p(new Preferences());
   p->file_ = file;
   if (auto bytes = readWholeFile(file, kMaxPreferencesFile)) {
-    auto parsed = nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    auto parsed = parseJsonBounded<nlohmann::ordered_json>(*bytes);
     if (!parsed.is_discarded() && parsed.is_object()) p->values_ = std::move(parsed);
   }
   return p;

@@ -3,6 +3,7 @@
 // mode and face mode the project was made in. A plain value: whoever holds
 // it decides who may change it (the editor on the main thread; the export
 // and the command-line tool read it on the main thread only).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +16,11 @@
 
 namespace fyrnel {
 
+// A project loads at most this many faces (far more than a morph is made
+// of); the entries after them are left out, so a damaged or hand-made record
+// cannot take the memory of tens of thousands of faces.
+inline constexpr std::size_t kMaxProjectFaces = 1000;
+
 class FaceProj : public Archivable {
  public:
   std::int32_t screenmode = 0;
@@ -26,7 +32,8 @@ class FaceProj : public Archivable {
   std::string archiveClassName() const override { return "FaceProj"; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
   // The faces are loaded and cropped under the settings (their archived crop,
-  // times and mirroring re-applied).
+  // times and mirroring re-applied): at most kMaxProjectFaces of them, and
+  // repeated entries share their pictures.
   static std::shared_ptr<FaceProj> initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings);
 
   // Seconds: every face's keep and transform time, except that the last face

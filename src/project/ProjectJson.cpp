@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/AtomicFile.h"
+#include "platform/JsonDepth.h"
 #include "platform/JsonNumbers.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -14,7 +15,7 @@ std::shared_ptr<FaceProj> ProjectStore::loadJson(const std::string& name, const 
   if (!paths::isSingleComponent(name)) return nullptr;
   auto bytes = readWholeFile(file(name, "js"), 16u << 20);
   if (!bytes) return nullptr;
-  auto doc = nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  auto doc = parseJsonBounded<nlohmann::ordered_json>(*bytes);
   if (doc.is_discarded() || !doc.is_object()) return nullptr;
   auto url = doc.find("url");
   auto system = doc.find("system");

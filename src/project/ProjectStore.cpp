@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <span>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/Localize.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StagedFile.h"
 #include "project/InfoObj.h"
 
 namespace fyrnel {
@@ -27,35 +30,89 @@ fs::path ProjectStore::file(const std::string& name, const char* ext) const {
   return folder_ / (name + "." + ext);
 }
 
-bool ProjectStore::save(const FaceProj& project, const std::string& name, const MorphSettings& settings) const {
+bool ProjectStore::save(const FaceProj& project, const std::string& name, const MorphSettings& settings,
+                        std::string* error) const {
+  auto fail = [&](const std::string& why) {
+    logLine("project %s not saved: %s", name.c_str(), why.c_str());
+    logLine("False");
+    if (error) *error = why;
+    return false;
+  };
   if (!paths::isSingleComponent(name)) {
     logLine("Refusing project name \"%s\"", name.c_str());
+    if (error) *error = "\"" + name + "\" is not a single file name";
     return false;
   }
-  bool ok = KeyedArchiver::archiveToFile(project, file(name, kRecordExt));
-  logLine("%s", ok ? "Success" : "False");
+  // Every part is written beside its place first and the parts are renamed
+  // into place only when all of them were written: a full disk leaves the
+  // previous project as it was, never a record without its cover or summary.
+  struct Part {
+    const char* ext;
+    std::string bytes;
+  };
+  std::vector<Part> parts;
+  parts.push_back({kRecordExt, KeyedArchiver::archivedText(project)});
   if (!project.ar.empty()) {
-    Image picture = project.thumbjpg();
-    if (picture) {
+    if (Image picture = project.thumbjpg()) {
       Bytes jpg = picture.jpegData(0.8);
-      if (jpg.empty() || !writeFileAtomic(file(name, "jpg"), jpg)) {
-        logLine("project cover %s not written", file(name, "jpg").c_str());
-      }
+      if (jpg.empty()) return fail("the cover picture of " + name + " cannot be made");
+      parts.push_back({"jpg", std::string(jpg.begin(), jpg.end())});
     }
     InfoObj info;
     info.np = static_cast<std::int32_t>(project.ar.size());
     info.fd = project.totalLen(settings.repeatMode);
-    if (!KeyedArchiver::archiveToFile(info, file(name, "inf"))) {
-      logLine("project summary %s not written", file(name, "inf").c_str());
-    }
+    parts.push_back({"inf", KeyedArchiver::archivedText(info)});
   }
-  return ok;
+  std::vector<StagedFile> staged;
+  for (const Part& part : parts) {
+    std::string why;
+    auto staging = StagedFile::create(file(name, part.ext), why);
+    if (!staging ||
+        !staging->write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(part.bytes.data()),
+                                                      part.bytes.size()),
+                        why) ||
+        !staging->finish(why)) {
+      return fail(why);
+    }
+    staged.push_back(std::move(*staging));
+  }
+  for (StagedFile& part : staged) {
+    std::string why;
+    if (!part.commit(why)) return fail(why);
+  }
+  if (error) error->clear();
+  logLine("Success");
+  return true;
 }
 
-std::optional<std::string> ProjectStore::add(const FaceProj& project, const MorphSettings& settings) const {
-  std::string name = newProjectName();
-  if (!save(project, name, settings)) return std::nullopt;
-  return name;
+std::optional<std::string> ProjectStore::add(const FaceProj& project, const MorphSettings& settings,
+                                             std::string* error) const {
+  // A name is claimed by creating a hidden claim file for it exclusively and
+  // then finding the name still free: two processes saving in the same second
+  // never write into one project, and no half-made record is ever listed.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name = newProjectName();
+    std::string why;
+    const fs::path claimFile = folder_ / ("." + name + "." + kRecordExt + ".claim");
+    Claim claim = claimName(claimFile, why);
+    if (claim == Claim::Failed) {
+      logLine("project not saved: %s", why.c_str());
+      if (error) *error = why;
+      return std::nullopt;
+    }
+    if (claim == Claim::Exists) continue;
+    std::error_code ec;
+    if (exists(name)) {  // saved by another process since the name was chosen
+      fs::remove(claimFile, ec);
+      continue;
+    }
+    const bool saved = save(project, name, settings, error);
+    fs::remove(claimFile, ec);
+    if (!saved) return std::nullopt;
+    return name;
+  }
+  if (error) *error = "no free project name in " + folder_.string();
+  return std::nullopt;
 }
 
 std::shared_ptr<FaceProj> ProjectStore::load(const std::string& name, const MorphSettings& settings) const {
@@ -86,7 +143,11 @@ std::string ProjectStore::newProjectName() const {
 std::vector<std::string> ProjectStore::list() const {
   std::vector<std::string> entries;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder_, ec)) entries.push_back(e.path().filename().string());
+  // Only regular files: a folder or FIFO named "x.dat" is not a project.
+  for (const auto& e : fs::directory_iterator(folder_, ec)) {
+    std::error_code kind;
+    if (e.is_regular_file(kind)) entries.push_back(e.path().filename().string());
+  }
   std::sort(entries.begin(), entries.end(), std::greater<>());
 
   std::vector<std::string> names;

@@ -28,13 +28,17 @@ class ProjectStore {
   const std::filesystem::path& folder() const { return folder_; }
 
   // Writes the project under `name`; the cover and the summary (whose length
-  // follows the repeat mode) only when it has faces. Logs "Success" or
-  // "False". False when the record could not be written or the name is not
-  // a single file name.
-  bool save(const FaceProj& project, const std::string& name, const MorphSettings& settings) const;
-  // Saves under a new name (newProjectName); the name, or none when the
-  // record could not be written.
-  std::optional<std::string> add(const FaceProj& project, const MorphSettings& settings) const;
+  // follows the repeat mode) only when it has faces. All parts or none: on
+  // failure the files already there are unchanged and `error` (optional)
+  // says what could not be written where. Logs "Success" or "False". False
+  // also when the name is not a single file name.
+  bool save(const FaceProj& project, const std::string& name, const MorphSettings& settings,
+            std::string* error = nullptr) const;
+  // Saves under a new name (newProjectName), claimed exclusively so that two
+  // processes saving at once never share one; the name, or none (with
+  // `error`) when the project could not be written.
+  std::optional<std::string> add(const FaceProj& project, const MorphSettings& settings,
+                                 std::string* error = nullptr) const;
 
   // N.dat, else the older form N.js, loaded under the settings; none when
   // neither reads (or the name is not a single file name).
@@ -42,7 +46,7 @@ class ProjectStore {
   // The older form N.js alone.
   std::shared_ptr<FaceProj> loadJson(const std::string& name, const MorphSettings& settings) const;
 
-  // Project names, the most recently saved first; projects with only the
+  // Project names (regular files only), the most recently saved first; projects with only the
   // older form go last.
   std::vector<std::string> list() const;
   bool exists(const std::string& name) const;

@@ -6,7 +6,12 @@
 // outside the documents folder, the temporary folder and the output folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
+#include <iostream>
 #include <cmath>
 #include <cstring>
 
@@ -209,6 +214,129 @@ TEST_F(BadInputTest, AllEightExifOrientationsGiveTheUprightFace) {
   }
 }
 
+TEST_F(BadInputTest, FifosOutputsOnInputsAndForeignContainersAreRefusedByName) {
+  const fs::path a = box_->in() / "p1.jpg", b = box_->in() / "p2.jpg", fifo = box_->in() / "fifo.jpg";
+  test::writeBytes(a, test::encoded(portrait("008_03.jpg"), ".jpg"));
+  test::writeBytes(b, test::encoded(portrait("009_03.jpg"), ".jpg"));
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto photoA = readWholeFile(a), photoB = readWholeFile(b);
+  const std::string notRegular = ": is not a regular file (a FIFO, device or socket)";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+    fs::path absent;  // an output that must not appear
+  };
+  const Case cases[] = {
+      {"a FIFO as the only photo", {"detect", "--quiet", fifo.string()}, 3, fifo.string() + notRegular, {}},
+      {"a FIFO among photos",
+       {"make", "--quiet", "--keep", "0.1", "--transform", "0.1", "-o", (box_->out() / "fifo.mp4").string(),
+        fifo.string(), a.string(), b.string()},
+       0,
+       fifo.string() + notRegular + "; skipped",
+       {}},
+      {"-o names an input", {"make", "--quiet", "-o", a.string(), a.string(), b.string()}, 3,
+       a.string() + ": is one of the inputs", {}},
+      {"--gif names an input",
+       {"make", "--quiet", "--gif", b.string(), "-o", (box_->out() / "gif.mp4").string(), a.string(), b.string()}, 3,
+       b.string() + ": is one of the inputs", box_->out() / "gif.mp4"},
+      {"-o names another container", {"make", "--quiet", "-o", (box_->out() / "x.webm").string(), a.string(), b.string()},
+       3, "writes MP4 movies only", box_->out() / "x.webm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CliRun r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_TRUE(r.says(c.message)) << c.message << "\n" << r.output;
+    if (!c.absent.empty()) {
+      EXPECT_FALSE(fs::exists(c.absent));
+    }
+    EXPECT_EQ(readWholeFile(a), photoA);
+    EXPECT_EQ(readWholeFile(b), photoB);
+  }
+}
+
+TEST_F(BadInputTest, ATemporaryFolderThatIsNotPrivateIsNeverUsed) {
+  const fs::path shared = box_->tempDir();
+  const fs::path theirs = box_->canary() / "theirs";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool rootOnly;
+  };
+  const Case cases[] = {
+      {"open to everybody",
+       [&] {
+         fs::create_directory(shared);
+         fs::permissions(shared, fs::perms::all);
+       },
+       false},
+      {"a link into another folder",
+       [&] {
+         fs::create_directories(theirs);
+         fs::permissions(theirs, fs::perms::owner_all);
+         fs::create_directory_symlink(theirs, shared);
+       },
+       false},
+      {"another user's",
+       [&] {
+         fs::create_directory(shared);
+         fs::permissions(shared, fs::perms::owner_all);
+         ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+       },
+       true},
+  };
+  const std::vector<std::string> job = {"make", "--quiet", "--keep", "0.1", "--transform", "0.1", "-o",
+                                        (box_->out() / "private.mp4").string(),
+                                        (test::dataDir() / "faces/london/001_03.jpg").string(),
+                                        (test::dataDir() / "faces/london/002_03.jpg").string()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.rootOnly && ::geteuid() != 0) {
+      std::cout << "[ SKIPPED  ] " << c.what << ": only root can make a folder of another user\n";
+      continue;
+    }
+    fs::remove_all(shared);
+    fs::remove_all(theirs);
+    c.make();
+    struct stat before {};
+    ASSERT_EQ(::stat(shared.c_str(), &before), 0);
+    CliRun r = run(job);
+    EXPECT_EQ(r.status, 0) << r.output;
+    // Nothing was made, changed or removed in it (its time and mode are as they were).
+    struct stat after {};
+    ASSERT_EQ(::stat(shared.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_TRUE(fs::is_empty(shared));
+  }
+  fs::remove_all(shared);
+  fs::remove_all(theirs);
+}
+
+TEST_F(BadInputTest, PhonePhotosOfAHundredAndTwoHundredMegapixelsAreDecodedReduced) {
+  // 12000 x 9000 (a 108-megapixel phone camera) and 16320 x 12240 (200 megapixels).
+  const cv::Mat face = portrait("010_03.jpg");
+  std::vector<std::string> args = {"detect", "--json", "--quiet"};
+  for (auto [w, h] : {std::pair{9000, 12000}, std::pair{12240, 16320}}) {
+    const fs::path file = box_->in() / ("large" + std::to_string(w) + ".jpg");
+    test::writeLargeJpeg(file, face, w, h);
+    args.push_back(file.string());
+  }
+  CliRun r = run(args);
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto doc = nlohmann::json::parse(r.output.substr(r.output.find("[\n")), nullptr, false);
+  ASSERT_TRUE(doc.is_array() && doc.size() == 2u) << r.output;
+  for (const auto& entry : doc) {
+    EXPECT_EQ(entry["faces"], 1) << entry.dump();
+    EXPECT_TRUE(entry["points"].is_array()) << entry.dump();
+  }
+  for (std::size_t i = 2; i < args.size(); ++i) fs::remove(args[i]);
+}
+
 // Projects whose files are damaged, or name things outside the documents
 // folder, written straight into the sandbox's documents folder.
 class BadProjectTest : public BadInputTest {
@@ -263,6 +391,20 @@ TEST_F(BadProjectTest, DamagedProjectsLoadWhatTheyCanAndNothingOutside) {
   writeProject("shortpoints", {"a", "short", "b"});
   writeProject("badtimes", {"a", "b"}, nullptr,
                {{"stilltime", "nan"}, {"translatetime", -5}, {"cropratio", "-inf"}, {"croptype", 99}, {"flip", 7}});
+  // 100,000 nested objects (600 KB) where a face belongs in a record, and
+  // where the photo count belongs in a summary.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
+  deep += "1" + std::string(100000, '}');
+  auto archive = [](const std::string& top) {
+    const std::string text = "{\"$archive\":\"fyrnel\",\"$version\":1,\"$top\":" + top + "}";
+    return Bytes(text.begin(), text.end());
+  };
+  test::writeBytes(box_->documents() / "deepdat.dat", archive("{\"$class\":\"FaceProj\",\"photo\":[" + deep + "]}"));
+  writeProject("deepinf", {"a", "b"});
+  test::writeBytes(box_->documents() / "deepinf.inf", archive("{\"$class\":\"InfoObj\",\"np\":" + deep + "}"));
+  // A FIFO where a record belongs: reading it would wait forever for a writer.
+  ASSERT_EQ(::mkfifo((box_->documents() / "fifo.dat").c_str(), 0600), 0);
 
   struct Case {
     const char* project;
@@ -280,6 +422,9 @@ TEST_F(BadProjectTest, DamagedProjectsLoadWhatTheyCanAndNothingOutside) {
       {"shortpoints", 0, {"face 2 of 3 cannot be loaded"}, 24},
       // Keep time not a number and a negative transform time count as 0.
       {"badtimes", 0, {}, 12},
+      {"deepdat", 3, {"project 'deepdat' cannot be read (damaged or of another kind)"}, 0},
+      {"deepinf", 0, {}, 24},
+      {"fifo", 3, {"project 'fifo' cannot be read (damaged or of another kind)"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.project);
@@ -294,10 +439,35 @@ TEST_F(BadProjectTest, DamagedProjectsLoadWhatTheyCanAndNothingOutside) {
     }
   }
 
-  // The list shows every project, damaged or not.
+  // The list shows every project, damaged or not, and only files: the FIFO
+  // and a folder named like a record are no projects.
+  fs::create_directory(box_->documents() / "folder.dat");
   CliRun list = run({"project", "list"});
   EXPECT_EQ(list.status, 0) << list.output;
-  for (const char* p : {"whole", "truncated", "escape", "shortpoints", "badtimes"}) EXPECT_TRUE(list.says(p)) << p;
+  for (const char* p : {"whole", "truncated", "escape", "shortpoints", "badtimes", "deepdat", "deepinf"}) {
+    EXPECT_TRUE(list.says(p)) << p;
+  }
+  for (const char* p : {"fifo", "folder"}) EXPECT_FALSE(list.says(p)) << p << "\n" << list.output;
+}
+
+TEST_F(BadProjectTest, ProjectNamesCannotDriveTheTerminal) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"title\x1b]0;owned\x07", "title\\x1b]0;owned\\x07"},
+      {"two\nlines", "two\\nlines"},
+      {"csi\xc2\x9b" "31m", "csi\\u009b31m"},
+      {"back\\slash", "back\\\\slash"},
+      {"plain \xc3\xa9t\xc3\xa9", "plain \xc3\xa9t\xc3\xa9"},
+  };
+  for (const Case& c : cases) writeProject(c.name, {"a", "b"});
+  CliRun list = run({"project", "list"});
+  EXPECT_EQ(list.status, 0) << list.output;
+  for (const Case& c : cases) EXPECT_TRUE(list.says(c.shown)) << c.shown << "\n" << list.output;
+  for (const char* raw : {"\x1b", "\x07", "\xc2\x9b", "two\nlines"}) EXPECT_FALSE(list.says(raw)) << list.output;
+  for (const Case& c : cases) fs::remove(box_->documents() / (c.name + ".dat"));
 }
 
 TEST_F(BadProjectTest, MusicOutsideTheLibraryOrNotAudioIsLeftOut) {
@@ -344,12 +514,12 @@ TEST_F(BadProjectTest, MusicOutsideTheLibraryOrNotAudioIsLeftOut) {
 TEST_F(BadProjectTest, RandomBytesAsMusicOnTheCommandLine) {
   const fs::path noise = box_->in() / "noise.mp3";
   test::writeBytes(noise, test::randomBytes(96 * 1024, 12));
-  CliRun r = run({"make", "--quiet", "--music", noise.string(), "-o", (box_->out() / "noise.mp4").string(),
+  CliRun r = run({"make", "--quiet", "--music", noise.string(), "-o", (box_->out() / "random-music.mp4").string(),
                   (test::dataDir() / "faces/london/001_03.jpg").string(),
                   (test::dataDir() / "faces/london/002_03.jpg").string()});
   EXPECT_EQ(r.status, 3) << r.output;
   EXPECT_TRUE(r.says(noise.string() + ": cannot be played (not audio, damaged, or without sound)")) << r.output;
-  EXPECT_FALSE(fs::exists(box_->out() / "noise.mp4"));
+  EXPECT_FALSE(fs::exists(box_->out() / "random-music.mp4"));
 }
 
 // The core on its own: the batch import of 68-point transfer files takes

@@ -103,6 +103,43 @@ Bytes cmykJpeg(const cv::Mat& bgr) {
   return out;
 }
 
+void writeLargeJpeg(const std::filesystem::path& file, const cv::Mat& bgr, int width, int height) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) throw std::runtime_error("cannot write " + file.string());
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, out);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 75, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  // Nearest-neighbour enlargement, one row at a time: the big picture never
+  // exists in memory, only its rows.
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+  std::vector<int> column(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) column[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<std::int64_t>(x) * bgr.cols / width);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const int y = static_cast<int>(static_cast<std::int64_t>(cinfo.next_scanline) * bgr.rows / height);
+    const cv::Vec3b* px = bgr.ptr<cv::Vec3b>(y);
+    for (int x = 0; x < width; ++x) {
+      const cv::Vec3b& p = px[column[static_cast<std::size_t>(x)]];
+      row[3 * static_cast<std::size_t>(x) + 0] = p[2];
+      row[3 * static_cast<std::size_t>(x) + 1] = p[1];
+      row[3 * static_cast<std::size_t>(x) + 2] = p[0];
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(out);
+}
+
 cv::Mat storedForOrientation(const cv::Mat& upright, int orientation) {
   // The inverse of what the orientation asks the reader to do.
   cv::Mat out;

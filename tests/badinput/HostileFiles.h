@@ -23,6 +23,9 @@ Bytes withBrokenHuffmanTable(Bytes jpeg);
 Bytes withDamagedImageData(Bytes png);
 // The BGR pixels as a CMYK JPEG (Adobe form, as image editors write it).
 Bytes cmykJpeg(const cv::Mat& bgr);
+// The BGR pixels enlarged to width x height and written as a JPEG, streamed
+// row by row (for pictures of a hundred megapixels and more).
+void writeLargeJpeg(const std::filesystem::path& file, const cv::Mat& bgr, int width, int height);
 // Stored pixels that the EXIF orientation turns back into `upright`.
 cv::Mat storedForOrientation(const cv::Mat& upright, int orientation);
 // n bytes from a fixed seed.

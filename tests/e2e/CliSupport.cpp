@@ -120,8 +120,10 @@ CliSandbox::Snapshot CliSandbox::snapshot() const {
       s[rel] = "link:" + fs::read_symlink(p, ec).string();
     } else if (fs::is_directory(status)) {
       s[rel] = "dir";
-    } else {
+    } else if (fs::is_regular_file(status)) {
       s[rel] = "file:" + contentKey(p, it->file_size(ec));
+    } else {
+      s[rel] = "special";  // a FIFO or socket is never opened
     }
   }
   return s;
@@ -134,6 +136,9 @@ std::vector<std::string> CliSandbox::changedOutside(const Snapshot& before, cons
     for (const fs::path& a : allowed) {
       if (under(rel, a)) return true;
     }
+    // A fresh private temporary root beside a refused one ("fyrnel-<uid>.XXXXXX").
+    const std::string fresh = fs::relative(tempDir(), root_).string() + ".";
+    if (rel.rfind(fresh, 0) == 0 && rel.size() >= fresh.size() + 6) return true;
     // The folders that lead to the documents and temporary folders may be made.
     for (const fs::path& a : allowed) {
       if (under(a.string(), rel) && after.count(rel) && after.at(rel) == "dir") return true;

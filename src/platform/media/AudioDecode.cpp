@@ -1,5 +1,8 @@
 #include "platform/media/AudioDecode.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -16,7 +19,8 @@ extern "C" {
 
 namespace fyrnel::media {
 std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, int stream, int sampleRate,
-                                           int channels, const std::atomic<bool>* cancel) {
+                                           int channels, const std::atomic<bool>* cancel, double from,
+                                           double length) {
   initMedia();
   AVFormatContext* rawFmt = nullptr;
   if (avformat_open_input(&rawFmt, file.c_str(), nullptr, nullptr) < 0) return std::nullopt;
@@ -54,12 +58,19 @@ std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, in
   FramePtr frame(av_frame_alloc());
   bool anyFrame = false;
 
-  // Room for the whole stream up front, so the buffer is not moved as it grows.
+  // The part kept: output frames [skip, skip + keep) of the whole stream.
+  const std::size_t skip = from > 0 ? static_cast<std::size_t>(std::llround(from * sampleRate)) : 0;
+  const std::size_t keep = length >= 0 ? static_cast<std::size_t>(std::llround(length * sampleRate))
+                                       : std::numeric_limits<std::size_t>::max();
+  std::size_t position = 0;  // output frames produced so far, kept or not
+  // Room for the part up front, so the buffer is not moved as it grows.
   double seconds = st->duration > 0 ? st->duration * av_q2d(st->time_base)
                    : fmt->duration > 0 ? static_cast<double>(fmt->duration) / AV_TIME_BASE : 0.0;
+  if (length >= 0 && (seconds <= 0 || length < seconds)) seconds = length;
   if (seconds > 0 && seconds < 4 * 3600) {
     out.samples.reserve(static_cast<std::size_t>((seconds + 1.0) * sampleRate) * channels);
   }
+  auto full = [&] { return out.frames() >= keep; };
   std::vector<float> scratch;
   auto convert = [&](const AVFrame* f) -> bool {
     int inCount = f ? f->nb_samples : 0;
@@ -70,7 +81,15 @@ std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, in
     int got = swr_convert(swr.get(), &dst, maxOut, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
                           inCount);
     if (got < 0) return false;
-    out.samples.insert(out.samples.end(), scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(got) * channels);
+    // Only the frames inside the part are kept.
+    const std::size_t start = position;
+    position += static_cast<std::size_t>(got);
+    const std::size_t first = std::max(start, skip);
+    const std::size_t last = keep == std::numeric_limits<std::size_t>::max() ? position : std::min(position, skip + keep);
+    if (first < last) {
+      const auto begin = scratch.begin() + static_cast<std::ptrdiff_t>((first - start) * channels);
+      out.samples.insert(out.samples.end(), begin, begin + static_cast<std::ptrdiff_t>((last - first) * channels));
+    }
     return true;
   };
   auto drain = [&]() {
@@ -84,7 +103,7 @@ std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, in
     }
   };
 
-  while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
+  while (!full() && av_read_frame(fmt.get(), pkt.get()) >= 0) {
     if (cancel && cancel->load()) return std::nullopt;
     if (pkt->stream_index == stream) {
       // A corrupt packet is dropped; decoding goes on with the next one.
@@ -92,9 +111,11 @@ std::optional<PcmBuffer> decodeAudioStream(const std::filesystem::path& file, in
     }
     av_packet_unref(pkt.get());
   }
-  avcodec_send_packet(dec.get(), nullptr);
-  drain();
-  convert(nullptr);
+  if (!full()) {
+    avcodec_send_packet(dec.get(), nullptr);
+    drain();
+    convert(nullptr);
+  }
   if (!anyFrame) return std::nullopt;
   return out;
 }

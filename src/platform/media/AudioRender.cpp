@@ -41,6 +41,22 @@ std::optional<PcmBuffer> renderAudio(const Asset& asset, const AudioMix* mix, co
   };
   auto cancelled = [&]() { return options.cancel && options.cancel->load(); };
 
+  // Each source is decoded once, and only over the part its segments use.
+  struct Window {
+    double from = 0, to = 0;
+  };
+  std::map<SourceKey, Window> windows;
+  for (const AssetTrack* track : audioTracks) {
+    for (const TrackSegment& seg : track->segments) {
+      SourceKey key{seg.file.string(), seg.stream};
+      const double from = std::max(0.0, seg.srcStart), to = from + std::max(0.0, seg.srcDuration);
+      auto [it, added] = windows.emplace(key, Window{from, to});
+      if (!added) {
+        it->second.from = std::min(it->second.from, from);
+        it->second.to = std::max(it->second.to, to);
+      }
+    }
+  }
   std::map<SourceKey, std::optional<PcmBuffer>> sources;
   PcmBuffer out;
   out.sampleRate = rate;
@@ -56,13 +72,21 @@ std::optional<PcmBuffer> renderAudio(const Asset& asset, const AudioMix* mix, co
       if (cancelled()) return std::nullopt;
       SourceKey key{seg.file.string(), seg.stream};
       auto it = sources.find(key);
+      const Window& window = windows[key];
+      // One frame more at the end covers the rounding of the segment's frame positions.
       if (it == sources.end()) {
-        it = sources.emplace(key, decodeAudioStream(seg.file, seg.stream, rate, ch, options.cancel)).first;
+        it = sources
+                 .emplace(key, decodeAudioStream(seg.file, seg.stream, rate, ch, options.cancel, window.from,
+                                                 window.to - window.from + 2.0 / rate))
+                 .first;
       }
       if (cancelled()) return std::nullopt;
       if (!it->second) return std::nullopt;
       const PcmBuffer& src = *it->second;
-      std::size_t from = std::min(toFrames(seg.srcStart, rate), src.frames());
+      // Frame positions in the whole stream, less where the decoded part starts.
+      const std::size_t base = toFrames(window.from, rate);
+      const std::size_t segStart = toFrames(seg.srcStart, rate);
+      std::size_t from = std::min(segStart > base ? segStart - base : 0, src.frames());
       std::size_t to = std::min(from + toFrames(seg.srcDuration, rate), src.frames());
       // Exactly the segment's length on the track: trim or pad with silence.
       std::size_t at = toFrames(seg.dstStart, rate);

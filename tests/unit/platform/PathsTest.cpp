@@ -14,14 +14,17 @@ TEST(PathsTest, FoldersFollowFyrnelHome) {
   EXPECT_EQ(paths::documentsDir(), home / "Documents");
   EXPECT_TRUE(fs::is_directory(paths::documentsDir()));
   EXPECT_EQ(paths::preferencesFile(), home / "preferences.json");
-  EXPECT_EQ(paths::tempDir(), home / "tmp");
+  EXPECT_EQ(paths::tempRoot(), home / "tmp");
+  EXPECT_EQ(paths::tempDir().parent_path(), home / "tmp");
 }
 
 TEST(PathsTest, TemporaryFolderIsPrivateAndClearsOnlyItself) {
   fs::path tmp = paths::tempDir();
-  struct stat st {};
-  ASSERT_EQ(::stat(tmp.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const fs::path& dir : {paths::tempRoot(), tmp}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << dir;
+  }
 
   fs::create_directories(tmp / "sub" / "deeper");
   ASSERT_TRUE(writeFileAtomic(tmp / "video.mp4", std::string_view("x")));
@@ -32,8 +35,11 @@ TEST(PathsTest, TemporaryFolderIsPrivateAndClearsOnlyItself) {
 
   paths::clearTempDir();
   EXPECT_TRUE(fs::is_directory(tmp));
-  EXPECT_TRUE(fs::is_empty(tmp));
+  for (const auto& entry : fs::directory_iterator(tmp)) {
+    EXPECT_EQ(entry.path().filename(), ".lock") << "left after clearing: " << entry.path();
+  }
   EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::is_directory(paths::documentsDir()));
 }
 
 TEST(PathsTest, ResourceFolderOverride) {
