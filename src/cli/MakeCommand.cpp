@@ -67,7 +67,8 @@ const char* kHelp =
     "\n"
     "Finds the face on each photo (in the given order) and makes the morph video.\n"
     "\n"
-    "  -o FILE              the MP4 to write (default fyrnel.mp4)\n"
+    "  -o FILE              the movie to write (default fyrnel.mp4)\n"
+    "%s"
     "  --mode MODE          portrait (9:16, whole photo; default), landscape (16:9,\n"
     "                       whole photo), headshot (square, face with hair), face\n"
     "                       (square, face)\n"
@@ -152,8 +153,8 @@ int runMake(const std::vector<std::string>& args) {
   parser.addValue("--transform", &transform);
   music.addTo(parser);
   std::vector<std::string> photos;
-  char help[4096];
-  std::snprintf(help, sizeof help, kHelp, kMusicHelp);
+  char help[8192];
+  std::snprintf(help, sizeof help, kHelp, kOutputFormatHelp, kMusicHelp);
   if (int status = parseCommand(parser, args, photos, common, help); status >= 0) return status;
   const bool quiet = common.quiet;
   if (photos.empty()) {

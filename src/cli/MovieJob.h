@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/ArgParser.h"
+#include "export/MovieFormat.h"
 #include "project/FaceProj.h"
 #include "settings/Settings.h"
 
@@ -19,6 +20,9 @@ struct MovieRequest {
   std::filesystem::path output;
   std::optional<std::filesystem::path> gif;
   int gifWidth = 200;
+  MovieFormat format;               // its size is worked out by renderMovie
+  std::optional<int> shortSide;     // --size N
+  std::optional<FrameSize> exactSize;  // --size WxH
   bool quiet = false;
   bool timings = false;  // print the time of each stage (for the benchmark)
 };
@@ -27,7 +31,9 @@ struct MovieRequest {
 void printTiming(const char* stage, double seconds);
 
 // Takes the output options into the request (the movie defaults to
-// `defaultOutput`). Returns 0, or 1 after a message for a bad --gif-width.
+// `defaultOutput`), the container from --format or the output's name. Returns
+// 0, or 1 after a message naming the bad option (an unknown output name is
+// refused with the list of known ones).
 int takeOutputOptions(const OutputOptions& options, const std::filesystem::path& defaultOutput,
                       MovieRequest& request);
 
@@ -36,7 +42,7 @@ int takeOutputOptions(const OutputOptions& options, const std::filesystem::path&
 bool checkOutputPath(const std::filesystem::path& path);
 
 // Checks the outputs against the inputs: an output that is one of the input
-// files, or named for a container other than MP4, is refused with a message.
+// files is refused with a message.
 bool checkOutputTargets(const MovieRequest& request, const std::vector<std::filesystem::path>& inputs);
 
 // From here on SIGINT, SIGTERM and SIGHUP stop the job at its next step

@@ -23,7 +23,8 @@ const char* kHelp =
     "list    the projects saved by the application, newest first: name, photos,\n"
     "        length and last change\n"
     "render  renders a saved project with its music into FILE (default NAME.mp4)\n"
-    "        and, with --gif, an animated GIF N pixels wide (64..640, default 200)\n";
+    "        and, with --gif, an animated GIF N pixels wide (64..640, default 200);\n"
+    "        the movie's format options are those of 'fyrnel-cli make --help'\n";
 
 std::string lastChange(const fs::path& file) {
   std::error_code ec;

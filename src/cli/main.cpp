@@ -20,6 +20,7 @@ const char* kHelp =
     "  project list             the projects saved by the application\n"
     "  project render NAME      render a saved project\n"
     "  detect PHOTO...          print the landmarks of the largest face\n"
+    "  average -o FILE PHOTO... the average face of the photos\n"
     "\n"
     "'fyrnel-cli COMMAND --help' describes a command's options.\n"
     "Exit status: 0 success, 1 usage error, 2 too few faces, 3 other failure.\n";
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   if (command == "sample") return runSample(rest);
   if (command == "project") return runProject(rest);
   if (command == "detect") return runDetect(rest);
+  if (command == "average") return runAverage(rest);
   sayError("unknown command '" + command + "'");
   std::fputs(kHelp, stderr);
   return kUsage;
