@@ -1,6 +1,10 @@
 // fyrnel-cli make: photos in, a morph video with music (and a GIF) out.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
@@ -20,11 +24,15 @@ namespace fyrnel::cli {
 namespace {
 
 const char* kHelp =
-    "usage: fyrnel-cli make [options] PHOTO...\n"
+    "usage: fyrnel-cli make [options] PHOTO|FOLDER|@LIST...\n"
     "\n"
     "Finds the face on each photo (in the given order) and makes the morph video.\n"
+    "A folder stands for its photos, sorted by name; @LIST for the photos listed\n"
+    "in the file LIST, one path per line (relative to the list's folder).\n"
+    "Photos may be JPEG, PNG, HEIC/HEIF, AVIF, WebP or TIFF.\n"
     "\n"
-    "  -o FILE              the MP4 to write (default fyrnel.mp4)\n"
+    "  -o FILE              the MP4 to write (default fyrnel.mp4; not '-': a movie\n"
+    "                       needs a file that can be sought)\n"
     "  --mode MODE          portrait (9:16, whole photo; default), landscape (16:9,\n"
     "                       whole photo), headshot (square, face with hair), face\n"
     "                       (square, face)\n"
@@ -35,6 +43,11 @@ const char* kHelp =
     "  --gif FILE           also write an animated GIF\n"
     "  --gif-width N        its width, 64..640 (default 200)\n"
     "  --save-project       also keep the work as a project of the application\n"
+    "  --json               print what was written as JSON on standard output:\n"
+    "                       {\"movie\": {\"path\", \"size\", \"seconds\", \"frames\",\n"
+    "                       \"width\", \"height\"}, \"gif\": {\"path\", \"size\"} or null,\n"
+    "                       \"project\": name or null, \"photos\": [{\"photo\", \"used\",\n"
+    "                       \"reason\" when skipped}]}\n"
     "  --timings            print the time each stage took\n"
     "  --quiet              no progress\n";
 
@@ -52,7 +65,7 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
 }  // namespace
 
 int runMake(const std::vector<std::string>& args) {
-  bool noLoop = false, saveProject = false, timings = false;
+  bool noLoop = false, saveProject = false, timings = false, json = false;
   CommonOptions common;
   OutputOptions out;
   std::optional<std::string> mode, keep, transform;
@@ -63,16 +76,17 @@ int runMake(const std::vector<std::string>& args) {
   parser.addSwitch("--no-loop", &noLoop);
   parser.addSwitch("--save-project", &saveProject);
   parser.addSwitch("--timings", &timings);
+  parser.addSwitch("--json", &json);
   parser.addValue("--mode", &mode);
   parser.addValue("--keep", &keep);
   parser.addValue("--transform", &transform);
   music.addTo(parser);
-  std::vector<std::string> photos;
-  char help[4096];
+  std::vector<std::string> given;
+  char help[8192];
   std::snprintf(help, sizeof help, kHelp, kMusicHelp);
-  if (int status = parseCommand(parser, args, photos, common, help); status >= 0) return status;
+  if (int status = parseCommand(parser, args, given, common, help); status >= 0) return status;
   const bool quiet = common.quiet;
-  if (photos.empty()) {
+  if (given.empty()) {
     sayError("make needs photos");
     std::fputs(help, stderr);
     return kUsage;
@@ -92,6 +106,9 @@ int runMake(const std::vector<std::string>& args) {
   MovieRequest request;
   if (takeOutputOptions(out, "fyrnel.mp4", request) != kOk) bad = true;
   if (bad) return kUsage;
+  auto expanded = expandPhotoArguments(given);
+  if (!expanded) return kFailure;
+  const std::vector<std::string>& photos = *expanded;
 
   startSession({common.verbose, quiet});
   std::optional<MusicObj> musicSetting;
@@ -112,6 +129,7 @@ int runMake(const std::vector<std::string>& args) {
   project->facemode = storedFaceModeFromFaceMode(currentModeSettings().facemode);
   project->muobj = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();
+  nlohmann::ordered_json used = nlohmann::ordered_json::array();
   {
     Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
     for (std::size_t i = 0; i < photos.size(); ++i) {
@@ -120,6 +138,7 @@ int runMake(const std::vector<std::string>& args) {
       if (!photo) {
         progress.finish();
         sayError(photos[i] + ": " + reason + "; skipped");
+        used.push_back({{"photo", photos[i]}, {"used", false}, {"reason", reason}});
       } else {
         Image picked = pickedPhoto(photo);
         // A face kept with the project goes into the gallery, as in the application.
@@ -127,8 +146,10 @@ int runMake(const std::vector<std::string>& args) {
                                    : FaceItem::prepareFromImage(picked, nullptr);
         if (face) {
           project->ar.push_back(face);
+          used.push_back({{"photo", photos[i]}, {"used", true}});
         } else {
           sayError(photos[i] + ": no face was detected; skipped");
+          used.push_back({{"photo", photos[i]}, {"used", false}, {"reason", "no face was detected"}});
         }
       }
       progress.update(static_cast<int>(i + 1));
@@ -149,6 +170,7 @@ int runMake(const std::vector<std::string>& args) {
     return kTooFewFaces;
   }
 
+  std::optional<std::string> savedAs;
   if (saveProject) {
     ProjectManager& store = ProjectManager::sharedManager();
     store.customClass = &FaceProject::itemClass();
@@ -157,13 +179,33 @@ int runMake(const std::vector<std::string>& args) {
     item.prj = project;
     if (store.saveProject(item)) {
       say(false, "Saved as project " + item.name());
+      savedAs = item.name();
     } else {
       sayError("the project could not be saved in " + store.fileDir.string());
       return kFailure;
     }
   }
   request.project = project;
-  return renderMovie(request);
+  MovieSummary written;
+  request.summary = &written;
+  const int status = renderMovie(request);
+  if (status != kOk || !json) return status;
+
+  auto fileSize = [](const std::filesystem::path& file) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    return ec ? std::uintmax_t{0} : size;
+  };
+  nlohmann::ordered_json report;
+  report["movie"] = {{"path", request.output.string()}, {"size", fileSize(request.output)},
+                     {"seconds", written.seconds}, {"frames", written.frames},
+                     {"width", written.width}, {"height", written.height}};
+  report["gif"] = request.gif ? nlohmann::ordered_json{{"path", request.gif->string()}, {"size", fileSize(*request.gif)}}
+                              : nlohmann::ordered_json(nullptr);
+  report["project"] = savedAs ? nlohmann::ordered_json(*savedAs) : nlohmann::ordered_json(nullptr);
+  report["photos"] = std::move(used);
+  std::cout << report.dump(2) << "\n";
+  return kOk;
 }
 
 }  // namespace fyrnel::cli

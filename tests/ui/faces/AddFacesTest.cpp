@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,10 +27,12 @@
 #include "faces/PickedPhotos.h"
 #include "faces/ResultViewController.h"
 #include "platform/Paths.h"
+#include "platform/Preferences.h"
 #include "points/PointEditorViewController.h"
 #include "project/ProjectManager.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
+#include "shell/EditorLaunchSteps.h"
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
 #include "widgets/IconGridSheet.h"
@@ -85,6 +89,7 @@ class AddFacesTest : public QObject {
 
   void init() {
     facetest::resetModes(1, 0);
+    fyrnel::Preferences::standard().removeKey(PhotoPicker::kLastFolderKey);
     win_ = std::make_unique<EditorWindow>();
     e_ = win_->editor();
     adder_ = e_->faceAdder();
@@ -116,12 +121,20 @@ class AddFacesTest : public QObject {
     sheet->tap(0);  // "Album": the photo picker
     PhotoPicker* picker = PhotoPicker::current();
     QVERIFY(picker != nullptr);
-    QCOMPARE(picker->fileMode(), QFileDialog::ExistingFiles);
-    QCOMPARE(picker->labelText(QFileDialog::Accept), QString("Import ->"));
-    QCOMPARE(QDir(picker->directory()).absolutePath(),
+    QFileDialog* dialog = picker->dialog();
+    QVERIFY(dialog != nullptr);
+    // A plain QFileDialog, which the desktop (or its portal) may replace by its own.
+    QCOMPARE(QString(dialog->metaObject()->className()), QString("QFileDialog"));
+    QVERIFY(!dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+    QCOMPARE(dialog->labelText(QFileDialog::Accept), QString("Import ->"));
+    QCOMPARE(QDir(dialog->directory()).absolutePath(),
              QDir(QString::fromStdString(fyrnel::paths::userDir("XDG_PICTURES_DIR", "Pictures").string())).absolutePath());
-    QVERIFY(picker->nameFilters().join(' ').contains("*.jpg"));
-    QVERIFY(!picker->isModal() || picker->windowModality() != Qt::ApplicationModal);
+    const QString filter = dialog->nameFilters().join(' ');
+    for (const char* ext : {"*.jpg", "*.png", "*.heic", "*.HEIC", "*.avif", "*.webp", "*.tif", "*.tiff"}) {
+      QVERIFY2(filter.contains(ext), ext);
+    }
+    QVERIFY(!dialog->isModal() || dialog->windowModality() != Qt::ApplicationModal);
     picker->cancelPicking();  // cancelling changes nothing
     QVERIFY(PhotoPicker::current() == nullptr);
     QCOMPARE(e_->prj->ar.size(), std::size_t{2});
@@ -174,6 +187,11 @@ class AddFacesTest : public QObject {
     QVERIFY(fs::exists(fyrnel::ProjectManager::sharedManager().fileDir / (*e_->projname + ".dat")));
     QCOMPARE(e_->psaved, 1);
     alert->tap(0);
+    // The next picker opens in the folder these photos came from.
+    adder_->loadFace();
+    QVERIFY(PhotoPicker::current() != nullptr);
+    QCOMPARE(QDir(PhotoPicker::current()->dialog()->directory()).absolutePath(),
+             QFileInfo(facetest::londonPhoto("001_03.jpg")).absolutePath());
   }
 
   void facelessPhotosAndMarkPointsOpenThePointEditor() {
@@ -294,6 +312,29 @@ class AddFacesTest : public QObject {
     QVERIFY(PhotoPicker::current() == nullptr);
     alert->tap(0);
     QVERIFY(PhotoPicker::current() != nullptr);  // the picker stays open
+  }
+
+  // `fyrnel a.jpg b.heic`: a new portrait project from those photos, as the
+  // home screen's "Portrait" entry makes from picked ones.
+  void photosFromTheCommandLineStartANewPortraitProject() {
+    facetest::resetModes(0, 1);
+    win_->giveFaces({facetest::sampleFace(0)});
+    e_->projname = "2024-01-01_10_00_00";
+    QSignalSpy finished(adder_, &FaceAdder::detectionFinished);
+    openLaunchPhotos(e_, {facetest::londonPhoto("007_03.jpg"), facetest::londonPhoto("008_03.jpg")});
+    QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
+    QCOMPARE(fyrnel::currentScreenMode(), 2);
+    QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 2);
+    QCOMPARE(e_->ind, 0);
+    QCOMPARE(e_->prj->ar.size(), std::size_t{2});  // the earlier face is gone: new work
+    QCOMPARE(e_->prj->ar[0]->orgImage.width(), 1350);
+    QVERIFY(e_->projname.has_value());
+    QVERIFY(*e_->projname != "2024-01-01_10_00_00");
+    QCOMPARE(e_->psaved, 1);
+    Alert* alert = Alert::current(win_->window());
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->message(), QString("2 faces detected in 2 photos"));
+    alert->tap(0);
   }
 
   void unreadablePicturesCountAsNotHad_data() {
