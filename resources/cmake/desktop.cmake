@@ -16,7 +16,9 @@ if(TARGET fyrnel-render-icon)
     set(_png ${CMAKE_CURRENT_BINARY_DIR}/icons/${_size}x${_size}/fyrnel.png)
     add_custom_command(OUTPUT ${_png}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${_size}x${_size}
-      COMMAND fyrnel-render-icon ${FYRNEL_DESKTOP_DIR}/fyrnel.svg ${_size} ${_png}
+      # (A sanitizer build's findings in Qt's start-up are not the icon's.)
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=exitcode=0
+              $<TARGET_FILE:fyrnel-render-icon> ${FYRNEL_DESKTOP_DIR}/fyrnel.svg ${_size} ${_png}
       DEPENDS fyrnel-render-icon ${FYRNEL_DESKTOP_DIR}/fyrnel.svg
       COMMENT "Drawing the ${_size} pixel application icon"
       VERBATIM)

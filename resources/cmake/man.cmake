@@ -14,7 +14,9 @@ if(FYRNEL_HELP2MAN)
     set(_page ${FYRNEL_MAN_DIR}/${_program}.1)
     add_custom_command(OUTPUT ${_page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${FYRNEL_MAN_DIR}
-      COMMAND ${FYRNEL_HELP2MAN} --no-info --no-discard-stderr --section=1
+      # (A sanitizer build's findings at exit are not the manual's.)
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=exitcode=0
+              ${FYRNEL_HELP2MAN} --no-info --no-discard-stderr --section=1
               "--name=${_man_${_program}_name}" --include=${CMAKE_SOURCE_DIR}/resources/man/${_program}.h2m
               --output=${_page} $<TARGET_FILE:${_program}>
       DEPENDS ${_program} ${CMAKE_SOURCE_DIR}/resources/man/${_program}.h2m

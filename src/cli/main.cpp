@@ -11,7 +11,7 @@
 namespace {
 
 const char* kHelp =
-    "usage: fyrnel-cli COMMAND [options]\n"
+    "Usage: fyrnel-cli COMMAND [options]\n"
     "Make face-morph videos from photos without a display.\n"
     "\n"
     "Commands:\n"

@@ -83,7 +83,7 @@ TEST_F(CliInputTest, MakeReportsWhatItWroteAsJson) {
   fs::path missing = dir_ / "gone.jpg";
   CliRun r = cli({"make", "--json", "--quiet", "--keep", "0.3", "--transform", "0.3", "--no-loop", "--gif",
                   gif.string(), "--gif-width", "96", "-o", movie.string(), london("014_03.jpg").string(), noface,
-                  missing.string(), london("015_03.jpg").string()});
+                  missing.string(), london("022_03.jpg").string()});
   ASSERT_EQ(r.status, 0) << r.output;
   nlohmann::json doc = printedJson(r.output);
   ASSERT_TRUE(doc.is_object()) << r.output;
@@ -103,7 +103,7 @@ TEST_F(CliInputTest, MakeReportsWhatItWroteAsJson) {
     {"photo": ")" + london("014_03.jpg").string() + R"(", "used": true},
     {"photo": ")" + noface + R"(", "used": false, "reason": "no face was detected"},
     {"photo": ")" + missing.string() + R"(", "used": false, "reason": "no such file"},
-    {"photo": ")" + london("015_03.jpg").string() + R"(", "used": true}])");
+    {"photo": ")" + london("022_03.jpg").string() + R"(", "used": true}])");
   EXPECT_EQ(doc["photos"], expected);
 }
 

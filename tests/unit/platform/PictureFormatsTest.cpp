@@ -91,7 +91,7 @@ Bytes webpWithOrientation(const cv::Mat& bgr, int orientation) {
 // The boxes of a HEIF file without coded data: ftyp with the brand, and a
 // meta box whose property container holds one picture size (ispe) and,
 // optionally, a rotation (irot).
-Bytes heifBoxes(const char* brand, std::uint32_t w, std::uint32_t h, bool rotated) {
+Bytes heifBoxes(const char* brand, std::uint32_t w, std::uint32_t h, bool rotated, const char* compatible = "mif1") {
   auto box = [](const char* type, const Bytes& body) {
     Bytes b;
     be32(b, static_cast<std::uint32_t>(8 + body.size()));
@@ -102,7 +102,7 @@ Bytes heifBoxes(const char* brand, std::uint32_t w, std::uint32_t h, bool rotate
   Bytes ftyp;
   text(ftyp, brand);
   be32(ftyp, 0);
-  text(ftyp, "mif1");
+  text(ftyp, compatible);
   Bytes ispe = {0, 0, 0, 0};
   be32(ispe, w);
   be32(ispe, h);
@@ -200,14 +200,18 @@ TEST(PictureFormatsTest, DamagedAndHugeFilesAreRefusedBeforeDecoding) {
     ImageHeader h = readImageHeader(c.data);
     EXPECT_EQ(h.format, c.format) << c.what;
     EXPECT_EQ(h.complete, c.complete) << c.what;
-    if (c.width > 0) EXPECT_EQ(h.width, c.width) << c.what;
+    if (c.width > 0) {
+      EXPECT_EQ(h.width, c.width) << c.what;
+    }
     EXPECT_TRUE(Image::fromEncoded(c.data).isNull()) << c.what;
   }
   // A HEIF file that rotates itself keeps its EXIF orientation out of it.
   EXPECT_TRUE(readImageHeader(heifBoxes("heic", 64, 64, true)).transformed);
   EXPECT_FALSE(readImageHeader(heifBoxes("heic", 64, 64, false)).transformed);
-  // Other ISO files (a movie) are not pictures.
-  EXPECT_EQ(readImageHeader(heifBoxes("isom", 64, 64, false)).format, ImageFormat::Unknown);
+  // Other ISO files (a movie) are not pictures; a picture brand among the
+  // compatible ones makes one.
+  EXPECT_EQ(readImageHeader(heifBoxes("isom", 64, 64, false, "mp41")).format, ImageFormat::Unknown);
+  EXPECT_EQ(readImageHeader(heifBoxes("isom", 64, 64, false, "mif1")).format, ImageFormat::Heif);
 }
 
 }  // namespace
