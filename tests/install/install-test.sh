@@ -15,6 +15,7 @@ data=${FYRNEL_DATA_DIR:?FYRNEL_DATA_DIR names the test photographs}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/fyrnel-install-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+work=$(cd "$work" && pwd -P)  # as the programs see their own place
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect() {  # expect TEXT FILE: the file contains the text
   grep -qF -- "$1" "$2" || { echo "--- $2:" >&2; cat "$2" >&2; fail "'$1' not in $2"; }

@@ -5,13 +5,13 @@
 // desktop's pictures folder the first time), its accept button titled
 // "Import ->". It never blocks: the choice comes back through callbacks.
 // Main thread only.
+#include <QFileDialog>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
 
-class QFileDialog;
 class QWidget;
 
 class PhotoPicker : public QObject {

@@ -16,6 +16,8 @@
 
 #include <filesystem>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "FacesTestSupport.h"
 #include "editor/CaptureViewController.h"
 #include "detect/LandmarkDetector.h"
@@ -387,8 +389,12 @@ class AddFacesTest : public QObject {
 
   void droppedPicturesAreAddedLikePicked() {
     win_->giveFaces({facetest::sampleFace(1)});
+    // A WebP photo: the formats besides JPEG and PNG come in the same way.
+    const QString webp = uitest::homeDir() + "/dropped.webp";
+    QVERIFY(cv::imwrite(webp.toStdString(), cv::imread(facetest::londonPhoto("008_03.jpg").toStdString()),
+                        {cv::IMWRITE_WEBP_QUALITY, 90}));
     auto* mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(facetest::londonPhoto("008_03.jpg"))});
+    mime->setUrls({QUrl::fromLocalFile(webp)});
     const QPoint at = e_->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(e_, &enter);
