@@ -13,9 +13,10 @@ install(FILES ${FYRNEL_DESKTOP_DIR}/fyrnel.svg DESTINATION ${CMAKE_INSTALL_DATAD
 if(TARGET fyrnel-render-icon)
   set(_icon_outputs)
   foreach(_size 16 24 32 48 64 128 256)
-    set(_png ${CMAKE_CURRENT_BINARY_DIR}/icons/${_size}x${_size}/fyrnel.png)
+    # Outside the resource folder, which is installed as it is.
+    set(_png ${CMAKE_BINARY_DIR}/desktop-icons/${_size}x${_size}/fyrnel.png)
     add_custom_command(OUTPUT ${_png}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${_size}x${_size}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/desktop-icons/${_size}x${_size}
       # (A sanitizer build's findings in Qt's start-up are not the icon's.)
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=exitcode=0
               $<TARGET_FILE:fyrnel-render-icon> ${FYRNEL_DESKTOP_DIR}/fyrnel.svg ${_size} ${_png}

@@ -91,12 +91,12 @@ TEST(PhotoFormatsTest, SidewaysPhotosInEveryFormatGiveTheUprightLandmarks) {
 
   // And they make a movie.
   const fs::path movie = dir / "formats.mp4";
-  std::vector<std::string> make = {"make", "--quiet", "--keep", "0.2", "--transform", "0.2", "-o", movie.string()};
+  std::vector<std::string> make = {"make", "--quiet", "--keep", "0.25", "--transform", "0.25", "-o", movie.string()};
   make.insert(make.end(), photos.begin() + 2, photos.end());
   CliRun made = cli(make);
   ASSERT_EQ(made.status, 0) << made.output;
   EXPECT_TRUE(made.says("4 faces detected in 4 photos")) << made.output;
-  EXPECT_EQ(test::probe(movie).frames, 48);  // four faces, 0.2 + 0.2 s each, looping
+  EXPECT_EQ(test::probe(movie).frames, 60);  // four faces, 0.25 + 0.25 s each, looping
 }
 
 }  // namespace

@@ -11,11 +11,9 @@ LaunchCommand parseLaunchCommand(const QStringList& args) {
     if (options && arg == "--") {
       options = false;
     } else if (options && (arg == "--help" || arg == "-h")) {
-      command.action = LaunchCommand::Action::Help;
-      return command;
+      return {LaunchCommand::Action::Help, {}, {}};
     } else if (options && (arg == "--version" || arg == "-v")) {
-      command.action = LaunchCommand::Action::Version;
-      return command;
+      return {LaunchCommand::Action::Version, {}, {}};
     } else if (options && arg.startsWith('-') && arg.size() > 1) {
       command.action = LaunchCommand::Action::Error;
       command.error = "unknown option " + arg;
