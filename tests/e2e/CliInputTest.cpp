@@ -81,7 +81,7 @@ TEST_F(CliInputTest, MakeReportsWhatItWroteAsJson) {
   fs::path movie = dir_ / "m.mp4", gif = dir_ / "m.gif";
   std::string noface = (test::dataDir() / "nofaces/cardinal-2872966_640.jpg").string();
   fs::path missing = dir_ / "gone.jpg";
-  CliRun r = cli({"make", "--json", "--quiet", "--keep", "0.3", "--transform", "0.3", "--no-loop", "--gif",
+  CliRun r = cli({"make", "--json", "--quiet", "--keep", "0.5", "--transform", "0.5", "--no-loop", "--gif",
                   gif.string(), "--gif-width", "96", "-o", movie.string(), london("014_03.jpg").string(), noface,
                   missing.string(), london("022_03.jpg").string()});
   ASSERT_EQ(r.status, 0) << r.output;
@@ -89,9 +89,9 @@ TEST_F(CliInputTest, MakeReportsWhatItWroteAsJson) {
   ASSERT_TRUE(doc.is_object()) << r.output;
   EXPECT_EQ(doc["movie"]["path"], movie.string());
   EXPECT_EQ(doc["movie"]["size"], fs::file_size(movie));
-  // Two faces, each held 0.3 s, one morph of 0.3 s between them: 0.9 s at 30 frames a second.
-  EXPECT_EQ(doc["movie"]["frames"], 27);
-  EXPECT_DOUBLE_EQ(doc["movie"]["seconds"].get<double>(), 0.9);
+  // Two faces, each held 0.5 s, one morph of 0.5 s between them: 1.5 s at 30 frames a second.
+  EXPECT_EQ(doc["movie"]["frames"], 45);
+  EXPECT_DOUBLE_EQ(doc["movie"]["seconds"].get<double>(), 1.5);
   EXPECT_EQ(doc["movie"]["width"], 1080);
   EXPECT_EQ(doc["movie"]["height"], 1920);
   test::Probe p = test::probe(movie);
