@@ -333,10 +333,7 @@ class AddFacesTest : public QObject {
     QVERIFY(e_->projname.has_value());
     QVERIFY(*e_->projname != "2024-01-01_10_00_00");
     QCOMPARE(e_->psaved, 1);
-    Alert* alert = Alert::current(win_->window());
-    QVERIFY(alert != nullptr);
-    QCOMPARE(alert->message(), QString("2 faces detected in 2 photos"));
-    alert->tap(0);
+    QVERIFY(Alert::current(win_->window()) == nullptr);  // every photo had a face: nothing to say
   }
 
   void unreadablePicturesCountAsNotHad_data() {
