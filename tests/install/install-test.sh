@@ -43,7 +43,7 @@ runs)
            share/fyrnel/ui/about.svg share/doc/fyrnel/LICENSE share/doc/fyrnel/NOTICE; do
     [ -s "$tree/$f" ] || fail "$f is not installed"
   done
-  for junk in CMakeFiles cmake_install.cmake audio-work; do
+  for junk in CMakeFiles cmake_install.cmake audio-work fyrnel_trackgen; do
     [ ! -e "$tree/share/fyrnel/$junk" ] || fail "the build's $junk is installed as a resource"
   done
   ls "$tree/share/fyrnel/Gallery.bundle/"*.jpg >/dev/null 2>&1 || fail "the sample gallery is not installed"
