@@ -3,6 +3,9 @@
 // rendering and encoding into an MP4 (GLtoMovie), and of the ffmpeg
 // command-line tool encoding the same frames (raw RGBA read from a file)
 // with the same encoder settings, with the ratio of the two encode times.
+// The same for the CPU renderer (frames drawn straight into YUV 4:2:0, what
+// the movie writer uses on a software rasteriser), against ffmpeg encoding
+// its frames as raw YUV 4:2:0: encode alone, without any conversion.
 //
 // Every frame is a transition frame (both faces warped and dissolved): the
 // most expensive kind. Each measurement is repeated and the fastest run
@@ -138,6 +141,10 @@ struct Ctx {
 
 int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
   return static_cast<Ctx*>(object)->view->getgltex(texture, frame);
+}
+
+int renderYuv(YuvFrame& out, void* object, int frame, bool previousDrawn) {
+  return static_cast<Ctx*>(object)->view->drawMovieFrame(out, frame, previousDrawn);
 }
 
 // The frame drawn step by step, as the player draws the frames it shows:
@@ -321,9 +328,11 @@ int main(int argc, char** argv) {
       return rendered == frames;
     };
     // Renders and encodes into an MP4 through the movie writer.
-    auto timeMovie = [&](Best& best, MovieFrameFunc fn, void* object) {
+    auto timeMovie = [&](Best& best, MovieFrameFunc fn, void* object, MovieYuvFrameFunc yuv = nullptr) {
       GLtoMovie movie;
       movie.obj = object;
+      movie.yuvFn = yuv;
+      movie.renderer = yuv != nullptr ? MovieRenderer::Cpu : MovieRenderer::Gl;
       bool done = false;
       MovieResult result;
       auto t0 = Clock::now();
@@ -343,12 +352,52 @@ int main(int argc, char** argv) {
       return true;
     };
 
-    Best render, ours, tool, encoder, stepRender, stepOurs;
+    // The CPU renderer's frames as raw YUV 4:2:0 for the command-line reference.
+    const std::filesystem::path rawYuv = work / "frames.yuv";
+    {
+      std::ofstream out(rawYuv, std::ios::binary);
+      YuvFrame f;
+      for (int k = 0; k < frames; ++k) {
+        view.drawMovieFrame(f, k, false);
+        out.write(reinterpret_cast<const char*>(f.data.data()), static_cast<std::streamsize>(f.data.size()));
+      }
+    }
+    std::vector<std::string> cmdYuv = cmd;
+    for (std::size_t i = 0; i + 1 < cmdYuv.size(); ++i) {
+      if (cmdYuv[i] == "-pix_fmt" && cmdYuv[i + 1] == "rgba") cmdYuv[i + 1] = "yuv420p";
+      if (cmdYuv[i] == "-i") cmdYuv[i + 1] = rawYuv.string();
+      if (cmdYuv[i] == "-vf") {
+        cmdYuv.erase(cmdYuv.begin() + static_cast<std::ptrdiff_t>(i), cmdYuv.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        --i;
+      }
+    }
+    // Every frame drawn on the CPU, none taken as a repeat.
+    auto timeCpuRender = [&](Best& best) {
+      YuvFrame f;
+      auto t0 = Clock::now();
+      double c0 = processCpu();
+      int rendered = 0;
+      for (int k = 0; k < frames; ++k) rendered += view.drawMovieFrame(f, k, false);
+      best.add(seconds(Clock::now() - t0), processCpu() - c0);
+      return rendered == frames;
+    };
+
+    Best render, ours, tool, encoder, stepRender, stepOurs, cpuRender, cpuOurs, toolYuv;
     for (int run = 0; run < runs; ++run) {
       bool ok = timeRender(render, [&](std::uint32_t t, int k) { return view.getgltex(t, k); }) &&
                 timeRender(stepRender, [&](std::uint32_t t, int k) { return steps.draw(t, k); }) &&
-                timeMovie(stepOurs, renderSteps, &steps) && timeMovie(ours, renderFrame, &ctx);
+                timeMovie(stepOurs, renderSteps, &steps) && timeMovie(ours, renderFrame, &ctx) &&
+                timeCpuRender(cpuRender) && timeMovie(cpuOurs, renderFrame, &ctx, renderYuv);
       if (!ok) return 1;
+      {
+        auto t0 = Clock::now();
+        int rc = runTool(cmdYuv);
+        toolYuv.add(seconds(Clock::now() - t0), lastToolCpu);
+        if (rc != 0) {
+          std::fprintf(stderr, "ffmpeg (yuv) failed (%d)\n", rc);
+          return 1;
+        }
+      }
 
       // The command-line tool encoding the same frames with the same settings.
       auto t0 = Clock::now();
@@ -397,11 +446,18 @@ int main(int argc, char** argv) {
                 "lowest render+enc/ffmpeg on %ld cores: (render+encoder cpu)/%ld/ffmpeg time = %.2f\n",
                 ours.cpu / ours.wall, tool.cpu / tool.wall, (render.cpu + encoder.cpu) / tool.cpu, cores, cores,
                 (render.cpu + encoder.cpu) / static_cast<double>(cores) / tool.wall);
+    std::printf("            CPU renderer: render %.1f fps (cpu %.1f ms/frame), render+enc %.1f fps (cpu %.1f "
+                "ms/frame, cores busy %.2f); ffmpeg on its YUV frames %.1f fps (cpu %.1f ms/frame); "
+                "render+enc/ffmpeg(yuv) %.2f, render+enc/ffmpeg(rgba) %.2f\n",
+                frames / cpuRender.wall, cpuRender.cpu * perFrame, frames / cpuOurs.wall, cpuOurs.cpu * perFrame,
+                cpuOurs.cpu / cpuOurs.wall, frames / toolYuv.wall, toolYuv.cpu * perFrame, cpuOurs.wall / toolYuv.wall,
+                cpuOurs.wall / tool.wall);
     std::printf("            file sizes: ours %.1f MB, ffmpeg %.1f MB\n",
                 static_cast<double>(std::filesystem::file_size(work / "ours.mp4")) / 1e6,
                 static_cast<double>(std::filesystem::file_size(work / "ffmpeg.mp4")) / 1e6);
     std::fflush(stdout);
     std::filesystem::remove(raw);
+    std::filesystem::remove(rawYuv);
   }
   std::filesystem::remove_all(work);
   return 0;

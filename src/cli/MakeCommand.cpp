@@ -1,8 +1,10 @@
 // fyrnel-cli make: photos in, a morph video with music (and a GIF) out.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -15,13 +17,51 @@
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
 #include "face/FaceItem.h"
+#include "platform/ImageCache.h"
 #include "platform/Localize.h"
+#include "platform/Paths.h"
 #include "project/FaceProject.h"
 #include "project/ProjectManager.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
 namespace {
+
+// The run's own folder inside the temporary folder (no other run shares it),
+// removed with everything in it when the run ends. Empty when it cannot be made.
+class RunFolder {
+ public:
+  RunFolder() {
+    std::string tmpl = (paths::tempDir() / "make-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) != nullptr) dir_ = tmpl;
+  }
+  ~RunFolder() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// The face's photo and crop move from memory into files of the run's
+// folder: a long list of photos then costs disk, not memory. Where a file
+// cannot be written the picture stays in memory.
+void keepPicturesInFiles(FaceItem& face, const std::filesystem::path& dir, std::size_t n) {
+  if (dir.empty()) return;
+  auto name = [&](const Image& picture, const char* what) {
+    return dir / (std::to_string(n) + what + (picture.encodedFormat() == ImageFormat::Png ? ".png" : ".jpg"));
+  };
+  if (Image kept = face.orgImage.keptInFile(name(face.orgImage, "-photo"))) face.orgImage = kept;
+  if (Image kept = face.cropImage.keptInFile(name(face.cropImage, "-crop"))) face.cropImage = kept;
+}
+
+// Decoded pictures kept at once while making a movie: a few are enough, as
+// each face is decoded for detection and then again only while it is drawn.
+constexpr std::size_t kMakeImageCacheBytes = std::size_t{64} << 20;
 
 const char* kHelp =
     "usage: fyrnel-cli make [options] PHOTO|FOLDER|@LIST...\n"
@@ -124,6 +164,8 @@ int runMake(const std::vector<std::string>& args) {
   if (noLoop) setRepeatMode(1);
   if (!startDetection() || !startRendering()) return kFailure;
 
+  if (std::getenv("FYRNEL_IMAGE_CACHE_MB") == nullptr) ImageCache::shared().setCapacity(kMakeImageCacheBytes);
+  RunFolder runFolder;
   auto project = std::make_shared<FaceProj>();
   project->screenmode = currentScreenMode();
   project->facemode = storedFaceModeFromFaceMode(currentModeSettings().facemode);
@@ -145,6 +187,7 @@ int runMake(const std::vector<std::string>& args) {
         FaceRef face = saveProject ? FaceItem::createFromImage(picked, std::nullopt)
                                    : FaceItem::prepareFromImage(picked, nullptr);
         if (face) {
+          keepPicturesInFiles(*face, runFolder.dir(), i);
           project->ar.push_back(face);
           used.push_back({{"photo", photos[i]}, {"used", true}});
         } else {

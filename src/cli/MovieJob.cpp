@@ -33,6 +33,11 @@ int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, 
   return static_cast<Vel2GLView*>(object)->getgltex(texture, frame);
 }
 
+int renderYuvFrame(YuvFrame& out, void* object, int frame, bool previousDrawn) {
+  if (isExportInterrupted()) return 0;
+  return static_cast<Vel2GLView*>(object)->drawMovieFrame(out, frame, previousDrawn);
+}
+
 // The command line has no screens: progress is shown by the commands
 // themselves and failures come back as errors.
 class NullUi : public ExportUi {
@@ -47,11 +52,7 @@ class NullUi : public ExportUi {
 };
 
 // Copies a finished file next to its destination and renames it into place.
-bool deliver(const fs::path& from, const fs::path& to) {
-  auto bytes = readWholeFile(from, std::size_t{8} << 30);
-  if (!bytes) return false;
-  return writeFileAtomic(to, *bytes);
-}
+bool deliver(const fs::path& from, const fs::path& to) { return copyFileAtomic(from, to); }
 
 }  // namespace
 
@@ -123,6 +124,7 @@ int renderMovie(const MovieRequest& request) {
     Progress progress("Rendering", frames, "frames", request.quiet);
     GLtoMovie writer;
     writer.obj = &player;
+    writer.yuvFn = renderYuvFrame;
     writer.startWrite(
         silent, player.getoutwidth(), player.getoutheight(), renderFrame,
         [&](const MovieResult& r) {

@@ -1,4 +1,6 @@
 // fyrnel-cli: Fyrnel's main job without a display.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +37,10 @@ const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Decoded pictures (megabytes each) go back to the system when freed: with
+  // glibc's self-raising threshold they would come from the heap instead and
+  // keep it grown, so memory would climb with the number of photos.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   using namespace fyrnel::cli;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {

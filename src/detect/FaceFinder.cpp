@@ -1,42 +1,66 @@
 #include "detect/FaceFinder.h"
 
-#include <vector>
+#include <algorithm>
+#include <cmath>
 
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/image_transforms.h>
+#include <dlib/opencv.h>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
 
 #include "detect/FaceRegion.h"
+#include "detect/LandmarkModel.h"
 #include "platform/Log.h"
 
 namespace fyrnel {
 
 namespace {
 
-// The picture as 8-bit grey with the standard luminance weights.
-cv::Mat loadGrayscaleImage(const Image& picture) {
-  cv::Mat bgr = picture.pixels();
-  if (bgr.empty()) return {};
-  cv::Mat grey;
-  cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
-  if (grey.type() != CV_8UC1) return {};
-  return grey;
+// The detector's boxes on a copy scaled by `factor`, back in picture pixels.
+std::vector<cv::Rect> scaledBack(const std::vector<dlib::rectangle>& found, double factor) {
+  std::vector<cv::Rect> out;
+  out.reserve(found.size());
+  for (const dlib::rectangle& r : found) {
+    const double x0 = static_cast<double>(r.left()) / factor;
+    const double y0 = static_cast<double>(r.top()) / factor;
+    const double x1 = static_cast<double>(r.right() + 1) / factor;
+    const double y1 = static_cast<double>(r.bottom() + 1) / factor;
+    const int x = static_cast<int>(std::lround(x0));
+    const int y = static_cast<int>(std::lround(y0));
+    out.emplace_back(x, y, static_cast<int>(std::lround(x1)) - x, static_cast<int>(std::lround(y1)) - y);
+  }
+  return out;
+}
+
+std::vector<cv::Rect> search(const cv::Mat& grey, dlib::frontal_face_detector& detector) {
+  const int longSide = std::max(grey.cols, grey.rows);
+  double factor = std::min(1.0, static_cast<double>(kFaceSearchSide) / longSide);
+  for (;;) {
+    cv::Mat copy = grey;
+    if (factor < 1.0) {
+      const int w = std::max(1, static_cast<int>(std::lround(grey.cols * factor)));
+      const int h = std::max(1, static_cast<int>(std::lround(grey.rows * factor)));
+      cv::resize(grey, copy, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+      // The factor the copy really has, so boxes map back exactly.
+      factor = static_cast<double>(w) / grey.cols;
+    }
+    std::vector<dlib::rectangle> found = detector(dlib::cv_image<unsigned char>(copy));
+    if (!found.empty()) return scaledBack(found, factor);
+    if (factor >= 1.0) break;
+    factor = std::min(1.0, factor * 2.0);
+  }
+  // A small picture is searched once more at twice its size: the detector
+  // does not see faces much smaller than 80 pixels.
+  if (longSide <= kFaceSearchSide) {
+    dlib::array2d<unsigned char> up;
+    dlib::pyramid_up(dlib::cv_image<unsigned char>(grey), up, dlib::pyramid_down<2>());
+    std::vector<dlib::rectangle> found = detector(up);
+    if (!found.empty()) return scaledBack(found, static_cast<double>(up.nc()) / grey.cols);
+  }
+  return {};
 }
 
 }  // namespace
-
-cv::Rect enlargeFaceBox(const cv::Rect& face, int pictureWidth, int pictureHeight) {
-  int x = face.x, y = face.y, w = face.width, h = face.height;
-  // All from the detector's values, each division truncating.
-  x = x - w / 4;
-  y = y - h / 8;
-  w = w + w / 2;
-  h = h + (5 * h) / 8;
-  if (x < 0) x = 0;
-  if (y < 0) y = 0;
-  if (pictureHeight < h) h = pictureHeight;
-  if (pictureWidth < w) w = pictureWidth;
-  return {x, y, w, h};
-}
 
 int selectLargestFace(const std::vector<cv::Rect>& faces) {
   int best = -1;
@@ -52,51 +76,28 @@ int selectLargestFace(const std::vector<cv::Rect>& faces) {
   return best;
 }
 
-Image findFaceRegion(const Image& picture, const std::filesystem::path& cascadePath, int* ox, int* oy,
-                     int* faces) {
-  if (ox) *ox = 0;
-  if (oy) *oy = 0;
-  if (faces) *faces = 0;
-
-  cv::Mat grey = loadGrayscaleImage(picture);
-  if (grey.empty()) {
-    logLine("face finder: the picture has no pixels");
+std::vector<cv::Rect> findFaces(const cv::Mat& grey) {
+  if (grey.empty() || grey.type() != CV_8UC1) {
+    logLine("face finder: the picture has no 8-bit grey pixels");
     return {};
   }
-
-  cv::CascadeClassifier cascade;
-  bool loaded = false;
-  try {
-    loaded = cascade.load(cascadePath.string());
-  } catch (const cv::Exception&) {
-    loaded = false;
-  }
-  if (!loaded || cascade.empty()) {
-    logLine("face finder: cannot load the face cascade %s", cascadePath.c_str());
+  const LandmarkModel* model = landmarkModel();
+  if (model == nullptr) {
+    logLine("face finder: no landmark model loaded");
     return {};
   }
-
+  // The detector keeps its scan state in itself: each search has its own copy.
+  dlib::frontal_face_detector detector = model->faceDetector;
   std::vector<cv::Rect> found;
   try {
-    cascade.detectMultiScale(grey, found, 1.1, 2, cv::CASCADE_SCALE_IMAGE, cv::Size(30, 30));
-  } catch (const cv::Exception& e) {
+    found = search(grey, detector);
+  } catch (const std::exception& e) {
     logLine("face finder: detection failed: %s", e.what());
     found.clear();
   }
-
   logLine("%d face detected\n", static_cast<int>(found.size()));
-  if (faces) *faces = static_cast<int>(found.size());
   for (const cv::Rect& r : found) logLine("%d %d %d %d\n", r.x, r.y, r.width, r.height);
-
-  int best = selectLargestFace(found);
-  if (best < 0) return {};
-
-  cv::Rect box = enlargeFaceBox(found[static_cast<std::size_t>(best)], grey.cols, grey.rows);
-  Image region = picture.cropped(box);
-  if (!region) return {};
-  if (ox) *ox = box.x;
-  if (oy) *oy = box.y;
-  return region.withScale(1.0);
+  return found;
 }
 
 }  // namespace fyrnel

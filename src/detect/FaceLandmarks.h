@@ -1,18 +1,29 @@
 #pragma once
-// The 68 landmarks of the largest face of a photo in the photo's own pixels,
-// found the way face preparation finds them: the landmark detector on the
-// face finder's sub-picture, its offset added; the whole picture when that
-// fails and the finder saw two or more faces. Used by the resource tools and
-// the detection output of the command line.
-#include <filesystem>
+// The 68 landmarks of the largest face of a photo in the photo's own pixels:
+// the face finder on a reduced copy, then the shape predictor fitted on the
+// full-size picture inside the largest face's box. This is the detection
+// face preparation, the resource tools and the command line all use.
+//
+// Any thread may call, also several at once: the landmark model is loaded
+// once per process and only read afterwards. Results are returned by value.
 #include <optional>
+
+#include <opencv2/core.hpp>
 
 #include "detect/LandmarkDetector.h"
 #include "platform/Image.h"
 
 namespace fyrnel {
 
-// The points (count 68), or none when no face or no landmarks were found.
-std::optional<mmp> locateFaceLandmarks(const Image& picture, const std::filesystem::path& cascadePath);
+struct LargestFace {
+  int faces = 0;              // faces the finder saw
+  std::optional<mmp> points;  // the largest one's 68 points (count 68), none when no face
+};
+
+// For 8-bit BGR, BGRA or grey pixels; no face for anything else.
+LargestFace locateLargestFace(const cv::Mat& pixels);
+
+// The points (count 68), or none when no face was found.
+std::optional<mmp> locateFaceLandmarks(const Image& picture);
 
 }  // namespace fyrnel

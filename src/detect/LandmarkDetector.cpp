@@ -3,15 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <vector>
 
-#include <dlib/image_processing.h>
-#include <dlib/image_processing/frontal_face_detector.h>
-#include <dlib/image_transforms.h>
-#include <dlib/opencv.h>
-#include <opencv2/imgproc.hpp>
-
+#include "detect/FaceLandmarks.h"
 #include "detect/LandmarkModel.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -34,33 +27,6 @@ mmp& transferResult() {
   return record;
 }
 
-// Pictures up to this many pixels on the longer side are searched once more
-// at twice the size when no face turns up: dlib's detector does not see faces
-// much smaller than 80 pixels.
-constexpr int kUpsampleLimit = 1000;
-
-std::vector<dlib::rectangle> findFaces(const cv::Mat& grey, dlib::frontal_face_detector& detector) {
-  dlib::cv_image<unsigned char> img(grey);
-  std::vector<dlib::rectangle> faces = detector(img);
-  if (faces.empty() && std::max(grey.cols, grey.rows) <= kUpsampleLimit) {
-    dlib::array2d<unsigned char> up;
-    dlib::pyramid_up(img, up, dlib::pyramid_down<2>());
-    for (const dlib::rectangle& r : detector(up)) {
-      faces.push_back(dlib::rectangle(r.left() / 2, r.top() / 2, r.right() / 2, r.bottom() / 2));
-    }
-  }
-  return faces;
-}
-
-// The largest face; of equal ones the first.
-std::size_t largest(const std::vector<dlib::rectangle>& faces) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < faces.size(); ++i) {
-    if (faces[i].area() > faces[best].area()) best = i;
-  }
-  return best;
-}
-
 float readFloatLE(const std::uint8_t* p) {
   std::uint32_t v = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -79,40 +45,14 @@ mmp* FaceARDetectIOS::doImage(const Image& picture) {
 
 mmp* FaceARDetectIOS::detect(const cv::Mat& image) {
   if (image.empty()) return nullptr;
-  cv::Mat grey;
-  switch (image.channels()) {
-    case 3: cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY); break;
-    case 4: cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY); break;
-    default: grey = image; break;
-  }
-  if (grey.type() != CV_8UC1) {
-    logLine("landmark detector: unsupported image type %d", image.type());
-    return nullptr;
-  }
-
-  LandmarkModel* model = landmarkModel();
-  if (model == nullptr) {
+  if (landmarkModel() == nullptr) {
     logLine("landmark detector: no landmark model loaded");
     return nullptr;
   }
-
-  std::vector<dlib::rectangle> faces = findFaces(grey, model->faceDetector);
-  if (faces.empty()) return nullptr;
-
-  dlib::cv_image<unsigned char> img(grey);
-  dlib::full_object_detection shape = model->predictor(img, faces[largest(faces)]);
-  if (shape.num_parts() != kMarkupPoints) {
-    logLine("landmark detector: the model gives %lu points, not 68", static_cast<unsigned long>(shape.num_parts()));
-    return nullptr;
-  }
-
+  std::optional<mmp> found = locateLargestFace(image).points;
+  if (!found) return nullptr;
   mmp& out = detectionResult();
-  std::memset(&out, 0, sizeof out);
-  for (int i = 0; i < kMarkupPoints; ++i) {
-    out.x[i] = static_cast<float>(shape.part(static_cast<unsigned long>(i)).x());
-    out.y[i] = static_cast<float>(shape.part(static_cast<unsigned long>(i)).y());
-  }
-  out.count = kMarkupPoints;
+  out = *found;
   return &out;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The landmark detector: the 68 facial landmarks of the largest frontal face
-// in a picture (dlib's shape predictor and frontal face detector), and the
-// adapters that turn them into the 66-point set of the face record.
+// in a picture (the face finder and dlib's shape predictor, FaceLandmarks.h),
+// and the adapters that turn them into the 66-point set of the face record.
 //
-// Nothing here is re-entrant: the model and the result records are
-// process-wide, and a result stays valid only until the next detection.
+// The functions returning a record pointer are not re-entrant: the result
+// records are process-wide, and a result stays valid only until the next
+// detection. locateLargestFace (FaceLandmarks.h) returns its result by value
+// and may run on several threads at once.
 #include <cstdint>
 #include <filesystem>
 

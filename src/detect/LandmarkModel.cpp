@@ -1,6 +1,7 @@
 #include "detect/LandmarkModel.h"
 
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,7 +71,7 @@ fs::path resolveModelFile(const fs::path& given) {
   return target;
 }
 
-LandmarkModel* landmarkModel() {
+const LandmarkModel* landmarkModel() {
   ModelState& s = state();
   std::lock_guard lock(s.mutex);
   if (s.attempted) return s.model.get();
@@ -102,10 +103,14 @@ LandmarkModel* landmarkModel() {
     logLine("landmark model: %s not found; no faces can be detected", file.c_str());
     return nullptr;
   }
+  // The face detector is unpacked from dlib's own compressed copy while the
+  // shape predictor is read: the two take about as long as each other.
+  auto detector = std::async(std::launch::async, [] { return dlib::get_frontal_face_detector(); });
   try {
     dlib::deserialize(file.string()) >> model->predictor;
-    model->faceDetector = dlib::get_frontal_face_detector();
+    model->faceDetector = detector.get();
   } catch (const std::exception& e) {
+    if (detector.valid()) detector.wait();
     s.problem = "the landmark model " + file.string() + " cannot be loaded (damaged; reinstall libdlib-data)";
     logLine("landmark model: cannot load %s: %s", file.c_str(), e.what());
     return nullptr;

@@ -1,6 +1,14 @@
 #pragma once
 // The process-wide landmark model: dlib's 68-point shape predictor and its
-// frontal face detector, loaded once from the resource folder's model.bundle.
+// frontal face detector, loaded once from the resource folder's model.bundle
+// and shared by every detection.
+//
+// Threads: landmarkModel() may be called from any thread; the first call
+// loads, the others wait for it. The model is never changed after loading
+// (until resetLandmarkModelForTesting, which no detection may overlap):
+// predictor is used through its const call by any number of threads at once;
+// faceDetector keeps scan state while it runs, so it is only ever copied,
+// and each search runs on its own copy.
 #include <filesystem>
 #include <string>
 
@@ -12,8 +20,8 @@ namespace fyrnel {
 struct LandmarkModel {
   std::filesystem::path modelLocation;         // .../model.bundle/model/main_clnf_general.txt
   // .../model.bundle/classifiers/haarcascade_frontalface_alt.xml: shipped and
-  // logged with the model; the face itself is found by dlib's own HOG
-  // detector, which is what the shape predictor was trained on.
+  // logged with the model; faces are found by dlib's own HOG detector, whose
+  // boxes are what the shape predictor was trained on.
   std::filesystem::path faceDetectorLocation;
   dlib::shape_predictor predictor;
   dlib::frontal_face_detector faceDetector;
@@ -21,7 +29,7 @@ struct LandmarkModel {
 
 // The loaded model, loading it on the first call; null when it could not be
 // loaded (the reason is logged once).
-LandmarkModel* landmarkModel();
+const LandmarkModel* landmarkModel();
 
 // Why the model is not loaded, for the user: which file is missing and what
 // provides it (the resource folder, or Debian's libdlib-data). Empty when it

@@ -50,6 +50,11 @@ int MoviePipeline::frameSource(std::uint32_t texture, int, int, void* object, lo
   return static_cast<MoviePipeline*>(object)->view_.getgltex(texture, frame);
 }
 
+int MoviePipeline::frameSourceYuv(YuvFrame& out, void* object, int frame, bool previousDrawn) {
+  if (isExportInterrupted()) return 0;
+  return static_cast<MoviePipeline*>(object)->view_.drawMovieFrame(out, frame, previousDrawn);
+}
+
 void MoviePipeline::startExport(std::int32_t index) {
   setExportInterrupted(false);
   ui_.beginIgnoringInteraction();
@@ -60,6 +65,7 @@ void MoviePipeline::startExport(std::int32_t index) {
   ui_.showProgress(localized("Rendering..."));
   writer_ = std::make_unique<GLtoMovie>();
   writer_->obj = this;
+  writer_->yuvFn = &MoviePipeline::frameSourceYuv;
   auto self = shared_from_this();  // alive until the writer has finished
   writer_->startWrite(
       outvideo, view_.getoutwidth(), view_.getoutheight(), &MoviePipeline::frameSource,

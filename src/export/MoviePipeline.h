@@ -73,6 +73,7 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   MoviePipeline(Vel2GLView& view, std::shared_ptr<FaceProj> project, ExportUi& ui);
   static int frameSource(std::uint32_t texture, int width, int height, void* object, long reserved, int frame,
                          float time, float duration);
+  static int frameSourceYuv(YuvFrame& out, void* object, int frame, bool previousDrawn);
   void renderFinished(std::int32_t index, const MovieResult& result);
 
   Vel2GLView& view_;

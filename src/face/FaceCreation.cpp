@@ -1,10 +1,9 @@
-// Making new faces: from a picture through the face finder and the landmark
-// detector, from the reference face without detection, and from a 68-point
-// transfer file.
+// Making new faces: from a picture through the landmark detection, from the
+// reference face without detection, and from a 68-point transfer file.
 #include <cstring>
 #include <mutex>
 
-#include "detect/FaceFinder.h"
+#include "detect/FaceLandmarks.h"
 #include "detect/LandmarkDetector.h"
 #include "face/FaceItem.h"
 #include "face/FacePoints.h"
@@ -18,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCascadeFile = "haarcascade_frontalface_alt.xml";
 constexpr const char* kReferenceFace = "default.pt";
 constexpr float kReferenceFrame = 1024.0f;
 
@@ -28,15 +26,11 @@ mm zeroPoints() {
   return p;
 }
 
-// The detector's result records are process-wide: one detection (and its
-// copy into a face) at a time.
-std::mutex& detectionMutex() {
+// The transfer file reader's result record is process-wide: one read (and
+// its copy into a face) at a time.
+std::mutex& transferMutex() {
   static std::mutex m;
   return m;
-}
-
-bool importDetectedPoints(const Image& picture, mm& points, int ox, int oy) {
-  return copyDetectedPoints(detectFacePoints(picture), points, ox, oy);
 }
 
 std::shared_ptr<FaceItem> newFace(const Image& picture, const mm& points) {
@@ -58,22 +52,18 @@ std::shared_ptr<FaceItem> FaceItem::prepareFromImage(const Image& picture, int* 
     logLine("no face: the picture cannot be read");
     return nullptr;
   }
-  std::unique_lock lock(detectionMutex());
-  int ox = 0, oy = 0, faces = 0;
-  Image region = findFaceRegion(picture, paths::resourceDir() / kCascadeFile, &ox, &oy, &faces);
-  if (facesFound) *facesFound = faces;
-  if (!region) {
+  LargestFace found = locateLargestFace(picture.pixels());
+  if (facesFound) *facesFound = found.faces;
+  if (!found.points) {
     logLine("no face found in the picture");
     return nullptr;
   }
+  convert68To66(*found.points);
   mm points = zeroPoints();
-  bool found = importDetectedPoints(region, points, ox, oy);
-  if (!found && faces >= 2) found = importDetectedPoints(picture, points, 0, 0);
-  if (!found) {
+  if (!copyDetectedPoints(&*found.points, points, 0, 0)) {
     logLine("no landmarks found in the picture");
     return nullptr;
   }
-  lock.unlock();
   addForeheadPoints(points);
 
   auto face = newFace(picture, points);
@@ -134,7 +124,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, con
     return nullptr;
   }
   mm points = zeroPoints();
-  std::unique_lock lock(detectionMutex());
+  std::unique_lock lock(transferMutex());
   const bool read = copyDetectedPoints(readTransferPoints(path), points, 0, 0);
   lock.unlock();
   if (!read) {

@@ -17,6 +17,9 @@ using Bytes = std::vector<std::uint8_t>;
 // there afterwards, never a mix. Returns false (and leaves the old file) on failure.
 bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view text);
+// The same for a copy of a file, read and written in pieces (never whole in
+// memory). Returns false (and leaves the old file) on failure.
+bool copyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Reads a whole file; none if it cannot be read or is larger than maxBytes.
 std::optional<Bytes> readWholeFile(const std::filesystem::path& path,

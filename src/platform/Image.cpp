@@ -13,7 +13,8 @@ namespace fyrnel {
 
 struct Image::Data {
   std::uint64_t id = 0;
-  Bytes encoded;
+  Bytes encoded;               // empty when the picture is kept in `file`
+  std::filesystem::path file;  // where the encoded data lies, or empty
   ImageFormat format = ImageFormat::Unknown;
   int orientation = 1;
   int width = 0;
@@ -166,6 +167,23 @@ Image Image::fromPixelsAsJpeg(const cv::Mat& pixels, double quality) {
   return img;
 }
 
+Image Image::keptInFile(const std::filesystem::path& file) const {
+  if (!d_) return {};
+  if (!d_->file.empty()) return *this;
+  if (!writeFileAtomic(file, d_->encoded)) return {};
+  auto d = std::make_shared<Data>();
+  d->id = nextId();
+  d->file = file;
+  d->format = d_->format;
+  d->orientation = d_->orientation;
+  d->width = d_->width;
+  d->height = d_->height;
+  d->scale = d_->scale;
+  // The pixels are the same: a cached copy serves the new picture too.
+  if (auto cached = ImageCache::shared().get(d_->id)) ImageCache::shared().put(d->id, *cached);
+  return Image(std::move(d));
+}
+
 int Image::width() const { return d_ ? d_->width : 0; }
 int Image::height() const { return d_ ? d_->height : 0; }
 double Image::scale() const { return d_ ? d_->scale : 1.0; }
@@ -189,7 +207,12 @@ ImageFormat Image::encodedFormat() const { return d_ ? d_->format : ImageFormat:
 cv::Mat Image::pixels() const {
   if (!d_) return {};
   if (auto cached = ImageCache::shared().get(d_->id)) return *cached;
-  cv::Mat m = decode(d_->encoded, d_->format, d_->orientation);
+  cv::Mat m;
+  if (!d_->file.empty()) {
+    if (auto bytes = readWholeFile(d_->file, std::size_t{512} << 20)) m = decode(*bytes, d_->format, d_->orientation);
+  } else {
+    m = decode(d_->encoded, d_->format, d_->orientation);
+  }
   if (m.empty()) {
     // Decoded once already when it was made, so this should not happen;
     // a blank picture of the right size keeps callers safe.
@@ -209,7 +232,7 @@ Bytes Image::jpegData(double quality) const {
 
 Bytes Image::pngData() const {
   if (!d_) return {};
-  if (d_->format == ImageFormat::Png && d_->orientation == 1) return d_->encoded;
+  if (d_->format == ImageFormat::Png && d_->orientation == 1 && d_->file.empty()) return d_->encoded;
   std::vector<std::uint8_t> out;
   if (!cv::imencode(".png", pixels(), out, {cv::IMWRITE_PNG_COMPRESSION, 3})) return {};
   return out;

@@ -1,7 +1,7 @@
 #pragma once
 // A picture: immutable and shared, kept encoded (JPEG, PNG, WebP, TIFF, HEIF
-// or AVIF, as it came) in memory and
-// decoded on demand through the shared bounded cache. Pixels are always
+// or AVIF, as it came) in memory, or in a file (keptInFile), and decoded on
+// demand through the shared bounded cache. Pixels are always
 // upright: the EXIF orientation is applied when decoding.
 //
 // A default-constructed Image is "none".
@@ -51,7 +51,15 @@ class Image {
   // Encodings of the upright pixels. quality is 0..1 (0.85 -> 85).
   Bytes jpegData(double quality) const;
   Bytes pngData() const;
-  // What the picture is kept as.
+  // The same picture kept as a file instead of in memory: its encoded data
+  // is written to `file` and read back from there whenever the pixels are
+  // needed and not in the cache. None when the file cannot be written. The
+  // file must stay as it is while any copy of the picture lives; removing it
+  // afterwards is the caller's. A picture already kept in a file is returned
+  // as it is.
+  Image keptInFile(const std::filesystem::path& file) const;
+
+  // What the picture is kept as (empty for a picture kept in a file).
   const Bytes& encodedData() const;
   ImageFormat encodedFormat() const;
 

@@ -12,6 +12,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/gl/GLContext.h"
+#include "render/RenderCore.h"
 #include "render/RenderTargets.h"
 
 namespace fyrnel {
@@ -22,6 +23,8 @@ struct GLtoMovie::Loop {
   std::filesystem::path path;
   int width = 0, height = 0;
   MovieFrameFunc fn = nullptr;
+  MovieYuvFrameFunc yuvFn = nullptr;
+  bool cpu = false;  // frames drawn by yuvFn into yuv[], else by fn into GL
   void* obj = nullptr;
   Completion completion;
   Progress prog;
@@ -42,6 +45,7 @@ struct GLtoMovie::Loop {
   };
   int lastSlot = -1;  // the buffer holding the last frame read back
   std::vector<std::uint8_t> buffers[2];
+  YuvFrame yuv[2];
   bool slotBusy[2] = {false, false};
   std::deque<Pending> queue;
   bool closing = false;
@@ -63,7 +67,14 @@ struct GLtoMovie::Loop {
       std::string error;
       bool ok = false;
       if (!encodeFailed) {
-        ok = p.slot < 0 ? writer.repeatFrame(p.pts, &error) : writer.addFrame(buffers[p.slot].data(), p.pts, &error);
+        if (p.slot < 0) {
+          ok = writer.repeatFrame(p.pts, &error);
+        } else if (cpu) {
+          const YuvFrame& f = yuv[p.slot];
+          ok = writer.addYuvFrame(f.y(), f.u(), f.v(), p.pts, &error);
+        } else {
+          ok = writer.addFrame(buffers[p.slot].data(), p.pts, &error);
+        }
       }
       std::lock_guard lock(mutex);
       if (p.slot >= 0) slotBusy[p.slot] = false;
@@ -177,12 +188,46 @@ struct GLtoMovie::Loop {
     });
   }
 
+  // One frame through the YUV callback; its result. written turns false when
+  // encoding failed or the callback broke its contract.
+  int drawOnCpu(int frame, bool& written) {
+    const int slot = takeSlot();
+    if (slot < 0) {
+      written = false;
+      return 0;
+    }
+    const int more = yuvFn(yuv[slot], obj, frame, frame > 0 && lastSlot >= 0);
+    const auto pts = static_cast<std::int64_t>(frame) * 10;
+    if (more == 0) {
+      releaseSlot(slot);
+    } else if (more == 2) {
+      releaseSlot(slot);
+      if (lastSlot < 0) {
+        logLine("movie frame %d: repeat asked for without a frame before it", frame);
+        written = false;
+        return 0;
+      }
+      submit(-1, pts);
+    } else {
+      lastSlot = slot;
+      submit(slot, pts);
+    }
+    return more;
+  }
+
   void run(const std::shared_ptr<Loop>& self) {
     std::string error;
     std::thread encoder([this] { encodeLoop(); });
     bool written = true;
     for (;;) {
       const int frame = k.load();
+      if (cpu) {
+        const int more = drawOnCpu(frame, written);
+        k.fetch_add(1);
+        postProgress(self);
+        if (more == 0 || !written) break;
+        continue;
+      }
       std::uint32_t name = 0;
       {
         GLLock lock;
@@ -234,6 +279,8 @@ struct GLtoMovie::Loop {
 
 GLtoMovie::~GLtoMovie() = default;
 
+bool GLtoMovie::drawsOnCpu() const { return loop_ && loop_->cpu; }
+
 void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int height, MovieFrameFunc fn,
                            Completion completion, Progress prog, float dur) {
   auto loop = std::make_shared<Loop>();
@@ -241,6 +288,7 @@ void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int hei
   loop->width = width;
   loop->height = height;
   loop->fn = fn;
+  loop->yuvFn = yuvFn;
   loop->obj = obj;
   loop->completion = std::move(completion);
   loop->prog = prog ? std::move(prog) : Progress([](float) {});
@@ -251,11 +299,18 @@ void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int hei
   loop_ = loop;
   std::error_code ec;
   std::filesystem::remove(path, ec);
-  if (fn == nullptr) return fail("no frame callback");
+  loop->cpu = yuvFn != nullptr && renderer == MovieRenderer::Cpu;
+  if (!loop->cpu && fn == nullptr) return fail("no frame callback");
   std::string error;
   if (!loop->writer.open(path, width, height, 300, 10, settings, &error)) return fail(error);
-  if (!loop->setupRenderContext()) return fail("no GL context for rendering frames");
-  for (auto& b : loop->buffers) b.assign(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height), 0);
+  logLine("movie frames drawn by %s", loop->cpu ? "the CPU" : "GL");
+  if (loop->cpu) {
+    if (width % 2 != 0 || height % 2 != 0) return fail("the CPU renderer needs an even frame size");
+    for (auto& f : loop->yuv) f.allocate(width, height);
+  } else {
+    if (!loop->setupRenderContext()) return fail("no GL context for rendering frames");
+    for (auto& b : loop->buffers) b.assign(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height), 0);
+  }
   dispatch::postGlobal([loop] { loop->run(loop); });
 }
 

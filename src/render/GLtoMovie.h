@@ -1,11 +1,12 @@
 #pragma once
 // Turns a rendered morph into a silent H.264 movie (MPEG-4). Frames are
 // pulled one by one from a frame callback that renders frame k into a GL
-// texture; frame k is stamped k / 30 s (10k units of 1/300 s). The loop runs
-// on a global queue; progress and completion are posted to the main queue.
-// Read-back frames are converted and encoded on a thread of their own while
-// the next frame renders; a frame identical to the one before is encoded
-// again from the encoder's last picture.
+// texture, or from a YUV callback that draws it on the CPU (see
+// MovieRenderer); frame k is stamped k / 30 s (10k units of 1/300 s). The loop
+// runs on a global queue; progress and completion are posted to the main
+// queue. Frames are converted (GL's) and encoded on a thread of their own
+// while the next frame renders; a frame identical to the one before is
+// encoded again from the encoder's last picture.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/video/H264Mp4Writer.h"
+#include "render/YuvFrame.h"
 
 namespace fyrnel {
 
@@ -21,6 +23,21 @@ namespace fyrnel {
 // and more may follow, 0 when there is no such frame (past the end, or stop).
 using MovieFrameFunc = int (*)(std::uint32_t texture, int width, int height, void* object, long reserved, int frame,
                                float time, float duration);
+
+// Draws frame `frame` on the CPU straight into `out` (allocated at the
+// movie's size, in the encoder's layout). previousDrawn: frame - 1 was drawn
+// by this callback for this movie. Returns 0 when there is no such frame
+// (past the end, or stop), 1 when drawn, 2 when the frame shows the same
+// picture as frame - 1 (only when previousDrawn; out is left as it is and the
+// encoder's last picture is used again).
+using MovieYuvFrameFunc = int (*)(YuvFrame& out, void* object, int frame, bool previousDrawn);
+
+// Who draws the movie's frames: GL through the frame callback, or the CPU
+// through the YUV callback. Automatic takes GL: on llvmpipe the CPU renderer
+// still costs about 10 % more CPU per frame than GL's drawing plus read-back
+// and colour conversion (bench/render), so it is chosen only explicitly until
+// its inner loops are vectorised.
+enum class MovieRenderer { Automatic, Gl, Cpu };
 
 // How the movie ended. On failure no file is left at the path.
 struct MovieResult {
@@ -50,6 +67,11 @@ class GLtoMovie {
 
   // Encoder settings (before startWrite).
   H264Settings settings;
+  // The CPU drawing of the frames and the choice of renderer (before startWrite).
+  MovieYuvFrameFunc yuvFn = nullptr;
+  MovieRenderer renderer = MovieRenderer::Automatic;
+  // After startWrite: true when the frames are drawn by the YUV callback.
+  bool drawsOnCpu() const;
 
  private:
   struct Loop;

@@ -18,4 +18,15 @@ bool initRenderCore(std::string* error) {
   return true;
 }
 
+std::string glRendererName() {
+  if (!hasSharedGLContext()) return {};
+  GLLock lock;
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name != nullptr ? std::string(name) : std::string();
+}
+
+bool isSoftwareRasteriser(const std::string& rendererName) {
+  return rendererName.find("llvmpipe") != std::string::npos || rendererName.find("softpipe") != std::string::npos;
+}
+
 }  // namespace fyrnel

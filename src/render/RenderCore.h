@@ -12,4 +12,11 @@ namespace fyrnel {
 // when no EGL display is available; later calls return the first outcome.
 bool initRenderCore(std::string* error = nullptr);
 
+// The GL implementation's renderer string (GL_RENDERER), empty without a
+// context. Any thread; takes the GL lock.
+std::string glRendererName();
+// True when GL itself draws on the CPU (Mesa's llvmpipe or softpipe), where
+// movie frames are cheaper drawn by the CPU renderer (CpuMorph.h).
+bool isSoftwareRasteriser(const std::string& rendererName);
+
 }  // namespace fyrnel

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "platform/Log.h"
 #include "platform/gl/GLContext.h"
@@ -282,6 +283,8 @@ void Vel2GLView::show(float ratio) {
   GLLock lock;
   shownRatio_ = ratio;
   viewCurrent_ = false;
+  // A CPU movie frame is drawn by drawMovieFrame once the pair is known.
+  if (cpuFrame_) return;
   // Movie frames go straight into getgltex's texture when they can; else
   // the frame is drawn here and getgltex copies it.
   if (direct_ != 0) {
@@ -501,6 +504,69 @@ int Vel2GLView::getgltex(std::uint32_t tex, int frame) {
   }
   glFinish();
   logLine("getgldata end");
+  return 1;
+}
+
+std::shared_ptr<const MorphSource> Vel2GLView::cpuSource(const FaceRef& face) {
+  if (!face) return nullptr;
+  const Image& picture = face->cropImage;
+  const std::uint64_t id = picture.id();
+  for (const CpuSource& s : cpuSources_) {
+    if (s.source && s.id == id) return s.source;
+  }
+  // Two slots: the pair moving on by one face keeps the face both pairs share.
+  CpuSource& slot = cpuSources_[0].id == cpuPairIds_[0] || cpuSources_[0].id == cpuPairIds_[1] ? cpuSources_[1]
+                                                                                               : cpuSources_[0];
+  slot.id = id;
+  slot.source = MorphSource::fromPixels(picture.pixels());
+  return slot.source;
+}
+
+int Vel2GLView::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
+  std::shared_ptr<const MorphSource> a, b;
+  trimesh meshA{}, meshB{};
+  float ratio = 0;
+  int width = 0, height = 0;
+  {
+    GLLock lock;
+    width = m_outputwidth;
+    height = m_outputheight;
+    disableredraw = 1;
+    cpuFrame_ = true;
+    const int r = seekcount2(frame);
+    cpuFrame_ = false;
+    disableredraw = 0;
+    if (r != 0) {
+      lastCpu_ = CpuFrame{};
+      return 0;
+    }
+    const FaceRef first = item1.lock(), second = item2.lock();
+    ratio = shownRatio_;
+    const CpuFrame key{frame, first ? first->cropImage.id() : 0, second ? second->cropImage.id() : 0, ratio,
+                       contentGeneration_};
+    const CpuFrame last = lastCpu_;
+    lastCpu_ = key;
+    if (previousDrawn && key.frame == last.frame + 1 && key.image1 == last.image1 && key.image2 == last.image2 &&
+        key.ratio == last.ratio && key.generation == last.generation) {
+      return 2;
+    }
+    cpuPairIds_[0] = key.image1;
+    cpuPairIds_[1] = key.image2;
+    // A face with weight exactly 0 is not read at all, as on GL.
+    if (ratio < 1.0f) a = cpuSource(first);
+    if (ratio > 0.0f) b = cpuSource(second);
+    const std::int32_t n = std::min(m_mesh1.stnum, m_mesh2.stnum);
+    meshA = m_mesh1;
+    meshB = m_mesh2;
+    meshA.stnum = n;
+    meshB.stnum = n;
+  }
+  // The drawing itself needs no GL: the on-screen view may go on meanwhile.
+  trimesh destination{};
+  interpolateMesh(destination, meshA, meshB, ratio);
+  if (out.width != width || out.height != height) out.allocate(width, height);
+  const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  drawMorphYuv(out, a.get(), meshA, b.get(), meshB, destination, 1.0f - ratio, workers);
   return 1;
 }
 

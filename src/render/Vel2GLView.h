@@ -18,7 +18,9 @@
 #include "render/FrameTicker.h"
 #include "render/GLDelegate.h"
 #include "render/GLPrograms.h"
+#include "render/CpuMorph.h"
 #include "render/PresentHook.h"
+#include "render/YuvFrame.h"
 
 namespace fyrnel {
 
@@ -82,6 +84,13 @@ class Vel2GLView {
   // it is: callers that draw into the texture themselves between frames must
   // not count on that, the movie writer does not.
   int getgltex(std::uint32_t tex, int count);
+  // Draws the frame on the CPU straight into `out` (resized to the output
+  // size; YUV 4:2:0), the same picture getgltex draws: 0 past the end, 1 drawn,
+  // 2 when previousDrawn and the frame shows the picture of the frame before,
+  // drawn here last (out is left as it is). The movie writer's YUV callback;
+  // it runs on the writer's thread and holds the GL lock only while it looks
+  // the frame up, not while it draws.
+  int drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn);
   int getoutwidth() const { return m_outputwidth; }
   int getoutheight() const { return m_outputheight; }
 
@@ -168,6 +177,24 @@ class Vel2GLView {
   };
   DirectFrame lastDirect_{};
   std::uint64_t contentGeneration_ = 1;
+
+  // Drawing movie frames on the CPU (drawMovieFrame). All guarded by the GL lock.
+  bool cpuFrame_ = false;  // while drawMovieFrame seeks: show() only notes the frame
+  struct CpuFrame {
+    int frame = -1;
+    std::uint64_t image1 = 0, image2 = 0;  // crop picture ids
+    float ratio = 0;
+    std::uint64_t generation = 0;
+  };
+  CpuFrame lastCpu_{};
+  // The pair's pictures prepared for the CPU renderer, by crop picture id.
+  struct CpuSource {
+    std::uint64_t id = 0;
+    std::shared_ptr<const MorphSource> source;
+  };
+  CpuSource cpuSources_[2];
+  std::uint64_t cpuPairIds_[2] = {0, 0};
+  std::shared_ptr<const MorphSource> cpuSource(const FaceRef& face);
 };
 
 }  // namespace fyrnel

@@ -123,7 +123,7 @@ class CrashSafetyTest : public ::testing::Test {
     const fs::path docs = box_->documents();
     std::error_code ec;
     int faces = 0;
-    std::set<std::string> changedRecords;
+    std::map<std::string, FileKey> present;
     leftovers_ = 0;
     for (const auto& e : fs::directory_iterator(docs, ec)) {
       const std::string name = e.path().filename().string();
@@ -132,10 +132,10 @@ class CrashSafetyTest : public ::testing::Test {
         continue;
       }
       if (e.path().extension() == ".pt") ++faces;
-      const auto key = std::make_pair(e.file_size(ec), e.last_write_time(ec));
+      const FileKey key{e.file_size(ec), e.last_write_time(ec)};
+      present[name] = key;
       if (auto it = checked_.find(name); it != checked_.end() && it->second == key) continue;
       checked_[name] = key;
-      if (e.path().extension() == ".dat" || e.path().extension() == ".js") changedRecords.insert(e.path().stem());
       if (e.path().extension() == ".pt") {
         const std::string stem = e.path().stem().string();
         EXPECT_EQ(fs::file_size(e.path()), kPointFileSize) << name;
@@ -156,15 +156,38 @@ class CrashSafetyTest : public ::testing::Test {
     store.fileDir = docs;
     store.customClass = &FaceProject::itemClass();
     projects_ = store.listProject();
-    // New and rewritten projects are loaded (all of them at the end).
+    // A project once listed stays listed: no later save or kill loses it.
+    const std::set<std::string> listed(projects_.begin(), projects_.end());
+    for (const auto& [name, files] : seen_) {
+      EXPECT_TRUE(listed.count(name)) << "project " << name << ", listed after an earlier run, is lost";
+    }
+    // Every listed project loads with all its faces. One whose files (its
+    // record, summary and faces) are unchanged since it last loaded is not
+    // loaded again, except at the end.
     for (const std::string& name : projects_) {
-      if (!changedRecords.count(name)) continue;
+      if (auto it = seen_.find(name); it != seen_.end() && !everything) {
+        bool same = true;
+        for (const auto& [file, key] : it->second) {
+          auto now = present.find(file);
+          same = same && now != present.end() && now->second == key;
+        }
+        if (same) continue;
+      }
       auto item = std::dynamic_pointer_cast<FaceProject>(store.loadProject(name));
       ASSERT_TRUE(item && item->prj) << "project " << name << " does not load";
       EXPECT_FALSE(item->prj->ar.empty()) << name;
+      std::map<std::string, FileKey> files;
+      auto depend = [&](const std::string& file) {
+        if (auto now = present.find(file); now != present.end()) files[file] = now->second;
+      };
+      for (const char* ext : {".dat", ".js", ".inf"}) depend(name + ext);
       for (const FaceRef& face : item->prj->ar) {
         EXPECT_TRUE(face && face->orgImage) << "project " << name << " has a face that does not load";
+        if (face && face->gurl) {
+          for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) depend(*face->gurl + suffix);
+        }
       }
+      seen_[name] = std::move(files);
     }
     // The movie and the GIF are delivered whole or not at all.
     for (const char* movie : {"m.mp4", "r.mp4"}) {
@@ -210,14 +233,20 @@ class CrashSafetyTest : public ::testing::Test {
   std::vector<std::string> projects_;
   int faces_ = 0;
   int leftovers_ = 0;
-  std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> checked_;
+  // Size and modification time of the files found whole.
+  using FileKey = std::pair<std::uintmax_t, fs::file_time_type>;
+  std::map<std::string, FileKey> checked_;
+  // Every project listed after any run, with the files it loaded from.
+  std::map<std::string, std::map<std::string, FileKey>> seen_;
 };
 
 TEST_F(CrashSafetyTest, KilledAtRandomMomentsLosesNothingSaved) {
   std::printf("crash series seed %u (FYRNEL_CRASH_SEED)\n", seed_);
   const auto prefs = readWholeFile(box_->preferences());
 
-  // One whole run of each kind gives the time span the kills are spread over.
+  // One whole run of each kind gives the time span the kills are spread
+  // over; every later run that ends by itself updates it, so the kills keep
+  // landing inside the runs when the machine's load changes.
   Ending make = runAndKill(makeCommand(), std::chrono::minutes(5));
   ASSERT_FALSE(make.killed);
   ASSERT_EQ(make.status, 0) << box_->run({"project", "list"}).output;
@@ -226,35 +255,39 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsLosesNothingSaved) {
   const std::string first = projects_.front();
   Ending render = runAndKill(renderCommand(first), std::chrono::minutes(5));
   ASSERT_EQ(render.status, 0);
+  double makeSeconds = make.seconds, renderSeconds = render.seconds;
 
   const auto writer = [&](const char* mode) {
     return box_->command({mode}, FYRNEL_CRASH_WRITER);
   };
-  int killed = 0, runs = 0;
   // 14 makes, 8 renders and 20 runs of each writer: 62 runs in all. The
   // writers are cheap and write all the time, so their kills land inside
   // writes; the tool's runs cover the real saving and export.
   constexpr int kMakes = 14, kToolRuns = 22, kRuns = 62;
+  std::map<std::string, std::pair<int, int>> killedOf;  // kind: killed, runs
   for (int i = 0; i < kRuns; ++i) {
-    std::string what;
+    std::string kind, what;
     Ending e;
     if (i < kMakes) {
-      what = "make";
-      e = runAndKill(makeCommand(), randomDelay(make.seconds * 1.05));
+      kind = what = "make";
+      e = runAndKill(makeCommand(), randomDelay(makeSeconds * 1.05));
+      if (!e.killed && e.status == 0) makeSeconds = e.seconds;
     } else if (i < kToolRuns) {
       std::uniform_int_distribution<std::size_t> pick(0, projects_.size() - 1);
       const std::string project = projects_[pick(rng_)];
+      kind = "render";
       what = "render " + project;
-      e = runAndKill(renderCommand(project), randomDelay(render.seconds * 1.05));
+      e = runAndKill(renderCommand(project), randomDelay(renderSeconds * 1.05));
+      if (!e.killed && e.status == 0) renderSeconds = e.seconds;
     } else {
-      what = i % 2 == 0 ? "store writer" : "preferences writer";
+      kind = what = i % 2 == 0 ? "store writer" : "preferences writer";
       e = runAndKill(writer(i % 2 == 0 ? "store" : "prefs"), randomDelay(2.0));
     }
-    ++runs;
-    if (e.killed) ++killed;
+    ++killedOf[kind].second;
+    if (e.killed) ++killedOf[kind].first;
     const std::string after = what + " (run " + std::to_string(i) + ", " +
                               (e.killed ? "killed after " + std::to_string(e.seconds) + " s" : "ended") + ")";
-    if (!e.killed && what != "store writer" && what != "preferences writer") {
+    if (!e.killed && i < kToolRuns) {
       EXPECT_EQ(e.status, 0) << after;
     }
     checkStore(after);
@@ -269,10 +302,19 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsLosesNothingSaved) {
   for (const auto& e : fs::directory_iterator(box_->preferences().parent_path())) {
     if (isHiddenLeftover(e.path().filename().string())) ++prefsLeftovers;
   }
-  std::printf("%d runs, %d killed; %zu projects and %d faces stored; unfinished temporary files left: %d beside "
-              "the faces and projects, %d beside the preferences\n",
-              runs, killed, projects_.size(), faces_, leftovers_, prefsLeftovers);
-  EXPECT_GE(killed, 50);
+  std::printf("%zu projects and %d faces stored; unfinished temporary files left: %d beside the faces and "
+              "projects, %d beside the preferences\n",
+              projects_.size(), faces_, leftovers_, prefsLeftovers);
+  // The kills landed in every phase: most runs of the tool were cut short,
+  // and the writers, which run for a minute, always.
+  for (const auto& [kind, counts] : killedOf) {
+    std::printf("%s: %d of %d runs killed\n", kind.c_str(), counts.first, counts.second);
+    if (kind == "make" || kind == "render") {
+      EXPECT_GE(2 * counts.first, counts.second) << kind;
+    } else {
+      EXPECT_EQ(counts.first, counts.second) << kind;
+    }
+  }
 
   checkStore("the last run, every file read again", true);
   // What is left is still the application's work: listed and rendered whole.

@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "CliSupport.h"
+#include "audio/AudioTestSupport.h"
+#include "platform/Image.h"
+#include "platform/media/AudioRender.h"
 #include "support/TestSupport.h"
 
 namespace fyrnel {
@@ -52,6 +55,94 @@ TEST_F(CliTest, MakeWritesTheMorphWithMusic) {
   EXPECT_EQ(entries, 1);
 }
 
+// The music options heard in the movie. The music is a 4 s staircase: step k
+// (source time 0.5 k to 0.5 k + 0.5 s) is a tone of 400 + 200 k Hz, so the
+// frequency heard at a moment of the movie tells which part of the music
+// plays there. The movie is two faces held 0.5 s and morphed 0.5 s without
+// looping: 1.5 s.
+TEST_F(CliTest, MusicOptionsShapeTheSoundtrack) {
+  const fs::path stairs = out_ / "stairs.wav";
+  const std::string tone = "0.5*sin(2*PI*(400+200*floor(2*t))*t)";
+  ASSERT_TRUE(test::runFfmpeg("-f lavfi -i \"aevalsrc=" + tone + "|" + tone + ":s=44100:d=4\" -c:a pcm_s16le " +
+                              test::quoted(stairs)));
+  const double full = 0.5 / std::sqrt(2.0);  // the RMS of the staircase as it is
+  // Small copies of two photos keep each run short.
+  std::vector<std::string> photos;
+  for (const char* name : {"001_03.jpg", "002_03.jpg"}) {
+    photos.push_back((out_ / name).string());
+    ASSERT_TRUE(writeFileAtomic(photos.back(), Image::fromFile(london(name)).limitSize(400).jpegData(0.9)));
+  }
+
+  struct Heard {
+    double at;  // seconds into the movie
+    int step;   // the staircase step playing there
+  };
+  struct Level {
+    double from, to;  // seconds into the movie
+    double min, max;  // RMS there, as a fraction of the music's own
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::vector<Heard> heard;
+    std::vector<Level> levels;
+  };
+  const Case cases[] = {
+      {"the whole music", {}, {{0.25, 0}, {0.75, 1}, {1.25, 2}}, {{0.25, 0.35, 0.85, 1.15}, {1.3, 1.4, 0.85, 1.15}}},
+      // Source 1..3 s from the movie's start.
+      {"start and end", {"--music-start", "1", "--music-end", "3"}, {{0.25, 2}, {0.75, 3}, {1.25, 4}}, {}},
+      // Source 2..3 s: one second of music, then nothing.
+      {"a part shorter than the movie",
+       {"--music-start", "2", "--music-end", "3"},
+       {{0.25, 4}, {0.75, 5}},
+       {{0.8, 0.9, 0.85, 1.15}, {1.1, 1.4, 0, 0.05}}},
+      // 0..0.5 s, then 2.5..4 s.
+      {"cut", {"--music-cut", "--music-start", "0.5", "--music-end", "2.5"}, {{0.25, 0}, {0.75, 5}, {1.25, 6}}, {}},
+      // Source 0..2 s at double speed: 1 s long, each step 0.25 s, tones unchanged.
+      {"double speed",
+       {"--music-speed", "2", "--music-end", "2"},
+       {{0.125, 0}, {0.375, 1}, {0.625, 2}, {0.875, 3}},
+       {{0.8, 0.9, 0.85, 1.15}, {1.1, 1.4, 0, 0.05}}},
+      // Source 1.25..1.85 s at half speed: 1.2 s long.
+      {"half speed",
+       {"--music-speed", "0.5", "--music-start", "1.25", "--music-end", "1.85"},
+       {{0.25, 2}, {0.95, 3}},
+       {{1.05, 1.15, 0.85, 1.15}, {1.3, 1.45, 0, 0.05}}},
+      // Rising from silence to the full level over the first 0.5 s.
+      {"fade-in", {"--fade-in", "0.5"}, {}, {{0.0, 0.08, 0, 0.25}, {0.2, 0.3, 0.35, 0.65}, {0.6, 0.9, 0.85, 1.15}}},
+      // The music ends 0.1 s before the movie (at 1.4 s); a fade is at most half
+      // of that, so this one runs from 0.7 to 1.4 s.
+      {"fade-out",
+       {"--fade-out", "1"},
+       {},
+       {{0.25, 0.35, 0.85, 1.15}, {0.5, 0.65, 0.85, 1.15}, {1.0, 1.1, 0.35, 0.65}, {1.4, 1.5, 0, 0.02}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path movie = out_ / "music.mp4";
+    std::vector<std::string> args = {"make", "--quiet", "--mode", "face", "--no-loop", "--keep", "0.5",
+                                     "--transform", "0.5", "--music", stairs.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("-o");
+    args.push_back(movie.string());
+    args.insert(args.end(), photos.begin(), photos.end());
+    CliRun r = cli(args);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(probe(movie).frames, 45);
+    auto pcm = media::decodeAudioFile(movie);
+    ASSERT_TRUE(pcm.has_value());
+    for (const Heard& h : c.heard) {
+      const double hz = test::peakFrequency(*pcm, h.at - 0.05, h.at + 0.05);
+      EXPECT_NEAR(hz, 400.0 + 200.0 * h.step, 40.0) << "at " << h.at << " s the music should be at step " << h.step;
+    }
+    for (const Level& l : c.levels) {
+      const double level = test::rms(*pcm, l.from, l.to) / full;
+      EXPECT_GE(level, l.min) << "from " << l.from << " to " << l.to << " s";
+      EXPECT_LE(level, l.max) << "from " << l.from << " to " << l.to << " s";
+    }
+  }
+}
+
 TEST_F(CliTest, NoLoopLandscapeAndSkippedPhotos) {
   fs::path movie = out_ / "wide.mp4";
   fs::path gif = out_ / "wide.gif";
@@ -74,12 +165,20 @@ TEST_F(CliTest, NoLoopLandscapeAndSkippedPhotos) {
 }
 
 TEST_F(CliTest, Samples) {
-  for (const char* which : {"1", "2"}) {
+  // Sample 1: the six sample faces, each held 0.5 s and morphed 2 s; sample 2:
+  // the five faces of the sample project, held 1 s and morphed 1.5 s. Both
+  // loop back to their first face.
+  struct Case {
+    const char* which;
+    int frames;
+  };
+  for (Case c : {Case{"1", 6 * 75}, Case{"2", 5 * 75}}) {
+    const char* which = c.which;
     fs::path movie = out_ / (std::string("sample") + which + ".mp4");
     CliRun r = cli({"sample", which, "--quiet", "-o", movie.string()});
     ASSERT_EQ(r.status, 0) << "sample " << which << ": " << r.output;
     Probe p = probe(movie);
-    EXPECT_GT(p.frames, 30) << which;
+    EXPECT_EQ(p.frames, c.frames) << which;
     EXPECT_EQ(p.audioCodec, "aac") << which;
     EXPECT_NEAR(p.audioSeconds, p.videoSeconds, 0.15) << which;
   }
@@ -121,6 +220,15 @@ TEST_F(CliTest, ExitStatusesAndMessages) {
       {{"make", "--mode", "round", london("001_03.jpg")}, 1, "--mode must be"},
       {{"make", "--music", "/nonexistent/song.mp3", london("001_03.jpg")}, 3, "no such file or built-in track"},
       {{"make", "--music-volume", "2", "--music", "A02_Landra's Dream.mp4", london("001_03.jpg")}, 1, "--music-volume must be"},
+      // Keep and transform times lie in (0, 60] seconds.
+      {{"make", "--keep", "0", london("001_03.jpg")}, 1,
+       "--keep must be a number of seconds above 0 and at most 60, not '0'"},
+      {{"make", "--keep", "-1", london("001_03.jpg")}, 1,
+       "--keep must be a number of seconds above 0 and at most 60, not '-1'"},
+      {{"make", "--keep", "61", london("001_03.jpg")}, 1,
+       "--keep must be a number of seconds above 0 and at most 60, not '61'"},
+      {{"make", "--transform", "abc", london("001_03.jpg")}, 1,
+       "--transform must be a number of seconds above 0 and at most 60, not 'abc'"},
       {{"make", "--quiet", "-o", (out_ / "one.mp4").string(), london("001_03.jpg"), truncated.string(),
         text.string()},
        2, "is truncated or damaged"},

@@ -5,8 +5,8 @@
 //
 //   fyrnel-default-face <photo folder> <resource folder> <output .pt>
 //
-// The resource folder is the one holding model.bundle and the face finder's
-// cascade (the build tree's resources).
+// The resource folder is the one holding model.bundle (the build tree's
+// resources).
 #include <algorithm>
 #include <complex>
 #include <cstdio>
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   mm sum{};
   int used = 0;
   for (const fs::path& photo : fyrnel::tools::photosIn(photos)) {
-    auto found = fyrnel::tools::detect68(photo, resources);
+    auto found = fyrnel::tools::detect68(photo);
     if (!found) continue;
     fyrnel::convert68To66(*found);
     mm face{};

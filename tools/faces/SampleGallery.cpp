@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   fyrnel::setFaceMode(0);
 
   for (const fs::path& photo : fyrnel::tools::galleryPhotos(all)) {
-    auto points = fyrnel::tools::detect68(photo, resources);
+    auto points = fyrnel::tools::detect68(photo);
     if (!points) continue;
     std::string name = photo.stem().string();
     if (!fyrnel::writeFileAtomic(transfer / (name + ".pt"), fyrnel::tools::transferFileBytes(*points))) {

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   project->facemode = fyrnel::storedFaceModeFromFaceMode(0.0f);
   std::vector<std::string> names;
   for (const fs::path& photo : fyrnel::tools::spread(rest, kProjectFaces)) {
-    auto points = fyrnel::tools::detect68(photo, resources);
+    auto points = fyrnel::tools::detect68(photo);
     if (!points) continue;
     const std::string name = kFacePrefix + photo.stem().string();
     const fs::path pt = transfer / (name + ".pt"), jpg = transfer / (name + ".jpg");

@@ -46,13 +46,13 @@ std::vector<fs::path> galleryPhotos(const std::vector<fs::path>& all) {
   return spread(all, kGalleryFaces);
 }
 
-std::optional<mmp> detect68(const fs::path& photo, const fs::path& resources) {
+std::optional<mmp> detect68(const fs::path& photo) {
   Image picture = Image::fromFile(photo);
   if (!picture) {
     std::printf("%s: not a readable picture\n", photo.c_str());
     return std::nullopt;
   }
-  auto points = locateFaceLandmarks(picture, resources / "haarcascade_frontalface_alt.xml");
+  auto points = locateFaceLandmarks(picture);
   if (!points) std::printf("%s: no face found\n", photo.c_str());
   return points;
 }

@@ -176,6 +176,19 @@ bool H264Mp4Writer::addFrame(const std::uint8_t* rgba, std::int64_t pts, std::st
   return d_->pump(d_->frame, error);
 }
 
+bool H264Mp4Writer::addYuvFrame(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                                std::int64_t pts, std::string* error) {
+  if (!isOpen()) return failWith(error, "the movie is not open");
+  int rc = av_frame_make_writable(d_->frame);
+  if (rc < 0) return failWith(error, "out of memory for a frame", rc);
+  const std::uint8_t* src[4] = {y, u, v, nullptr};
+  const int stride[4] = {d_->width, d_->width / 2, d_->width / 2, 0};
+  av_image_copy(d_->frame->data, d_->frame->linesize, src, stride, AV_PIX_FMT_YUV420P, d_->width, d_->height);
+  d_->frame->pts = pts;
+  d_->hasPicture = true;
+  return d_->pump(d_->frame, error);
+}
+
 bool H264Mp4Writer::repeatFrame(std::int64_t pts, std::string* error) {
   if (!isOpen()) return failWith(error, "the movie is not open");
   if (!d_->hasPicture) return failWith(error, "no frame to repeat");

@@ -1,6 +1,7 @@
 #pragma once
 // One H.264 video track in an MPEG-4 file, fed with RGBA frames (top row
-// first) and written through libavcodec (libx264) and libavformat.
+// first) or frames already in the encoder's YUV 4:2:0 layout, and written
+// through libavcodec (libx264) and libavformat.
 //
 // The file is written under a temporary name in the target folder and renamed
 // into place by finish(), so a failed or abandoned movie leaves no partial
@@ -39,7 +40,12 @@ class H264Mp4Writer {
   // Encodes one frame: width x height RGBA, width * 4 bytes per row, top row
   // first, presented at pts (units of 1/timeScale).
   bool addFrame(const std::uint8_t* rgba, std::int64_t pts, std::string* error);
-  // Encodes the picture of the last addFrame again, presented at pts: a
+  // Encodes one frame given as 8-bit YUV 4:2:0 planes, BT.709 limited range,
+  // top row first: y is width x height, u and v are (width / 2) x (height / 2),
+  // each plane's rows packed. No colour conversion.
+  bool addYuvFrame(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::int64_t pts,
+                   std::string* error);
+  // Encodes the picture of the last addFrame or addYuvFrame again, presented at pts: a
   // frame identical to the one before needs no colour conversion.
   bool repeatFrame(std::int64_t pts, std::string* error);
   // Drains the encoder, closes the file and renames it into place.

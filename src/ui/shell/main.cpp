@@ -1,4 +1,6 @@
 // fyrnel: the desktop application.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
   if (early.action == LaunchCommand::Action::Help) return answer(launchHelp(), stdout, 0);
   if (early.action == LaunchCommand::Action::Version) return answer(launchVersion(), stdout, 0);
 
+  // Decoded pictures (megabytes each) go back to the system when freed: with
+  // glibc's self-raising threshold they would come from the heap instead and
+  // keep it grown, so memory would climb with the number of faces.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // Qt Multimedia's backend is picked when it is first used.
   music::ensureMediaBackend();
   QApplication app(argc, argv);

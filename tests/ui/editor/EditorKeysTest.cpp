@@ -78,7 +78,7 @@ class EditorKeysTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
-    if (faces.size() < 2) QSKIP("the sample gallery was not built");
+    QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
     edtest::giveFaces(e, faces);
     e->markChanged();
     QTest::keySequence(w.window(), QKeySequence::Save);

@@ -45,7 +45,7 @@ class EditorModesTest : public QObject {
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
     edtest::resetModes(0, 0);
-    if (edtest::galleryFaces(2).size() < 2) QSKIP("the sample gallery was not built (no ../shared/data)");
+    QVERIFY2(edtest::galleryFaces(2).size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
   }
 
   // Square headshots to landscape: every face is re-cropped at the new

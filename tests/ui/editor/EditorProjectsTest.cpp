@@ -57,7 +57,7 @@ class EditorProjectsTest : public QObject {
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
     edtest::resetModes(2, 2);
-    if (edtest::galleryFaces(4).size() < 4) QSKIP("the sample gallery was not built (no ../shared/data)");
+    QVERIFY2(edtest::galleryFaces(4).size() >= 4, "the sample gallery is missing: the build makes it from ../shared/data");
   }
 
   void cleanup() { fyrnel::setExportInterrupted(false); }
@@ -207,7 +207,7 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     e->loadsample(0);
-    if (e->prj->ar.size() < 2) QSKIP("the sample set was not built");
+    QVERIFY2(e->prj->ar.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
     QCOMPARE(fyrnel::currentScreenMode(), 2);
     QCOMPARE(static_cast<int>(fyrnel::currentModeSettings().facemode), 2);
     QCOMPARE(e->tabbar->itemCount(), static_cast<int>(e->prj->ar.size()));
@@ -227,7 +227,7 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     e->loadsample(1);
-    if (e->prj->ar.size() < 2) QSKIP("the sample project was not built");
+    QVERIFY2(e->prj->ar.size() >= 2, "the sample project is missing: the build makes it from ../shared/data");
     QVERIFY(!e->projname);
     QCOMPARE(e->psaved, 1);
     QCOMPARE(e->hasaudio, 1);

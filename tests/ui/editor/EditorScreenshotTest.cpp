@@ -1,7 +1,12 @@
-// Pictures of the editor playing Sample 1 mid-transition and of the settings
-// screen, written to <build>/screenshots for review.
+// Pictures of the editor (Sample 1 mid-transition, a new editor) and of the
+// settings screen, written to <build>/screenshots for review and checked
+// for what they show.
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QTest>
+
+#include <cmath>
 
 #include "EditorTestSupport.h"
 #include "editor/CaptureViewController.h"
@@ -11,6 +16,27 @@
 #include "support/UiTestSupport.h"
 #include "widgets/NavigationStack.h"
 
+namespace {
+
+// Mean difference of two pictures of the same size, per channel (0 to 255);
+// pictures of different sizes differ by 255.
+double difference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 255.0;
+  const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+  double sum = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    for (int col = 0; col < x.width(); ++col) {
+      sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
+             std::abs(qBlue(p[col]) - qBlue(q[col]));
+    }
+  }
+  return sum / (3.0 * x.width() * x.height());
+}
+
+}  // namespace
+
 class EditorScreenshotTest : public QObject {
   Q_OBJECT
  private slots:
@@ -18,30 +44,61 @@ class EditorScreenshotTest : public QObject {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
   }
 
-  void editorPlayingSampleOne() {
+  // Sample 1 (each face held 0.5 s, then morphed into the next over 2 s)
+  // at fixed times: a held face is one still picture; half way through the
+  // first morph the frame lies between the two faces, unlike either.
+  void editorSampleOneMidMorph() {
     edtest::resetModes(1, 0);
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     e->loadsample(0);
-    if (e->prj->ar.size() < 2) QSKIP("the sample set was not built");
-    // Into the first transform (keep 0.5 s, transform 2 s), then play on.
-    e->glView->player().seek(1.3f);
-    e->play();
-    QVERIFY(uitest::waitFor([&] { return e->glView->player().curtime() >= 1.5f; }));
-    QVERIFY(e->isPlaying());
-    const QString file = uitest::saveScreenshot(w.window(), "editor_sample1_playing");
-    QVERIFY(QFileInfo(file).size() > 0);
-    // The frame on screen is a blend: neither face 0 nor face 1 held.
-    const float t = e->glView->player().curtime();
-    QVERIFY(t > 0.5f && t < 2.5f);
-    e->pause();
+    QVERIFY2(e->prj->ar.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
+    QVERIFY(!e->isPlaying());
+    auto frameAt = [&](float t) {
+      e->glView->player().seek(t);
+      return e->glView->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage first = frameAt(0.1f), firstLater = frameAt(0.4f), second = frameAt(2.75f);
+    const QImage mid = frameAt(1.5f);
+    QVERIFY(!mid.isNull());
+    QVERIFY2(difference(first, firstLater) < 1.0, "a held face stays still");
+    const double apart = difference(first, second);
+    QVERIFY2(apart > 5.0, qPrintable(QString("the first two faces differ by %1 only").arg(apart)));
+    const double fromFirst = difference(mid, first), fromSecond = difference(mid, second);
+    QVERIFY2(fromFirst > 0.2 * apart && fromFirst < apart,
+             qPrintable(QString("mid-morph %1 from the first face, %2 between the faces").arg(fromFirst).arg(apart)));
+    QVERIFY2(fromSecond > 0.2 * apart && fromSecond < apart,
+             qPrintable(QString("mid-morph %1 from the second face, %2 between the faces").arg(fromSecond).arg(apart)));
+
+    // The screenshot shows that frame where the morph view is.
+    const QImage shot = QImage(uitest::saveScreenshot(w.window(), "editor_sample1_mid_morph"))
+                            .convertToFormat(QImage::Format_RGB32);
+    const QRect view(e->glView->mapTo(w.window(), QPoint(0, 0)), e->glView->size());
+    QVERIFY(difference(shot.copy(view), mid) < 1.0);
   }
 
-  // A new editor: the hint over the morph, no tools.
+  // A new editor: the hint over everything above the strip (the morph and the
+  // tool bar), with its caption.
   void editorEmpty() {
     edtest::resetModes(1, 0);
     edtest::EditorWindow w;
-    QVERIFY(QFileInfo(uitest::saveScreenshot(w.window(), "editor_empty")).size() > 0);
+    CaptureViewController* e = w.editor();
+    const QImage shot = QImage(uitest::saveScreenshot(w.window(), "editor_empty")).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!shot.isNull());
+    const QRect tip(e->tipview->mapTo(w.window(), QPoint(0, 0)), e->tipview->size());
+    QCOMPARE(tip, QRect(e->mapTo(w.window(), QPoint(0, 0)), QSize(e->width(), e->tabbar->geometry().top())));
+    // Nothing covers the hint: that part of the screen is the hint as drawn alone.
+    QCOMPARE(difference(shot.copy(tip), e->tipview->grab().toImage().convertToFormat(QImage::Format_RGB32)), 0.0);
+    // ... and the caption is drawn on it.
+    auto* caption = e->tipview->findChild<QLabel*>("tipCaption");
+    QVERIFY(caption != nullptr);
+    QCOMPARE(caption->text(), QString("Tap + to add face photos"));
+    const QRect captionRect(caption->mapTo(w.window(), QPoint(0, 0)), caption->size());
+    QVERIFY(tip.contains(captionRect));
+    caption->hide();
+    const QImage bare = e->tipview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    caption->show();
+    QVERIFY(difference(shot.copy(captionRect), bare.copy(caption->geometry())) > 1.0);
   }
 
   void settingsScreen() {

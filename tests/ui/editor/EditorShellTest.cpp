@@ -18,7 +18,7 @@ class EditorShellTest : public QObject {
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
     edtest::resetModes(2, 2);
-    if (edtest::galleryFaces(2).size() < 2) QSKIP("the sample gallery was not built (no ../shared/data)");
+    QVERIFY2(edtest::galleryFaces(2).size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
   }
 
   void cleanup() { fyrnel::setExportInterrupted(false); }

@@ -88,7 +88,7 @@ class SettingsScreenTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
-    if (faces.size() < 2) QSKIP("the sample gallery was not built");
+    QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
     edtest::giveFaces(e, faces);
     const fyrnel::Image before = faces[1]->cropImage;
     FaceSettingViewController* s = openSettings(w);

@@ -1,10 +1,13 @@
 // The music editor with its panels, and the trim screen with its scrubbers,
 // driven through their real widgets on the offscreen platform.
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -198,21 +201,39 @@ class MusicEditTest : public QObject {
     MuEditController* editor = music::openMusicEditor(stage.root, &rec, builtInProject());
     ui::setAnimationsEnabled(true);
     editor->tt()->selectItem(1, 1);
-    MusicPanel* panel = editor->openPanel();
+    // Deleted when it has gone: held so that it can be seen to go.
+    QPointer<MusicPanel> panel = editor->openPanel();
     QVERIFY(panel != nullptr);
     QVERIFY(panel->isAnimating());
     QVERIFY(panel->shownScale() < 0.2);
     QVERIFY(panel->shownOpacity() < 0.2);
-    QVERIFY(uitest::waitFor([&] { return !panel->isAnimating(); }, 2000));
+    QVERIFY(uitest::waitFor([&] { return panel && !panel->isAnimating(); }, 2000));
     QCOMPARE(panel->shownScale(), 1.0);
     QVERIFY(panel->card()->isVisible());
     editor->panelSlider(0)->setValue(editor->panelSlider(0)->maximum());
     editor->closePanel();
     QVERIFY(panel->isAnimating());
+    // Every step of the close animation, however late it comes: the card
+    // grows and the new speed is not applied yet.
+    QVariantAnimation* closing = nullptr;
+    for (auto* a : panel->findChildren<QVariantAnimation*>()) {
+      if (a->state() == QAbstractAnimation::Running) closing = a;
+    }
+    QVERIFY(closing != nullptr);
+    double largest = 0;
+    int steps = 0;
+    float rateMeanwhile = -1;
+    connect(closing, &QVariantAnimation::valueChanged, panel, [&] {
+      ++steps;
+      largest = std::max(largest, panel->shownScale());
+      rateMeanwhile = std::max(rateMeanwhile, editor->dobj()->rate);
+    });
     QCOMPARE(editor->dobj()->rate, 0.0f);  // not yet
-    QTest::qWait(120);
-    QVERIFY(panel->shownScale() > 1.0);
-    QVERIFY(uitest::waitFor([&] { return editor->openPanel() == nullptr; }, 2000));
+    QVERIFY(uitest::waitFor([&] { return panel.isNull(); }, 5000));
+    QVERIFY(steps > 0);
+    QVERIFY(largest > 1.0);
+    QCOMPARE(rateMeanwhile, 0.0f);
+    QVERIFY(editor->openPanel() == nullptr);
     QCOMPARE(editor->dobj()->rate, 4.0f);
   }
 

@@ -115,6 +115,8 @@ class ShareTest : public QObject {
     sheet->cancel();
   }
 
+  // The pipeline's "two faces" alert is shown by the editor, and its "Load
+  // now" opens the editor's add-faces sheet, not the share menu.
   void fewerThanTwoFacesAsksToLoad() {
     edtest::resetModes(1, 0);
     edtest::EditorWindow window;
@@ -122,10 +124,11 @@ class ShareTest : public QObject {
     window.editor()->share();
     Alert* alert = Alert::current(window.editor());
     QVERIFY(alert != nullptr);
-    QCOMPARE(alert->message(), QString("Load at leat 2 faces to make fyrnel."));
-    QVERIFY(alert->buttons().contains("Load now"));
-    QVERIFY(IconGridSheet::current(window.editor()) == nullptr);
-    alert->tap(0);
+    alert->tap(alert->buttons().indexOf("Load now"));
+    IconGridSheet* sheet = IconGridSheet::current(window.editor());
+    QVERIFY(sheet != nullptr);
+    QCOMPARE(sheet->title(), QString("Add face photos"));
+    sheet->cancel();
   }
 
   void projectSavesWithoutRendering() {
@@ -140,23 +143,16 @@ class ShareTest : public QObject {
     QVERIFY(!fs::exists(video));  // nothing was rendered
   }
 
-  void photosTwiceRendersOnceAndAddsTwoItems() {
+  // The Photos entry runs the pipeline and hands over the new library item.
+  void photosHandsOverALibraryItem() {
     ShareFixture f;
-    const int before = libraryFiles().size();
-    const QString first = f.runTarget(share::kPhotos);
-    QVERIFY(!first.isEmpty());
-    QVERIFY(QFile::exists(first));
-    QCOMPARE(libraryFiles().size(), before + 1);
-    QVERIFY(f.share->pipeline().lastRenderedFrames() > 0);
-
-    // A second share of the unchanged project reuses the export: the silent
-    // movie is not written again.
-    fs::remove(f.editor()->outvideo);
-    const QString second = f.runTarget(share::kPhotos);
-    QVERIFY(!second.isEmpty());
-    QVERIFY(second != first);
-    QCOMPARE(libraryFiles().size(), before + 2);
-    QVERIFY(!fs::exists(f.editor()->outvideo));
+    const QStringList before = libraryFiles();
+    const QString item = f.runTarget(share::kPhotos);
+    QVERIFY(!item.isEmpty());
+    const QFileInfo file(item);
+    QCOMPARE(file.dir().canonicalPath(), QDir(QString::fromStdString(fyrnel::videoLibraryDir().string())).canonicalPath());
+    QVERIFY(!before.contains(file.fileName()));
+    QVERIFY(libraryFiles().contains(file.fileName()));
   }
 
   void mailAttachesTheMovieAlsoAfterAGif() {

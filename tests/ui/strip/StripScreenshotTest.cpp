@@ -28,7 +28,7 @@ class StripScreenshotTest : public QObject {
 
   void toolBarOverStripWithSampleFaces() {
     std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(nullptr, nullptr);
-    if (faces.empty()) QSKIP("the sample faces were not built");
+    QVERIFY2(!faces.empty(), "the sample faces are missing: the build makes them from ../shared/data");
 
     std::unique_ptr<QWidget> window = makeWindow(430, 220);
     window->setAutoFillBackground(true);
@@ -76,7 +76,7 @@ class StripScreenshotTest : public QObject {
 
   void draggingShowsMarkerAndLiftedPicture() {
     std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(nullptr, nullptr);
-    if (faces.size() < 3) QSKIP("the sample faces were not built");
+    QVERIFY2(faces.size() >= 3, "the sample faces are missing: the build makes them from ../shared/data");
     std::unique_ptr<QWidget> window = makeWindow(430, 160);
     RecordingStripDelegate delegate;
     TabAddBar* strip = makeEditorStrip(window.get(), 60, &delegate);

@@ -7,7 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "support/TestSupport.h"
-#include "detect/FaceFinder.h"
+#include "detect/FaceLandmarks.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -26,8 +26,6 @@ std::vector<fs::path> londonPhotos() {
   return out;
 }
 
-fs::path faceCascade() { return paths::resourceDir() / "haarcascade_frontalface_alt.xml"; }
-
 std::optional<std::vector<cv::Point2f>> readTemplate(const fs::path& tem) {
   std::ifstream in(tem);
   int n = 0;
@@ -39,12 +37,12 @@ std::optional<std::vector<cv::Point2f>> readTemplate(const fs::path& tem) {
   return pts;
 }
 
-namespace {
-std::optional<std::vector<cv::Point2f>> pointsWithOffset(const Image& picture, int ox, int oy) {
-  mmp* found = detectFacePoints(picture);
-  if (found == nullptr || found->count != 66) return std::nullopt;
+std::optional<std::vector<cv::Point2f>> detectLikeFaceCreation(const Image& picture) {
+  std::optional<mmp> found = locateLargestFace(picture.pixels()).points;
+  if (!found) return std::nullopt;
+  convert68To66(*found);
   std::vector<cv::Point2f> pts(68);
-  for (int i = 0; i < 66; ++i) pts[static_cast<std::size_t>(i)] = {found->x[i] + ox, found->y[i] + oy};
+  for (int i = 0; i < 66; ++i) pts[static_cast<std::size_t>(i)] = {found->x[i], found->y[i]};
   auto centre = [&](int a, int b, int c, int d) {
     return (pts[static_cast<std::size_t>(a)] + pts[static_cast<std::size_t>(b)] + pts[static_cast<std::size_t>(c)] +
             pts[static_cast<std::size_t>(d)]) *
@@ -53,16 +51,6 @@ std::optional<std::vector<cv::Point2f>> pointsWithOffset(const Image& picture, i
   pts[66] = centre(37, 38, 40, 41);
   pts[67] = centre(43, 44, 46, 47);
   return pts;
-}
-}  // namespace
-
-std::optional<std::vector<cv::Point2f>> detectLikeFaceCreation(const Image& picture) {
-  int ox = 0, oy = 0, faces = 0;
-  Image region = findFaceRegion(picture, faceCascade(), &ox, &oy, &faces);
-  if (!region) return std::nullopt;
-  if (auto pts = pointsWithOffset(region, ox, oy)) return pts;
-  if (faces >= 2) return pointsWithOffset(picture, 0, 0);
-  return std::nullopt;
 }
 
 cv::Mat faceCrop(const fs::path& photo, double margin) {

@@ -15,14 +15,12 @@ namespace fyrnel::test {
 
 std::filesystem::path londonDir();
 std::vector<std::filesystem::path> londonPhotos();  // sorted
-std::filesystem::path faceCascade();                // the face finder's cascade in the resources
 
 // The template's points (image pixels), or none if it cannot be read.
 std::optional<std::vector<cv::Point2f>> readTemplate(const std::filesystem::path& tem);
 
-// The full preparation path: face finder, landmarks on the sub-picture, the
-// sub-picture's offset added, whole picture when that fails with two or more
-// faces found. The 66 points plus eye centres 66/67, or none.
+// The detection face preparation uses, converted to 66 points, plus the eye
+// centres as 66/67; or none.
 std::optional<std::vector<cv::Point2f>> detectLikeFaceCreation(const Image& picture);
 
 // A face cut from a London photo around its template (eyes to chin, with a

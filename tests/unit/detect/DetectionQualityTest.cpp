@@ -3,10 +3,15 @@
 // yields one.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
 #include "detect/DetectFixtures.h"
+#include "detect/FaceLandmarks.h"
 #include "support/TestSupport.h"
 
 namespace fyrnel::test {
@@ -21,9 +26,20 @@ struct Pair {
 constexpr Pair kPairs[] = {{0, 66},  {1, 67},  {18, 36}, {22, 39}, {23, 42},  {27, 45},
                            {55, 33}, {87, 48}, {90, 51}, {93, 54}, {106, 57}, {129, 8}};
 
+// Mean distance of the paired points from the template, relative to the
+// distance between the template's eyes.
+double relativeError(const std::vector<cv::Point2f>& found, const std::vector<cv::Point2f>& truth) {
+  double interOcular = cv::norm(truth[18] - truth[27]);
+  double error = 0;
+  for (const Pair& p : kPairs) {
+    error += cv::norm(found[static_cast<std::size_t>(p.landmark)] - truth[static_cast<std::size_t>(p.templatePoint)]);
+  }
+  return error / (std::size(kPairs) * interOcular);
+}
+
 TEST(DetectionQuality, LondonPortraitsAreFoundWithAccurateLandmarks) {
   auto photos = londonPhotos();
-  if (photos.empty()) GTEST_SKIP() << "no London photos in " << londonDir();
+  ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
   ASSERT_GE(photos.size(), 20u);
 
   double sum = 0;
@@ -46,13 +62,7 @@ TEST(DetectionQuality, LondonPortraitsAreFoundWithAccurateLandmarks) {
       ADD_FAILURE() << "no face found";
       continue;
     }
-    double interOcular = cv::norm((*truth)[18] - (*truth)[27]);
-    double error = 0;
-    for (const Pair& p : kPairs) {
-      error += cv::norm((*found)[static_cast<std::size_t>(p.landmark)] -
-                        (*truth)[static_cast<std::size_t>(p.templatePoint)]);
-    }
-    error /= std::size(kPairs) * interOcular;
+    double error = relativeError(*found, *truth);
     sum += error;
     if (error > worst) {
       worst = error;
@@ -68,11 +78,75 @@ TEST(DetectionQuality, LondonPortraitsAreFoundWithAccurateLandmarks) {
   EXPECT_LE(mean, 0.025);
 }
 
+TEST(DetectionQuality, TiltedPortraitsAreFound) {
+  // Photos spread over the set, each turned by 20 and by 35 degrees (one way
+  // for the even ones, the other way for the odd ones) on a canvas that holds
+  // the whole turned photo; the template is turned with it.
+  auto photos = londonPhotos();
+  ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
+  constexpr std::size_t kPhotos = 5;
+  double worst = 0;
+  for (std::size_t n = 0; n < kPhotos; ++n) {
+    const auto& photo = photos[n * photos.size() / kPhotos];
+    auto tem = photo;
+    tem.replace_extension(".tem");
+    auto truth = readTemplate(tem);
+    ASSERT_TRUE(truth.has_value());
+    cv::Mat pixels = Image::fromFile(photo).pixels();
+    ASSERT_FALSE(pixels.empty());
+    for (double degrees : {20.0, 35.0}) {
+      const double angle = n % 2 == 0 ? degrees : -degrees;
+      SCOPED_TRACE(photo.filename().string() + " turned " + std::to_string(angle));
+      const cv::Point2f centre(pixels.cols / 2.0f, pixels.rows / 2.0f);
+      cv::Mat turn = cv::getRotationMatrix2D(centre, angle, 1.0);
+      const cv::Rect2f bounds = cv::RotatedRect(centre, pixels.size(), static_cast<float>(angle)).boundingRect2f();
+      turn.at<double>(0, 2) += bounds.width / 2.0 - centre.x;
+      turn.at<double>(1, 2) += bounds.height / 2.0 - centre.y;
+      cv::Mat turned;
+      cv::warpAffine(pixels, turned, turn, cv::Size(static_cast<int>(bounds.width), static_cast<int>(bounds.height)),
+                     cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(128, 128, 128));
+      std::vector<cv::Point2f> turnedTruth;
+      cv::transform(*truth, turnedTruth, turn);
+
+      auto found = detectLikeFaceCreation(Image::fromPixels(turned));
+      ASSERT_TRUE(found.has_value()) << "no face found";
+      double error = relativeError(*found, turnedTruth);
+      worst = std::max(worst, error);
+      EXPECT_LT(error, 0.1);
+    }
+  }
+  std::printf("tilted: %zu photos at 20 and 35 degrees, worst error %.4f\n", kPhotos, worst);
+}
+
+TEST(DetectionQuality, DetectionsAtTheSameTimeGiveTheSameResults) {
+  // The shared model is only read: two threads detecting at once find what
+  // one thread finds alone.
+  auto photos = londonPhotos();
+  ASSERT_GE(photos.size(), 4u) << "the London test photographs are missing from " << londonDir();
+  std::vector<cv::Mat> pictures;
+  for (std::size_t i = 0; i < 4; ++i) pictures.push_back(Image::fromFile(photos[i * 3]).pixels());
+  std::vector<std::optional<mmp>> alone;
+  for (const cv::Mat& p : pictures) alone.push_back(locateLargestFace(p).points);
+  std::vector<std::optional<mmp>> together(pictures.size());
+  auto work = [&](std::size_t first) {
+    for (std::size_t i = first; i < pictures.size(); i += 2) together[i] = locateLargestFace(pictures[i]).points;
+  };
+  std::thread other(work, 1);
+  work(0);
+  other.join();
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(alone[i].has_value());
+    ASSERT_TRUE(together[i].has_value());
+    EXPECT_EQ(std::memcmp(&*alone[i], &*together[i], sizeof(mmp)), 0);
+  }
+}
+
 TEST(DetectionQuality, CasualPhotosAreFound) {
   // Webcam pictures and a selfie: smaller faces, busy backgrounds.
   const char* names[] = {"lisa1.jpg", "lisa2.jpg", "lisa4.jpg", "30cm.jpg"};
   fs::path dir = dataDir() / "faces" / "wild";
-  if (!fs::exists(dir)) GTEST_SKIP() << "no photos in " << dir;
+  ASSERT_TRUE(fs::exists(dir)) << "the test photographs are missing from " << dir;
   for (const char* name : names) {
     SCOPED_TRACE(name);
     Image picture = Image::fromFile(dir / name);
@@ -93,7 +167,7 @@ TEST(DetectionQuality, PhotosWithoutFacesYieldNone) {
   for (const auto& e : std::filesystem::directory_iterator(dataDir() / "nofaces", ec)) {
     if (e.path().extension() == ".jpg") photos.push_back(e.path());
   }
-  if (photos.empty()) GTEST_SKIP() << "no photos in " << dataDir() / "nofaces";
+  ASSERT_FALSE(photos.empty()) << "the pictures without faces are missing from " << dataDir() / "nofaces";
   for (const auto& photo : photos) {
     SCOPED_TRACE(photo.filename().string());
     Image picture = Image::fromFile(photo);

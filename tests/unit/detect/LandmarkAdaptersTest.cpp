@@ -99,9 +99,8 @@ class LandmarkDetection : public ::testing::Test {
  protected:
   void SetUp() override {
     auto photos = londonPhotos();
-    if (photos.empty()) GTEST_SKIP() << "no London photos";
-    int ox = 0, oy = 0, faces = 0;
-    region_ = findFaceRegion(Image::fromFile(photos.front()), faceCascade(), &ox, &oy, &faces);
+    ASSERT_FALSE(photos.empty()) << "the London test photographs are missing from " << londonDir();
+    region_ = Image::fromPixels(faceCrop(photos.front()));
     ASSERT_TRUE(region_);
   }
   Image region_;

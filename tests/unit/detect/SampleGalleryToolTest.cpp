@@ -61,7 +61,7 @@ class SampleGalleryTool : public ::testing::Test {
 
 TEST_F(SampleGalleryTool, DetectedPhotosBecomeGalleryFacesAndTheSampleSet) {
   auto london = londonPhotos();
-  if (london.size() < 3) GTEST_SKIP() << "no London photos";
+  ASSERT_GE(london.size(), 3u) << "the London test photographs are missing from " << londonDir();
   std::vector<fs::path> used(london.begin(), london.begin() + 3);
   for (const fs::path& p : used) fs::create_symlink(p, photos_ / p.filename());
   // A photo without a face is left out.

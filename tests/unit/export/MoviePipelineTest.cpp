@@ -112,9 +112,11 @@ TEST_F(MoviePipelineTest, MusicIsCutAtTheMovieEndAndFadedOutUnderTheCopiedVideo)
   EXPECT_LE(ui_.fractions.front(), 0.5f);
   for (float f : ui_.fractions) EXPECT_LE(f, 1.0f);
 
-  // Video: the rendered packets, unchanged. Audio: AAC.
+  // Video: the rendered packets, unchanged. Audio: AAC. Three faces of
+  // 0.2 + 0.3 s, looping back to the first: 1.5 s, 45 frames at 30 a second.
   auto rendered = test::streamPackets(pipeline_->outvideo, AVMEDIA_TYPE_VIDEO);
-  ASSERT_EQ(static_cast<int>(rendered.size()), pipeline_->lastRenderedFrames());
+  ASSERT_EQ(rendered.size(), 45u);
+  EXPECT_EQ(pipeline_->lastRenderedFrames(), 45);
   EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO), rendered);
   auto codecs = test::streamCodecs(out);
   std::multiset<std::string> kinds(codecs.begin(), codecs.end());
@@ -127,7 +129,7 @@ TEST_F(MoviePipelineTest, MusicIsCutAtTheMovieEndAndFadedOutUnderTheCopiedVideo)
   EXPECT_LT(text.find("moov"), text.find("mdat"));
 
   // The 10 s music stops with the movie and is silent its last 0.1 s.
-  const double movieLength = pipeline_->lastRenderedFrames() / 30.0;
+  const double movieLength = 1.5;
   auto pcm = media::decodeAudioFile(out);
   ASSERT_TRUE(pcm);
   EXPECT_NEAR(pcm->seconds(), movieLength, 0.05);
@@ -219,7 +221,7 @@ TEST_F(MoviePipelineTest, InterruptionDuringRenderingEndsWithTheCancellationErro
             "Cannot save to photo album, error message:The app entered background and export session is cancelled");
   EXPECT_EQ(ui_.alerts[0].buttons, std::vector<std::string>{"OK"});
   EXPECT_GT(pipeline_->lastRenderedFrames(), 0);
-  EXPECT_LT(pipeline_->lastRenderedFrames(), static_cast<int>(view_->duration() * 30));
+  EXPECT_LT(pipeline_->lastRenderedFrames(), 45);
   EXPECT_FALSE(isExportInterrupted());
   EXPECT_EQ(pipeline_->vshare->vsaved, 0);
   EXPECT_FALSE(pipeline_->vshare->path);

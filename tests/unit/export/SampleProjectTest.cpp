@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   const fs::path bundle = paths::resourceDir() / "newui.bundle";
   const std::string name = "2023-11-21_14_23_46";
-  if (!fs::exists(bundle / (name + ".dat"))) GTEST_SKIP() << "no sample project (built without sample photographs)";
+  ASSERT_TRUE(fs::exists(bundle / (name + ".dat")))
+      << "the sample project is missing from " << bundle << " (the build makes it from ../shared/data)";
   test::freshSettings();
   test::clearDocuments();
 

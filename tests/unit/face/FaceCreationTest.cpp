@@ -39,7 +39,7 @@ class FaceCreationTest : public ::testing::Test {
   void SetUp() override {
     test::freshSettings();
     test::clearDocuments();
-    if (!fs::exists(test::dataDir())) GTEST_SKIP() << "no sample photographs at " << test::dataDir();
+    ASSERT_TRUE(fs::exists(test::dataDir())) << "the test photographs are missing: " << test::dataDir();
   }
 };
 

@@ -82,6 +82,55 @@ TEST_F(FaceCropTest, PortraitCropFixesTheWidthInsideThePicture) {
   EXPECT_LT(edge.width(), w.width());
 }
 
+// Landmarks whose box is exactly (left, top) to (left + 200, top + 200).
+mm boxFace(float left, float top) {
+  mm p{};
+  for (int i = 0; i < 66; ++i) {
+    p.x[i] = left + 100;
+    p.y[i] = top + 100;
+  }
+  p.x[0] = left;
+  p.y[0] = top;
+  p.x[1] = left + 200;
+  p.y[1] = top + 200;
+  return p;
+}
+
+TEST_F(FaceCropTest, CropAroundTheFaceIsClampedToTheFixedSidesOfThePicture) {
+  // A 1000 x 800 picture, headroom 0.5 and ratio 0.75 on a 200-pixel box:
+  // half height 1.5 * 200 / 2 / 0.75 = 200 around a centre raised by 50.
+  // Square and 16:9 fix the height inside rows 0..799 and centre the width
+  // on the face (it may leave the picture); 9:16 fixes the width inside
+  // columns 0..999 and lets the height leave the picture.
+  struct Case {
+    const char* edge;
+    float left, top;  // of the landmark box
+    int screenMode;
+    CropWindow want;
+  };
+  const Case cases[] = {
+      {"left", 10, 300, 0, {-90, 150, 310, 550}},
+      {"right", 790, 300, 0, {690, 150, 1090, 550}},
+      {"top", 400, 20, 0, {365, 0, 635, 270}},
+      {"bottom", 400, 580, 0, {315, 430, 684, 799}},  // 830 held at 799; 369 wide around x 500
+      {"left", 10, 300, 1, {-245, 150, 465, 550}},    // 711.1 wide around x 110, toward zero
+      {"right", 790, 300, 1, {534, 150, 1245, 550}},
+      {"top", 400, 20, 1, {260, 0, 740, 270}},
+      {"bottom", 400, 580, 1, {172, 430, 828, 799}},  // 369 * 16 / 9 = 656 wide
+      {"left", 10, 300, 2, {0, 74, 310, 625}},        // 310 * 16 / 9 = 551.1 high around y 350
+      {"right", 790, 300, 2, {690, 75, 999, 624}},    // 1090 held at 999; 549.3 high
+      {"top", 400, 20, 2, {300, -285, 700, 425}},
+      {"bottom", 400, 580, 2, {300, 274, 700, 985}},
+  };
+  for (const Case& c : cases) {
+    const CropWindow w = cropAroundFaceWindow(1000, 800, boxFace(c.left, c.top), c.screenMode, 0.75f, 0.5f);
+    EXPECT_EQ(w.left, c.want.left) << c.edge << " edge, screen mode " << c.screenMode;
+    EXPECT_EQ(w.top, c.want.top) << c.edge << " edge, screen mode " << c.screenMode;
+    EXPECT_EQ(w.right, c.want.right) << c.edge << " edge, screen mode " << c.screenMode;
+    EXPECT_EQ(w.bottom, c.want.bottom) << c.edge << " edge, screen mode " << c.screenMode;
+  }
+}
+
 TEST_F(FaceCropTest, FaceNearTheRightEdgeLeavesAWhiteStripWithoutThePicturesLastColumn) {
   setFaceMode(0);
   cv::Mat picture = test::greyPicture(1000, 800);

@@ -57,5 +57,35 @@ TEST(AtomicFileTest, ReadRefusesFoldersMissingFilesAndOversizedFiles) {
   EXPECT_TRUE(e->empty());
 }
 
+TEST(AtomicFileTest, CopiesInPiecesAndKeepsTheOldFileOnFailure) {
+  fs::path dir = paths::tempDir() / "atomic-copy";
+  fs::create_directories(dir);
+  // Larger than the copy's piece, and not a multiple of it.
+  std::string big(3 * (1 << 20) + 12345, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) % 251);
+  ASSERT_TRUE(writeFileAtomic(dir / "source.bin", big));
+  ASSERT_TRUE(writeFileAtomic(dir / "target.bin", std::string_view("old")));
+  struct Case {
+    const char* what;
+    fs::path from, to;
+    bool ok;
+    std::string expected;  // the target afterwards
+  };
+  const Case cases[] = {
+      {"copy over an older file", dir / "source.bin", dir / "target.bin", true, big},
+      {"missing source", dir / "none.bin", dir / "target.bin", false, big},
+      {"a folder as the source", dir, dir / "target.bin", false, big},
+      {"target folder missing", dir / "source.bin", dir / "no" / "target.bin", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(copyFileAtomic(c.from, c.to), c.ok);
+    auto back = readWholeFile(dir / "target.bin");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(std::string(back->begin(), back->end()) == (c.ok ? c.expected : big));
+    EXPECT_EQ(entriesIn(dir), 2) << "no temporary file is left";
+  }
+}
+
 }  // namespace
 }  // namespace fyrnel

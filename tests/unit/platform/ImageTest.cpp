@@ -254,6 +254,45 @@ TEST(ImageTest, ResizeAndCropDrawsOntoWhite) {
   EXPECT_TRUE(near(r.at<cv::Vec3b>(30, 60), kYellow));
 }
 
+TEST(ImageTest, PicturesKeptInFilesDecodeFromThemAfterEviction) {
+  ImageCache& cache = ImageCache::shared();
+  std::size_t before = cache.capacity();
+  const std::filesystem::path dir = paths::tempDir() / "kept";
+  std::filesystem::create_directories(dir);
+  cv::Mat pixels(60, 80, CV_8UC3);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) pixels.at<cv::Vec3b>(y, x) = cv::Vec3b(3 * x, 4 * y, 100);
+  struct Case {
+    const char* what;
+    Image picture;
+  };
+  const Case cases[] = {{"png", Image::fromPixels(pixels)},
+                        {"jpeg turned by its orientation", Image::fromEncoded(jpegWithOrientation(pixels, 6))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.picture);
+    const cv::Mat expected = c.picture.pixels().clone();
+    const std::filesystem::path file = dir / c.what;
+    Image kept = c.picture.keptInFile(file);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept.encodedData().empty());  // nothing of it in memory
+    EXPECT_EQ(kept.width(), c.picture.width());
+    EXPECT_EQ(kept.height(), c.picture.height());
+    EXPECT_EQ(kept.encodedFormat(), c.picture.encodedFormat());
+    // Out of the cache, the pixels come back from the file, upright.
+    cache.setCapacity(1);
+    cache.setCapacity(before);
+    EXPECT_EQ(cv::norm(kept.pixels(), expected, cv::NORM_INF), 0.0);
+    EXPECT_EQ(cv::norm(kept.pngData().empty() ? cv::Mat() : cv::imdecode(kept.pngData(), cv::IMREAD_COLOR), expected,
+                       cv::NORM_INF),
+              0.0);
+    EXPECT_EQ(kept.keptInFile(dir / "again"), kept);  // already in a file
+    EXPECT_FALSE(std::filesystem::exists(dir / "again"));
+  }
+  EXPECT_FALSE(Image::fromPixels(pixels).keptInFile(dir / "missing" / "x.png"));
+  EXPECT_FALSE(Image().keptInFile(dir / "none.png"));
+}
+
 TEST(ImageTest, CacheStaysBoundedAndPixelsSurviveEviction) {
   ImageCache& cache = ImageCache::shared();
   std::size_t before = cache.capacity();

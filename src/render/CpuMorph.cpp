@@ -1,0 +1,299 @@
+#include "render/CpuMorph.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+namespace fyrnel {
+
+std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr) {
+  auto out = std::make_shared<MorphSource>();
+  if (bgr.empty() || bgr.type() != CV_8UC3) return out;
+  cv::Mat bgrx;
+  cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
+  cv::copyMakeBorder(bgrx, out->padded_, 1, 1, 1, 1, cv::BORDER_REPLICATE);
+  out->width_ = bgr.cols;
+  out->height_ = bgr.rows;
+  return out;
+}
+
+namespace {
+
+// Rows drawn together into one float buffer before conversion (even, so a
+// chunk holds whole chroma rows).
+constexpr int kChunkRows = 16;
+
+// A source picture's affine map: picture pixel coordinates (pixel centres at
+// whole numbers) of the frame position (x, y), pixel centres at + 0.5.
+struct Affine {
+  float x0, xx, xy;
+  float y0, yx, yy;
+};
+
+struct Triangle {
+  double px[3], py[3];  // corners in frame pixels
+  int rowFirst, rowLast;
+  Affine a, b;
+};
+
+// The affine map taking the corners (px, py) to the values f.
+void solve(const double* px, const double* py, const double* f, double det, float& c0, float& cx, float& cy) {
+  const double dfx = ((f[1] - f[0]) * (py[2] - py[0]) - (f[2] - f[0]) * (py[1] - py[0])) / det;
+  const double dfy = ((f[2] - f[0]) * (px[1] - px[0]) - (f[1] - f[0]) * (px[2] - px[0])) / det;
+  c0 = static_cast<float>(f[0] - dfx * px[0] - dfy * py[0]);
+  cx = static_cast<float>(dfx);
+  cy = static_cast<float>(dfy);
+}
+
+Affine affineFor(const Triangle& t, double det, const tri& s, const MorphSource* src) {
+  Affine m{};
+  if (src == nullptr) return m;
+  // Texture coordinate u lands on u * width - 0.5 in pixel-centre terms.
+  const double w = src->width(), h = src->height();
+  const double fx[3] = {s.x1 * w - 0.5, s.x2 * w - 0.5, s.x3 * w - 0.5};
+  const double fy[3] = {s.y1 * h - 0.5, s.y2 * h - 0.5, s.y3 * h - 0.5};
+  solve(t.px, t.py, fx, det, m.x0, m.xx, m.xy);
+  solve(t.px, t.py, fy, det, m.y0, m.yx, m.yy);
+  return m;
+}
+
+// The frame's triangles with their maps; degenerate ones are left out.
+std::vector<Triangle> setUp(int width, int height, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
+                            const trimesh& meshB, const trimesh& destination) {
+  std::vector<Triangle> out;
+  const int n = std::clamp(destination.stnum, 0, trimesh::kCapacity);
+  out.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const tri& d = destination.st[i];
+    Triangle t{};
+    const float xs[3] = {d.x1, d.x2, d.x3}, ys[3] = {d.y1, d.y2, d.y3};
+    bool finite = true;
+    for (int k = 0; k < 3; ++k) {
+      t.px[k] = static_cast<double>(xs[k]) * width;
+      t.py[k] = static_cast<double>(ys[k]) * height;
+      finite = finite && std::isfinite(t.px[k]) && std::isfinite(t.py[k]);
+    }
+    if (!finite) continue;
+    const double det = (t.px[1] - t.px[0]) * (t.py[2] - t.py[0]) - (t.px[2] - t.px[0]) * (t.py[1] - t.py[0]);
+    if (std::abs(det) < 1e-9) continue;
+    const double top = std::min({t.py[0], t.py[1], t.py[2]});
+    const double bottom = std::max({t.py[0], t.py[1], t.py[2]});
+    // Rows whose centre lies in [top, bottom).
+    t.rowFirst = std::max(0, static_cast<int>(std::ceil(top - 0.5)));
+    t.rowLast = std::min(height - 1, static_cast<int>(std::ceil(bottom - 0.5)) - 1);
+    if (t.rowFirst > t.rowLast) continue;
+    t.a = affineFor(t, det, meshA.st[i], a);
+    t.b = affineFor(t, det, meshB.st[i], b);
+    out.push_back(t);
+  }
+  return out;
+}
+
+// The pixels of row `row` whose centres lie inside the triangle: [first, end).
+// Each edge is evaluated from its upper corner, whichever triangle it belongs
+// to, so neighbours sharing an edge meet without a gap or an overlap.
+bool span(const Triangle& t, int row, int width, int& first, int& end) {
+  const double yc = row + 0.5;
+  double xs[2];
+  int found = 0;
+  for (int k = 0; k < 3 && found < 2; ++k) {
+    int i = k, j = (k + 1) % 3;
+    if (t.py[j] < t.py[i] || (t.py[j] == t.py[i] && t.px[j] < t.px[i])) std::swap(i, j);
+    if (!(t.py[i] <= yc && yc < t.py[j])) continue;
+    xs[found++] = t.px[i] + (yc - t.py[i]) * (t.px[j] - t.px[i]) / (t.py[j] - t.py[i]);
+  }
+  if (found < 2) return false;
+  const double left = std::min(xs[0], xs[1]), right = std::max(xs[0], xs[1]);
+  first = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
+  end = std::min(width, static_cast<int>(std::ceil(right - 0.5)));
+  return first < end;
+}
+
+// Blends two BGRX pixels, two channels at a time in 16-bit lanes:
+// a * (256 - f) / 256 + b * f / 256, rounded, f in 0..255.
+inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  const std::uint32_t g = 256u - f;
+  const std::uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+  const std::uint32_t ga = ((((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u)) & 0xFF00FF00u;
+  return rb | ga;
+}
+
+// A source picture read through fixed-point coordinates (16.16, pixel
+// centres at whole numbers), with 8-bit fractions as GL's samplers use.
+struct Sampler {
+  const std::uint32_t* origin = nullptr;  // pixel (0, 0)
+  std::ptrdiff_t stride = 0;              // pixels per row
+  std::int32_t maxX = 0, maxY = 0;        // (width - 0.5) and (height - 0.5), fixed point
+
+  explicit Sampler(const MorphSource* s) {
+    if (s == nullptr || s->width() <= 0) return;
+    origin = s->row(0);
+    stride = s->row(1) - s->row(0);
+    maxX = (s->width() << 16) - 32768;
+    maxY = (s->height() << 16) - 32768;
+  }
+  bool inside(std::int64_t x, std::int64_t y) const { return x >= -32768 && x <= maxX && y >= -32768 && y <= maxY; }
+  std::uint32_t at(std::int32_t x, std::int32_t y) const {
+    const std::uint32_t* p = origin + (y >> 16) * stride + (x >> 16);
+    const std::uint32_t fx = (static_cast<std::uint32_t>(x) >> 8) & 255u;
+    const std::uint32_t fy = (static_cast<std::uint32_t>(y) >> 8) & 255u;
+    return lerp(lerp(p[0], p[1], fx), lerp(p[stride], p[stride + 1], fx), fy);
+  }
+  std::uint32_t clamped(std::int32_t x, std::int32_t y) const {
+    return at(std::clamp(x, -32768, maxX), std::clamp(y, -32768, maxY));
+  }
+};
+
+// A source's position at the frame pixel (x, y), fixed point, and its step
+// along the row.
+struct Walk {
+  std::int64_t x, y, dx, dy;
+};
+inline Walk walkFrom(const Affine& m, int x, int row) {
+  const double xc = x + 0.5, yc = row + 0.5;
+  return {std::llround((m.x0 + static_cast<double>(m.xx) * xc + static_cast<double>(m.xy) * yc) * 65536.0),
+          std::llround((m.y0 + static_cast<double>(m.yx) * xc + static_cast<double>(m.yy) * yc) * 65536.0),
+          std::llround(static_cast<double>(m.xx) * 65536.0), std::llround(static_cast<double>(m.yx) * 65536.0)};
+}
+
+// Whether the walk stays inside the picture (edge pixels repeated) over n pixels.
+inline bool staysInside(const Sampler& s, const Walk& w, int n) {
+  const std::int64_t last = n - 1;
+  return s.inside(w.x, w.y) && s.inside(w.x + w.dx * last, w.y + w.dy * last);
+}
+
+inline std::int32_t clampFixed(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+// One span of a triangle into the row of BGRX pixels.
+void fillSpan(std::uint32_t* line, const Triangle& t, const Sampler& a, const Sampler& b, bool useA, bool useB,
+              std::uint32_t mixB, int row, int first, int end) {
+  const int n = end - first;
+  std::uint32_t* out = line + first;
+  if (useA && !useB) {
+    const Walk w = walkFrom(t.a, first, row);
+    if (staysInside(a, w, n)) {
+      std::int32_t x = static_cast<std::int32_t>(w.x), y = static_cast<std::int32_t>(w.y);
+      const auto dx = static_cast<std::int32_t>(w.dx), dy = static_cast<std::int32_t>(w.dy);
+      for (int i = 0; i < n; ++i, x += dx, y += dy) out[i] = a.at(x, y);
+    } else {
+      for (int i = 0; i < n; ++i) out[i] = a.clamped(clampFixed(w.x + w.dx * i), clampFixed(w.y + w.dy * i));
+    }
+    return;
+  }
+  if (useB && !useA) {
+    const Walk w = walkFrom(t.b, first, row);
+    if (staysInside(b, w, n)) {
+      std::int32_t x = static_cast<std::int32_t>(w.x), y = static_cast<std::int32_t>(w.y);
+      const auto dx = static_cast<std::int32_t>(w.dx), dy = static_cast<std::int32_t>(w.dy);
+      for (int i = 0; i < n; ++i, x += dx, y += dy) out[i] = b.at(x, y);
+    } else {
+      for (int i = 0; i < n; ++i) out[i] = b.clamped(clampFixed(w.x + w.dx * i), clampFixed(w.y + w.dy * i));
+    }
+    return;
+  }
+  if (!useA && !useB) return;
+  const Walk wa = walkFrom(t.a, first, row), wb = walkFrom(t.b, first, row);
+  if (staysInside(a, wa, n) && staysInside(b, wb, n)) {
+    std::int32_t ax = static_cast<std::int32_t>(wa.x), ay = static_cast<std::int32_t>(wa.y);
+    std::int32_t bx = static_cast<std::int32_t>(wb.x), by = static_cast<std::int32_t>(wb.y);
+    const auto adx = static_cast<std::int32_t>(wa.dx), ady = static_cast<std::int32_t>(wa.dy);
+    const auto bdx = static_cast<std::int32_t>(wb.dx), bdy = static_cast<std::int32_t>(wb.dy);
+    for (int i = 0; i < n; ++i, ax += adx, ay += ady, bx += bdx, by += bdy) {
+      out[i] = lerp(a.at(ax, ay), b.at(bx, by), mixB);
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      out[i] = lerp(a.clamped(clampFixed(wa.x + wa.dx * i), clampFixed(wa.y + wa.dy * i)),
+                    b.clamped(clampFixed(wb.x + wb.dx * i), clampFixed(wb.y + wb.dy * i)), mixB);
+    }
+  }
+}
+
+// BT.709 limited range in 16-bit fixed point, from 8-bit R, G, B.
+constexpr std::int32_t kYr = 11966, kYg = 40254, kYb = 4064;
+constexpr std::int32_t kUr = -6596, kUg = -22189, kUb = 28784;
+constexpr std::int32_t kVr = 28784, kVg = -26145, kVb = -2639;
+
+inline std::uint8_t clampByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+// Rows [top, top + rows) of the BGRX chunk into the frame's planes.
+void convertChunk(YuvFrame& out, const std::uint32_t* bgrx, int top, int rows) {
+  const int w = out.width;
+  for (int r = 0; r < rows; ++r) {
+    const std::uint32_t* src = bgrx + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
+    std::uint8_t* y = out.y() + static_cast<std::size_t>(top + r) * static_cast<std::size_t>(w);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = src[x];
+      const std::int32_t red = static_cast<std::int32_t>((p >> 16) & 255u);
+      const std::int32_t green = static_cast<std::int32_t>((p >> 8) & 255u);
+      const std::int32_t blue = static_cast<std::int32_t>(p & 255u);
+      y[x] = static_cast<std::uint8_t>(16 + ((kYr * red + kYg * green + kYb * blue + 32768) >> 16));
+    }
+  }
+  const int cw = out.chromaWidth();
+  for (int r = 0; r + 1 < rows; r += 2) {
+    const std::uint32_t* s0 = bgrx + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
+    const std::uint32_t* s1 = s0 + w;
+    const std::size_t offset = static_cast<std::size_t>((top + r) / 2) * static_cast<std::size_t>(cw);
+    std::uint8_t* u = out.u() + offset;
+    std::uint8_t* v = out.v() + offset;
+    for (int x = 0; x < cw; ++x) {
+      const std::uint32_t p0 = s0[2 * x], p1 = s0[2 * x + 1], p2 = s1[2 * x], p3 = s1[2 * x + 1];
+      // Sums of four: each channel's pair of lanes holds at most 4 * 255.
+      const std::uint32_t rb = (p0 & 0x00FF00FFu) + (p1 & 0x00FF00FFu) + (p2 & 0x00FF00FFu) + (p3 & 0x00FF00FFu);
+      const std::uint32_t g = ((p0 >> 8) & 255u) + ((p1 >> 8) & 255u) + ((p2 >> 8) & 255u) + ((p3 >> 8) & 255u);
+      const auto red = static_cast<std::int32_t>(rb >> 16), blue = static_cast<std::int32_t>(rb & 0xFFFFu);
+      const auto green = static_cast<std::int32_t>(g);
+      u[x] = clampByte(128 + ((kUr * red + kUg * green + kUb * blue + (1 << 17)) >> 18));
+      v[x] = clampByte(128 + ((kVr * red + kVg * green + kVb * blue + (1 << 17)) >> 18));
+    }
+  }
+}
+
+}  // namespace
+
+void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
+                  const trimesh& meshB, const trimesh& destination, float alpha, int workers) {
+  if (out.width <= 0 || out.height <= 0 || out.data.size() != out.lumaSize() + 2 * out.chromaSize()) return;
+  const bool useA = alpha > 0.0f && a != nullptr && a->width() > 0;
+  const bool useB = alpha < 1.0f && b != nullptr && b->width() > 0;
+  // Picture B's share in 1/256, as an 8-bit blend.
+  const auto mixB = static_cast<std::uint32_t>(std::clamp(std::lround((1.0f - alpha) * 256.0f), 0L, 255L));
+  const Sampler sa(useA ? a : nullptr), sb(useB ? b : nullptr);
+  const std::vector<Triangle> tris = setUp(out.width, out.height, a, meshA, b, meshB, destination);
+  const int chunks = (out.height + kChunkRows - 1) / kChunkRows;
+  std::atomic<int> next{0};
+
+  auto work = [&] {
+    std::vector<std::uint32_t> bgrx(static_cast<std::size_t>(kChunkRows) * static_cast<std::size_t>(out.width));
+    for (int chunk = next.fetch_add(1); chunk < chunks; chunk = next.fetch_add(1)) {
+      const int top = chunk * kChunkRows;
+      const int rows = std::min(kChunkRows, out.height - top);
+      std::fill(bgrx.begin(), bgrx.end(), 0u);
+      for (const Triangle& t : tris) {
+        if (t.rowLast < top || t.rowFirst >= top + rows) continue;
+        const int from = std::max(t.rowFirst, top), to = std::min(t.rowLast, top + rows - 1);
+        for (int row = from; row <= to; ++row) {
+          int first = 0, end = 0;
+          if (!span(t, row, out.width, first, end)) continue;
+          std::uint32_t* line = bgrx.data() + static_cast<std::size_t>(row - top) * static_cast<std::size_t>(out.width);
+          fillSpan(line, t, sa, sb, useA, useB, mixB, row, first, end);
+        }
+      }
+      convertChunk(out, bgrx.data(), top, rows);
+    }
+  };
+
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < std::max(1, workers); ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+}
+
+}  // namespace fyrnel

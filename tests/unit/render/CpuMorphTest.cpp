@@ -1,0 +1,300 @@
+// The CPU renderer of movie frames: the same picture as the GL path for held
+// and transition frames in every screen mode, no seams between triangles,
+// black where no triangle lies, and movies written through it.
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include "detect/DetectFixtures.h"
+#include "face/FaceItem.h"
+#include "platform/Dispatch.h"
+#include "platform/Paths.h"
+#include "render/CpuMorph.h"
+#include "render/GLtoMovie.h"
+#include "render/MovieDecode.h"
+#include "render/ViewTestSupport.h"
+#include "settings/Settings.h"
+#include "support/TestSupport.h"
+
+namespace fyrnel {
+namespace {
+
+// A GL frame (RGBA, top row first) in the encoder's layout, converted the way
+// the movie writer converts it.
+YuvFrame toYuv(const std::vector<std::uint8_t>& rgba, int w, int h) {
+  YuvFrame out;
+  out.allocate(w, h);
+  SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND,
+                                   nullptr, nullptr, nullptr);
+  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+  const std::uint8_t* src[1] = {rgba.data()};
+  const int srcStride[1] = {w * 4};
+  std::uint8_t* dst[3] = {out.y(), out.u(), out.v()};
+  const int dstStride[3] = {w, w / 2, w / 2};
+  sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+  sws_freeContext(sws);
+  return out;
+}
+
+// Peak signal to noise ratio over all samples of the three planes, dB.
+double psnr(const YuvFrame& a, const YuvFrame& b) {
+  if (a.data.size() != b.data.size() || a.data.empty()) return 0;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.data.size(); ++i) {
+    const double d = static_cast<double>(a.data[i]) - static_cast<double>(b.data[i]);
+    sum += d * d;
+  }
+  const double mse = sum / static_cast<double>(a.data.size());
+  return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A picture with smooth gradients, hard edges and fine stripes.
+cv::Mat pattern(int w, int h, int phase) {
+  cv::Mat bgr(h, w, CV_8UC3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool stripe = ((x + phase) / 3) % 2 == 0 && y > h / 2;
+      const bool block = ((x / 40) + (y / 40) + phase) % 2 == 0;
+      bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<std::uint8_t>(255 * x / w), block ? 200 : 40,
+                                          stripe ? 255 : static_cast<std::uint8_t>((phase + 255 * y / h) % 256));
+    }
+  }
+  return bgr;
+}
+
+// A face of the pattern with a mesh of 2 x n x n triangles whose inner
+// corners are pushed about, differently for every phase.
+FaceRef patternFace(int phase, float keep, float trans) {
+  FaceRef f = test::makeFace(pattern(300, 380, phase), keep, trans);
+  constexpr int n = 6;
+  auto corner = [&](int i, int j) {
+    float x = static_cast<float>(i) / n, y = static_cast<float>(j) / n;
+    if (i > 0 && i < n && j > 0 && j < n) {
+      x += 0.04f * std::sin(static_cast<float>(phase + 3 * i + j));
+      y += 0.04f * std::cos(static_cast<float>(phase + i - 2 * j));
+    }
+    return cv::Point2f(x, y);
+  };
+  f->cropmesh.stnum = 0;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      cv::Point2f a = corner(i, j), b = corner(i + 1, j), c = corner(i, j + 1), d = corner(i + 1, j + 1);
+      f->cropmesh.st[f->cropmesh.stnum++] = tri{a.x, a.y, b.x, b.y, c.x, c.y};
+      f->cropmesh.st[f->cropmesh.stnum++] = tri{b.x, b.y, d.x, d.y, c.x, c.y};
+    }
+  }
+  return f;
+}
+
+class CpuMorphTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::requireGL();
+    if (IsSkipped()) return;
+    test::freshSettings();
+    dispatch::setMainThread();
+  }
+};
+
+TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
+  // Pattern faces, and real faces from the London photos (prepared for each
+  // mode: crop, mesh and all).
+  auto photos = test::londonPhotos();
+  ASSERT_GE(photos.size(), 2u) << "the London test photographs are missing from " << test::londonDir();
+  for (int mode : {0, 1, 2}) {
+    setScreenMode(mode);
+    setRepeatMode(1);
+    std::vector<std::pair<std::string, std::shared_ptr<FaceList>>> sets;
+    // Held 0.5 s (frames 0-14), transition 1 s (15-44), the second held.
+    sets.emplace_back("pattern", std::make_shared<FaceList>(
+                                     FaceList{patternFace(0, 0.5f, 1.0f), patternFace(5, 0.5f, 0.0f)}));
+    FaceRef a = FaceItem::prepareFromImage(Image::fromFile(photos[0]), nullptr);
+    FaceRef b = FaceItem::prepareFromImage(Image::fromFile(photos[photos.size() / 2]), nullptr);
+    ASSERT_TRUE(a && b);
+    a->stillTime = 0.5f;
+    a->translateTime = 1.0f;
+    b->stillTime = 0.5f;
+    sets.emplace_back("london", std::make_shared<FaceList>(FaceList{a, b}));
+    for (const auto& [name, list] : sets) {
+      Vel2GLView view(ViewFrame{0, 0, 8, 8});
+      view.playInit(list);
+      const int w = view.getoutwidth(), h = view.getoutheight();
+      acquireGL();
+      std::uint32_t tex = test::textureWithPixels(std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 9), w, h);
+      releaseGL();
+      for (int frame : {0, 15, 22, 30, 44, 50}) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + ", " + name + " faces, frame " + std::to_string(frame));
+        ASSERT_EQ(view.getgltex(tex, frame), 1);
+        acquireGL();
+        std::vector<std::uint8_t> rgba = test::readTexture(tex, w, h);
+        releaseGL();
+        YuvFrame cpu;
+        ASSERT_EQ(view.drawMovieFrame(cpu, frame, false), 1);
+        ASSERT_EQ(cpu.width, w);
+        ASSERT_EQ(cpu.height, h);
+        const double db = psnr(cpu, toYuv(rgba, w, h));
+        EXPECT_GT(db, 45.0);
+        std::printf("mode %d (%dx%d) %s frame %d: %.1f dB\n", mode, w, h, name.c_str(), frame, db);
+      }
+      acquireGL();
+      glDeleteTextures(1, &tex);
+      releaseGL();
+    }
+  }
+}
+
+TEST(CpuMorph, TrianglesMeetWithoutSeamsAndBareAreasAreBlack) {
+  // A white picture over meshes of many thin triangles: every covered pixel
+  // is white; only the bare part of the frame is black.
+  auto white = MorphSource::fromPixels(cv::Mat(50, 70, CV_8UC3, cv::Scalar(255, 255, 255)));
+  struct Case {
+    const char* what;
+    int fan;       // triangles around the centre
+    float extent;  // the mesh covers x in [0, extent]
+  };
+  const Case cases[] = {{"fan of 100", 100, 1.0f}, {"fan of 360", 360, 1.0f}, {"left half", 64, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    trimesh mesh{};
+    // A fan around an off-centre point to the square's border, walked once
+    // round (a multiple of 4 steps, so the corners are among them).
+    auto border = [&](int k) {
+      const float t = 4.0f * static_cast<float>(k) / static_cast<float>(c.fan);
+      const float s = t - std::floor(t);
+      switch (static_cast<int>(t) % 4) {
+        case 0: return cv::Point2f(s, 0);
+        case 1: return cv::Point2f(1, s);
+        case 2: return cv::Point2f(1 - s, 1);
+        default: return cv::Point2f(0, 1 - s);
+      }
+    };
+    const cv::Point2f centre(0.43f, 0.57f);
+    for (int k = 0; k < c.fan; ++k) {
+      cv::Point2f p = border(k), q = border(k + 1);
+      mesh.st[mesh.stnum++] = tri{centre.x * c.extent, centre.y, p.x * c.extent, p.y, q.x * c.extent, q.y};
+    }
+    // The source mesh spans the whole picture.
+    trimesh source = mesh;
+    for (int k = 0; k < mesh.stnum; ++k) {
+      tri& s = source.st[k];
+      for (float* x : {&s.x1, &s.x2, &s.x3}) *x /= c.extent;
+    }
+    YuvFrame out;
+    out.allocate(334, 250);
+    drawMorphYuv(out, white.get(), source, nullptr, source, mesh, 1.0f, 3);
+    const int coveredColumns = static_cast<int>(std::lround(c.extent * 334));
+    int seams = 0, stray = 0;
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        const std::uint8_t luma = out.y()[y * out.width + x];
+        if (x < coveredColumns - 1 && luma != 235) ++seams;
+        if (x > coveredColumns && luma != 16) ++stray;
+      }
+    }
+    EXPECT_EQ(seams, 0);
+    EXPECT_EQ(stray, 0);
+    // Chroma of white and of black is neutral.
+    for (std::size_t i = 0; i < out.chromaSize(); ++i) {
+      ASSERT_EQ(out.u()[i], 128);
+      ASSERT_EQ(out.v()[i], 128);
+    }
+  }
+}
+
+TEST(CpuMorph, TheWeightsPickAndMixThePictures) {
+  // Pure colours through a two-triangle mesh: alpha 1 is picture A (B may be
+  // missing), alpha 0 picture B, one half an even mix; the expected values
+  // are BT.709 limited range worked out by hand.
+  auto red = MorphSource::fromPixels(cv::Mat(8, 8, CV_8UC3, cv::Scalar(0, 0, 255)));
+  auto blue = MorphSource::fromPixels(cv::Mat(8, 8, CV_8UC3, cv::Scalar(255, 0, 0)));
+  const trimesh mesh = test::fullSquareMesh();
+  struct Case {
+    const MorphSource* a;
+    const MorphSource* b;
+    float alpha;
+    int y, u, v;
+  };
+  // Red: Y = 16 + 219 * 0.2126 = 62.6, Cb = 128 - 224 * 0.1146 = 102.3, Cr = 240.
+  // Blue: Y = 16 + 219 * 0.0722 = 31.8, Cb = 240, Cr = 128 - 224 * 0.0458 = 117.7.
+  // Half of each (127.5): Y = 16 + 219 * 0.2848 / 2 = 47.2, Cb = 171.2, Cr = 178.9.
+  const Case cases[] = {{red.get(), nullptr, 1.0f, 63, 102, 240},
+                        {nullptr, blue.get(), 0.0f, 32, 240, 118},
+                        {red.get(), blue.get(), 0.5f, 47, 171, 179}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    YuvFrame out;
+    out.allocate(64, 48);
+    drawMorphYuv(out, c.a, mesh, c.b, mesh, mesh, c.alpha, 2);
+    for (int i : {0, 1000, 64 * 48 - 1}) EXPECT_NEAR(out.y()[i], c.y, 1) << i;
+    for (int i : {0, 300, 32 * 24 - 1}) {
+      EXPECT_NEAR(out.u()[i], c.u, 1) << i;
+      EXPECT_NEAR(out.v()[i], c.v, 1) << i;
+    }
+  }
+}
+
+TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
+  setScreenMode(0);
+  setRepeatMode(1);
+  auto list = std::make_shared<FaceList>(FaceList{patternFace(0, 0.5f, 1.0f), patternFace(5, 0.5f, 0.0f)});
+  const std::filesystem::path dir = paths::tempDir() / "cpu-morph-movies";
+  std::filesystem::create_directories(dir);
+  struct Run {
+    MovieRenderer renderer;
+    std::filesystem::path file;
+    bool onCpu = false;
+    MovieResult result;
+  };
+  Run runs[] = {{MovieRenderer::Gl, dir / "gl.mp4"}, {MovieRenderer::Cpu, dir / "cpu.mp4"}};
+  for (Run& run : runs) {
+    Vel2GLView view(ViewFrame{0, 0, 8, 8});
+    const float duration = view.playInit(list);
+    GLtoMovie movie;
+    movie.obj = &view;
+    movie.renderer = run.renderer;
+    movie.yuvFn = [](YuvFrame& out, void* object, int frame, bool previousDrawn) {
+      return static_cast<Vel2GLView*>(object)->drawMovieFrame(out, frame, previousDrawn);
+    };
+    bool done = false;
+    movie.startWrite(
+        run.file, view.getoutwidth(), view.getoutheight(),
+        [](std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
+          return static_cast<Vel2GLView*>(object)->getgltex(texture, frame);
+        },
+        [&](const MovieResult& r) {
+          run.result = r;
+          done = true;
+        },
+        nullptr, duration);
+    run.onCpu = movie.drawsOnCpu();
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return done; }, std::chrono::minutes(5)));
+    dispatch::drainMain();
+    ASSERT_TRUE(run.result.ok) << run.result.error;
+  }
+  EXPECT_FALSE(runs[0].onCpu);
+  EXPECT_TRUE(runs[1].onCpu);
+  EXPECT_EQ(runs[0].result.frames, 60);
+  EXPECT_EQ(runs[1].result.frames, 60);
+  const std::vector<int> keep = {0, 14, 15, 30, 44, 45, 59};
+  test::DecodedMovie gl = test::decodeMovie(runs[0].file, keep);
+  test::DecodedMovie cpu = test::decodeMovie(runs[1].file, keep);
+  ASSERT_EQ(cpu.pts, gl.pts);
+  for (int k : keep) {
+    SCOPED_TRACE(k);
+    EXPECT_GT(cv::PSNR(cpu.frames[static_cast<std::size_t>(k)], gl.frames[static_cast<std::size_t>(k)]), 40.0);
+  }
+  // Held frames are the same picture throughout the hold.
+  EXPECT_GT(cv::PSNR(cpu.frames[0], cpu.frames[14]), 45.0);
+  EXPECT_GT(cv::PSNR(cpu.frames[45], cpu.frames[59]), 45.0);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fyrnel
