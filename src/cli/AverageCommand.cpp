@@ -25,11 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* kHelp =
-    "usage: fyrnel-cli average [--mode MODE] [--weights W1,W2,...] -o FILE PHOTO...\n"
+    "usage: fyrnel-cli average [--mode MODE] [--weights W1,W2,...] -o FILE PHOTO|FOLDER|@LIST...\n"
     "\n"
     "Finds the face on each photo and writes their average face: the faces' landmark\n"
     "shapes aligned on the eye centres and averaged, every face warped onto that\n"
-    "shape with its triangle mesh, and the pixels averaged.\n"
+    "shape with its triangle mesh, and the pixels averaged. A folder stands for its\n"
+    "photos, sorted by name; @LIST for the photos listed in the file LIST.\n"
     "\n"
     "  -o FILE              the picture to write, .jpg or .png\n"
     "  --mode MODE          headshot (square, face with hair; default), face (square,\n"
@@ -69,10 +70,10 @@ int runAverage(const std::vector<std::string>& args) {
   parser.addValue("--output", &output);
   parser.addValue("--mode", &mode);
   parser.addValue("--weights", &weightText);
-  std::vector<std::string> photos;
-  if (int status = parseCommand(parser, args, photos, common, kHelp); status >= 0) return status;
-  if (photos.empty() || !output) {
-    sayError(photos.empty() ? "average needs photos" : "average needs -o FILE");
+  std::vector<std::string> given;
+  if (int status = parseCommand(parser, args, given, common, kHelp); status >= 0) return status;
+  if (given.empty() || !output) {
+    sayError(given.empty() ? "average needs photos" : "average needs -o FILE");
     std::fputs(kHelp, stderr);
     return kUsage;
   }
@@ -91,6 +92,9 @@ int runAverage(const std::vector<std::string>& args) {
     sayError(out.string() + ": give a name ending in .jpg, .jpeg or .png");
     return kUsage;
   }
+  auto expanded = expandPhotoArguments(given);
+  if (!expanded) return kFailure;
+  const std::vector<std::string>& photos = *expanded;
   std::vector<double> weights;
   if (weightText) {
     auto w = parseWeights(*weightText);

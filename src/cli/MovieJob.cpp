@@ -107,6 +107,14 @@ double since(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int takeOutputOptions(const OutputOptions& options, const fs::path& defaultOutput, MovieRequest& request) {
+  for (const auto& [option, value] : {std::pair{"-o", options.output}, std::pair{"--gif", options.gif}}) {
+    if (value && *value == "-") {
+      sayError(std::string(option) +
+               " -: a movie cannot be written to standard output (it needs a file that can be sought); "
+               "give a file name");
+      return kUsage;
+    }
+  }
   request.output = options.output ? fs::path(*options.output) : defaultOutput;
   if (options.gif) request.gif = fs::path(*options.gif);
   if (options.gifWidth) {
@@ -441,9 +449,20 @@ int renderMovie(const MovieRequest& request) {
       return kFailure;
     }
     say(false, "Wrote " + std::to_string(rendered.frames) + " pictures " + request.output.string());
+    if (request.summary) {
+      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.getoutwidth(),
+                          player.getoutheight()};
+    }
     return kOk;
   }
-  if (gifOnly) return finishGifOnly(request, silent, work);
+  if (gifOnly) {
+    const int status = finishGifOnly(request, silent, work);
+    if (status == kOk && request.summary) {
+      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.getoutwidth(),
+                          player.getoutheight()};
+    }
+    return status;
+  }
 
   // 2. The music mixed under it, the video stream copied unchanged.
   stageStart = std::chrono::steady_clock::now();
@@ -541,6 +560,10 @@ int renderMovie(const MovieRequest& request) {
     return kFailure;
   }
   say(false, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
+  if (request.summary) {
+    *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.getoutwidth(),
+                        player.getoutheight()};
+  }
   return kOk;
 }
 

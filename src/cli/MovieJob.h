@@ -14,6 +14,13 @@
 
 namespace fyrnel::cli {
 
+// What a finished render wrote, for --json.
+struct MovieSummary {
+  int frames = 0;
+  double seconds = 0;
+  int width = 0, height = 0;
+};
+
 struct MovieRequest {
   std::shared_ptr<FaceProj> project;
   MorphSettings settings;  // in the project's modes
@@ -25,6 +32,7 @@ struct MovieRequest {
   std::optional<FrameSize> exactSize;  // --size WxH
   bool quiet = false;
   bool timings = false;  // print the time of each stage (for the benchmark)
+  MovieSummary* summary = nullptr;  // filled when the movie was written (caller's)
 };
 
 // "timing <stage> <seconds> s" on standard error.
@@ -32,8 +40,9 @@ void printTiming(const char* stage, double seconds);
 
 // Takes the output options into the request (the movie defaults to
 // `defaultOutput`), the container from --format or the output's name. Returns
-// 0, or 1 after a message naming the bad option (an unknown output name is
-// refused with the list of known ones).
+// 0, or 1 after a message naming the bad option: an unknown output name is
+// refused with the list of known ones, and "-" (standard output) as a file
+// because a movie needs a seekable file.
 int takeOutputOptions(const OutputOptions& options, const std::filesystem::path& defaultOutput,
                       MovieRequest& request);
 
