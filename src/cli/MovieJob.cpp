@@ -149,9 +149,10 @@ int takeOutputOptions(const OutputOptions& options, const fs::path& defaultOutpu
   } else if (named) {
     format.container = *named;
   } else {
-    sayError(request.output.string() + ": fyrnel-cli cannot tell the format from this name; give a name ending in " +
-             knownOutputNames() + " (or choose one with --format)");
-    return kUsage;
+    // Said after the check against the inputs: an input given as the output
+    // is the more useful thing to hear about.
+    request.unknownName = request.output.string() + ": fyrnel-cli cannot tell the format from this name; give a name "
+                          "ending in " + knownOutputNames() + " (or choose one with --format)";
   }
   format.codec = defaultCodec(format.container);
   if (options.codec) {
@@ -262,6 +263,10 @@ bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>
   }
   if (request.gif && sameFile(*request.gif, request.output)) {
     sayError(request.output.string() + ": the movie and the GIF cannot be the same file");
+    return false;
+  }
+  if (!request.unknownName.empty()) {
+    sayError(request.unknownName);
     return false;
   }
   return true;

@@ -243,7 +243,7 @@ TEST_F(BadInputTest, FifosOutputsOnInputsAndForeignContainersAreRefusedByName) {
        {"make", "--quiet", "--gif", b.string(), "-o", (box_->out() / "gif.mp4").string(), a.string(), b.string()}, 3,
        b.string() + ": is one of the inputs", box_->out() / "gif.mp4"},
       {"-o names an unknown container", {"make", "--quiet", "-o", (box_->out() / "x.avi").string(), a.string(), b.string()},
-       1, "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4", box_->out() / "x.avi"},
+       3, "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4", box_->out() / "x.avi"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -395,10 +395,10 @@ TEST_F(CliTest, ExitStatusesAndMessages) {
       {{"project", "render", "../etc"}, 3, "no saved project"},
       {{"frobnicate"}, 1, "unknown command"},
       // Output formats: an unknown name is refused with the list of known ones.
-      {{"make", "-o", (out_ / "x.avi").string(), london("001_03.jpg")}, 1,
+      {{"make", "-o", (out_ / "x.avi").string(), london("001_03.jpg")}, 3,
        "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4, .m4v, .mov, .mkv, "
        ".webm, .gif, or a picture sequence such as frames/%05d.png"},
-      {{"make", "-o", (out_ / "still.png").string(), london("001_03.jpg")}, 1, "cannot tell the format"},
+      {{"make", "-o", (out_ / "still.png").string(), london("001_03.jpg")}, 3, "cannot tell the format"},
       {{"make", "--format", "png", "-o", (out_ / "still.png").string(), london("001_03.jpg")}, 1,
        "pictures need a frame number in the name"},
       {{"make", "--format", "webm", "-o", (out_ / "x.mp4").string(), london("001_03.jpg")}, 1,
