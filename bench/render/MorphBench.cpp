@@ -1,5 +1,7 @@
 // Renders a morph of two sample portraits at 1280 x 1280, 1920 x 1080 and
-// 1080 x 1920 and prints, per size: frames per second of rendering alone, of
+// 1080 x 1920 at 30 frames per second, then 2160 x 3840 at 30 and
+// 1080 x 1920 at 60 (the same morph in seconds, so twice the frames), and
+// prints, per size and rate: frames per second of rendering alone, of
 // rendering and encoding into an MP4 (GLtoMovie), and of the ffmpeg
 // command-line tool encoding the same frames (raw RGBA read from a file)
 // with the same encoder settings, with the ratio of the two encode times.
@@ -16,8 +18,8 @@
 // (render CPU + encoder CPU) / cores per frame; that bound is printed as a
 // ratio to ffmpeg's time too.
 //
-// Usage: fyrnel_bench_render [frames] [runs]   (default 90 frames: a
-// 3-second transform; 3 runs)
+// Usage: fyrnel_bench_render [frames] [runs]   (default 90 frames at 30 fps:
+// a 3-second transform; 3 runs)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,7 +234,7 @@ int runTool(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 90;
+  const int frames30 = argc > 1 ? std::max(2, std::atoi(argv[1])) : 90;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   MorphSettings settings;
   settings.repeatMode = 1;
@@ -249,13 +251,13 @@ int main(int argc, char** argv) {
   H264Settings enc;
   const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
 
-  std::printf("morph of 2 portraits, %d transition frames per size, best of %d runs, %ld cores; "
-              "encoder libx264 preset %s crf %d profile %s keyint %d\n",
-              frames, runs, cores, enc.preset, enc.crf, enc.profile, enc.keyframeInterval);
-  std::printf("%-11s %6s %11s %15s %11s %11s %18s %12s\n", "size", "tris", "render fps", "render+enc fps",
+  std::printf("morph of 2 portraits, %d transition frames per size at 30 fps (twice at 60), best of %d runs, "
+              "%ld cores; encoder libx264 preset %s crf %d profile %s keyint 2 s\n",
+              frames30, runs, cores, enc.preset, enc.crf, enc.profile);
+  std::printf("%-14s %6s %11s %15s %11s %11s %18s %12s\n", "size", "tris", "render fps", "render+enc fps",
               "ffmpeg fps", "enc fps", "render+enc/ffmpeg", "enc/ffmpeg");
   struct Size {
-    int mode, w, h;
+    int mode, w, h, fps;
   };
   // Fastest wall time and least CPU time of the runs of one part.
   struct Best {
@@ -265,18 +267,25 @@ int main(int argc, char** argv) {
       cpu = std::min(cpu, c);
     }
   };
-  for (Size sz : {Size{0, 1280, 1280}, Size{1, 1920, 1080}, Size{2, 1080, 1920}}) {
+  for (Size sz : {Size{0, 1280, 1280, 30}, Size{1, 1920, 1080, 30}, Size{2, 1080, 1920, 30},
+                  Size{2, 2160, 3840, 30}, Size{2, 1080, 1920, 60}}) {
     settings.screenMode = sz.mode;
+    const int frames = frames30 * sz.fps / 30;
+    enc.keyframeInterval = 2 * sz.fps;
     Sample a = loadSample("001_03", sz.w, sz.h);
     Sample b = loadSample("002_03", sz.w, sz.h);
     auto tris = triangulate(a.mesh);
     // Face A transforms into face B over the whole run (repeat mode 1, B held 0 s).
-    const float trans = static_cast<float>(frames) / 30.0f;
+    const float trans = static_cast<float>(frames30) / 30.0f;
     auto list = std::make_shared<FaceList>(FaceList{makeFace(a, tris, 0, trans), makeFace(b, tris, 0, 0)});
     Vel2GLView view(ViewFrame{0, 0, 64, 64}, settings);
+    view.setOutputSize(FrameSize{sz.w, sz.h});
+    view.start();
+    view.setMovieRate(sz.fps);
     const float dur = view.playInit(list);
     const int w = view.getoutwidth(), h = view.getoutheight();
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const std::string label = size + "@" + std::to_string(sz.fps);
 
     // The frames as raw RGBA (top row first) for the command-line reference
     // and for our encoder alone.
@@ -301,11 +310,11 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> cmd = {
         "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size,
-        "-framerate", "30", "-i", raw.string(), "-vf",
+        "-framerate", std::to_string(sz.fps), "-i", raw.string(), "-vf",
         "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear+accurate_rnd", "-pix_fmt", "yuv420p", "-c:v",
         "libx264", "-preset", enc.preset, "-crf", std::to_string(enc.crf), "-profile:v", enc.profile, "-g",
         std::to_string(enc.keyframeInterval), "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace",
-        "bt709", "-video_track_timescale", "300", (work / "ffmpeg.mp4").string()};
+        "bt709", "-video_track_timescale", std::to_string(10 * sz.fps), (work / "ffmpeg.mp4").string()};
 
     StepByStep steps(*(*list)[0], *(*list)[1], w, h, frames);
     Ctx ctx{&view};
@@ -328,6 +337,8 @@ int main(int argc, char** argv) {
     // Renders and encodes into an MP4 through the movie writer.
     auto timeMovie = [&](Best& best, MovieFrameFunc fn, void* object, MovieYuvFrameFunc yuv = nullptr) {
       GLtoMovie movie;
+      movie.settings = enc;
+      movie.fps = sz.fps;
       movie.obj = object;
       movie.yuvFn = yuv;
       movie.renderer = yuv != nullptr ? MovieRenderer::Cpu : MovieRenderer::Gl;
@@ -411,7 +422,7 @@ int main(int argc, char** argv) {
       std::ifstream in(raw, std::ios::binary);
       t0 = Clock::now();
       double c0 = processCpu();
-      ok = writer.open(work / "enc.mp4", w, h, 300, 10, enc, &error);
+      ok = writer.open(work / "enc.mp4", w, h, 10 * sz.fps, 10, enc, &error);
       for (int k = 0; ok && k < frames; ++k) {
         in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
         ok = writer.addFrame(px.data(), 10 * k, &error);
@@ -427,7 +438,7 @@ int main(int argc, char** argv) {
       GLLock lock;
       releaseOffscreenTarget(target);
     }
-    std::printf("%-11s %6zu %11.1f %15.1f %11.1f %11.1f %18.2f %12.2f\n", size.c_str(), tris.size(),
+    std::printf("%-14s %6zu %11.1f %15.1f %11.1f %11.1f %18.2f %12.2f\n", label.c_str(), tris.size(),
                 frames / render.wall, frames / ours.wall, frames / tool.wall, frames / encoder.wall,
                 ours.wall / tool.wall, encoder.wall / tool.wall);
     const double perFrame = 1e3 / frames;

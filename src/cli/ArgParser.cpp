@@ -22,7 +22,27 @@ void ArgParser::addOutput(OutputOptions& options) {
   addValue("--output", &options.output);
   addValue("--gif", &options.gif);
   addValue("--gif-width", &options.gifWidth);
+  addValue("--format", &options.format);
+  addValue("--codec", &options.codec);
+  addValue("--size", &options.size);
+  addValue("--fps", &options.fps);
+  addValue("--quality", &options.quality);
+  addValue("--preset", &options.preset);
+  addValue("--ease", &options.ease);
 }
+
+const char* const kOutputFormatHelp =
+    "  --format F           mp4, mov, mkv, webm, gif or png (pictures); by default\n"
+    "                       the output's name decides (.mp4 .m4v .mov .mkv .webm\n"
+    "                       .gif, or a sequence such as frames/%05d.png)\n"
+    "  --codec C            h264 (default), hevc (mp4, mov, mkv) or vp9 (webm, mkv)\n"
+    "  --size S             the short side: 480, 720, 1080, 1440 or 2160, or WxH in\n"
+    "                       the screen mode's shape (default: 1280 square, 1080)\n"
+    "  --fps N              24, 25, 30 (default), 50 or 60 frames per second\n"
+    "  --quality Q          constant quality, lower is better: h264 0-51 (18),\n"
+    "                       hevc 0-51 (22), vp9 0-63 (31)\n"
+    "  --preset P           x264/x265 speed, ultrafast .. veryslow (veryfast)\n"
+    "  --ease E             linear (default) or smooth: transitions slow at both ends\n";
 
 int parseCommand(const ArgParser& parser, const std::vector<std::string>& args, std::vector<std::string>& positional,
                  const CommonOptions& common, const char* help) {

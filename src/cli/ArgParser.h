@@ -15,10 +15,16 @@ struct CommonOptions {
   bool help = false;
 };
 
-// Output options of the commands that render: -o/--output, --gif, --gif-width.
+// Output options of the commands that render: -o/--output, --gif,
+// --gif-width, and the movie's --format, --codec, --size, --fps, --quality,
+// --preset and --ease.
 struct OutputOptions {
   std::optional<std::string> output, gif, gifWidth;
+  std::optional<std::string> format, codec, size, fps, quality, preset, ease;
 };
+
+// The help lines of the movie's format options.
+extern const char* const kOutputFormatHelp;
 
 class ArgParser {
  public:

@@ -10,5 +10,6 @@ int runMake(const std::vector<std::string>& args);
 int runSample(const std::vector<std::string>& args);
 int runProject(const std::vector<std::string>& args);
 int runDetect(const std::vector<std::string>& args);
+int runAverage(const std::vector<std::string>& args);
 
 }  // namespace fyrnel::cli

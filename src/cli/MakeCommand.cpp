@@ -73,8 +73,9 @@ const char* kHelp =
     "in the file LIST, one path per line (relative to the list's folder).\n"
     "Photos may be JPEG, PNG, HEIC/HEIF, AVIF, WebP or TIFF.\n"
     "\n"
-    "  -o FILE              the MP4 to write (default fyrnel.mp4; not '-': a movie\n"
+    "  -o FILE              the movie to write (default fyrnel.mp4; not '-': a movie\n"
     "                       needs a file that can be sought)\n"
+    "%s"
     "  --mode MODE          portrait (9:16, whole photo; default), landscape (16:9,\n"
     "                       whole photo), headshot (square, face with hair), face\n"
     "                       (square, face)\n"
@@ -168,7 +169,7 @@ int runMake(const std::vector<std::string>& args) {
   music.addTo(parser);
   std::vector<std::string> given;
   char help[8192];
-  std::snprintf(help, sizeof help, kHelp, kMusicHelp);
+  std::snprintf(help, sizeof help, kHelp, kOutputFormatHelp, kMusicHelp);
   if (int status = parseCommand(parser, args, given, common, help); status >= 0) return status;
   const bool quiet = common.quiet;
   if (given.empty()) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cctype>
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -124,6 +125,112 @@ int takeOutputOptions(const OutputOptions& options, const fs::path& defaultOutpu
     }
     request.gifWidth = static_cast<int>(*w);
   }
+  MovieFormat& format = request.format;
+  const std::optional<MovieContainer> named = containerForName(request.output.string());
+  if (options.format) {
+    auto c = containerNamed(*options.format);
+    if (!c) {
+      sayError("--format must be mp4, mov, mkv, webm, gif or png, not '" + *options.format + "'");
+      return kUsage;
+    }
+    // The name may leave the extension out, but not name another container.
+    if (!request.output.extension().empty() && named != c &&
+        !(*c == MovieContainer::Pictures && lowerExtension(request.output) == ".png")) {
+      sayError(request.output.string() + ": the name does not fit --format " + *options.format +
+               "; give a name ending in " + (*c == MovieContainer::Pictures ? std::string("%05d.png")
+                                                                             : "." + containerName(*c)));
+      return kUsage;
+    }
+    if (*c == MovieContainer::Pictures && named != MovieContainer::Pictures) {
+      sayError(request.output.string() + ": pictures need a frame number in the name, such as frames/%05d.png");
+      return kUsage;
+    }
+    format.container = *c;
+  } else if (named) {
+    format.container = *named;
+  } else {
+    // Said after the check against the inputs: an input given as the output
+    // is the more useful thing to hear about.
+    request.unknownName = request.output.string() + ": fyrnel-cli cannot tell the format from this name; give a name "
+                          "ending in " + knownOutputNames() + " (or choose one with --format)";
+  }
+  format.codec = defaultCodec(format.container);
+  if (options.codec) {
+    auto c = codecNamed(*options.codec);
+    if (!c) {
+      sayError("--codec must be h264, hevc or vp9, not '" + *options.codec + "'");
+      return kUsage;
+    }
+    if (!containerTakes(format.container, *c)) {
+      sayError("--codec " + *options.codec + " cannot go into " + containerName(format.container) +
+               " (mp4 and mov take h264 and hevc, mkv all three, webm vp9; gif and png choose none)");
+      return kUsage;
+    }
+    format.codec = *c;
+  }
+  if (request.gif && format.container == MovieContainer::Gif) {
+    sayError("-o is a GIF already; --gif goes with a movie");
+    return kUsage;
+  }
+  if (request.gif && format.container == MovieContainer::Pictures) {
+    sayError("--gif goes with a movie, not with pictures");
+    return kUsage;
+  }
+  if (options.size) {
+    const std::string& text = *options.size;
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos) {
+      auto n = parseInteger(text);
+      if (!n || std::find(std::begin(kShortSides), std::end(kShortSides), *n) == std::end(kShortSides)) {
+        sayError("--size must be 480, 720, 1080, 1440, 2160 or WxH, not '" + text + "'");
+        return kUsage;
+      }
+      request.shortSide = static_cast<int>(*n);
+    } else {
+      auto w = parseInteger(text.substr(0, x)), h = parseInteger(text.substr(x + 1));
+      if (!w || !h || *w < 16 || *h < 16 || *w > 4320 || *h > 4320 || *w % 2 != 0 || *h % 2 != 0) {
+        sayError("--size WxH needs even numbers of pixels from 16 to 4320, not '" + text + "'");
+        return kUsage;
+      }
+      request.exactSize = FrameSize{static_cast<int>(*w), static_cast<int>(*h)};
+    }
+  }
+  if (options.fps) {
+    auto n = parseInteger(*options.fps);
+    if (!n || std::find(std::begin(kMovieRates), std::end(kMovieRates), *n) == std::end(kMovieRates)) {
+      sayError("--fps must be 24, 25, 30, 50 or 60, not '" + *options.fps + "'");
+      return kUsage;
+    }
+    format.fps = static_cast<int>(*n);
+  }
+  if (options.quality) {
+    const QualityRange range = qualityRange(format.codec);
+    auto q = parseInteger(*options.quality);
+    if (!q || *q < range.best || *q > range.worst) {
+      sayError("--quality for " + codecName(format.codec) + " must be a whole number from " +
+               std::to_string(range.best) + " (best) to " + std::to_string(range.worst) + ", not '" +
+               *options.quality + "'");
+      return kUsage;
+    }
+    format.quality = static_cast<int>(*q);
+  }
+  if (options.preset) {
+    if (std::find_if(std::begin(kPresets), std::end(kPresets),
+                     [&](const char* p) { return *options.preset == p; }) == std::end(kPresets)) {
+      sayError("--preset must be one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, "
+               "veryslow, not '" + *options.preset + "'");
+      return kUsage;
+    }
+    format.preset = *options.preset;
+  }
+  if (options.ease) {
+    auto e = easeNamed(*options.ease);
+    if (!e) {
+      sayError("--ease must be linear or smooth, not '" + *options.ease + "'");
+      return kUsage;
+    }
+    format.ease = *e;
+  }
   return kOk;
 }
 
@@ -158,10 +265,8 @@ bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>
     sayError(request.output.string() + ": the movie and the GIF cannot be the same file");
     return false;
   }
-  const std::string ext = lowerExtension(request.output);
-  if (!ext.empty() && ext != ".mp4" && ext != ".m4v") {
-    sayError(request.output.string() + ": fyrnel-cli writes MP4 movies only (H.264 with AAC); give a name "
-             "ending in .mp4, not " + request.output.extension().string());
+  if (!request.unknownName.empty()) {
+    sayError(request.unknownName);
     return false;
   }
   return true;
@@ -174,18 +279,128 @@ void catchInterrupts() {
   std::signal(SIGHUP, onInterrupt);
 }
 
+namespace {
+
+// The frame size the request asks for in the screen mode; none after a
+// message when WxH does not have the mode's shape.
+std::optional<FrameSize> frameSizeFor(const MovieRequest& request, int screenMode) {
+  if (request.shortSide) return frameSizeForShortSide(screenMode, *request.shortSide);
+  if (request.exactSize) {
+    if (!hasScreenShape(screenMode, *request.exactSize)) {
+      const FrameSize example = frameSizeForShortSide(screenMode, 720);
+      sayError("--size " + std::to_string(request.exactSize->width) + "x" + std::to_string(request.exactSize->height) +
+               " does not have the shape of the screen mode (" +
+               (screenMode == 0 ? std::string("square") : screenMode == 1 ? "16:9" : "9:16") + ", for example " +
+               std::to_string(example.width) + "x" + std::to_string(example.height) + ")");
+      return std::nullopt;
+    }
+    return request.exactSize;
+  }
+  return FrameSize{};
+}
+
+// The file name of picture `index` of a sequence named by `pattern` (one
+// "%d" or "%0Nd" field).
+std::string pictureName(const std::string& pattern, int index) {
+  char name[4096];
+  std::snprintf(name, sizeof name, pattern.c_str(), index);  // NOLINT: the pattern was checked
+  return name;
+}
+
+// Copies the numbered pictures of `from` beside their destinations in `to`,
+// then renames them all into place; on failure none is put in place.
+bool placePictures(const fs::path& from, const fs::path& toPattern, int count, std::string& error) {
+  const std::string pattern = toPattern.filename().string();
+  const fs::path folder = toPattern.parent_path();
+  std::vector<StagedFile> staged;
+  for (int i = 1; i <= count; ++i) {
+    const std::string name = pictureName(pattern, i);
+    auto file = stage(from / name, folder / name, error);
+    if (!file) return false;
+    staged.push_back(std::move(*file));
+    if (isExportInterrupted()) {
+      error = "interrupted";
+      return false;
+    }
+  }
+  for (StagedFile& file : staged) {
+    if (!file.commit(error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// A GIF as the output: made from the silent movie, then put in place.
+int finishGifOnly(const MovieRequest& request, const fs::path& silent, const fs::path& work) {
+  Progress progress("Making GIF", 2, "passes", request.quiet);
+  const fs::path png = work / "out.png";
+  const fs::path gifWork = work / "out.gif";
+  std::string why;
+  const bool made = saveGIF(request.gifWidth, silent, png, gifWork, &why);
+  std::error_code ec;
+  fs::remove(png, ec);
+  fs::remove(silent, ec);
+  if (isExportInterrupted()) {
+    fs::remove(gifWork, ec);
+    sayError("interrupted; nothing was written");
+    return kFailure;
+  }
+  if (!made) {
+    if (why.find("No space left") != std::string::npos) why = "the temporary folder " + diskFullMessage(work, 0);
+    sayError(request.output.string() + ": the GIF could not be made (" + why + ")");
+    return kFailure;
+  }
+  progress.finish();
+  std::string error;
+  auto gif = stage(gifWork, request.output, error);
+  fs::remove(gifWork, ec);
+  if (!gif || !gif->commit(error)) {
+    sayError(request.output.string() + ": cannot be written: " + error);
+    return kFailure;
+  }
+  say(false, "Wrote " + request.output.string());
+  return kOk;
+}
+
+}  // namespace
+
 int renderMovie(const MovieRequest& request) {
   const fs::path work = paths::tempDir();
-  const fs::path silent = work / "video.mp4";
+  const MovieFormat& format = request.format;
+  const bool pictures = format.container == MovieContainer::Pictures;
+  const bool gifOnly = format.container == MovieContainer::Gif;
+  // The silent movie in the container of the result, or the numbered pictures.
+  const fs::path picturesDir = work / "frames";
+  const fs::path silent =
+      pictures ? picturesDir / request.output.filename() : work / ("video" + workExtension(format.container));
+  if (pictures) {
+    std::error_code ec;
+    fs::remove_all(picturesDir, ec);
+    if (!fs::create_directory(picturesDir, ec)) {
+      sayError("the temporary folder " + work.string() + " cannot be written: " + ec.message());
+      return kFailure;
+    }
+  }
 
+  auto size = frameSizeFor(request, request.settings.screenMode);
+  if (!size) return kUsage;
   auto faces = std::make_shared<FaceList>(request.project->ar);
   Vel2GLView player(ViewFrame{0, 0, 16, 16}, request.settings);  // started by its constructor
+  if (size->width > 0) {
+    player.setOutputSize(*size);
+    player.start();
+  }
+  player.setMovieRate(format.fps);
+  player.setEase(format.ease);
   const float duration = player.playInit(faces);
   if (!std::isfinite(duration) || duration <= 0.0f) {
     sayError("the movie has no length: the faces' keep and morph times are zero or not numbers");
     return kFailure;
   }
-  const int frames = static_cast<int>(duration * 30.0f + 0.5f);
+  const int frames = static_cast<int>(duration * static_cast<float>(format.fps) + 0.5f);
   // A rough size of the silent movie, for messages about a full disk.
   const std::uint64_t movieGuess = static_cast<std::uint64_t>(frames) *
                                    static_cast<std::uint64_t>(player.getoutwidth()) *
@@ -198,6 +413,8 @@ int renderMovie(const MovieRequest& request) {
   {
     Progress progress("Rendering", frames, "frames", request.quiet);
     GLtoMovie writer;
+    writer.settings = encoderSettings(format);
+    writer.fps = format.fps;
     writer.obj = &player;
     writer.yuvFn = renderYuvFrame;
     writer.startWrite(
@@ -224,6 +441,34 @@ int renderMovie(const MovieRequest& request) {
     std::fprintf(stderr, "timing frames %d %dx%d\n", rendered.frames, player.getoutwidth(), player.getoutheight());
   }
 
+  // Pictures and a GIF alone have no sound: they go into place from here.
+  if (pictures) {
+    std::string error;
+    const bool placed = placePictures(picturesDir, request.output, rendered.frames, error);
+    std::error_code ec;
+    fs::remove_all(picturesDir, ec);
+    if (!placed) {
+      sayError(isExportInterrupted() ? std::string("interrupted; no picture was written")
+                                     : request.output.string() + ": the pictures cannot be written: " + error +
+                                           "; none was written");
+      return kFailure;
+    }
+    say(false, "Wrote " + std::to_string(rendered.frames) + " pictures " + request.output.string());
+    if (request.summary) {
+      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.getoutwidth(),
+                          player.getoutheight()};
+    }
+    return kOk;
+  }
+  if (gifOnly) {
+    const int status = finishGifOnly(request, silent, work);
+    if (status == kOk && request.summary) {
+      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.getoutwidth(),
+                          player.getoutheight()};
+    }
+    return status;
+  }
+
   // 2. The music mixed under it, the video stream copied unchanged.
   stageStart = std::chrono::steady_clock::now();
   NullUi ui;
@@ -234,19 +479,21 @@ int renderMovie(const MovieRequest& request) {
     // Not progress: the user hears about it even with --quiet.
     say(false, "The music cannot be played; the movie is made without it.");
   }
-  const fs::path exported = work / "out_cli.mp4";
+  const fs::path exported = work / ("out_cli" + workExtension(format.container));
   bool exportDone = false;
   std::optional<media::MediaError> exportError;
   {
     Progress progress("Mixing music", 100, "", request.quiet || !pipeline->hasaudio);
-    exportMovie(pipeline->vitem(), exported,
-                [&](int state, const std::optional<media::MediaError>& error, float fraction) {
-                  if (state == kExportProgress) progress.updateFraction(fraction);
-                  if (state == kExportFinished || state == kExportFailed) {
-                    if (state == kExportFailed) exportError = error;
-                    exportDone = true;
-                  }
-                });
+    exportMovie(
+        pipeline->vitem(), exported,
+        [&](int state, const std::optional<media::MediaError>& error, float fraction) {
+          if (state == kExportProgress) progress.updateFraction(fraction);
+          if (state == kExportFinished || state == kExportFailed) {
+            if (state == kExportFailed) exportError = error;
+            exportDone = true;
+          }
+        },
+        exportFileType(format.container));
     dispatch::runMainUntil([&] { return exportDone; }, std::chrono::hours(24));
     if (!exportError) progress.finish();
   }
@@ -319,7 +566,8 @@ int renderMovie(const MovieRequest& request) {
   }
   say(false, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
   if (request.summary) {
-    *request.summary = {rendered.frames, rendered.frames / 30.0, player.getoutwidth(), player.getoutheight()};
+    *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.getoutwidth(),
+                        player.getoutheight()};
   }
   return kOk;
 }

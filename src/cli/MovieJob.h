@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/ArgParser.h"
+#include "export/MovieFormat.h"
 #include "project/FaceProj.h"
 #include "settings/Settings.h"
 
@@ -26,6 +27,10 @@ struct MovieRequest {
   std::filesystem::path output;
   std::optional<std::filesystem::path> gif;
   int gifWidth = 200;
+  MovieFormat format;               // its size is worked out by renderMovie
+  std::optional<int> shortSide;     // --size N
+  std::optional<FrameSize> exactSize;  // --size WxH
+  std::string unknownName;  // set when the output's name names no format (reported by checkOutputTargets)
   bool quiet = false;
   bool timings = false;  // print the time of each stage (for the benchmark)
   MovieSummary* summary = nullptr;  // filled when the movie was written (caller's)
@@ -35,8 +40,10 @@ struct MovieRequest {
 void printTiming(const char* stage, double seconds);
 
 // Takes the output options into the request (the movie defaults to
-// `defaultOutput`). Returns 0, or 1 after a message for a bad --gif-width or
-// for "-" (standard output) as a file: an MP4 needs a seekable file.
+// `defaultOutput`), the container from --format or the output's name. Returns
+// 0, or 1 after a message naming the bad option, "-" (standard output) as a
+// file included: a movie needs a seekable file. An output name that names no
+// format is left to checkOutputTargets.
 int takeOutputOptions(const OutputOptions& options, const std::filesystem::path& defaultOutput,
                       MovieRequest& request);
 
@@ -45,7 +52,8 @@ int takeOutputOptions(const OutputOptions& options, const std::filesystem::path&
 bool checkOutputPath(const std::filesystem::path& path);
 
 // Checks the outputs against the inputs: an output that is one of the input
-// files, or named for a container other than MP4, is refused with a message.
+// files is refused with a message; then an output name that names no format,
+// with the list of known ones.
 bool checkOutputTargets(const MovieRequest& request, const std::vector<std::filesystem::path>& inputs);
 
 // From here on SIGINT, SIGTERM and SIGHUP stop the job at its next step

@@ -30,7 +30,8 @@ const char* kHelp =
     "        {\"name\", \"photos\", \"seconds\", \"length\", \"lastChange\"} (null where\n"
     "        the summary cannot be read)\n"
     "render  renders a saved project with its music into FILE (default NAME.mp4)\n"
-    "        and, with --gif, an animated GIF N pixels wide (64..640, default 200)\n";
+    "        and, with --gif, an animated GIF N pixels wide (64..640, default 200);\n"
+    "        the movie's format options are those of 'fyrnel-cli make --help'\n";
 
 std::string lastChange(const fs::path& file, const char* format = "%Y-%m-%d %H:%M") {
   std::error_code ec;

@@ -21,7 +21,9 @@ const char* kHelp =
     "\n"
     "Renders a built-in sample with its music into FILE (default fyrnel.mp4):\n"
     "  1  the sample faces, portrait 9:16 (default)\n"
-    "  2  the sample project\n";
+    "  2  the sample project\n"
+    "The movie's format options (--format, --codec, --size, --fps, --quality,\n"
+    "--preset, --ease) are those of 'fyrnel-cli make --help'.\n";
 
 constexpr const char* kSampleProject = "2023-11-21_14_23_46";
 

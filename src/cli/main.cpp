@@ -22,6 +22,7 @@ const char* kHelp =
     "  project list             the projects saved by the application\n"
     "  project render NAME      render a saved project\n"
     "  detect PHOTO...          print the landmarks of the largest face\n"
+    "  average -o FILE PHOTO... the average face of the photos\n"
     "\n"
     "A PHOTO may also be a folder (its photos, sorted by name) or @LIST (a file\n"
     "with one photo path per line). Photos may be JPEG, PNG, HEIC/HEIF, AVIF,\n"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   if (command == "sample") return runSample(rest);
   if (command == "project") return runProject(rest);
   if (command == "detect") return runDetect(rest);
+  if (command == "average") return runAverage(rest);
   sayError("unknown command '" + command + "'");
   std::fputs(kHelp, stderr);
   return kUsage;

@@ -8,7 +8,8 @@
 namespace fyrnel {
 namespace fs = std::filesystem;
 
-void exportMovie(std::shared_ptr<const VideoItem> item, const fs::path& outputPath, ExportCallback callback) {
+void exportMovie(std::shared_ptr<const VideoItem> item, const fs::path& outputPath, ExportCallback callback,
+                 media::ExportFileType container) {
   if (callback) callback(kExportStarted, std::nullopt, 0.0f);
   if (isExportInterrupted()) {
     setExportInterrupted(false);
@@ -24,7 +25,7 @@ void exportMovie(std::shared_ptr<const VideoItem> item, const fs::path& outputPa
     return;
   }
   session->outputURL = outputPath;
-  session->outputFileType = media::ExportFileType::MPEG4;
+  session->outputFileType = container;
   session->shouldOptimizeForNetworkUse = true;
   session->audioMix = item->audioMix;  // the video composition is always none
   runExport(std::move(session), outputPath, std::move(callback));

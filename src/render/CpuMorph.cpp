@@ -258,35 +258,40 @@ void convertChunk(YuvFrame& out, const std::uint32_t* bgrx, int top, int rows) {
 
 }  // namespace
 
-void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
-                  const trimesh& meshB, const trimesh& destination, float alpha, int workers) {
-  if (out.width <= 0 || out.height <= 0 || out.data.size() != out.lumaSize() + 2 * out.chromaSize()) return;
+namespace {
+
+// Draws the frame's rows in chunks of BGRX pixels (0 where no triangle
+// covers a pixel), each handed to `sink(pixels, top, rows)`, on `workers`
+// threads at once.
+template <typename Sink>
+void drawChunks(int width, int height, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
+                const trimesh& meshB, const trimesh& destination, float alpha, int workers, const Sink& sink) {
   const bool useA = alpha > 0.0f && a != nullptr && a->width() > 0;
   const bool useB = alpha < 1.0f && b != nullptr && b->width() > 0;
   // Picture B's share in 1/256, as an 8-bit blend.
   const auto mixB = static_cast<std::uint32_t>(std::clamp(std::lround((1.0f - alpha) * 256.0f), 0L, 255L));
   const Sampler sa(useA ? a : nullptr), sb(useB ? b : nullptr);
-  const std::vector<Triangle> tris = setUp(out.width, out.height, a, meshA, b, meshB, destination);
-  const int chunks = (out.height + kChunkRows - 1) / kChunkRows;
+  const std::vector<Triangle> tris = setUp(width, height, a, meshA, b, meshB, destination);
+  const int chunks = (height + kChunkRows - 1) / kChunkRows;
   std::atomic<int> next{0};
 
   auto work = [&] {
-    std::vector<std::uint32_t> bgrx(static_cast<std::size_t>(kChunkRows) * static_cast<std::size_t>(out.width));
+    std::vector<std::uint32_t> bgrx(static_cast<std::size_t>(kChunkRows) * static_cast<std::size_t>(width));
     for (int chunk = next.fetch_add(1); chunk < chunks; chunk = next.fetch_add(1)) {
       const int top = chunk * kChunkRows;
-      const int rows = std::min(kChunkRows, out.height - top);
+      const int rows = std::min(kChunkRows, height - top);
       std::fill(bgrx.begin(), bgrx.end(), 0u);
       for (const Triangle& t : tris) {
         if (t.rowLast < top || t.rowFirst >= top + rows) continue;
         const int from = std::max(t.rowFirst, top), to = std::min(t.rowLast, top + rows - 1);
         for (int row = from; row <= to; ++row) {
           int first = 0, end = 0;
-          if (!span(t, row, out.width, first, end)) continue;
-          std::uint32_t* line = bgrx.data() + static_cast<std::size_t>(row - top) * static_cast<std::size_t>(out.width);
+          if (!span(t, row, width, first, end)) continue;
+          std::uint32_t* line = bgrx.data() + static_cast<std::size_t>(row - top) * static_cast<std::size_t>(width);
           fillSpan(line, t, sa, sb, useA, useB, mixB, row, first, end);
         }
       }
-      convertChunk(out, bgrx.data(), top, rows);
+      sink(bgrx.data(), top, rows);
     }
   };
 
@@ -294,6 +299,27 @@ void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, con
   for (int i = 1; i < std::max(1, workers); ++i) helpers.emplace_back(work);
   work();
   for (std::thread& t : helpers) t.join();
+}
+
+}  // namespace
+
+void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
+                  const trimesh& meshB, const trimesh& destination, float alpha, int workers) {
+  if (out.width <= 0 || out.height <= 0 || out.data.size() != out.lumaSize() + 2 * out.chromaSize()) return;
+  drawChunks(out.width, out.height, a, meshA, b, meshB, destination, alpha, workers,
+             [&](const std::uint32_t* bgrx, int top, int rows) { convertChunk(out, bgrx, top, rows); });
+}
+
+void drawMorphBgra(cv::Mat& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
+                   const trimesh& meshB, const trimesh& destination, float alpha, int workers) {
+  if (out.empty() || out.type() != CV_8UC4) return;
+  drawChunks(out.cols, out.rows, a, meshA, b, meshB, destination, alpha, workers,
+             [&](const std::uint32_t* bgrx, int top, int rows) {
+               for (int r = 0; r < rows; ++r) {
+                 std::copy_n(bgrx + static_cast<std::size_t>(r) * static_cast<std::size_t>(out.cols), out.cols,
+                             out.ptr<std::uint32_t>(top + r));
+               }
+             });
 }
 
 }  // namespace fyrnel

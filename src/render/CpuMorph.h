@@ -47,4 +47,10 @@ class MorphSource {
 void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
                   const trimesh& meshB, const trimesh& destination, float alpha, int workers);
 
+// The same picture as 8-bit BGRA pixels into `out` (CV_8UC4, its size is the
+// frame's; anything else is left alone): alpha 255 where a triangle covers
+// the pixel, and the pixel 0 (alpha included) where none does.
+void drawMorphBgra(cv::Mat& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
+                   const trimesh& meshB, const trimesh& destination, float alpha, int workers);
+
 }  // namespace fyrnel

@@ -29,6 +29,7 @@ struct GLtoMovie::Loop {
   Completion completion;
   Progress prog;
   float duration = 1;
+  int fps = 30;
   H264Mp4Writer writer;
   // The frame's render target: its texture is what the callback draws into,
   // read back top row first into a buffer for the encoder.
@@ -167,7 +168,7 @@ struct GLtoMovie::Loop {
   }
 
   void postProgress(const std::shared_ptr<Loop>& self) {
-    dispatch::postMain([self] { self->prog(static_cast<float>(self->k.load()) / 30.0f / self->duration); });
+    dispatch::postMain([self] { self->prog(static_cast<float>(self->k.load()) / static_cast<float>(self->fps) / self->duration); });
   }
 
   void finishWith(const std::shared_ptr<Loop>& self, MovieResult result) {
@@ -233,7 +234,7 @@ struct GLtoMovie::Loop {
         GLLock lock;
         name = textureForPixelBuffer();
       }
-      int more = fn(name, width, height, obj, 0, frame, static_cast<float>(frame) / 30.0f, duration);
+      int more = fn(name, width, height, obj, 0, frame, static_cast<float>(frame) / static_cast<float>(fps), duration);
       if (more != 0) {
         int slot = takeSlot();
         if (slot < 0) {
@@ -244,7 +245,7 @@ struct GLtoMovie::Loop {
             glFinish();
             readFrame(buffers[slot]);
           }
-          // 10 units of 1/300 s per frame: frame k at k / 30 s.
+          // 10 units of 1/(10 fps) s per frame: frame k at k / fps s.
           const auto pts = static_cast<std::int64_t>(frame) * 10;
           // The last frame's buffer is never handed out for reading back,
           // so it still holds that frame while the encoder reads it.
@@ -260,7 +261,7 @@ struct GLtoMovie::Loop {
       k.fetch_add(1);
       postProgress(self);
       // The frame the callback refused is not encoded: the movie ends after
-      // the last rendered frame, K frames lasting K / 30 s.
+      // the last rendered frame, K frames lasting K / fps s.
       if (more == 0 || !written) break;
     }
     const int frames = k.load() - 1;
@@ -293,6 +294,7 @@ void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int hei
   loop->completion = std::move(completion);
   loop->prog = prog ? std::move(prog) : Progress([](float) {});
   loop->duration = dur == 0.0f ? 1.0f : dur;
+  loop->fps = fps;
 
   auto fail = [&](const std::string& why) { loop->finishWith(loop, MovieResult{false, 0, why}); };
   if (loop_) return fail("a movie writer makes one movie");
@@ -301,8 +303,9 @@ void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int hei
   std::filesystem::remove(path, ec);
   loop->cpu = yuvFn != nullptr && renderer == MovieRenderer::Cpu;
   if (!loop->cpu && fn == nullptr) return fail("no frame callback");
+  if (fps <= 0 || fps > 240) return fail("the frame rate must be 1 to 240 frames per second");
   std::string error;
-  if (!loop->writer.open(path, width, height, 300, 10, settings, &error)) return fail(error);
+  if (!loop->writer.open(path, width, height, 10 * fps, 10, settings, &error)) return fail(error);
   logLine("movie frames drawn by %s", loop->cpu ? "the CPU" : "GL");
   if (loop->cpu) {
     if (width % 2 != 0 || height % 2 != 0) return fail("the CPU renderer needs an even frame size");

@@ -2,7 +2,8 @@
 // Turns a rendered morph into a silent H.264 movie (MPEG-4). Frames are
 // pulled one by one from a frame callback that renders frame k into a GL
 // texture, or from a YUV callback that draws it on the CPU (see
-// MovieRenderer); frame k is stamped k / 30 s (10k units of 1/300 s). The loop
+// MovieRenderer); frame k is stamped k / fps s (10k units of 1/(10 fps) s;
+// 30 frames per second unless asked otherwise). The loop
 // runs on a global queue; progress and completion are posted to the main
 // queue. Frames are converted (GL's) and encoded on a thread of their own
 // while the next frame renders; a frame identical to the one before is
@@ -65,8 +66,9 @@ class GLtoMovie {
   void startWrite(const std::filesystem::path& path, int width, int height, MovieFrameFunc fn,
                   Completion completion, Progress prog, float dur);
 
-  // Encoder settings (before startWrite).
+  // Encoder settings and frame rate (before startWrite).
   H264Settings settings;
+  int fps = 30;
   // The CPU drawing of the frames and the choice of renderer (before startWrite).
   MovieYuvFrameFunc yuvFn = nullptr;
   MovieRenderer renderer = MovieRenderer::Automatic;

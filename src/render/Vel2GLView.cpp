@@ -56,20 +56,10 @@ void Vel2GLView::start() {
   m_mesh = createTextureProgram();
   m_morph = createMorphProgram();
   logLine("GL Start");
-  switch (settings_.screenMode) {
-    case 0:
-      m_outputwidth = 1280;
-      m_outputheight = 1280;
-      break;
-    case 1:
-      m_outputwidth = 1920;
-      m_outputheight = 1080;
-      break;
-    default:
-      m_outputwidth = 1080;
-      m_outputheight = 1920;
-      break;
-  }
+  const FrameSize size = outputSize_.width > 0 && outputSize_.height > 0 ? outputSize_
+                                                                         : defaultFrameSize(settings_.screenMode);
+  m_outputwidth = size.width;
+  m_outputheight = size.height;
   m_tex1 = createEmptyTexture(m_outputwidth, m_outputheight);
   membuf = wrapTexture(m_outputwidth, m_outputheight, m_tex1);
   m_tex2 = createEmptyTexture(m_outputwidth, m_outputheight);
@@ -189,10 +179,10 @@ int Vel2GLView::seekcount(int frame) {
   return seekcount2(frame);
 }
 
-int Vel2GLView::seekcount2(int frame) {
+int Vel2GLView::seekcount2(int frame, int fps) {
   auto list = faces();
   if (!list || list->empty()) return 1;
-  const float t = static_cast<float>(static_cast<double>(frame) / 30.0);
+  const float t = static_cast<float>(static_cast<double>(frame) / static_cast<double>(fps));
   const bool ends = settings_.repeatMode == 1;
   const int n = static_cast<int>(list->size());
   float base = 0;
@@ -211,7 +201,7 @@ int Vel2GLView::seekcount2(int frame) {
       return 0;
     }
     if (t < base + f.stillTime + f.translateTime) {
-      showTrans(i, (t - (base + f.stillTime)) / f.translateTime);
+      showTrans(i, easedRatio(ease_, (t - (base + f.stillTime)) / f.translateTime));
       return 0;
     }
     base += f.stillTime + f.translateTime;
@@ -479,7 +469,7 @@ int Vel2GLView::getgltex(std::uint32_t tex, int frame) {
   direct_ = tex;
   directFrame_ = frame;
   directDrawn_ = false;
-  int r = seekcount(frame);
+  int r = seekcount2(frame, movieRate_);
   direct_ = 0;
   disableredraw = 0;
   if (r != 0) {
@@ -533,7 +523,7 @@ int Vel2GLView::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
     height = m_outputheight;
     disableredraw = 1;
     cpuFrame_ = true;
-    const int r = seekcount2(frame);
+    const int r = seekcount2(frame, movieRate_);
     cpuFrame_ = false;
     disableredraw = 0;
     if (r != 0) {

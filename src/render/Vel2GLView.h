@@ -1,6 +1,7 @@
 #pragma once
 // The morph player: plays an ordered list of faces as one continuous morph at
-// exactly 30 frames per second. A frame is both faces of the current pair
+// exactly 30 frames per second on screen; movie frames are numbered at the
+// movie's own rate (setMovieRate), on the same timeline in seconds. A frame is both faces of the current pair
 // warped onto the interpolated mesh and cross-dissolved. On screen it is drawn
 // at the view's size in one pass and presented through a PresentHook; at the
 // output size of the screen mode it is drawn only when asked for: capture, or
@@ -21,6 +22,8 @@
 #include "render/GLDelegate.h"
 #include "render/GLPrograms.h"
 #include "render/CpuMorph.h"
+#include "render/Ease.h"
+#include "render/OutputSize.h"
 #include "render/PresentHook.h"
 #include "render/YuvFrame.h"
 #include "settings/Settings.h"
@@ -49,6 +52,15 @@ class Vel2GLView {
   // updateDuration after a change), the screen mode at the next start().
   void setSettings(const MorphSettings& settings) { settings_ = settings; }
   const MorphSettings& settings() const { return settings_; }
+  // The output size (movies, captures) from the next start(); a size with no
+  // pixels means the screen mode's usual one (defaultFrameSize). Even sizes only.
+  void setOutputSize(FrameSize size) { outputSize_ = size; }
+  // Frames per second of the movie frames getgltex and drawMovieFrame number
+  // (30 unless set): frame k shows the timeline at k / rate seconds.
+  void setMovieRate(int fps) { movieRate_ = fps > 0 ? fps : 30; }
+  int movieRate() const { return movieRate_; }
+  // The pace of every transition from now on (Linear unless set).
+  void setEase(Ease ease) { ease_ = ease; }
 
   // Lifecycle and layout.
   void start();
@@ -119,7 +131,8 @@ class Vel2GLView {
   int viewHeight() const { return m_height; }
 
  private:
-  int seekcount2(int frame);
+  // The timeline at frame / fps seconds.
+  int seekcount2(int frame, int fps = 30);
   // Draws the frame of the loaded pair at the ratio into m_tex.
   void renderFrame(float ratio);
   // Draws the frame straight into the texture getgltex was given; false when
@@ -163,6 +176,9 @@ class Vel2GLView {
   std::unique_ptr<FrameTicker> timer;
   MonotonicClock clock_;
   MorphSettings settings_;
+  FrameSize outputSize_{};
+  int movieRate_ = 30;
+  Ease ease_ = Ease::Linear;
   trimesh work_{};  // the interpolated mesh of the frame being drawn
 
   // Rendering straight into a movie frame (getgltex). All guarded by the GL lock.

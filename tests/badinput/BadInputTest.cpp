@@ -242,8 +242,8 @@ TEST_F(BadInputTest, FifosOutputsOnInputsAndForeignContainersAreRefusedByName) {
       {"--gif names an input",
        {"make", "--quiet", "--gif", b.string(), "-o", (box_->out() / "gif.mp4").string(), a.string(), b.string()}, 3,
        b.string() + ": is one of the inputs", box_->out() / "gif.mp4"},
-      {"-o names another container", {"make", "--quiet", "-o", (box_->out() / "x.webm").string(), a.string(), b.string()},
-       3, "writes MP4 movies only", box_->out() / "x.webm"},
+      {"-o names an unknown container", {"make", "--quiet", "-o", (box_->out() / "x.avi").string(), a.string(), b.string()},
+       3, "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4", box_->out() / "x.avi"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -19,8 +20,8 @@ CliRun cli(std::vector<std::string> args) {
 }
 
 Probe probe(const fs::path& movie) {
-  ProcessResult r = runProcess({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-of", "json",
-                                movie.string()});
+  ProcessResult r = runProcess({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of",
+                                "json", movie.string()});
   Probe p;
   if (!r.succeeded()) return p;
   auto doc = nlohmann::json::parse(r.output, nullptr, false);
@@ -28,6 +29,19 @@ Probe probe(const fs::path& movie) {
   auto number = [](const nlohmann::json& s, const char* key) {
     return s.contains(key) && s[key].is_string() ? std::stod(s[key].get<std::string>()) : 0.0;
   };
+  // Matroska keeps a stream's length as a tag, "H:MM:SS.nnnnnnnnn".
+  auto seconds = [&](const nlohmann::json& s) {
+    if (s.contains("duration")) return number(s, "duration");
+    if (!s.contains("tags") || !s["tags"].contains("DURATION") || !s["tags"]["DURATION"].is_string()) return 0.0;
+    const std::string t = s["tags"]["DURATION"];
+    int h = 0, m = 0;
+    double sec = 0;
+    return std::sscanf(t.c_str(), "%d:%d:%lf", &h, &m, &sec) == 3 ? h * 3600.0 + m * 60.0 + sec : 0.0;
+  };
+  if (doc.contains("format") && doc["format"].contains("format_name")) p.container = doc["format"]["format_name"];
+  if (doc.contains("format") && doc["format"].contains("tags") && doc["format"]["tags"].contains("major_brand")) {
+    p.brand = doc["format"]["tags"]["major_brand"];
+  }
   for (const auto& s : doc["streams"]) {
     if (s["codec_type"] == "video") {
       p.ok = true;
@@ -36,10 +50,13 @@ Probe probe(const fs::path& movie) {
       p.frames = static_cast<int>(number(s, "nb_read_frames"));
       std::string rate = s["r_frame_rate"];
       p.fps = std::stod(rate.substr(0, rate.find('/'))) / std::stod(rate.substr(rate.find('/') + 1));
-      p.videoSeconds = number(s, "duration");
+      p.videoSeconds = seconds(s);
+      p.videoCodec = s["codec_name"];
+      if (s.contains("codec_tag_string")) p.videoTag = s["codec_tag_string"];
     } else if (s["codec_type"] == "audio") {
       p.audioCodec = s["codec_name"];
-      p.audioSeconds = number(s, "duration");
+      p.audioSeconds = seconds(s);
+      p.audioRate = static_cast<int>(number(s, "sample_rate"));
     }
   }
   return p;

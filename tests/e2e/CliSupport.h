@@ -27,6 +27,11 @@ struct Probe {
   int width = 0, height = 0, frames = 0;
   double fps = 0, videoSeconds = 0, audioSeconds = 0;
   std::string audioCodec;
+  std::string container;   // ffprobe's format name ("mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm", ...)
+  std::string videoCodec;  // "h264", "hevc", "vp9", ...
+  std::string videoTag;    // the sample entry in MPEG-4 files ("avc1", "hvc1", ...)
+  std::string brand;       // an MPEG-4 file's major brand ("isom" for MP4, "qt  " for QuickTime)
+  int audioRate = 0;
 };
 Probe probe(const std::filesystem::path& movie);
 

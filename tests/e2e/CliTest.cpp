@@ -164,6 +164,164 @@ TEST_F(CliTest, NoLoopLandscapeAndSkippedPhotos) {
   EXPECT_EQ((*bytes)[6] | (*bytes)[7] << 8, 160);
 }
 
+// The start of a Matroska file names its kind: "webm" or "matroska".
+std::string matroskaKind(const fs::path& file) {
+  auto bytes = readWholeFile(file);
+  if (!bytes) return {};
+  const std::string head(bytes->begin(), bytes->begin() + std::min<std::size_t>(bytes->size(), 64));
+  return head.find("webm") != std::string::npos ? "webm" : head.find("matroska") != std::string::npos ? "matroska" : "";
+}
+
+// The same short morph in every format: two faces held 0.5 s and morphed
+// 0.5 s, looping back (2 s, 60 frames at 30 fps), 480 pixels wide, with music.
+TEST_F(CliTest, EveryFormatOfAShortMorph) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    const char* container;  // the MPEG-4 brand or the Matroska kind
+    const char* video;
+    const char* tag;  // MPEG-4 sample entry ("" in Matroska)
+    const char* audio;
+  };
+  const Case cases[] = {
+      {"plain.mp4", {}, "isom", "h264", "avc1", "aac"},
+      {"hevc.mp4", {"--codec", "hevc"}, "isom", "hevc", "hvc1", "aac"},
+      {"plain.mov", {}, "qt  ", "h264", "avc1", "aac"},
+      {"hevc.mov", {"--codec", "hevc"}, "qt  ", "hevc", "hvc1", "aac"},
+      {"plain.mkv", {}, "matroska", "h264", "", "aac"},
+      {"vp9.mkv", {"--codec", "vp9"}, "matroska", "vp9", "", "aac"},
+      {"web.webm", {}, "webm", "vp9", "", "opus"},
+      {"named", {"--format", "webm"}, "webm", "vp9", "", "opus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path movie = out_ / c.name;
+    std::vector<std::string> args = {"make", "--quiet", "--keep", "0.5", "--transform", "0.5", "--size", "480",
+                                     "--music", "A02_Landra's Dream.mp4", "-o", movie.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(london("001_03.jpg"));
+    args.push_back(london("002_03.jpg"));
+    CliRun r = cli(args);
+    ASSERT_EQ(r.status, 0) << r.output;
+    Probe p = probe(movie);
+    if (std::string(c.tag).empty()) {
+      EXPECT_EQ(p.container, "matroska,webm");
+      EXPECT_EQ(matroskaKind(movie), c.container);
+    } else {
+      EXPECT_EQ(p.brand, c.container);
+      EXPECT_EQ(p.videoTag, c.tag);
+    }
+    EXPECT_EQ(p.videoCodec, c.video);
+    EXPECT_EQ(p.width, 480);
+    EXPECT_EQ(p.height, 854);
+    EXPECT_DOUBLE_EQ(p.fps, 30.0);
+    EXPECT_EQ(p.frames, 60);
+    EXPECT_NEAR(p.videoSeconds, 2.0, 1.0 / 30);
+    EXPECT_EQ(p.audioCodec, c.audio);
+    EXPECT_NEAR(p.audioSeconds, p.videoSeconds, 1.0 / 30);
+  }
+  // Only the movies are left in the folder.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(out_)) ++entries;
+  EXPECT_EQ(entries, static_cast<int>(std::size(cases)));
+}
+
+TEST_F(CliTest, PicturesAndGifAsTheOutput) {
+  const fs::path frames = out_ / "frames";
+  fs::create_directories(frames);
+  const std::vector<std::string> morph = {"--quiet", "--keep", "0.5", "--transform", "0.5", "--size", "480",
+                                          london("001_03.jpg"), london("002_03.jpg")};
+  std::vector<std::string> args = {"make", "-o", (frames / "m%03d.png").string()};
+  args.insert(args.end(), morph.begin(), morph.end());
+  CliRun r = cli(args);
+  ASSERT_EQ(r.status, 0) << r.output;
+  int pictures = 0;
+  for (const auto& e : fs::directory_iterator(frames)) {
+    ++pictures;
+    EXPECT_EQ(e.path().extension(), ".png") << e.path();
+  }
+  EXPECT_EQ(pictures, 60);  // one per frame, numbered from 1
+  for (const char* name : {"m001.png", "m030.png", "m060.png"}) {
+    Image picture = Image::fromFile(frames / name);
+    ASSERT_TRUE(picture) << name;
+    EXPECT_EQ(picture.width(), 480);
+    EXPECT_EQ(picture.height(), 854);
+  }
+  EXPECT_FALSE(fs::exists(frames / "m061.png"));
+  EXPECT_FALSE(fs::exists(frames / "m000.png"));
+  // Held frames show the faces (not black): the first frame has some brightness.
+  EXPECT_GT(cv::mean(Image::fromFile(frames / "m001.png").pixels())[1], 30.0);
+
+  const fs::path gif = out_ / "morph.gif";
+  args = {"make", "-o", gif.string()};
+  args.insert(args.end(), morph.begin(), morph.end());
+  r = cli(args);
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto bytes = readWholeFile(gif);
+  ASSERT_TRUE(bytes && bytes->size() > 10);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 3), "GIF");
+  EXPECT_EQ((*bytes)[6] | (*bytes)[7] << 8, 200);
+  // Nothing but the GIF beside the frames' folder: no movie.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(out_)) ++entries;
+  EXPECT_EQ(entries, 2);
+}
+
+// Size and frame rate: the timeline stays in seconds.
+TEST_F(CliTest, SizeAndFrameRate) {
+  struct Case {
+    std::vector<std::string> options;
+    int width, height, fps, frames;
+  };
+  const Case cases[] = {
+      {{"--size", "720"}, 720, 1280, 30, 60},
+      {{"--size", "480", "--fps", "60"}, 480, 854, 60, 120},
+      {{"--size", "480", "--fps", "24"}, 480, 854, 24, 48},
+      {{"--size", "480", "--fps", "25", "--ease", "smooth", "--quality", "30", "--preset", "ultrafast"}, 480, 854, 25, 50},
+      {{"--mode", "landscape", "--size", "640x360"}, 640, 360, 30, 60},
+      {{"--mode", "face", "--size", "480", "--fps", "50", "--codec", "hevc"}, 480, 480, 50, 100},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path movie = out_ / ("m" + std::to_string(n++) + ".mp4");
+    std::vector<std::string> args = {"make", "--quiet", "--keep", "0.5", "--transform", "0.5", "-o", movie.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(london("003_03.jpg"));
+    args.push_back(london("004_03.jpg"));
+    CliRun r = cli(args);
+    ASSERT_EQ(r.status, 0) << c.options[1] << ": " << r.output;
+    Probe p = probe(movie);
+    EXPECT_EQ(p.width, c.width) << c.options[1];
+    EXPECT_EQ(p.height, c.height) << c.options[1];
+    EXPECT_DOUBLE_EQ(p.fps, c.fps) << c.options[1];
+    EXPECT_EQ(p.frames, c.frames) << c.options[1];
+    EXPECT_NEAR(p.videoSeconds, 2.0, 1.0 / c.fps) << c.options[1];
+  }
+}
+
+TEST_F(CliTest, AverageFaceOfPhotos) {
+  const fs::path avg = out_ / "avg.jpg";
+  CliRun r = cli({"average", "--quiet", "--weights", "1,1,2", "-o", avg.string(), london("001_03.jpg"),
+                  london("002_03.jpg"), london("003_03.jpg")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(r.says("Wrote the average of 3 faces")) << r.output;
+  // The average is a face Fyrnel finds again.
+  CliRun d = cli({"detect", "--json", "--quiet", avg.string()});
+  ASSERT_EQ(d.status, 0) << d.output;
+  auto doc = nlohmann::json::parse(d.output.substr(d.output.find('[')), nullptr, false);
+  ASSERT_TRUE(doc.is_array()) << d.output;
+  EXPECT_EQ(doc[0]["faces"], 1);
+  // A photo without a face is left out of an unweighted average, and fails a weighted one.
+  const std::string noface = (test::dataDir() / "nofaces/bled-2608425_640.jpg").string();
+  r = cli({"average", "--quiet", "-o", (out_ / "two.png").string(), london("001_03.jpg"), noface, london("002_03.jpg")});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(r.says(noface + ": no face was detected; skipped")) << r.output;
+  EXPECT_TRUE(Image::fromFile(out_ / "two.png"));
+  r = cli({"average", "--quiet", "--weights", "1,1", "-o", (out_ / "w.png").string(), london("001_03.jpg"), noface});
+  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_FALSE(fs::exists(out_ / "w.png"));
+}
+
 TEST_F(CliTest, Samples) {
   // Sample 1: the six sample faces, each held 0.5 s and morphed 2 s; sample 2:
   // the five faces of the sample project, held 1 s and morphed 1.5 s. Both
@@ -236,6 +394,45 @@ TEST_F(CliTest, ExitStatusesAndMessages) {
        3, "does not exist"},
       {{"project", "render", "../etc"}, 3, "no saved project"},
       {{"frobnicate"}, 1, "unknown command"},
+      // Output formats: an unknown name is refused with the list of known ones.
+      {{"make", "-o", (out_ / "x.avi").string(), london("001_03.jpg")}, 3,
+       "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4, .m4v, .mov, .mkv, "
+       ".webm, .gif, or a picture sequence such as frames/%05d.png"},
+      {{"make", "-o", (out_ / "still.png").string(), london("001_03.jpg")}, 3, "cannot tell the format"},
+      {{"make", "--format", "png", "-o", (out_ / "still.png").string(), london("001_03.jpg")}, 1,
+       "pictures need a frame number in the name"},
+      {{"make", "--format", "webm", "-o", (out_ / "x.mp4").string(), london("001_03.jpg")}, 1,
+       "the name does not fit --format webm; give a name ending in .webm"},
+      {{"make", "--format", "avi", london("001_03.jpg")}, 1, "--format must be mp4, mov, mkv, webm, gif or png"},
+      {{"make", "--codec", "vp9", "-o", (out_ / "x.mp4").string(), london("001_03.jpg")}, 1,
+       "--codec vp9 cannot go into mp4"},
+      {{"make", "--codec", "hevc", "-o", (out_ / "x.webm").string(), london("001_03.jpg")}, 1,
+       "--codec hevc cannot go into webm"},
+      {{"make", "--codec", "av1", london("001_03.jpg")}, 1, "--codec must be h264, hevc or vp9"},
+      {{"make", "--gif", (out_ / "y.gif").string(), "-o", (out_ / "x.gif").string(), london("001_03.jpg")}, 1,
+       "-o is a GIF already"},
+      {{"make", "--size", "700", london("001_03.jpg")}, 1, "--size must be 480, 720, 1080, 1440, 2160 or WxH"},
+      {{"make", "--size", "721x1280", london("001_03.jpg")}, 1, "--size WxH needs even numbers"},
+      {{"make", "--quiet", "--size", "700x700", "-o", (out_ / "x.mp4").string(), london("001_03.jpg"),
+        london("002_03.jpg")},
+       1, "--size 700x700 does not have the shape of the screen mode (9:16, for example 720x1280)"},
+      {{"make", "--fps", "45", london("001_03.jpg")}, 1, "--fps must be 24, 25, 30, 50 or 60, not '45'"},
+      {{"make", "--quality", "52", london("001_03.jpg")}, 1,
+       "--quality for h264 must be a whole number from 0 (best) to 51, not '52'"},
+      {{"make", "--quality", "64", "-o", (out_ / "x.webm").string(), london("001_03.jpg")}, 1,
+       "--quality for vp9 must be a whole number from 0 (best) to 63"},
+      {{"make", "--preset", "warp", london("001_03.jpg")}, 1, "--preset must be one of ultrafast"},
+      {{"make", "--ease", "bouncy", london("001_03.jpg")}, 1, "--ease must be linear or smooth, not 'bouncy'"},
+      {{"average", london("001_03.jpg")}, 1, "average needs -o FILE"},
+      {{"average", "-o", (out_ / "avg.gif").string(), london("001_03.jpg")}, 1, "ending in .jpg, .jpeg or .png"},
+      {{"average", "--weights", "1,2", "-o", (out_ / "avg.jpg").string(), london("001_03.jpg")}, 1,
+       "--weights gives 2 weights for 1 photos"},
+      {{"average", "--weights", "1,x", "-o", (out_ / "avg.jpg").string(), london("001_03.jpg"),
+        london("002_03.jpg")},
+       1, "--weights must be numbers of at least 0"},
+      {{"average", "--weights", "0,0", "-o", (out_ / "avg.jpg").string(), london("001_03.jpg"),
+        london("002_03.jpg")},
+       3, "the weights add up to 0"},
   };
   for (const Case& c : cases) {
     CliRun r = cli(c.args);
@@ -243,6 +440,7 @@ TEST_F(CliTest, ExitStatusesAndMessages) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   }
   EXPECT_FALSE(fs::exists(out_ / "one.mp4"));
+  for (const char* name : {"x.mp4", "x.webm", "x.gif", "x.avi", "avg.jpg", "avg.gif"}) EXPECT_FALSE(fs::exists(out_ / name)) << name;
   CliRun notes = cli({"make", "--quiet", "-o", (out_ / "x.mp4").string(), text.string(), london("001_03.jpg")});
   EXPECT_NE(notes.output.find(text.string() + ": is not a picture Fyrnel reads"), std::string::npos) << notes.output;
 }

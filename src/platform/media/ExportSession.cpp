@@ -23,6 +23,28 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kAacBitRate = 192000;
+constexpr int kOpusBitRate = 160000;
+constexpr int kOpusSampleRate = 48000;
+
+const char* muxerFor(ExportFileType type) {
+  switch (type) {
+    case ExportFileType::AppleM4A:
+      return "ipod";
+    case ExportFileType::QuickTime:
+      return "mov";
+    case ExportFileType::Matroska:
+      return "matroska";
+    case ExportFileType::WebM:
+      return "webm";
+    case ExportFileType::MPEG4:
+      break;
+  }
+  return "mp4";
+}
+
+bool isMpeg4Family(ExportFileType type) {
+  return type == ExportFileType::MPEG4 || type == ExportFileType::AppleM4A || type == ExportFileType::QuickTime;
+}
 
 struct OutputCloser {
   void operator()(AVFormatContext* f) const {
@@ -38,12 +60,16 @@ class VideoCopier {
   VideoCopier(std::vector<TrackSegment> segs, double limit) : segs_(std::move(segs)), limit_(limit) {}
 
   // Parameters of the first segment's stream; none when it cannot be opened.
-  bool open(AVFormatContext* out) {
+  bool open(AVFormatContext* out, bool mpeg4Family) {
     if (segs_.empty() || !openSegment(0)) return false;
     AVStream* in = input_->streams[segs_[0].stream];
     stream_ = avformat_new_stream(out, nullptr);
     if (!stream_ || avcodec_parameters_copy(stream_->codecpar, in->codecpar) < 0) return false;
     stream_->codecpar->codec_tag = 0;
+    // HEVC plays on common players only as hvc1 (the muxer's default is hev1).
+    if (mpeg4Family && stream_->codecpar->codec_id == AV_CODEC_ID_HEVC) {
+      stream_->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    }
     stream_->time_base = in->time_base;
     inTimeBase_ = in->time_base;
     return true;
@@ -231,6 +257,8 @@ bool ExportSession::write(const fs::path& tmp) {
   std::optional<PcmBuffer> pcm;
   if (asset_->firstTrack(MediaKind::Audio)) {
     RenderOptions opts;
+    // WebM takes Opus, which is coded at 48 kHz: the mix is rendered at that rate.
+    if (outputFileType == ExportFileType::WebM) opts.sampleRate = kOpusSampleRate;
     opts.timeRange = TimeRange::fromSeconds(start, length, 1000000);
     opts.cancel = &cancel_;
     opts.progress = [this](float f) { progress_.store(0.5f * f); };
@@ -263,35 +291,37 @@ bool ExportSession::write(const fs::path& tmp) {
   }
 
   AVFormatContext* rawOut = nullptr;
-  const char* muxer = outputFileType == ExportFileType::AppleM4A ? "ipod" : "mp4";
+  const char* muxer = muxerFor(outputFileType);
   if (avformat_alloc_output_context2(&rawOut, nullptr, muxer, tmp.c_str()) < 0 || !rawOut) {
     fail("The output file could not be created");
     return false;
   }
   std::unique_ptr<AVFormatContext, OutputCloser> out(rawOut);
 
-  if (copier && !copier->open(out.get())) {
+  if (copier && !copier->open(out.get(), isMpeg4Family(outputFileType))) {
     fail("The video track could not be read");
     return false;
   }
 
   CodecPtr enc;
   AVStream* audioStream = nullptr;
+  const bool opus = outputFileType == ExportFileType::WebM;
   if (pcm) {
-    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!aac) {
-      fail("No AAC encoder is available");
+    const AVCodec* codec = opus ? avcodec_find_encoder_by_name("libopus") : avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec) {
+      fail(opus ? "No Opus encoder is available" : "No AAC encoder is available");
       return false;
     }
-    enc.reset(avcodec_alloc_context3(aac));
-    enc->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    enc.reset(avcodec_alloc_context3(codec));
+    // libopus takes interleaved samples, the AAC encoder planar ones.
+    enc->sample_fmt = opus ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_FLTP;
     enc->sample_rate = pcm->sampleRate;
     av_channel_layout_default(&enc->ch_layout, pcm->channels);
-    enc->bit_rate = kAacBitRate;
+    enc->bit_rate = opus ? kOpusBitRate : kAacBitRate;
     enc->time_base = AVRational{1, pcm->sampleRate};
     if (out->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(enc.get(), aac, nullptr) < 0) {
-      fail("The AAC encoder could not be opened");
+    if (avcodec_open2(enc.get(), codec, nullptr) < 0) {
+      fail(opus ? "The Opus encoder could not be opened" : "The AAC encoder could not be opened");
       return false;
     }
     audioStream = avformat_new_stream(out.get(), nullptr);
@@ -307,7 +337,7 @@ bool ExportSession::write(const fs::path& tmp) {
     return false;
   }
   AVDictionary* opts = nullptr;
-  if (shouldOptimizeForNetworkUse) av_dict_set(&opts, "movflags", "+faststart", 0);
+  if (shouldOptimizeForNetworkUse && isMpeg4Family(outputFileType)) av_dict_set(&opts, "movflags", "+faststart", 0);
   int hr = avformat_write_header(out.get(), &opts);
   av_dict_free(&opts);
   if (hr < 0) {
@@ -348,16 +378,21 @@ bool ExportSession::write(const fs::path& tmp) {
     int n = static_cast<int>(std::min<std::size_t>(frameSize, totalFrames - pos));
     if (n > 0) {
       frame->nb_samples = n;
-      frame->format = AV_SAMPLE_FMT_FLTP;
+      frame->format = enc->sample_fmt;
       frame->sample_rate = pcm->sampleRate;
       av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
       if (av_frame_get_buffer(frame.get(), 0) < 0) {
         fail("Out of memory");
         return false;
       }
-      for (int c = 0; c < pcm->channels; ++c) {
-        auto* dst = reinterpret_cast<float*>(frame->data[c]);
-        for (int i = 0; i < n; ++i) dst[i] = pcm->samples[(pos + i) * pcm->channels + c];
+      if (enc->sample_fmt == AV_SAMPLE_FMT_FLT) {
+        std::memcpy(frame->data[0], pcm->samples.data() + pos * static_cast<std::size_t>(pcm->channels),
+                    static_cast<std::size_t>(n) * static_cast<std::size_t>(pcm->channels) * sizeof(float));
+      } else {
+        for (int c = 0; c < pcm->channels; ++c) {
+          auto* dst = reinterpret_cast<float*>(frame->data[c]);
+          for (int i = 0; i < n; ++i) dst[i] = pcm->samples[(pos + i) * pcm->channels + c];
+        }
       }
       frame->pts = static_cast<std::int64_t>(pos);
       pos += static_cast<std::size_t>(n);

@@ -1,9 +1,10 @@
 #pragma once
 // Export session: writes an asset (usually a composition) with its audio mix
-// to an MP4 or M4A file. Audio is rendered through the mix and encoded as
-// AAC; video tracks are copied unchanged from their source streams (one
-// unscaled segment per track). The moov atom goes first when the file is
-// optimised for network use. The file is written under a temporary name and
+// to an MP4, M4A, QuickTime, Matroska or WebM file. Audio is rendered through
+// the mix and encoded as AAC (Opus at 48 kHz in WebM); video tracks are
+// copied unchanged from their source streams (one unscaled segment per
+// track; HEVC tagged hvc1 in MP4 and QuickTime). The moov atom goes first
+// when an MP4 or QuickTime file is optimised for network use. The file is written under a temporary name and
 // renamed into place, so a failed or cancelled export leaves nothing behind.
 #include <atomic>
 #include <filesystem>
@@ -22,7 +23,7 @@ namespace fyrnel::media {
 // Same numbers as the platform's export session status.
 enum class ExportStatus : int { Unknown = 0, Waiting = 1, Exporting = 2, Completed = 3, Failed = 4, Cancelled = 5 };
 
-enum class ExportFileType { MPEG4, AppleM4A };
+enum class ExportFileType { MPEG4, AppleM4A, QuickTime, Matroska, WebM };
 
 enum class ExportPreset { HighestQuality, AppleM4A };
 

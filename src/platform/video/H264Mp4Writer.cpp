@@ -45,6 +45,9 @@ struct H264Mp4Writer::Impl {
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   SwsContext* sws = nullptr;
+  SwsContext* yuvSws = nullptr;  // YUV 4:2:0 frames into an encoder of another pixel format
+  AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;
+  bool sequence = false;  // one file per frame, written under the final names
   int width = 0, height = 0;
   int frameDuration = 1;
   bool headerWritten = false;
@@ -63,7 +66,9 @@ struct H264Mp4Writer::Impl {
     av_packet_free(&packet);
     sws_freeContext(sws);
     sws = nullptr;
-    if (removeTemp && !temp.empty()) {
+    sws_freeContext(yuvSws);
+    yuvSws = nullptr;
+    if (removeTemp && !temp.empty() && !sequence) {
       std::error_code ec;
       std::filesystem::remove(temp, ec);
     }
@@ -99,67 +104,104 @@ bool H264Mp4Writer::open(const std::filesystem::path& path, int width, int heigh
     return failWith(error, "the movie size must be positive and even");
   }
   auto d = std::make_unique<Impl>();
+  const std::string encoder = settings.encoder != nullptr ? settings.encoder : "libx264";
+  const std::string muxer = settings.muxer != nullptr ? settings.muxer : "mp4";
   d->path = path;
-  d->temp = temporaryNameFor(path);
+  d->sequence = muxer == "image2";
+  d->temp = d->sequence ? path : temporaryNameFor(path);
   d->width = width;
   d->height = height;
   d->frameDuration = frameDuration;
+  const bool rgb = encoder == "png";
+  d->pixelFormat = rgb ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
 
-  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-  if (codec == nullptr) return failWith(error, "the libx264 encoder is not available");
-  int rc = avformat_alloc_output_context2(&d->fmt, nullptr, "mp4", d->temp.c_str());
-  if (rc < 0 || d->fmt == nullptr) return failWith(error, "cannot set up an MP4 file", rc);
+  const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
+  if (codec == nullptr) return failWith(error, "the " + encoder + " encoder is not available");
+  int rc = avformat_alloc_output_context2(&d->fmt, nullptr, muxer.c_str(), d->temp.c_str());
+  if (rc < 0 || d->fmt == nullptr) return failWith(error, "cannot set up a " + muxer + " file", rc);
 
   d->enc = avcodec_alloc_context3(codec);
   d->enc->width = width;
   d->enc->height = height;
-  d->enc->pix_fmt = AV_PIX_FMT_YUV420P;
+  d->enc->pix_fmt = d->pixelFormat;
   d->enc->time_base = AVRational{1, timeScale};
   d->enc->framerate = AVRational{timeScale, frameDuration};
   d->enc->gop_size = settings.keyframeInterval;
-  d->enc->color_range = AVCOL_RANGE_MPEG;
-  d->enc->colorspace = AVCOL_SPC_BT709;
-  d->enc->color_primaries = AVCOL_PRI_BT709;
-  d->enc->color_trc = AVCOL_TRC_BT709;
+  if (!rgb) {
+    d->enc->color_range = AVCOL_RANGE_MPEG;
+    d->enc->colorspace = AVCOL_SPC_BT709;
+    d->enc->color_primaries = AVCOL_PRI_BT709;
+    d->enc->color_trc = AVCOL_TRC_BT709;
+  }
   d->enc->sample_aspect_ratio = AVRational{1, 1};
   if (d->fmt->oformat->flags & AVFMT_GLOBALHEADER) d->enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  av_opt_set(d->enc->priv_data, "preset", settings.preset, 0);
-  av_opt_set(d->enc->priv_data, "profile", settings.profile, 0);
-  av_opt_set_double(d->enc->priv_data, "crf", settings.crf, 0);
+  if (encoder == "libx264") {
+    av_opt_set(d->enc->priv_data, "preset", settings.preset, 0);
+    av_opt_set(d->enc->priv_data, "profile", settings.profile, 0);
+    av_opt_set_double(d->enc->priv_data, "crf", settings.crf, 0);
+  } else if (encoder == "libx265") {
+    av_opt_set(d->enc->priv_data, "preset", settings.preset, 0);
+    av_opt_set_double(d->enc->priv_data, "crf", settings.crf, 0);
+    // x265 prints its settings and statistics otherwise.
+    av_opt_set(d->enc->priv_data, "x265-params", "log-level=error", 0);
+  } else if (encoder == "libvpx-vp9") {
+    // Constant quality: crf with no bit-rate target. "good" at speed 5 with
+    // row threads keeps a 1080p morph at a few frames per second per core.
+    d->enc->bit_rate = 0;
+    av_opt_set_int(d->enc->priv_data, "crf", settings.crf, 0);
+    av_opt_set(d->enc->priv_data, "deadline", "good", 0);
+    av_opt_set_int(d->enc->priv_data, "cpu-used", 5, 0);
+    av_opt_set_int(d->enc->priv_data, "row-mt", 1, 0);
+  }
   rc = avcodec_open2(d->enc, codec, nullptr);
-  if (rc < 0) return failWith(error, "cannot start the H.264 encoder", rc);
+  if (rc < 0) return failWith(error, "cannot start the " + encoder + " encoder", rc);
 
   d->stream = avformat_new_stream(d->fmt, nullptr);
   if (d->stream == nullptr) return failWith(error, "cannot add the video track");
   d->stream->time_base = d->enc->time_base;
   d->stream->avg_frame_rate = d->enc->framerate;
   avcodec_parameters_from_context(d->stream->codecpar, d->enc);
+  // Players on common systems take HEVC in MPEG-4 only as hvc1 (parameter
+  // sets in the sample description), not as the muxer's default hev1.
+  if (encoder == "libx265" && (muxer == "mp4" || muxer == "mov")) {
+    d->stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+  }
 
-  rc = avio_open(&d->fmt->pb, d->temp.c_str(), AVIO_FLAG_WRITE);
-  if (rc < 0) return failWith(error, "cannot create " + path.string(), rc);
-  d->fileOpen = true;
+  if (!(d->fmt->oformat->flags & AVFMT_NOFILE)) {
+    rc = avio_open(&d->fmt->pb, d->temp.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) return failWith(error, "cannot create " + path.string(), rc);
+    d->fileOpen = true;
+  }
   AVDictionary* opts = nullptr;
   // Keep the track's time scale exactly 1/timeScale (the muxer would otherwise scale it up).
-  av_dict_set_int(&opts, "video_track_timescale", timeScale, 0);
+  if (muxer == "mp4" || muxer == "mov") av_dict_set_int(&opts, "video_track_timescale", timeScale, 0);
   rc = avformat_write_header(d->fmt, &opts);
   av_dict_free(&opts);
   if (rc < 0) return failWith(error, "cannot write the movie header", rc);
   d->headerWritten = true;
 
   d->frame = av_frame_alloc();
-  d->frame->format = AV_PIX_FMT_YUV420P;
+  d->frame->format = d->pixelFormat;
   d->frame->width = width;
   d->frame->height = height;
-  d->frame->color_range = AVCOL_RANGE_MPEG;
-  d->frame->colorspace = AVCOL_SPC_BT709;
+  if (!rgb) {
+    d->frame->color_range = AVCOL_RANGE_MPEG;
+    d->frame->colorspace = AVCOL_SPC_BT709;
+  }
   rc = av_frame_get_buffer(d->frame, 0);
   if (rc < 0) return failWith(error, "out of memory for a frame", rc);
   d->packet = av_packet_alloc();
-  d->sws = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P,
+  d->sws = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, d->pixelFormat,
                           SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-  if (d->sws == nullptr) return failWith(error, "no colour conversion to YUV 4:2:0");
+  if (d->sws == nullptr) return failWith(error, "no colour conversion for the encoder");
   const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-  sws_setColorspaceDetails(d->sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+  if (!rgb) sws_setColorspaceDetails(d->sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+  if (rgb) {
+    d->yuvSws = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, d->pixelFormat,
+                               SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (d->yuvSws == nullptr) return failWith(error, "no colour conversion for the encoder");
+    sws_setColorspaceDetails(d->yuvSws, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
+  }
   d_ = std::move(d);
   return true;
 }
@@ -183,7 +225,11 @@ bool H264Mp4Writer::addYuvFrame(const std::uint8_t* y, const std::uint8_t* u, co
   if (rc < 0) return failWith(error, "out of memory for a frame", rc);
   const std::uint8_t* src[4] = {y, u, v, nullptr};
   const int stride[4] = {d_->width, d_->width / 2, d_->width / 2, 0};
-  av_image_copy(d_->frame->data, d_->frame->linesize, src, stride, AV_PIX_FMT_YUV420P, d_->width, d_->height);
+  if (d_->yuvSws != nullptr) {
+    sws_scale(d_->yuvSws, src, stride, 0, d_->height, d_->frame->data, d_->frame->linesize);
+  } else {
+    av_image_copy(d_->frame->data, d_->frame->linesize, src, stride, AV_PIX_FMT_YUV420P, d_->width, d_->height);
+  }
   d_->frame->pts = pts;
   d_->hasPicture = true;
   return d_->pump(d_->frame, error);
@@ -204,12 +250,12 @@ bool H264Mp4Writer::finish(std::string* error) {
     int rc = av_write_trailer(d_->fmt);
     if (rc < 0) ok = failWith(error, "cannot finish the movie file", rc);
   }
-  if (ok) {
+  if (ok && d_->fileOpen) {
     int rc = avio_closep(&d_->fmt->pb);
     d_->fileOpen = false;
     if (rc < 0) ok = failWith(error, "cannot close the movie file", rc);
   }
-  if (ok) {
+  if (ok && !d_->sequence) {
     std::error_code ec;
     std::filesystem::rename(d_->temp, d_->path, ec);
     if (ec) ok = failWith(error, "cannot move the movie into place: " + ec.message());

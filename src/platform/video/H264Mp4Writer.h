@@ -1,11 +1,14 @@
 #pragma once
-// One H.264 video track in an MPEG-4 file, fed with RGBA frames (top row
-// first) or frames already in the encoder's YUV 4:2:0 layout, and written
-// through libavcodec (libx264) and libavformat.
+// One video track in a movie file, fed with RGBA frames (top row first) or
+// frames already in the encoder's YUV 4:2:0 layout, and written through
+// libavcodec and libavformat. By default H.264 (libx264) in MPEG-4; the
+// settings choose another encoder (libx265, libvpx-vp9, png) and container
+// (mov, matroska, webm, or image2 for one picture file per frame).
 //
 // The file is written under a temporary name in the target folder and renamed
 // into place by finish(), so a failed or abandoned movie leaves no partial
-// file behind.
+// file behind. An image sequence (image2, a name with a frame number pattern
+// such as "%05d") is written straight under its own names.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,12 +18,17 @@ namespace fyrnel {
 
 // Encoder settings, shared with the benchmark's command-line reference.
 struct H264Settings {
+  // libavcodec's encoder: "libx264", "libx265" (tagged hvc1 in MPEG-4 and
+  // QuickTime files), "libvpx-vp9" or "png" (RGB pictures).
+  const char* encoder = "libx264";
+  // libavformat's muxer: "mp4", "mov", "matroska", "webm" or "image2".
+  const char* muxer = "mp4";
   // x264 "veryfast" keeps a 1280 x 1280 morph well above real time on two
   // cores; at constant quality 18 smooth gradients and cross-fades show no
   // blocking (a morph has no fine motion that would need a slower preset).
-  const char* preset = "veryfast";
-  int crf = 18;
-  const char* profile = "high";
+  const char* preset = "veryfast";  // x264 and x265 speed; not used by the others
+  int crf = 18;                      // constant quality (x264, x265, VP9's crf); not used by png
+  const char* profile = "high";      // x264 only
   int keyframeInterval = 60;  // 2 s at 30 frames per second: quick seeking in editors and players
   // Output pictures are 8-bit 4:2:0 with BT.709 limited-range colour, tagged
   // as such, which every player understands.

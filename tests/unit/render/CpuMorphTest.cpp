@@ -297,5 +297,52 @@ TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
   std::filesystem::remove_all(dir);
 }
 
+
+// Movie frames are numbered at the movie's rate on a timeline in seconds, and
+// the smooth pace reshapes only the transition's progress. Pattern faces: the
+// first held 1 s, then a 3.2 s transition, then the second held.
+TEST_F(CpuMorphTest, FramesFollowTheTimelineAtEveryRateAndPace) {
+  MorphSettings settings;
+  settings.repeatMode = 1;
+  auto list = std::make_shared<FaceList>(FaceList{patternFace(0, 1.0f, 3.2f), patternFace(5, 1.0f, 0.0f)});
+  auto frameAt = [&](int fps, Ease ease, int frame) {
+    Vel2GLView view(ViewFrame{0, 0, 8, 8}, settings);
+    view.setMovieRate(fps);
+    view.setEase(ease);
+    view.playInit(list);
+    YuvFrame out;
+    EXPECT_EQ(view.drawMovieFrame(out, frame, false), 1) << fps << " fps, frame " << frame;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    int fpsA;
+    Ease easeA;
+    int frameA;
+    int fpsB;
+    Ease easeB;
+    int frameB;
+    double minDb;
+  };
+  const Case same[] = {
+      // Frame 2k at 60 fps is the moment of frame k at 30 fps: held, mid-transition, held again.
+      {"held at 60 fps", 60, Ease::Linear, 30, 30, Ease::Linear, 15, 99},
+      {"transition at 60 fps", 60, Ease::Linear, 150, 30, Ease::Linear, 75, 99},
+      {"transition at 24 fps", 24, Ease::Linear, 48, 30, Ease::Linear, 60, 99},
+      {"end at 60 fps", 60, Ease::Linear, 270, 30, Ease::Linear, 135, 99},
+      // A quarter into the transition (1.8 s) the smooth pace has gone
+      // 3/16 - 2/64 = 0.15625 of the way: where the linear one is at 1.5 s.
+      {"smooth quarter", 30, Ease::Smooth, 54, 30, Ease::Linear, 45, 50},
+      // Halfway both are at one half.
+      {"smooth half", 30, Ease::Smooth, 78, 30, Ease::Linear, 78, 50},
+  };
+  for (const Case& c : same) {
+    SCOPED_TRACE(c.what);
+    EXPECT_GE(psnr(frameAt(c.fpsA, c.easeA, c.frameA), frameAt(c.fpsB, c.easeB, c.frameB)), c.minDb);
+  }
+  // And the smooth quarter is not the linear quarter (the pace was applied).
+  EXPECT_LT(psnr(frameAt(30, Ease::Smooth, 54), frameAt(30, Ease::Linear, 54)), 40);
+}
+
 }  // namespace
 }  // namespace fyrnel

@@ -1,0 +1,175 @@
+// fyrnel-cli average: the average (composite) face of several photos.
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "cli/ArgParser.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "cli/MovieJob.h"
+#include "cli/PhotoInput.h"
+#include "cli/ProjectModes.h"
+#include "cli/Progress.h"
+#include "export/ExportCommon.h"
+#include "face/FaceItem.h"
+#include "platform/StagedFile.h"
+#include "render/AverageFace.h"
+
+namespace fyrnel::cli {
+namespace {
+namespace fs = std::filesystem;
+
+const char* kHelp =
+    "usage: fyrnel-cli average [--mode MODE] [--weights W1,W2,...] -o FILE PHOTO|FOLDER|@LIST...\n"
+    "\n"
+    "Finds the face on each photo and writes their average face: the faces' landmark\n"
+    "shapes aligned on the eye centres and averaged, every face warped onto that\n"
+    "shape with its triangle mesh, and the pixels averaged. A folder stands for its\n"
+    "photos, sorted by name; @LIST for the photos listed in the file LIST.\n"
+    "\n"
+    "  -o FILE              the picture to write, .jpg or .png\n"
+    "  --mode MODE          headshot (square, face with hair; default), face (square,\n"
+    "                       face), portrait (9:16, whole photo), landscape (16:9)\n"
+    "  --weights W1,W2,...  one weight per photo (numbers of at least 0, not all 0)\n"
+    "                       for a weighted blend; by default all count the same\n"
+    "  --quiet              no progress\n";
+
+std::string lowerExtension(const fs::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+std::optional<std::vector<double>> parseWeights(const std::string& text) {
+  std::vector<double> out;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    auto v = parseNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!v || *v < 0) return std::nullopt;
+    out.push_back(*v);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+int runAverage(const std::vector<std::string>& args) {
+  CommonOptions common;
+  std::optional<std::string> output, mode, weightText;
+  ArgParser parser;
+  parser.addCommon(common);
+  parser.addValue("-o", &output);
+  parser.addValue("--output", &output);
+  parser.addValue("--mode", &mode);
+  parser.addValue("--weights", &weightText);
+  std::vector<std::string> given;
+  if (int status = parseCommand(parser, args, given, common, kHelp); status >= 0) return status;
+  if (given.empty() || !output) {
+    sayError(given.empty() ? "average needs photos" : "average needs -o FILE");
+    std::fputs(kHelp, stderr);
+    return kUsage;
+  }
+  Modes modes{0, 0};  // headshot
+  if (mode) {
+    auto m = modesNamed(*mode);
+    if (!m) {
+      sayError("--mode must be portrait, landscape, headshot or face, not '" + *mode + "'");
+      return kUsage;
+    }
+    modes = *m;
+  }
+  const fs::path out(*output);
+  const std::string ext = lowerExtension(out);
+  if (ext != ".jpg" && ext != ".jpeg" && ext != ".png") {
+    sayError(out.string() + ": give a name ending in .jpg, .jpeg or .png");
+    return kUsage;
+  }
+  auto expanded = expandPhotoArguments(given);
+  if (!expanded) return kFailure;
+  const std::vector<std::string>& photos = *expanded;
+  std::vector<double> weights;
+  if (weightText) {
+    auto w = parseWeights(*weightText);
+    if (!w) {
+      sayError("--weights must be numbers of at least 0 separated by commas, not '" + *weightText + "'");
+      return kUsage;
+    }
+    if (w->size() != photos.size()) {
+      sayError("--weights gives " + std::to_string(w->size()) + " weights for " + std::to_string(photos.size()) +
+               " photos");
+      return kUsage;
+    }
+    weights = *w;
+  }
+
+  MorphSettings settings = startSession({common.verbose, common.quiet});
+  settings.setFaceMode(modes.faceMode);
+  settings.screenMode = modes.screenMode;
+  if (!checkOutputPath(out)) return kFailure;
+  MovieRequest targets;
+  targets.output = out;
+  if (!checkOutputTargets(targets, std::vector<fs::path>(photos.begin(), photos.end()))) return kFailure;
+  catchInterrupts();
+  if (!startDetection()) return kFailure;
+
+  std::vector<FaceRef> faces;
+  std::vector<double> faceWeights;
+  {
+    Progress progress("Detecting", static_cast<int>(photos.size()), "photos", common.quiet);
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+      std::string reason;
+      Image photo = readPhoto(photos[i], reason);
+      FaceRef face = photo ? FaceItem::prepareFromImage(pickedPhoto(photo), nullptr, settings) : nullptr;
+      if (!photo || !face) {
+        progress.finish();
+        // A weighted blend is of the photos given: none may be left out.
+        sayError(photos[i] + ": " + (photo ? std::string("no face was detected") : reason) +
+                 (weights.empty() ? "; skipped" : ""));
+        if (!weights.empty()) return kFailure;
+      } else {
+        faces.push_back(face);
+        if (!weights.empty()) faceWeights.push_back(weights[i]);
+      }
+      progress.update(static_cast<int>(i + 1));
+      if (isExportInterrupted()) {
+        sayError("interrupted; nothing was written");
+        return kFailure;
+      }
+    }
+    progress.finish();
+  }
+  if (faces.empty()) {
+    sayError("no face was detected on any photo");
+    return kTooFewFaces;
+  }
+  std::string error;
+  const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  auto average = averageFaces(faces, faceWeights, workers, &error);
+  if (!average) {
+    sayError("the average face cannot be made: " + error);
+    return kFailure;
+  }
+  std::vector<std::uint8_t> bytes;
+  const std::vector<int> params = ext == ".png" ? std::vector<int>{} : std::vector<int>{cv::IMWRITE_JPEG_QUALITY, 95};
+  if (!cv::imencode(ext == ".png" ? ".png" : ".jpg", average->pixels, bytes, params)) {
+    sayError(out.string() + ": the picture cannot be encoded");
+    return kFailure;
+  }
+  auto staged = StagedFile::create(out, error);
+  if (!staged || !staged->write(bytes, error) || !staged->finish(error) || !staged->commit(error)) {
+    sayError(out.string() + ": cannot be written: " + error);
+    return kFailure;
+  }
+  say(false, "Wrote the average of " + std::to_string(faces.size()) + " faces to " + out.string());
+  return kOk;
+}
+
+}  // namespace fyrnel::cli

@@ -1,0 +1,189 @@
+#include "render/AverageFace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "render/CpuMorph.h"
+
+namespace fyrnel {
+namespace {
+
+using Point = std::complex<double>;
+constexpr int kLandmarks = 68;
+
+bool fail(std::string* error, const std::string& why) {
+  if (error != nullptr) *error = why;
+  return false;
+}
+
+// A similarity transform z -> a z + b of the plane.
+struct Similarity {
+  Point a{1, 0}, b{0, 0};
+  Point operator()(Point z) const { return a * z + b; }
+};
+
+// The one taking p1 to q1 and p2 to q2.
+Similarity through(Point p1, Point p2, Point q1, Point q2) {
+  Similarity s;
+  if (std::abs(p2 - p1) > 1e-12) s.a = (q2 - q1) / (p2 - p1);
+  s.b = q1 - s.a * p1;
+  return s;
+}
+
+// A face's geometry in one plane for all: mesh-space x scaled by the crop's
+// aspect (width / height), so that rotations keep angles; y as it is.
+struct Shape {
+  double aspect = 1;
+  Point toPlane(double x, double y) const { return {x * aspect, y}; }
+  void fromPlane(Point p, double& x, double& y) const {
+    x = p.real() / aspect;
+    y = p.imag();
+  }
+};
+
+// Landmark k of the face in mesh space (0..1 over its crop picture).
+Point landmarkAt(const FaceItem& f, int k) {
+  return {(static_cast<double>(f.orgpos.x[k]) - f.xoff) / f.width, (static_cast<double>(f.orgpos.y[k]) - f.yoff) / f.height};
+}
+
+bool onEdge(float v) { return v == 0.0f || v == 1.0f; }
+
+}  // namespace
+
+std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const std::vector<double>& weights,
+                                        int workers, std::string* error) {
+  if (faces.empty()) return fail(error, "no faces to average"), std::nullopt;
+  if (!weights.empty() && weights.size() != faces.size()) {
+    fail(error, std::to_string(weights.size()) + " weights for " + std::to_string(faces.size()) + " faces");
+    return std::nullopt;
+  }
+  std::vector<double> w(faces.size(), 1.0);
+  double total = 0;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (!weights.empty()) w[i] = weights[i];
+    if (!std::isfinite(w[i]) || w[i] < 0) {
+      fail(error, "weight " + std::to_string(i + 1) + " is not a number of at least 0");
+      return std::nullopt;
+    }
+    total += w[i];
+  }
+  if (!(total > 0)) return fail(error, "the weights add up to 0"), std::nullopt;
+  for (double& v : w) v /= total;
+
+  const FaceItem& first = *faces[0];
+  int width = 0, height = 0;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const FaceItem& f = *faces[i];
+    if (f.width <= 0 || f.height <= 0 || f.cropmesh.stnum <= 0 || !f.cropImage) {
+      fail(error, "face " + std::to_string(i + 1) + " has no crop picture or mesh");
+      return std::nullopt;
+    }
+    if (f.cropmesh.stnum != first.cropmesh.stnum ||
+        std::abs(static_cast<double>(f.width) / f.height - static_cast<double>(first.width) / first.height) > 0.01) {
+      fail(error, "face " + std::to_string(i + 1) + " was made in another face or screen mode than face 1");
+      return std::nullopt;
+    }
+    if (w[i] > 0 && f.width > width) {
+      width = f.width;
+      height = f.height;
+    }
+  }
+  const Shape plane{static_cast<double>(first.width) / first.height};
+
+  // Where the eye centres go: their weighted mean.
+  Point eye1{0, 0}, eye2{0, 0};
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const Shape own{static_cast<double>(faces[i]->width) / faces[i]->height};
+    const Point l = landmarkAt(*faces[i], landmark::kLeftEyeCentre), r = landmarkAt(*faces[i], landmark::kRightEyeCentre);
+    eye1 += w[i] * own.toPlane(l.real(), l.imag());
+    eye2 += w[i] * own.toPlane(r.real(), r.imag());
+  }
+
+  // The mean of the aligned meshes and landmarks. Mesh corners on the crop's
+  // edge stay on it: the warped pictures fill the whole frame.
+  const int triangles = first.cropmesh.stnum;
+  std::vector<Point> meshSum(static_cast<std::size_t>(triangles) * 3, Point{0, 0});
+  std::vector<Point> landmarkSum(kLandmarks, Point{0, 0});
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const FaceItem& f = *faces[i];
+    const Shape own{static_cast<double>(f.width) / f.height};
+    const Point l = landmarkAt(f, landmark::kLeftEyeCentre), r = landmarkAt(f, landmark::kRightEyeCentre);
+    const Similarity align = through(own.toPlane(l.real(), l.imag()), own.toPlane(r.real(), r.imag()), eye1, eye2);
+    for (int t = 0; t < triangles; ++t) {
+      const tri& s = f.cropmesh.st[t];
+      const float xs[3] = {s.x1, s.x2, s.x3}, ys[3] = {s.y1, s.y2, s.y3};
+      for (int k = 0; k < 3; ++k) meshSum[static_cast<std::size_t>(t) * 3 + k] += w[i] * align(own.toPlane(xs[k], ys[k]));
+    }
+    for (int k = 0; k < kLandmarks; ++k) {
+      const Point p = landmarkAt(f, k);
+      landmarkSum[k] += w[i] * align(own.toPlane(p.real(), p.imag()));
+    }
+  }
+  trimesh destination = first.cropmesh;
+  for (int t = 0; t < triangles; ++t) {
+    tri& d = destination.st[t];
+    float* xs[3] = {&d.x1, &d.x2, &d.x3};
+    float* ys[3] = {&d.y1, &d.y2, &d.y3};
+    for (int k = 0; k < 3; ++k) {
+      double x = 0, y = 0;
+      plane.fromPlane(meshSum[static_cast<std::size_t>(t) * 3 + k], x, y);
+      if (!onEdge(*xs[k])) *xs[k] = static_cast<float>(std::clamp(x, 0.0, 1.0));
+      if (!onEdge(*ys[k])) *ys[k] = static_cast<float>(std::clamp(y, 0.0, 1.0));
+    }
+  }
+
+  // Every face warped onto the average shape, and the pixels averaged.
+  cv::Mat sum(height, width, CV_32FC3, cv::Scalar::all(0));
+  cv::Mat cover(height, width, CV_32FC1, cv::Scalar::all(0));
+  cv::Mat warped(height, width, CV_8UC4);
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (w[i] == 0) continue;
+    const FaceItem& f = *faces[i];
+    auto source = MorphSource::fromPixels(f.cropImage.pixels());
+    if (!source || source->width() <= 0) {
+      fail(error, "the crop picture of face " + std::to_string(i + 1) + " cannot be read");
+      return std::nullopt;
+    }
+    trimesh own = f.cropmesh;
+    own.stnum = triangles;
+    drawMorphBgra(warped, source.get(), own, nullptr, own, destination, 1.0f, workers);
+    const auto weight = static_cast<float>(w[i]);
+    for (int y = 0; y < height; ++y) {
+      const auto* in = warped.ptr<cv::Vec4b>(y);
+      auto* acc = sum.ptr<cv::Vec3f>(y);
+      auto* c = cover.ptr<float>(y);
+      for (int x = 0; x < width; ++x) {
+        if (in[x][3] == 0) continue;
+        acc[x] += weight * cv::Vec3f(in[x][0], in[x][1], in[x][2]);
+        c[x] += weight;
+      }
+    }
+  }
+  AverageFace out;
+  out.pixels.create(height, width, CV_8UC3);
+  for (int y = 0; y < height; ++y) {
+    const auto* acc = sum.ptr<cv::Vec3f>(y);
+    const auto* c = cover.ptr<float>(y);
+    auto* px = out.pixels.ptr<cv::Vec3b>(y);
+    for (int x = 0; x < width; ++x) {
+      // Pixels no face covers (none, with a whole mesh) are white, as crops are.
+      px[x] = c[x] > 0 ? cv::Vec3b(cv::saturate_cast<std::uint8_t>(acc[x][0] / c[x]),
+                                   cv::saturate_cast<std::uint8_t>(acc[x][1] / c[x]),
+                                   cv::saturate_cast<std::uint8_t>(acc[x][2] / c[x]))
+                       : cv::Vec3b(255, 255, 255);
+    }
+  }
+  out.landmarks.reserve(kLandmarks);
+  for (int k = 0; k < kLandmarks; ++k) {
+    double x = 0, y = 0;
+    plane.fromPlane(landmarkSum[k], x, y);
+    // Mesh space to pixels: a landmark at picture pixel p of a face is at
+    // mesh position p / size, and the warp shows picture pixel p at frame
+    // pixel p when the shapes agree.
+    out.landmarks.emplace_back(static_cast<float>(x * width), static_cast<float>(y * height));
+  }
+  return out;
+}
+
+}  // namespace fyrnel
