@@ -4,6 +4,8 @@
 // editor and can be tested with stand-ins.
 #include <QPointer>
 
+#include <memory>
+
 #include "detect/LandmarkDetector.h"
 #include "editor/CaptureViewController.h"
 #include "export/ExportCommon.h"
@@ -16,18 +18,19 @@
 #include "shell/HomeScreen.h"
 
 // `editor` follows the editor the steps create (null once it is gone); it
-// must outlive the application.
+// must outlive the application. The user's preferences are loaded by the
+// settings step and held by the steps, which outlive the window and so the
+// editor that uses them.
 inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
   LaunchSteps steps;
-  steps.loadSettings = [] {
-    // The editor reads its settings from this store when it is made.
-    fyrnel::Preferences::setStandard(fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile()));
-  };
+  auto prefs = std::make_shared<std::shared_ptr<fyrnel::Preferences>>();
+  steps.loadSettings = [prefs] { *prefs = fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile()); };
   steps.loadLandmarkModel = [] { return fyrnel::loadLandmarkModel(); };
   steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
   steps.initTool = [] { return fyrnel::initTool(); };
-  steps.createMain = [editor] {
-    *editor = new CaptureViewController;
+  steps.createMain = [editor, prefs] {
+    if (!*prefs) *prefs = fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile());
+    *editor = new CaptureViewController(**prefs);
     shell::attachHome(editor->data());
     return static_cast<Screen*>(editor->data());
   };
