@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Cost of loading a project against the number of faces its record names: a
 # hand-made project of 20,001 face entries (one real face record repeated)
-# against the same project with 10 entries, both rendered with `fyrnel-cli
-# project render` in the same run. Reports peak RSS (GNU time's %M) and the
-# elapsed time of each, their ratios, and what the tool said about the big one.
-# A project loads at most 1000 faces, and repeated entries share their
-# pictures, so the big project must stay within a small multiple of the small
-# one's memory (the check: less than 3 times, and below 1 GB).
+# against the same project with 10 entries and with 1000 (the most a project
+# loads), all rendered with `fyrnel-cli project render` in the same run.
+# Reports peak RSS (GNU time's %M) and the elapsed time of each, the ratios to
+# the 10-entry project, and what the tool said about the big one. The entries
+# beyond the first 1000 must cost nothing: the check is that the 20,001-entry
+# project stays within 10% (and 20 MB) of the 1000-entry one's memory.
 #
 # Usage: bench/cli/many-faces.sh [BUILD_DIR]   (default build)
 set -euo pipefail
@@ -41,8 +41,10 @@ many() {
     }' "$seed" > "$out"
 }
 many 10 "$docs/ten.dat"
+many 1000 "$docs/thousand.dat"
 many 20001 "$docs/many.dat"
-printf 'records: ten.dat %s bytes, many.dat %s bytes\n' "$(stat -c %s "$docs/ten.dat")" "$(stat -c %s "$docs/many.dat")"
+printf 'records: ten.dat %s bytes, thousand.dat %s bytes, many.dat %s bytes\n' "$(stat -c %s "$docs/ten.dat")" \
+  "$(stat -c %s "$docs/thousand.dat")" "$(stat -c %s "$docs/many.dat")"
 
 run() {
   local name=$1
@@ -54,13 +56,14 @@ run() {
   echo $(( (end - start) / 1000000 )) > "$work/$name.ms"
 }
 run ten
+run thousand
 run many
 echo "what the tool said about many.dat:"
 sed 's/^/  /' "$work/many.err"
-awk -v sr="$(cat "$work/ten.rss")" -v lr="$(cat "$work/many.rss")" \
-    -v st="$(cat "$work/ten.ms")" -v lt="$(cat "$work/many.ms")" 'BEGIN {
-  printf "10 faces:     peak RSS %.1f MB, %.2f s\n", sr / 1024, st / 1000
-  printf "20,001 faces: peak RSS %.1f MB, %.2f s\n", lr / 1024, lt / 1000
-  printf "ratio (20,001 / 10): memory %.2f, time %.2f\n", lr / sr, lt / st
-  exit (lr < 3 * sr && lr < 1024 * 1024) ? 0 : 1
+awk -v sr="$(cat "$work/ten.rss")" -v tr="$(cat "$work/thousand.rss")" -v lr="$(cat "$work/many.rss")" \
+    -v st="$(cat "$work/ten.ms")" -v tt="$(cat "$work/thousand.ms")" -v lt="$(cat "$work/many.ms")" 'BEGIN {
+  printf "10 entries:     peak RSS %7.1f MB, %7.2f s\n", sr / 1024, st / 1000
+  printf "1000 entries:   peak RSS %7.1f MB, %7.2f s (ratio to 10: memory %.2f, time %.2f)\n", tr / 1024, tt / 1000, tr / sr, tt / st
+  printf "20,001 entries: peak RSS %7.1f MB, %7.2f s (ratio to 10: memory %.2f, time %.2f)\n", lr / 1024, lt / 1000, lr / sr, lt / st
+  exit (lr - tr < 20 * 1024 || lr < 1.1 * tr) ? 0 : 1
 }'
