@@ -28,6 +28,7 @@ void CaptureViewController::makeFaceAdder() {
   FaceAdder::Host host;
   host.editor = this;
   host.document = doc_;
+  host.prefs = &prefs_;
   host.pause = [this] { pause(); };
   host.startNew = [this] {
     // New work from a home entry; unsaved work is written first, never dropped.

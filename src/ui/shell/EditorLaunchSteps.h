@@ -3,13 +3,16 @@
 // launch test). Header only, so that the shell's own code stays free of the
 // editor and can be tested with stand-ins.
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
 #include "detect/LandmarkDetector.h"
+#include "detect/LandmarkModel.h"
 #include "editor/CaptureViewController.h"
 #include "export/ExportCommon.h"
 #include "export/GifTool.h"
+#include "faces/FaceAdder.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "render/RenderCore.h"
@@ -25,7 +28,11 @@ inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
   LaunchSteps steps;
   auto prefs = std::make_shared<std::shared_ptr<fyrnel::Preferences>>();
   steps.loadSettings = [prefs] { *prefs = fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile()); };
-  steps.loadLandmarkModel = [] { return fyrnel::loadLandmarkModel(); };
+  steps.loadLandmarkModel = [](std::string* problem) {
+    if (fyrnel::loadLandmarkModel()) return true;
+    *problem = fyrnel::landmarkModelProblem();
+    return false;
+  };
   steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
   steps.initTool = [] { return fyrnel::initTool(); };
   steps.createMain = [editor, prefs] {
@@ -47,4 +54,15 @@ inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
   };
   steps.hasUnsavedWork = [editor] { return *editor && (*editor)->document().isModified(); };
   return steps;
+}
+
+// Starts a new portrait project from photos named on the command line, as
+// the home screen's "Portrait" entry does with the photos picked there:
+// faces detected with progress, the project saved, photos that cannot be
+// read reported. Nothing happens without photos or editor. Main thread.
+inline void openLaunchPhotos(CaptureViewController* editor, const QStringList& photos) {
+  constexpr int kPortraitEntry = 0;
+  if (editor == nullptr || photos.isEmpty() || editor->faceAdder() == nullptr) return;
+  editor->setInd(kPortraitEntry);
+  editor->faceAdder()->pickerResult(photos, kPortraitEntry);
 }
