@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     return kOk;
   }
   if (command == "--version") {
-    std::printf("fyrnel-cli %s\n%s", fyrnel::kVersion, fyrnel::kLicenceNotice);
+    std::printf("fyrnel-cli %s\n%s", fyrnel::versionText(), fyrnel::kLicenceNotice);
     return kOk;
   }
   if (command == "make") return runMake(rest);

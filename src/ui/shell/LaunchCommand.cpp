@@ -43,6 +43,6 @@ QString launchHelp() {
 }
 
 QString launchVersion() {
-  return QString("fyrnel ") + fyrnel::kVersion + "\n" + fyrnel::kLicenceNotice;
+  return QString("fyrnel ") + fyrnel::versionText() + "\n" + fyrnel::kLicenceNotice;
 }
 
