@@ -130,6 +130,10 @@ int runProject(const std::vector<std::string>& args) {
     sayError("project '" + printableName(name) + "' cannot be read (damaged or of another kind)");
     return kFailure;
   }
+  if (project->storedFaces > kMaxProjectFaces) {
+    sayError("project '" + printableName(name) + "' names " + std::to_string(project->storedFaces) +
+             " faces; only the first " + std::to_string(kMaxProjectFaces) + " are used");
+  }
   // A face whose stored files are gone or damaged decodes as an empty record.
   std::vector<FaceRef> usable;
   const std::size_t total = project->ar.size();

@@ -12,15 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr std::size_t kMaxPreferencesFile = 4u << 20;
-
-std::shared_ptr<Preferences>& standardSlot() {
-  static std::shared_ptr<Preferences> slot;
-  return slot;
-}
-std::mutex& standardMutex() {
-  static std::mutex m;
-  return m;
-}
 }  // namespace
 
 std::shared_ptr<Preferences> Preferences::inMemory() {
@@ -35,17 +26,6 @@ std::shared_ptr<Preferences> Preferences::fromFile(const fs::path& file) {
     if (!parsed.is_discarded() && parsed.is_object()) p->values_ = std::move(parsed);
   }
   return p;
-}
-
-Preferences& Preferences::standard() {
-  std::lock_guard lock(standardMutex());
-  if (!standardSlot()) standardSlot() = inMemory();
-  return *standardSlot();
-}
-
-void Preferences::setStandard(std::shared_ptr<Preferences> prefs) {
-  std::lock_guard lock(standardMutex());
-  standardSlot() = std::move(prefs);
 }
 
 double Preferences::doubleForKey(const std::string& key) const {

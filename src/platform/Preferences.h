@@ -2,6 +2,12 @@
 // User preferences: a flat key-value store of numbers and strings.
 // File-backed (a JSON object, written atomically) or in memory.
 // A missing key reads as 0 (or the empty string).
+//
+// There is no process-wide store: the application shell makes the one for the
+// user's preferences file and hands it by reference to the editor (which reads
+// its morph settings from it and writes every change back); the command-line
+// tool makes its own, read only. Every member may be called from any thread
+// (one lock guards the values); in the application only the GUI thread uses it.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,12 +26,6 @@ class Preferences {
   // A store backed by a JSON file. A missing, unreadable or malformed file
   // reads as empty, and is rewritten whole at the next synchronize().
   static std::shared_ptr<Preferences> fromFile(const std::filesystem::path& file);
-
-  // The application's preferences, set once at start-up by the application
-  // shell, which (with its settings screen) is the only user; process-wide
-  // because the desktop application has one preferences file. In memory until set.
-  static Preferences& standard();
-  static void setStandard(std::shared_ptr<Preferences> prefs);
 
   float floatForKey(const std::string& key) const;
   double doubleForKey(const std::string& key) const;

@@ -22,6 +22,7 @@ void FaceProj::encodeWithCoder(KeyedArchiver& coder) const {
 std::shared_ptr<FaceProj> FaceProj::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings) {
   auto p = std::make_shared<FaceProj>();
   const std::vector<KeyedUnarchiver> entries = coder.decodeObjects("photo");
+  p->storedFaces = entries.size();
   if (entries.size() > kMaxProjectFaces) {
     logLine("project of %zu faces: only the first %zu are loaded", entries.size(), kMaxProjectFaces);
   }

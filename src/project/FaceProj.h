@@ -27,6 +27,9 @@ class FaceProj : public Archivable {
   std::int32_t facemode = 0;  // stored convention: 1 = face mode 0, 0 = face mode 1, else 2
   std::vector<FaceRef> ar;    // in playing order
   std::optional<MusicObj> muobj;
+  // Face entries of the record it was loaded from; more than ar holds when
+  // the record names more than kMaxProjectFaces (not stored).
+  std::size_t storedFaces = 0;
 
   // Keys "photo", "music" (absent without music), "screenmode", "facemode".
   std::string archiveClassName() const override { return "FaceProj"; }

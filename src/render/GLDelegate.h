@@ -1,5 +1,10 @@
 #pragma once
 // What the morph player tells its owner (the editor).
+//
+// Every call comes on the main thread, the player's thread, synchronously and
+// never with the GL lock held: the position from a tick, a seek or a change of
+// length, the end from a tick, the gestures from the calls the widget makes. The owner sets
+// itself with Vel2GLView::setDelegate and clears it before it goes away.
 namespace fyrnel {
 
 class GLDelegate {

@@ -28,6 +28,7 @@ void CaptureViewController::makeFaceAdder() {
   FaceAdder::Host host;
   host.editor = this;
   host.document = doc_;
+  host.prefs = &prefs_;
   host.pause = [this] { pause(); };
   host.startNew = [this] {
     // New work from a home entry; unsaved work is written first, never dropped.
@@ -149,9 +150,10 @@ void CaptureViewController::doproj(Screen* presenter) {
   pause();
   auto* browser = new ProjectViewController;
   QPointer<CaptureViewController> self(this);
-  browser->setDelegate([self](const std::optional<std::string>& name) {
-    if (self) self->loadProject(name);
-  });
+  connect(browser, &ProjectViewController::projectChosen, this,
+          [self](const QString& name) { if (self) self->loadProject(name.toStdString()); });
+  connect(browser, &ProjectViewController::newProjectRequested, this,
+          [self] { if (self) self->loadProject(std::nullopt); });
   // Deleting the open project leaves new, empty work: it is never written again.
   connect(browser, &ProjectViewController::projectDeleted, this, [self](const QString& name) {
     if (self) self->document().forgetDeleted(name.toStdString());

@@ -41,10 +41,10 @@ void CaptureViewController::dragAndDrop(int from, int drop) {
 
 // ---- tool bar -----------------------------------------------------------------
 
-int CaptureViewController::barButtonClicked(SLDTabBar*, qint64 ptr, int) {
+void CaptureViewController::useTool(Tool tool) {
   const fyrnel::FaceRef face = selectedFace();
-  switch (ptr) {
-    case kToolCrop:
+  switch (tool) {
+    case Tool::Crop:
       pause();
       if (doc_->settings().faceMode() == 2) {
         Alert::show(this, QString(), ui::L("No crop in full body mode"), {ui::L("OK")});
@@ -52,42 +52,39 @@ int CaptureViewController::barButtonClicked(SLDTabBar*, qint64 ptr, int) {
         openCropTool();
       }
       break;
-    case kToolSlow:
+    case Tool::Slow:
       pause();
       openTimeTool();
       break;
-    case kToolCapture:
+    case Tool::Capture:
       captureFrame();
       break;
-    case kToolMusic:
+    case Tool::Music:
       pause();
       showMusicMenu();
       break;
-    case kToolEdit:
+    case Tool::Edit:
       pause();
       if (face) {
         pointitem_ = face;
         showPointView(1);
       }
       break;
-    case kToolFlip:
+    case Tool::Flip:
       if (face) {
         pause();
         flipFace();
       }
       break;
-    case kToolDelete:
+    case Tool::Delete:
       pause();
       askDeleteFace();
       break;
-    case kToolSetting:
+    case Tool::Setting:
       pause();
       openSettings();
       break;
-    default:
-      break;
   }
-  return 1;
 }
 
 // ---- modes ----------------------------------------------------------------------

@@ -32,7 +32,10 @@ constexpr int kPlaySignSize = 72;
 
 }  // namespace
 
-CaptureViewController::CaptureViewController(QWidget* parent) : Screen(parent) { viewDidLoad(); }
+CaptureViewController::CaptureViewController(fyrnel::Preferences& prefs, QWidget* parent)
+    : Screen(parent), prefs_(prefs) {
+  viewDidLoad();
+}
 
 CaptureViewController::~CaptureViewController() {
   if (glView_ != nullptr) {
@@ -108,10 +111,10 @@ void CaptureViewController::viewDidLoad() {
   const bool smallPhone = Vel1Device::devType() == 1;
   setStyleSheet("CaptureViewController { background: black; }");
 
-  doc_ = new ProjectDocument(fyrnel::readMorphSettings(fyrnel::Preferences::standard()), this);
+  doc_ = new ProjectDocument(fyrnel::readMorphSettings(prefs_), this);
   // Every change of the settings is kept for the next launch and followed by the player.
   connect(doc_, &ProjectDocument::settingsChanged, this, [this](const fyrnel::MorphSettings& settings) {
-    fyrnel::writeMorphSettings(settings, fyrnel::Preferences::standard());
+    fyrnel::writeMorphSettings(settings, prefs_);
     if (glView_ != nullptr) glView_->player().setSettings(settings);
   });
 
@@ -191,10 +194,10 @@ void CaptureViewController::buildToolBar() {
   toolbar_->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
   toolbar_->setTxtColor(Qt::white);
   const std::vector<SLDItemInfo> tools = {
-      SLDItemInfo::make("Crop", "crop.png", kToolCrop),       SLDItemInfo::make("Slow", "slow.png", kToolSlow),
-      SLDItemInfo::make("Capture", "capture.png", kToolCapture), SLDItemInfo::make("Music", "music.png", kToolMusic),
-      SLDItemInfo::make("Edit", "edit.png", kToolEdit),       SLDItemInfo::make("Flip", "flip.png", kToolFlip),
-      SLDItemInfo::make("Delete", "delete.png", kToolDelete), SLDItemInfo::make("Setting", "settings.png", kToolSetting),
+      SLDItemInfo::make("Crop", "crop.png", int(Tool::Crop)),       SLDItemInfo::make("Slow", "slow.png", int(Tool::Slow)),
+      SLDItemInfo::make("Capture", "capture.png", int(Tool::Capture)), SLDItemInfo::make("Music", "music.png", int(Tool::Music)),
+      SLDItemInfo::make("Edit", "edit.png", int(Tool::Edit)),       SLDItemInfo::make("Flip", "flip.png", int(Tool::Flip)),
+      SLDItemInfo::make("Delete", "delete.png", int(Tool::Delete)), SLDItemInfo::make("Setting", "settings.png", int(Tool::Setting)),
   };
   toolbar_->setItems2(tools);
   toolbar_->setAutoFillBackground(true);
@@ -202,7 +205,9 @@ void CaptureViewController::buildToolBar() {
   pal.setColor(QPalette::Window, QColor::fromRgbF(0.2f, 0.2f, 0.2f));
   toolbar_->setPalette(pal);
   toolbar_->setNocheck(1);
-  toolbar_->setDelegate2(this);
+  connect(toolbar_, &SLDTabBar::entryTapped, this, [this](qint64 tag, int) {
+    if (tag >= int(Tool::Crop) && tag <= int(Tool::Flip)) useTool(static_cast<Tool>(tag));
+  });
 }
 
 void CaptureViewController::buildSliderBar() {

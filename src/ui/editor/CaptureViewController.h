@@ -37,17 +37,16 @@ class QSlider;
 class QTimer;
 
 namespace fyrnel {
+class Preferences;
 class VShare;
 }
 
 class CaptureViewController : public Screen,
-                              public fyrnel::GLDelegate,
-                              public SLDBarDelegate {
+                              public fyrnel::GLDelegate {
   Q_OBJECT
  public:
-  // Tool-bar entry tags.
-  enum ToolTag { kToolCrop = 0, kToolSlow = 1, kToolDelete = 2, kToolCapture = 3, kToolMusic = 4,
-                 kToolEdit = 5, kToolSetting = 6, kToolFlip = 7 };
+  // The tools of the tool bar (the values are the entries' tags).
+  enum class Tool { Crop = 0, Slow = 1, Delete = 2, Capture = 3, Music = 4, Edit = 5, Setting = 6, Flip = 7 };
   // Heights of the bars under the morph.
   static constexpr int kToolBarHeight = 60;
   static constexpr int kSliderBarHeight = 30;
@@ -56,8 +55,10 @@ class CaptureViewController : public Screen,
   // The sample project of "Sample 2".
   static constexpr const char* kSampleProjectName = "2023-11-21_14_23_46";
 
-  // Makes the whole screen (the view set-up) with a blank project.
-  explicit CaptureViewController(QWidget* parent = nullptr);
+  // Makes the whole screen (the view set-up) with a blank project. The morph
+  // settings are read from `prefs` and every change of them is written back
+  // there; `prefs` is not owned and must outlive the editor (GUI thread).
+  explicit CaptureViewController(fyrnel::Preferences& prefs, QWidget* parent = nullptr);
   ~CaptureViewController() override;
 
   // --- The document and the views ------------------------------------------
@@ -109,8 +110,9 @@ class CaptureViewController : public Screen,
   // The face at index `from` was dragged to index `drop`.
   void dragAndDrop(int from, int drop);
 
-  // --- Tool bar (SLDBarDelegate) -------------------------------------------
-  int barButtonClicked(SLDTabBar* bar, qint64 ptr, int index) override;
+  // --- Tool bar ----------------------------------------------------------------
+  // A tool was chosen on the tool bar: its panel or action follows.
+  void useTool(Tool tool);
 
   // --- Modes ---------------------------------------------------------------
   void facemode();  // the mode menu under the mode button
@@ -255,6 +257,7 @@ class CaptureViewController : public Screen,
   // made again as needed).
   void syncStrip();
 
+  fyrnel::Preferences& prefs_;
   ProjectDocument* doc_ = nullptr;
   int ind_ = 0;
   std::weak_ptr<fyrnel::FaceItem> pointitem_;

@@ -89,7 +89,7 @@ void FaceAdder::loadFace() { pickPhotos(kFromEditor, nullptr); }
 
 void FaceAdder::pickPhotos(int ind, QWidget* presenter) {
   QWidget* over = presenter ? presenter : alertHost();
-  PhotoPicker::open(over, [this, ind](const QStringList& files) { pickerResult(files, ind); });
+  PhotoPicker::open(over, *host_.prefs, [this, ind](const QStringList& files) { pickerResult(files, ind); });
 }
 
 fyrnel::MorphSettings FaceAdder::settings() const {

@@ -14,6 +14,7 @@
 //   FaceAdder::Host host;
 //   host.editor = this;
 //   host.document = &document();
+//   host.prefs = &prefs;  // where the photo picker keeps its last folder
 //   host.pause = [this] { pause(); };
 //   host.startNew = [this] { blankProj(); ... };
 //   host.saveProject = [this] { saveProject(); };
@@ -42,6 +43,9 @@ class Screen;
 class QWidget;
 class PointEditorViewController;
 class ProjectDocument;
+namespace fyrnel {
+class Preferences;
+}
 
 class FaceAdder : public QObject {
   Q_OBJECT
@@ -59,6 +63,9 @@ class FaceAdder : public QObject {
     Screen* editor = nullptr;
     // The project being edited (required).
     ProjectDocument* document = nullptr;
+    // The user's preferences (required; the photo picker keeps the folder
+    // photos were last picked from there). Not owned; outlives the adder.
+    fyrnel::Preferences* prefs = nullptr;
     // Pauses playback.
     std::function<void()> pause;
     // New work from a home entry, after the modes were set: not saved, no

@@ -17,26 +17,26 @@ namespace {
 
 // The folder photos were last picked from while it exists, else the
 // desktop's pictures folder, else the home folder.
-QString startFolder() {
-  const QString last = QString::fromStdString(fyrnel::Preferences::standard().stringForKey(PhotoPicker::kLastFolderKey));
+QString startFolder(const fyrnel::Preferences& prefs) {
+  const QString last = QString::fromStdString(prefs.stringForKey(PhotoPicker::kLastFolderKey));
   if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
   const QString pictures = QString::fromStdString(fyrnel::paths::userDir("XDG_PICTURES_DIR", "Pictures").string());
   return QDir(pictures).exists() ? pictures : QDir::homePath();
 }
 
-void rememberFolder(const QStringList& files) {
+void rememberFolder(fyrnel::Preferences& prefs, const QStringList& files) {
   if (files.isEmpty()) return;
   const QString folder = QFileInfo(files.front()).absolutePath();
   if (!QFileInfo(folder).isDir()) return;
-  auto& prefs = fyrnel::Preferences::standard();
   prefs.setString(PhotoPicker::kLastFolderKey, folder.toStdString());
   prefs.synchronize();
 }
 
 }  // namespace
 
-PhotoPicker::PhotoPicker(QWidget* window, PickedHandler picked, std::function<void()> cancelled)
-    : QObject(window), picked_(std::move(picked)), cancelled_(std::move(cancelled)) {
+PhotoPicker::PhotoPicker(QWidget* window, fyrnel::Preferences& prefs, PickedHandler picked,
+                         std::function<void()> cancelled)
+    : QObject(window), prefs_(prefs), picked_(std::move(picked)), cancelled_(std::move(cancelled)) {
   setObjectName("PhotoPicker");
   // Not a subclass: only a QFileDialog itself can become the desktop's dialog.
   dialog_ = new QFileDialog(window);
@@ -46,16 +46,17 @@ PhotoPicker::PhotoPicker(QWidget* window, PickedHandler picked, std::function<vo
   dialog_->setFileMode(QFileDialog::ExistingFiles);
   dialog_->setAcceptMode(QFileDialog::AcceptOpen);
   dialog_->setNameFilters({facesui::pictureNameFilter(), ui::L("All files") + " (*)"});
-  dialog_->setDirectory(startFolder());
+  dialog_->setDirectory(startFolder(prefs_));
   dialog_->setLabelText(QFileDialog::Accept, ui::L("Import ->"));
   connect(dialog_, &QFileDialog::filesSelected, this, [this](const QStringList& files) { finishWith(files, true); });
   connect(dialog_, &QDialog::rejected, this, [this] { finishWith({}, false); });
 }
 
-PhotoPicker* PhotoPicker::open(QWidget* over, PickedHandler picked, std::function<void()> cancelled) {
+PhotoPicker* PhotoPicker::open(QWidget* over, fyrnel::Preferences& prefs, PickedHandler picked,
+                               std::function<void()> cancelled) {
   QWidget* window = over ? over->window() : Vel1Device::window();
   if (current_) current_->cancelPicking();
-  auto* picker = new PhotoPicker(window, std::move(picked), std::move(cancelled));
+  auto* picker = new PhotoPicker(window, prefs, std::move(picked), std::move(cancelled));
   current_ = picker;
   picker->dialog_->open();
   return picker;
@@ -87,7 +88,7 @@ void PhotoPicker::finishWith(const QStringList& files, bool accepted) {
   close();
   deleteLater();
   if (accepted) {
-    rememberFolder(files);
+    rememberFolder(prefs_, files);
     if (picked_) picked_(files);
   } else {
     fyrnel::logLine("photo picker cancelled");

@@ -13,6 +13,9 @@
 #include <functional>
 
 class QWidget;
+namespace fyrnel {
+class Preferences;
+}
 
 class PhotoPicker : public QObject {
   Q_OBJECT
@@ -20,10 +23,12 @@ class PhotoPicker : public QObject {
   using PickedHandler = std::function<void(const QStringList& files)>;
 
   // Opens a picker window-modal over the window of `over` (the default
-  // window without one). `picked` gets the chosen files in their order;
-  // `cancelled` runs when the picker is closed without a choice. The picker
-  // and its dialog delete themselves when closed.
-  static PhotoPicker* open(QWidget* over, PickedHandler picked, std::function<void()> cancelled = {});
+  // window without one), in the last folder `prefs` holds; the folder of a
+  // choice is kept there (`prefs` must outlive the picker). `picked` gets the
+  // chosen files in their order; `cancelled` runs when the picker is closed
+  // without a choice. The picker and its dialog delete themselves when closed.
+  static PhotoPicker* open(QWidget* over, fyrnel::Preferences& prefs, PickedHandler picked,
+                           std::function<void()> cancelled = {});
   // The picker showing now, if any.
   static PhotoPicker* current();
 
@@ -39,11 +44,12 @@ class PhotoPicker : public QObject {
   static constexpr const char* kLastFolderKey = "lastPhotoFolder";
 
  private:
-  PhotoPicker(QWidget* window, PickedHandler picked, std::function<void()> cancelled);
+  PhotoPicker(QWidget* window, fyrnel::Preferences& prefs, PickedHandler picked, std::function<void()> cancelled);
   void finishWith(const QStringList& files, bool accepted);
   void close();
 
   QPointer<QFileDialog> dialog_;
+  fyrnel::Preferences& prefs_;
   PickedHandler picked_;
   std::function<void()> cancelled_;
   bool finished_ = false;

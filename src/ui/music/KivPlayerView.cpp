@@ -166,10 +166,8 @@ void KivPlayerView::loaded(const QString& file, bool ownFile) {
     player_->setPosition(static_cast<qint64>(std::llround(clockBase_ * 1000)));
   }
   ready_ = true;
-  if (delegate_ != nullptr) {
-    delegate_->canStartPlaying(this);
-    delegate_->bufferTimeLengh(this, duration_);
-  }
+  emit readyToPlay();
+  emit lengthKnown(duration_);
   if (playing_) startClock();
   update();
 }
@@ -268,8 +266,8 @@ void KivPlayerView::tick() {
     playing_ = false;
     clockBase_ = duration_;
   }
-  if (delegate_ != nullptr) delegate_->currentPlayerTimeLengh(this, t);
-  if (ended && delegate_ != nullptr) delegate_->playEnd(this);
+  emit positionChanged(t);
+  if (ended) emit playbackFinished();
   update();
 }
 
@@ -348,9 +346,9 @@ void KivPlayerView::mouseReleaseEvent(QMouseEvent* event) {
   if (showcontrol_ == 0 || !rect().contains(event->position().toPoint())) return;
   if (playing_) {
     pause();
-    if (delegate_ != nullptr) delegate_->tapPause(this);
+    emit pauseTapped();
   } else {
     play();
-    if (delegate_ != nullptr) delegate_->tapPlay(this);
+    emit playTapped();
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The music screens' player: plays processed music (a composition with its
 // audio mix) or a whole source, shows the source's video or a picture for
-// audio, an animated play indicator, and reports to its delegate.
+// audio, an animated play indicator, and reports with its signals. GUI thread
+// only (the render worker hands its result back on the GUI thread).
 //
 // Processed music is rendered on a worker into a WAV file in the private
 // temporary folder and played with Qt's media player; a plain file is played
@@ -21,30 +22,9 @@
 #include "audio/VideoItem.h"
 #include "platform/media/Asset.h"
 
-class KivPlayerView;
 class QAudioOutput;
 class QMediaPlayer;
 class QVideoSink;
-
-class KivPlayerDelegate {
- public:
-  virtual ~KivPlayerDelegate() = default;
-  // The source is loaded and can play (once per source).
-  virtual void canStartPlaying(KivPlayerView* player) { Q_UNUSED(player); }
-  // Seconds loaded so far (the whole length once a local file is loaded).
-  virtual void bufferTimeLengh(KivPlayerView* player, double seconds) {
-    Q_UNUSED(player);
-    Q_UNUSED(seconds);
-  }
-  // The play position, every 0.05 s of playing.
-  virtual void currentPlayerTimeLengh(KivPlayerView* player, double seconds) {
-    Q_UNUSED(player);
-    Q_UNUSED(seconds);
-  }
-  virtual void playEnd(KivPlayerView* player) { Q_UNUSED(player); }
-  virtual void tapPlay(KivPlayerView* player) { Q_UNUSED(player); }
-  virtual void tapPause(KivPlayerView* player) { Q_UNUSED(player); }
-};
 
 class KivPlayerView : public QWidget {
   Q_OBJECT
@@ -64,9 +44,6 @@ class KivPlayerView : public QWidget {
   // Replaces what is played by a source as it is; `audioOnly` plays only
   // its sound (list previews of videos).
   void switchAsset(std::shared_ptr<const fyrnel::media::Asset> asset, bool audioOnly = false);
-
-  void setDelegate(KivPlayerDelegate* delegate) { delegate_ = delegate; }
-  KivPlayerDelegate* delegate() const { return delegate_; }
 
   void play();
   void pause();
@@ -104,6 +81,19 @@ class KivPlayerView : public QWidget {
   // The video picture shown now (null for audio).
   QImage videoFrame() const { return videoFrame_; }
 
+ signals:
+  // The source is loaded and can play (once per source), then its length in
+  // seconds (the whole length once a local file is loaded).
+  void readyToPlay();
+  void lengthKnown(double seconds);
+  // The play position, every 0.05 s of playing.
+  void positionChanged(double seconds);
+  // Play reached the end.
+  void playbackFinished();
+  // A tap on the player started or paused play.
+  void playTapped();
+  void pauseTapped();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -118,7 +108,6 @@ class KivPlayerView : public QWidget {
   void stopClock();
   double clockTime() const;
 
-  KivPlayerDelegate* delegate_ = nullptr;
   std::shared_ptr<const fyrnel::media::Asset> asset_;
   std::shared_ptr<std::atomic<bool>> cancel_;
   double duration_ = 0;

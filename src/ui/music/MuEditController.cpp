@@ -30,10 +30,10 @@ constexpr double kSteps = 100.0;
 
 const std::vector<SLDItemInfo>& editEntries() {
   static const std::vector<SLDItemInfo> entries = {
-      SLDItemInfo::make("Trim", "atrim.png", 0),
-      SLDItemInfo::make("Slow", "aspeed.png", 1),
-      SLDItemInfo::make("Volume", "avolume.png", 2),
-      SLDItemInfo::make("Fade", "fade.png", 3),
+      SLDItemInfo::make("Trim", "atrim.png", int(MuEditController::Tool::Trim)),
+      SLDItemInfo::make("Slow", "aspeed.png", int(MuEditController::Tool::Speed)),
+      SLDItemInfo::make("Volume", "avolume.png", int(MuEditController::Tool::Volume)),
+      SLDItemInfo::make("Fade", "fade.png", int(MuEditController::Tool::Fades)),
   };
   return entries;
 }
@@ -108,7 +108,9 @@ MuEditController::MuEditController(std::shared_ptr<fyrnel::FaceProj> project, QW
   tt_->setBundle("newui");
   tt_->setNocheck(1);
   tt_->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
-  tt_->setDelegate2(this);
+  connect(tt_, &SLDTabBar::entryTapped, this, [this](qint64 tag, int) {
+    if (tag >= int(Tool::Trim) && tag <= int(Tool::Fades)) useTool(static_cast<Tool>(tag));
+  });
   tt_->setItems2(editEntries());
 
   controlBar_ = new QWidget(this);
@@ -140,14 +142,17 @@ MuEditController::MuEditController(std::shared_ptr<fyrnel::FaceProj> project, QW
   });
 
   player_ = KivPlayerView::initWithFrame3(QRect(), dobj_->recreateAss(fyrnel::kNoLengthLimit), this);
-  player_->setDelegate(this);
+  connect(player_, &KivPlayerView::readyToPlay, this, [] { fyrnel::logLine("can play"); });
+  connect(player_, &KivPlayerView::lengthKnown, this, &MuEditController::playerLengthKnown);
+  connect(player_, &KivPlayerView::positionChanged, this, &MuEditController::playerPositionChanged);
+  connect(player_, &KivPlayerView::playbackFinished, this, &MuEditController::playerFinished);
   if (project_ && project_->muobj) player_->setCaption(musicName(*project_->muobj));
   updatePlayButton();
 }
 
 MuEditController::~MuEditController() {
   if (panelView_) panelView_->close({});
-  player_->setDelegate(nullptr);
+  disconnect(player_, nullptr, this, nullptr);
 }
 
 void MuEditController::resizeEvent(QResizeEvent* event) {
@@ -203,9 +208,7 @@ void MuEditController::sliderMoved(double value) {
   textLeft_->setText(timeText(t));
 }
 
-void MuEditController::canStartPlaying(KivPlayerView*) { fyrnel::logLine("can play"); }
-
-void MuEditController::bufferTimeLengh(KivPlayerView*, double x) {
+void MuEditController::playerLengthKnown(double x) {
   if (x == 0 || x >= FLT_MAX) {
     dur_ = 1;
     textRight_->setText("--:--");
@@ -215,13 +218,13 @@ void MuEditController::bufferTimeLengh(KivPlayerView*, double x) {
   textRight_->setText(timeText(x));
 }
 
-void MuEditController::currentPlayerTimeLengh(KivPlayerView*, double x) {
+void MuEditController::playerPositionChanged(double x) {
   if (dur_ <= 0) return;
   if (!slider_->isSliderDown()) slider_->setValue(static_cast<int>(std::lround(1000.0 * x / dur_)));
   textLeft_->setText(timeText(x));
 }
 
-void MuEditController::playEnd(KivPlayerView*) {
+void MuEditController::playerFinished() {
   player_->pause();
   player_->stopAnim();
   player_->seekToTime(0);
@@ -230,13 +233,16 @@ void MuEditController::playEnd(KivPlayerView*) {
   updatePlayButton();
 }
 
-int MuEditController::barButtonClicked(SLDTabBar*, qint64 ptr, int) {
+void MuEditController::useTool(Tool tool) {
   player_->pause();
   player_->stopAnim();
   updatePlayButton();
-  if (ptr == 0) openTrim();
-  else if (ptr >= 1 && ptr <= 3) showPanel(static_cast<int>(ptr) - 1);
-  return 1;
+  switch (tool) {
+    case Tool::Trim: openTrim(); break;
+    case Tool::Speed: showPanel(SpeedPanel); break;
+    case Tool::Volume: showPanel(VolumePanel); break;
+    case Tool::Fades: showPanel(FadePanel); break;
+  }
 }
 
 QSlider* MuEditController::panelSlider(int i) const {

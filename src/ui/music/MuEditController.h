@@ -26,7 +26,7 @@
 #include <QSlider>
 class QToolButton;
 
-class MuEditController : public Screen, public SLDBarDelegate, public KivPlayerDelegate {
+class MuEditController : public Screen {
   Q_OBJECT
  public:
   enum Panel { SpeedPanel = 0, VolumePanel = 1, FadePanel = 2 };
@@ -64,8 +64,9 @@ class MuEditController : public Screen, public SLDBarDelegate, public KivPlayerD
   void onplay();
   // The position slider moved to `value` (0..1).
   void sliderMoved(double value);
-  // Tool-bar entries: 0 trim, 1 speed, 2 volume, 3 fades.
-  int barButtonClicked(SLDTabBar* bar, qint64 ptr, int index) override;
+  // The tool-bar entries (the values are their tags).
+  enum class Tool { Trim = 0, Speed = 1, Volume = 2, Fades = 3 };
+  void useTool(Tool tool);
   void showPanel(int kind);
   // Closes the open panel (as a tap outside it does); goclose applies.
   void closePanel();
@@ -76,11 +77,10 @@ class MuEditController : public Screen, public SLDBarDelegate, public KivPlayerD
   // The trim screen's result.
   void takeRange(float start, float end, int mode);
 
-  // KivPlayerDelegate.
-  void canStartPlaying(KivPlayerView* player) override;
-  void bufferTimeLengh(KivPlayerView* player, double seconds) override;
-  void currentPlayerTimeLengh(KivPlayerView* player, double seconds) override;
-  void playEnd(KivPlayerView* player) override;
+  // What the player reports.
+  void playerLengthKnown(double seconds);
+  void playerPositionChanged(double seconds);
+  void playerFinished();
 
   void viewWillDisappear() override;
 

@@ -33,7 +33,6 @@ MultiController::MultiController(QWidget* parent) : Screen(parent) {
   tableView_->setRowCount([this] { return static_cast<int>(ar_.size()); });
   tableView_->setConfigure([this](MusicCell* cell, int row) {
     fyrnel::MusicItem& item = ar_[static_cast<std::size_t>(row)];
-    cell->setDelegate(this);
     cell->configure(item, row, QPixmap());
     cell->setSel(cursel_ && cursel_->isEqual(item) ? 1 : 0);
   });

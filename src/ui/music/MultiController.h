@@ -19,7 +19,7 @@ class QToolButton;
 
 class MusicController;
 
-class MultiController : public Screen, public MusicCellDelegate {
+class MultiController : public Screen {
   Q_OBJECT
  public:
   explicit MultiController(QWidget* parent = nullptr);
@@ -41,7 +41,6 @@ class MultiController : public Screen, public MusicCellDelegate {
 
   // The music list opened by add: its choice joins the list.
   void takeChoice(MusicController* list);
-  void badgeTapped(MusicCell* cell) override { Q_UNUSED(cell); }
 
   void viewWillDisappear() override { stopPreview(); }
 

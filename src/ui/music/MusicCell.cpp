@@ -28,9 +28,8 @@ MusicCell::MusicCell(QWidget* parent) : QWidget(parent) {
   btn_->setFocusPolicy(Qt::NoFocus);
   btn_->setCursor(Qt::PointingHandCursor);
   btn_->hide();
-  connect(btn_, &QToolButton::clicked, this, [this] {
-    if (delegate_ != nullptr) delegate_->badgeTapped(this);
-  });
+  connect(btn_, &QToolButton::clicked, this,
+          [this] { emit badgeTapped(cc_ ? QString::fromStdString(*cc_) : QString()); });
   layoutParts();
 }
 

@@ -16,14 +16,6 @@
 
 class QLabel;
 class QToolButton;
-class MusicCell;
-
-class MusicCellDelegate {
- public:
-  virtual ~MusicCellDelegate() = default;
-  // The licence badge was tapped (open `cc` when set).
-  virtual void badgeTapped(MusicCell* cell) = 0;
-};
 
 class MusicCell : public QWidget {
   Q_OBJECT
@@ -50,7 +42,6 @@ class MusicCell : public QWidget {
   // True when a picture of the source (not the kind's symbol) is shown.
   bool showsPicture() const { return !imageIsIcon_ && !image_.isNull(); }
   QToolButton* badge() const { return btn_; }
-  void setDelegate(MusicCellDelegate* delegate) { delegate_ = delegate; }
 
   // "%02ld:%02ld": whole minutes modulo 60 and seconds.
   static QString lengthLabel(float seconds);
@@ -59,6 +50,8 @@ class MusicCell : public QWidget {
 
  signals:
   void tapped(int index);
+  // The licence badge was tapped; `cc` is the credit's address (may be empty).
+  void badgeTapped(const QString& cc);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -79,5 +72,4 @@ class MusicCell : public QWidget {
   int credit_ = 0;
   std::optional<std::string> cc_;
   bool pressed_ = false;
-  MusicCellDelegate* delegate_ = nullptr;
 };

@@ -81,7 +81,7 @@ MusicController::MusicController(QWidget* parent) : Screen(parent) {
   toolbar_->setNocheck(1);
   toolbar_->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
   toolbar_->setSelTxtColor(ColorConfig::activeColor());
-  toolbar_->setDelegate2(this);
+  connect(toolbar_, &SLDTabBar::entryTapped, this, [this](qint64 tag, int) { selectTab(static_cast<int>(tag)); });
 }
 
 MusicController::~MusicController() = default;
@@ -127,13 +127,6 @@ void MusicController::viewDidAppear() {
 
 void MusicController::viewWillDisappear() { stopPreview(); }
 
-int MusicController::barButtonClicked(SLDTabBar*, qint64 ptr, int) {
-  selectTab(static_cast<int>(ptr));
-  return 1;
-}
-
-bool MusicController::isButtonSelected(SLDTabBar*, int ind) { return ind == nsel_; }
-
 void MusicController::stopPreview() {
   if (audioplayer_ == nullptr) return;
   audioplayer_->stop();
@@ -142,12 +135,9 @@ void MusicController::stopPreview() {
 }
 
 void MusicController::markTab(int t) {
-  const int old = nsel_;
   nsel_ = t;
-  // Only the two entries' marks change (the tapped button is still busy
-  // with its tap, so the bar's buttons are not rebuilt).
-  if (old >= 0) toolbar_->updateItemPtr(old);
-  toolbar_->updateItemPtr(t);
+  // The tabs' tags are their indices.
+  toolbar_->setMarkedEntry(t);
 }
 
 void MusicController::selectTab(int t) {
@@ -187,7 +177,7 @@ void MusicController::configureCell(MusicCell* cell, int row) {
   fyrnel::MusicItem& item = ar_[static_cast<std::size_t>(row)];
   const QString key = QString::fromStdString(item.url);
   if (item.type == 2 && !thumbs_.contains(key)) requestThumbnail(item);
-  cell->setDelegate(this);
+  connect(cell, &MusicCell::badgeTapped, this, &MusicController::openCredit, Qt::UniqueConnection);
   cell->configure(item, row, thumbs_.value(key));
   cell->setSel(cursel_ && cursel_->url == item.url ? 1 : 0);
 }
@@ -344,9 +334,9 @@ void MusicController::oncancel() {
   emit cancelled();
 }
 
-void MusicController::badgeTapped(MusicCell* cell) {
-  if (!cell->cc() || cell->cc()->empty()) return;
+void MusicController::openCredit(const QString& cc) {
+  if (cc.isEmpty()) return;
   // Only web pages: a credit address never starts a program or opens a file.
-  const QUrl url(QString::fromStdString(*cell->cc()));
+  const QUrl url(cc);
   if (url.scheme() == "https" || url.scheme() == "http") QDesktopServices::openUrl(url);
 }

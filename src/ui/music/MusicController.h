@@ -30,9 +30,7 @@ class KivPlayerView;
 class MusicTableView;
 #include <QToolButton>
 
-class MusicController : public Screen,
-                        public SLDBarDelegate,
-                        public MusicCellDelegate {
+class MusicController : public Screen {
   Q_OBJECT
  public:
   explicit MusicController(QWidget* parent = nullptr);
@@ -70,11 +68,8 @@ class MusicController : public Screen,
   // A new source file: filing index 1 a recording, 2 a joined file (others
   // are ignored); it is filed and selected.
   void fileSource(const QString& path, int filingIndex);
-  // SLDBarDelegate.
-  int barButtonClicked(SLDTabBar* bar, qint64 ptr, int index) override;
-  bool isButtonSelected(SLDTabBar* bar, int ind) override;
-  // MusicCellDelegate.
-  void badgeTapped(MusicCell* cell) override;
+  // A licence badge was tapped: its credit page opens (web addresses only).
+  void openCredit(const QString& cc);
 
   void viewWillAppear() override;
   void viewDidAppear() override;

@@ -168,7 +168,9 @@ void TrimViewController::setup() {
   vview_ = KivPlayerView::initWithFrame2(QRect(), nullptr, this);
   vview_->setShowcontrol(2);
   vview_->setArt(img_);
-  vview_->setDelegate(this);
+  connect(vview_, &KivPlayerView::readyToPlay, this, &TrimViewController::playerReady);
+  connect(vview_, &KivPlayerView::positionChanged, this, &TrimViewController::playerPositionChanged);
+  connect(vview_, &KivPlayerView::playbackFinished, this, &TrimViewController::playerFinished);
   layoutParts();
   vview_->switchAsset(asset_);
   updateUI();
@@ -273,17 +275,17 @@ void TrimViewController::playheadMoved(float t) {
   updateUI();
 }
 
-void TrimViewController::canStartPlaying(KivPlayerView*) {
+void TrimViewController::playerReady() {
   if (scsetup_ != 0) return;
   scsetup_ = 1;
   loadPreviews();
 }
 
-void TrimViewController::currentPlayerTimeLengh(KivPlayerView*, double seconds) {
+void TrimViewController::playerPositionChanged(double seconds) {
   if (vview_ != nullptr && vview_->isPlaying() && !rub_->isDragging()) playheadMoved(static_cast<float>(seconds));
 }
 
-void TrimViewController::playEnd(KivPlayerView*) {
+void TrimViewController::playerFinished() {
   vview_->pause();
   vview_->seekToTime(0);
   playheadMoved(0);
@@ -326,7 +328,7 @@ void TrimViewController::loadPreviews() {
 void TrimViewController::stopAll() {
   if (previewCancel_) previewCancel_->store(true);
   if (vview_ != nullptr) {
-    vview_->setDelegate(nullptr);
+    disconnect(vview_, nullptr, this, nullptr);
     vview_->stop();
     vview_->hide();
     vview_->deleteLater();

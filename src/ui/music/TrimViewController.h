@@ -27,7 +27,7 @@ class QLabel;
 class QPushButton;
 #include "widgets/SegmentedControl.h"
 
-class TrimViewController : public Screen, public KivPlayerDelegate {
+class TrimViewController : public Screen {
   Q_OBJECT
  public:
   explicit TrimViewController(QWidget* parent = nullptr);
@@ -80,10 +80,10 @@ class TrimViewController : public Screen, public KivPlayerDelegate {
   // head, 3 end; or the whole range was moved.
   void ontm(float tm, int ind);
   void ontm2(float st, float et);
-  // KivPlayerDelegate.
-  void canStartPlaying(KivPlayerView* player) override;
-  void currentPlayerTimeLengh(KivPlayerView* player, double seconds) override;
-  void playEnd(KivPlayerView* player) override;
+  // What the player reports.
+  void playerReady();
+  void playerPositionChanged(double seconds);
+  void playerFinished();
 
   void viewWillAppear() override;
   void viewWillDisappear() override;

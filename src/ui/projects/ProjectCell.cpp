@@ -89,12 +89,8 @@ ProjectCell::ProjectCell(int screenWidth, QWidget* parent)
   lab3_->setObjectName("lab3");
   styleLabels();
 
-  connect(btn_, &QToolButton::clicked, this, [this] {
-    if (delegate_.ondelcell) delegate_.ondelcell(name_);
-  });
-  connect(delbtn_, &QToolButton::clicked, this, [this] {
-    if (delegate_.onselectcell) delegate_.onselectcell(name_);
-  });
+  connect(btn_, &QToolButton::clicked, this, [this] { emit moreTapped(QString::fromStdString(name_)); });
+  connect(delbtn_, &QToolButton::clicked, this, [this] { emit projectChosen(QString::fromStdString(name_)); });
   layoutRow();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // One row of the project browser: the cover, the length under it, the time
 // of last change (or the photo count) and the "more" and edit buttons.
+// GUI thread only.
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
 #include <QWidget>
 
-#include <functional>
 #include <string>
 
 #include "projects/ProjectCellText.h"
@@ -18,18 +18,11 @@ class ProjectCell : public QWidget {
  public:
   static constexpr int kRowHeight = 152;
 
-  // onselectcell and ondelcell with the project name.
-  struct Delegate {
-    std::function<void(const std::string&)> onselectcell;
-    std::function<void(const std::string&)> ondelcell;
-  };
-
   explicit ProjectCell(int screenWidth, QWidget* parent = nullptr);
 
   // Fills the row from the project store.
   void setName(const std::string& name);
   const std::string& name() const { return name_; }
-  void setDelegate(Delegate delegate) { delegate_ = std::move(delegate); }
 
   const QPixmap& cover() const;
   QLabel* lab() const { return lab_; }
@@ -42,6 +35,10 @@ class ProjectCell : public QWidget {
  signals:
   // The row itself was tapped (not one of its buttons).
   void rowTapped(ProjectCell* cell);
+  // The edit button was tapped: open the project of that name.
+  void projectChosen(const QString& name);
+  // The "more" button was tapped (duplicate or delete the project).
+  void moreTapped(const QString& name);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -60,7 +57,6 @@ class ProjectCell : public QWidget {
   QLabel* lab3_;
   QToolButton* btn_;
   QToolButton* delbtn_;
-  Delegate delegate_;
   projectsui::ProjectCellText texts_;
   bool selected_ = false;
 };

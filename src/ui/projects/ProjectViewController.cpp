@@ -68,8 +68,8 @@ ProjectCell* ProjectViewController::makeCell(const std::string& name) {
   auto* cell = new ProjectCell(Vel1Device::screenRect().width(), rows_);
   cell->setFixedHeight(ProjectCell::kRowHeight);
   cell->setName(name);
-  cell->setDelegate(ProjectCell::Delegate{[this](const std::string& n) { onselectcell(n); },
-                                          [this](const std::string& n) { ondelcell(n); }});
+  connect(cell, &ProjectCell::projectChosen, this, [this](const QString& n) { onselectcell(n.toStdString()); });
+  connect(cell, &ProjectCell::moreTapped, this, [this](const QString& n) { ondelcell(n.toStdString()); });
   connect(cell, &ProjectCell::rowTapped, this, [this](ProjectCell* c) { onselectcell(c->name()); });
   return cell;
 }
@@ -103,13 +103,11 @@ void ProjectViewController::layoutArea() {
 void ProjectViewController::oncancel() { dismissModal(); }
 
 void ProjectViewController::onedit() {
-  if (delegate_) delegate_(std::nullopt);
-  else dismissModal();
+  emit newProjectRequested();
 }
 
 void ProjectViewController::onselectcell(const std::string& name) {
-  if (delegate_) delegate_(name);
-  else dismissModal();
+  emit projectChosen(QString::fromStdString(name));
 }
 
 void ProjectViewController::ondelcell(const std::string& name) {

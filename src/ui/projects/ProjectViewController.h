@@ -4,14 +4,13 @@
 // "+ Create a project" when there is none) starts a new one; a row's "more"
 // button offers "Duplicate project" and "Delete project".
 //
-// The choice goes to the delegate (the editor's loadProject): the name of
-// the project to open, or none for a new, empty project. The delegate closes
-// the browser.
+// The choice is reported with projectChosen (the name of the project to
+// open) or newProjectRequested (a new, empty project); the receiver (the
+// editor's loadProject) closes the browser. GUI thread only.
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +23,7 @@ class ProjectCell;
 class ProjectViewController : public Screen {
   Q_OBJECT
  public:
-  using ProjectLoadDelegate = std::function<void(const std::optional<std::string>& name)>;
-
   explicit ProjectViewController(QWidget* parent = nullptr);
-
-  void setDelegate(ProjectLoadDelegate delegate) { delegate_ = std::move(delegate); }
 
   // The names shown, in display order.
   const std::vector<std::string>& ar() const { return ar_; }
@@ -40,7 +35,7 @@ class ProjectViewController : public Screen {
 
   // Close button: dismisses the browser.
   void oncancel();
-  // New project: the delegate's loadProject with none.
+  // New project: reported with newProjectRequested.
   void onedit();
   // Opens the project of that name.
   void onselectcell(const std::string& name);
@@ -50,6 +45,10 @@ class ProjectViewController : public Screen {
   void dodelcell(const std::string& name);
 
  signals:
+  // The user chose the project of that name to open.
+  void projectChosen(const QString& name);
+  // The user asked for a new, empty project.
+  void newProjectRequested();
   // The project of that name was deleted from the store.
   void projectDeleted(const QString& name);
 
@@ -62,7 +61,6 @@ class ProjectViewController : public Screen {
   ProjectCell* makeCell(const std::string& name);
 
   std::vector<std::string> ar_;
-  ProjectLoadDelegate delegate_;
   QScrollArea* tab_;
   QWidget* rows_;
   QVBoxLayout* rowsLayout_;

@@ -9,8 +9,7 @@
 #include "widgets/Texts.h"
 #include "widgets/UiImages.h"
 
-CoverItemView::CoverItemView(const CoverItem& item, CoverItemViewDelegate* delegate, QWidget* parent)
-    : QWidget(parent), obj_(item), delegate_(delegate) {
+CoverItemView::CoverItemView(const CoverItem& item, QWidget* parent) : QWidget(parent), obj_(item) {
   setObjectName("coverItem");
   imgv_ = new QLabel(this);
   imgv_->setAlignment(Qt::AlignCenter);
@@ -29,9 +28,7 @@ CoverItemView::CoverItemView(const CoverItem& item, CoverItemViewDelegate* deleg
       "#coverItemButton:hover { background: rgba(255,255,255,14); }"
       "#coverItemButton:pressed { background: rgba(255,255,255,40); }"
       "#coverItemButton:focus { border: 2px solid rgba(52,152,219,200); }");
-  connect(button_, &QPushButton::clicked, this, [this] {
-    if (delegate_ != nullptr) delegate_->onselcell(obj_);
-  });
+  connect(button_, &QPushButton::clicked, this, [this] { emit chosen(obj_); });
 }
 
 void CoverItemView::resizeEvent(QResizeEvent*) {

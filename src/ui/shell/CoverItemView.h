@@ -1,19 +1,13 @@
 #pragma once
 // One tile of the home screen: the entry's picture (white, centred, not
 // scaled) above its title, on white at 0.15; a click anywhere on the tile
-// reports the entry to the delegate.
+// reports the entry with chosen(). GUI thread only.
 #include <QWidget>
 
 #include "shell/CoverItem.h"
 
 class QLabel;
 class QPushButton;
-
-class CoverItemViewDelegate {
- public:
-  virtual ~CoverItemViewDelegate() = default;
-  virtual void onselcell(const CoverItem& item) = 0;
-};
 
 class CoverItemView : public QWidget {
   Q_OBJECT
@@ -23,7 +17,7 @@ class CoverItemView : public QWidget {
   // Size at which the pictures are drawn (their design size).
   static constexpr int kPictureSize = 96;
 
-  CoverItemView(const CoverItem& item, CoverItemViewDelegate* delegate, QWidget* parent = nullptr);
+  explicit CoverItemView(const CoverItem& item, QWidget* parent = nullptr);
 
   const CoverItem& obj() const { return obj_; }
   QLabel* lab() const { return lab_; }
@@ -31,13 +25,16 @@ class CoverItemView : public QWidget {
   // The transparent button over the whole tile.
   QPushButton* button() const { return button_; }
 
+ signals:
+  // The tile was clicked (or its button pressed with a key).
+  void chosen(const CoverItem& item);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   CoverItem obj_;
-  CoverItemViewDelegate* delegate_;
   QLabel* lab_;
   QLabel* imgv_;
   QPushButton* button_;

@@ -35,7 +35,8 @@ CoverViewController::CoverViewController(QWidget* parent) : Screen(parent) {
   grid_->setWidgetResizable(true);
   grid_->setWidget(content_);
   for (const CoverItem& item : CoverItem::homeEntries()) {
-    auto* tile = new CoverItemView(item, this, content_);
+    auto* tile = new CoverItemView(item, content_);
+    connect(tile, &CoverItemView::chosen, this, &CoverViewController::tileChosen);
     tile->button()->installEventFilter(this);
     tiles_.append(tile);
   }
@@ -83,8 +84,8 @@ void CoverViewController::tap(int ind) {
   }
 }
 
-void CoverViewController::onselcell(const CoverItem& item) {
-  if (item.ind >= kPortrait && item.ind <= kSample2) emit entryChosen(item.ind);
+void CoverViewController::tileChosen(const CoverItem& item) {
+  if (item.ind >= kPortrait && item.ind <= kSample2) emit entryChosen(static_cast<Entry>(item.ind));
 }
 
 void CoverViewController::btnapply() { dismissModal(); }

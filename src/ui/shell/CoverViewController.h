@@ -12,7 +12,7 @@
 
 class QScrollArea;
 
-class CoverViewController : public Screen, public CoverItemViewDelegate {
+class CoverViewController : public Screen {
   Q_OBJECT
  public:
   static constexpr int kMargin = 10;
@@ -29,13 +29,11 @@ class CoverViewController : public Screen, public CoverItemViewDelegate {
   // Acts as a tap on the tile with that `ind`.
   void tap(int ind);
 
-  // CoverItemViewDelegate.
-  void onselcell(const CoverItem& item) override;
   // The close button: dismisses the home screen.
   void btnapply();
 
  signals:
-  void entryChosen(int entry);
+  void entryChosen(CoverViewController::Entry entry);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -44,6 +42,8 @@ class CoverViewController : public Screen, public CoverItemViewDelegate {
   void viewDidAppear() override;
 
  private:
+  // A tile was chosen: its entry is reported.
+  void tileChosen(const CoverItem& item);
   void layoutTiles();
   // Moves the focus for an arrow key (or closes for Escape); false for other keys.
   bool navigate(int key);

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 #include "detect/LandmarkDetector.h"
 #include "detect/LandmarkModel.h"
 #include "editor/CaptureViewController.h"
@@ -19,13 +21,13 @@
 #include "shell/HomeScreen.h"
 
 // `editor` follows the editor the steps create (null once it is gone); it
-// must outlive the application.
+// must outlive the application. The user's preferences are loaded by the
+// settings step and held by the steps, which outlive the window and so the
+// editor that uses them.
 inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
   LaunchSteps steps;
-  steps.loadSettings = [] {
-    // The editor reads its settings from this store when it is made.
-    fyrnel::Preferences::setStandard(fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile()));
-  };
+  auto prefs = std::make_shared<std::shared_ptr<fyrnel::Preferences>>();
+  steps.loadSettings = [prefs] { *prefs = fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile()); };
   steps.loadLandmarkModel = [](std::string* problem) {
     if (fyrnel::loadLandmarkModel()) return true;
     *problem = fyrnel::landmarkModelProblem();
@@ -33,8 +35,9 @@ inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
   };
   steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
   steps.initTool = [] { return fyrnel::initTool(); };
-  steps.createMain = [editor] {
-    *editor = new CaptureViewController;
+  steps.createMain = [editor, prefs] {
+    if (!*prefs) *prefs = fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile());
+    *editor = new CaptureViewController(**prefs);
     shell::attachHome(editor->data());
     return static_cast<Screen*>(editor->data());
   };

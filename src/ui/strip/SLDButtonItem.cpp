@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +21,6 @@ void SLDButtonItem::setType(int type) {
   type_ = type;
   makeActiveImage();
   update();
-}
-
-void SLDButtonItem::setDelegate(SLDButtonItemDelegate* delegate) {
-  delegate_ = delegate;
-  makeActiveImage();
 }
 
 void SLDButtonItem::setPictureArea(const QRectF& outview, qreal iconmargin) {
@@ -54,8 +48,7 @@ void SLDButtonItem::makeActiveImage() {
     activeimage_ = normalimage_;
     return;
   }
-  QColor tint = delegate_ ? delegate_->tintColor() : QColor();
-  activeimage_ = ui::tinted(normalimage_, tint.isValid() ? tint : ColorConfig::activeColor());
+  activeimage_ = ui::tinted(normalimage_, ColorConfig::activeColor());
 }
 
 const QPixmap& SLDButtonItem::shownImage() const { return mode() == 1 ? activeimage_ : normalimage_; }
@@ -92,13 +85,7 @@ void SLDButtonItem::setDot(const QPointF& topLeft, const QColor& colour) {
 
 void SLDButtonItem::touchUpInside() {
   flashOpacity();
-  if (!delegate_) {
-    setMode(oldmode() ? 0 : 1);
-    return;
-  }
-  QPointer<SLDButtonItem> self(this);
-  int answer = delegate_->buttonClicked(this, 1);
-  if (self) setMode(answer);
+  emit tapped();
 }
 
 void SLDButtonItem::paintEvent(QPaintEvent*) {

@@ -2,9 +2,10 @@
 // One tool-bar button: a picture area with an optional title under it.
 //
 // Look 7 (every tool bar here) gives the picture no selected state; other
-// looks show the picture tinted with the delegate's tint colour while
-// selected. A selected entry is marked by the bar with the title colour and a
-// small dot above the picture when its delegate asks for it.
+// looks show the picture tinted with the active colour while selected. A
+// selected entry is marked by the bar with the title colour and a small dot
+// above the picture when its owner marks it. A tap is reported with tapped();
+// the owner (the bar) decides the button's mode. GUI thread only.
 #include <QColor>
 #include <QPixmap>
 #include <QRectF>
@@ -12,16 +13,6 @@
 #include "strip/StripTouchControl.h"
 
 class QLabel;
-class SLDButtonItem;
-
-class SLDButtonItemDelegate {
- public:
-  virtual ~SLDButtonItemDelegate() = default;
-  // A tap ended inside the button; the answer is the button's new mode.
-  virtual int buttonClicked(SLDButtonItem* button, int act) = 0;
-  // Optional: the colour of a selected picture (invalid = not answered).
-  virtual QColor tintColor() { return {}; }
-};
 
 class SLDButtonItem : public StripTouchControl {
   Q_OBJECT
@@ -58,8 +49,9 @@ class SLDButtonItem : public StripTouchControl {
   QColor dotColor() const { return dotColor_; }
   QRectF dotRect() const { return QRectF(dotPos_, QSizeF(4, 4)); }
 
-  SLDButtonItemDelegate* delegate() const { return delegate_; }
-  void setDelegate(SLDButtonItemDelegate* delegate);
+ signals:
+  // A tap ended inside the button.
+  void tapped();
 
  protected:
   void touchUpInside() override;
@@ -77,5 +69,4 @@ class SLDButtonItem : public StripTouchControl {
   QLabel* label_ = nullptr;
   QColor dotColor_;
   QPointF dotPos_;
-  SLDButtonItemDelegate* delegate_ = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +81,7 @@ void SLDTabBar::reloadData() {
   for (int i = 0; i < itemnum_; ++i) {
     auto* button = new SLDButtonItem(contentView());
     button->setGeometry(cellFrame(i).toRect());
+    connect(button, &SLDButtonItem::tapped, this, [this, button] { buttonClicked(button, 1); });
     watchControl(button);
     buttons_.append(button);
   }
@@ -105,10 +105,6 @@ QPixmap SLDTabBar::pictureFor(int index) {
     if (!picture.isNull()) return picture;
     // A picture missing from the bundle falls back to the same name below.
   }
-  if (delegate2_) {
-    QPixmap picture = delegate2_->barIcon(this, index);
-    if (!picture.isNull()) return picture;
-  }
   return ui::uiImage(icon, w, h);
 }
 
@@ -119,7 +115,6 @@ void SLDTabBar::configureButton(int index) {
   button->setType(m_type);
   button->setPtr(entry.tag);
   button->setTag(index);
-  button->setDelegate(this);
   button->setPictureArea(QRectF(m_leftmargin, m_topmargin, m_picw, m_pich), iconmargin_);
   button->setPicture(pictureFor(index));
   button->setTitle(ui::L(fieldText(entry.title, sizeof entry.title)), m_fontsize,
@@ -132,7 +127,7 @@ void SLDTabBar::applyMarks(int index) {
   SLDButtonItem* button = buttonAt(index);
   if (!button) return;
   QColor titleColour = txtColor_.isValid() ? txtColor_ : ColorConfig::normalColor();
-  bool marked = delegate2_ && selTxtColor_.isValid() && delegate2_->isButtonSelected(this, index);
+  bool marked = selTxtColor_.isValid() && index == marked_;
   if (marked) {
     titleColour = selTxtColor_;
     button->setDot(QPointF(m_leftmargin + m_picw / 2 - 2, 1), selTxtColor_);
@@ -146,10 +141,14 @@ void SLDTabBar::applyMarks(int index) {
   }
 }
 
-// After a reported tap the delegate may see another entry as selected.
 void SLDTabBar::refreshMarks() {
-  if (!delegate2_ || !selTxtColor_.isValid()) return;
   for (int i = 0; i < itemnum_; ++i) applyMarks(i);
+}
+
+void SLDTabBar::setMarkedEntry(int index) {
+  if (index == marked_) return;
+  marked_ = index;
+  refreshMarks();
 }
 
 void SLDTabBar::refreshShownCells(bool all) {
@@ -188,8 +187,8 @@ void SLDTabBar::scrollButtonIntoView(const QRectF& frame) {
   }
 }
 
-int SLDTabBar::buttonClicked(SLDButtonItem* button, int act) {
-  if (!button) return 1;
+void SLDTabBar::buttonClicked(SLDButtonItem* button, int act) {
+  if (!button) return;
   int index = button->tag();
   qint64 ptr = button->ptr();
   bool selected = index == curItem_;
@@ -200,15 +199,11 @@ int SLDTabBar::buttonClicked(SLDButtonItem* button, int act) {
     curItem_ = index;
   }
   bool report = nocheck_ == 1 || !selected || ptr == 511 || ptr == 767;
-  if (act && report && delegate2_) {
-    QPointer<SLDTabBar> self(this);
-    delegate2_->barButtonClicked(this, ptr, index);
-    if (self) refreshMarks();
-  }
-  return 1;
+  // The button is the selected one whatever the listener does (it may even
+  // rebuild the bar).
+  button->setMode(1);
+  if (act && report) emit entryTapped(ptr, index);
 }
-
-QColor SLDTabBar::tintColor() { return ColorConfig::activeColor(); }
 
 void SLDTabBar::selectItem(int index, int act) {
   if (index < 0 || index >= itemnum_) return;
@@ -216,10 +211,7 @@ void SLDTabBar::selectItem(int index, int act) {
     dummyClicked(index, act);
     return;
   }
-  SLDButtonItem* button = buttons_[index];
-  QPointer<SLDButtonItem> guard(button);
-  int answer = buttonClicked(button, act);
-  if (guard) button->setMode(answer);
+  buttonClicked(buttons_[index], act);
 }
 
 void SLDTabBar::dummyClicked(int index, int act) {
@@ -230,11 +222,7 @@ void SLDTabBar::dummyClicked(int index, int act) {
     if (SLDButtonItem* button = buttonAt(index)) button->setMode(1);
     scrollRectToVisible(cellFrame(index), false);
   }
-  if (act && delegate2_) {
-    QPointer<SLDTabBar> self(this);
-    delegate2_->barButtonClicked(this, m_pinfo[index].tag, index);
-    if (self) refreshMarks();
-  }
+  if (act) emit entryTapped(m_pinfo[index].tag, index);
 }
 
 void SLDTabBar::selectItemPtr(qint64 tag, int act) {
@@ -258,11 +246,6 @@ void SLDTabBar::updateItemPtr(qint64 tag) {
 
 void SLDTabBar::deSelect() {
   if (SLDButtonItem* button = buttonAt(curItem_)) button->setMode(0);
-}
-
-void SLDTabBar::setDelegate2(SLDBarDelegate* delegate) {
-  delegate2_ = delegate;
-  refreshShownCells(true);
 }
 
 void SLDTabBar::setIconmargin(qreal margin) {

@@ -7,6 +7,10 @@
 // margin grows by trunc(width / count - (m_picw + m_leftmargin +
 // m_rightmargin)) / 2 (e.g. eight 25 + 10 + 5 entries on a 375-wide window
 // make 46-wide buttons).
+//
+// A tap is reported with entryTapped(tag, index). The owner may mark one
+// entry as selected (title colour and dot, when a selection colour is set)
+// with setMarkedEntry. GUI thread only.
 #include <QColor>
 #include <QList>
 #include <QPixmap>
@@ -19,28 +23,7 @@
 #include "strip/SLDItemInfo.h"
 #include "strip/StripScrollView.h"
 
-class SLDTabBar;
-
-class SLDBarDelegate {
- public:
-  virtual ~SLDBarDelegate() = default;
-  // A tap on entry `index` with the entry's tag as ptr; the answer is ignored.
-  virtual int barButtonClicked(SLDTabBar* bar, qint64 ptr, int index) = 0;
-  // Optional: the picture of entry ind (null = not answered).
-  virtual QPixmap barIcon(SLDTabBar* bar, int ind) {
-    Q_UNUSED(bar);
-    Q_UNUSED(ind);
-    return {};
-  }
-  // Optional: whether entry ind is shown as selected (title colour and dot).
-  virtual bool isButtonSelected(SLDTabBar* bar, int ind) {
-    Q_UNUSED(bar);
-    Q_UNUSED(ind);
-    return false;
-  }
-};
-
-class SLDTabBar : public StripScrollView, public SLDButtonItemDelegate {
+class SLDTabBar : public StripScrollView {
   Q_OBJECT
  public:
   static constexpr int kMaxItems = 200;
@@ -57,12 +40,8 @@ class SLDTabBar : public StripScrollView, public SLDButtonItemDelegate {
   // 200; a negative count is none) and rebuilds the buttons.
   void setItems2(const SLDItemInfo* table, int itemNum);
   void setItems2(const std::vector<SLDItemInfo>& table);
-  // Rebuilds every button from the entries (asks the delegate again).
+  // Rebuilds every button from the entries.
   void reloadData();
-
-  // SLDButtonItemDelegate: tap rules; reports to delegate2 with act 1.
-  int buttonClicked(SLDButtonItem* button, int act) override;
-  QColor tintColor() override;
 
   // Selects entry `index` as if tapped with act (nothing when out of range).
   void selectItem(int index, int act);
@@ -78,9 +57,9 @@ class SLDTabBar : public StripScrollView, public SLDButtonItemDelegate {
   void deSelect();
 
   // --- Settings ---
-  SLDBarDelegate* delegate2() const { return delegate2_; }
-  // Buttons are made again so that they ask the new delegate.
-  void setDelegate2(SLDBarDelegate* delegate);
+  // The entry shown as selected (title colour and dot); -1 = none.
+  int markedEntry() const { return marked_; }
+  void setMarkedEntry(int index);
   int nocheck() const { return nocheck_; }
   void setNocheck(int nocheck) { nocheck_ = nocheck; }
   int tabalign() const { return tabalign_; }
@@ -109,19 +88,27 @@ class SLDTabBar : public StripScrollView, public SLDButtonItemDelegate {
   qreal topMargin() const { return m_topmargin; }
   QSizeF pictureSize() const { return QSizeF(m_picw, m_pich); }
 
+ signals:
+  // Entry `index` (with its tag) was tapped or selected with act 1. With
+  // nocheck 0 a second tap on the selected entry is not reported (except for
+  // the tags 511 and 767).
+  void entryTapped(qint64 tag, int index);
+
  protected:
   void offsetChanged() override;
 
  private:
+  // Tap rules: selects the button's entry, scrolls it into view and reports
+  // it when act is 1.
+  void buttonClicked(SLDButtonItem* button, int act);
   void configureButton(int index);
-  // Title colour and dot of every button, from the delegate's answers.
+  // Title colour and dot of every button, from the marked entry.
   void refreshMarks();
   void applyMarks(int index);
   QPixmap pictureFor(int index);
   bool isOnScreen(int index) const;
   QRectF cellFrame(int index) const;
-  // Cells that came into view are made again (their pictures and selection
-  // asked for anew), as cells of a collection are.
+  // Cells that came into view are made again, as cells of a collection are.
   void refreshShownCells(bool all);
   void scrollButtonIntoView(const QRectF& frame);
 
@@ -137,7 +124,7 @@ class SLDTabBar : public StripScrollView, public SLDButtonItemDelegate {
   qreal curw = 0;
   qreal iconmargin_ = 0;
   int nocheck_ = 0;
-  SLDBarDelegate* delegate2_ = nullptr;
+  int marked_ = -1;
   QColor txtColor_, selTxtColor_;
   QString bundle_;
   QList<QPixmap> iconar_;

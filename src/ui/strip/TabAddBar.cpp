@@ -88,7 +88,7 @@ void TabAddBar::initItem() {
   addButton_ = makeCell(m_itemnum, ui::uiImage("plus.png", pw, ph), TabAddItemInfo::kAddButtonTag);
   addButton_->setObjectName("addButton");
   addButton_->setBdragable(0);
-  addButton_->setDelegate(this);
+  listenToTaps(addButton_);
   watchControl(addButton_);
 
   QPixmap blank = ui::uiImage("blank.png", pw, ph);
@@ -129,7 +129,7 @@ void TabAddBar::addItem(const std::shared_ptr<TabAddItemInfo>& info) {
   TabAddButtonItem* item = makeCell(m_itemnum, info->icon, info->tag);
   item->setInfo(info);
   item->setBdragable(1);
-  item->setDelegate(this);
+  listenToTaps(item);
   watchControl(item);
   drag_->registerSource(item);  // after watchControl: drags are seen before panning
   m_viewarray.append(item);
@@ -206,6 +206,15 @@ TabAddButtonItem* TabAddBar::itemForObject(const std::shared_ptr<void>& obj) con
 
 int TabAddBar::curIndex() const { return curItem_ ? m_viewarray.indexOf(curItem_.data()) : -1; }
 
+void TabAddBar::listenToTaps(TabAddButtonItem* item) {
+  connect(item, &TabAddButtonItem::tapped, this, [this, item] {
+    // The listeners may change the strip (and even remove this item).
+    QPointer<TabAddButtonItem> guard(item);
+    int answer = buttonClicked(item);
+    if (guard) item->setMode(answer);
+  });
+}
+
 void TabAddBar::selectItem(qint64 tag) {
   TabAddButtonItem* item = itemForTag(tag);
   if (!item) return;
@@ -256,24 +265,24 @@ QStringList localFiles(const QMimeData* data) {
 }
 }  // namespace
 
-void TabAddBar::setFileDropHandler(std::function<void(const QStringList&)> handler) {
-  fileDrop_ = std::move(handler);
-  setAcceptDrops(static_cast<bool>(fileDrop_));
+void TabAddBar::setAcceptsFileDrops(bool accept) {
+  acceptFiles_ = accept;
+  setAcceptDrops(accept);
 }
 
 void TabAddBar::dragEnterEvent(QDragEnterEvent* event) {
-  if (fileDrop_ && !localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (acceptFiles_ && !localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
   else event->ignore();
 }
 
 void TabAddBar::dropEvent(QDropEvent* event) {
   QStringList paths = localFiles(event->mimeData());
-  if (!fileDrop_ || paths.isEmpty()) {
+  if (!acceptFiles_ || paths.isEmpty()) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  fileDrop_(paths);
+  emit filesDropped(paths);
 }
 
 // --- Drag and drop ---

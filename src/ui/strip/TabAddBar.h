@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QRectF>
 
-#include <functional>
 #include <memory>
 
 #include "strip/StripScrollView.h"
@@ -28,7 +27,7 @@ class Image;
 class StripDragController;
 class TabAddBar;
 
-class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
+class TabAddBar : public StripScrollView {
   Q_OBJECT
  public:
   static constexpr int kBlankCount = 8;
@@ -61,9 +60,6 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   // Moves the add button and blanks behind the last face.
   void reposItem();
 
-  // TabButtonItemDelegate: selection rules; reports the tap.
-  int buttonClicked(TabAddButtonItem* item) override;
-
   // Drag-and-drop callbacks, driven by the strip's drag controller (positions
   // in content coordinates).
   void dragStart(TabAddButtonItem* item);
@@ -76,10 +72,11 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   // The slot under content x: int(x / W) limited to 0..number of faces.
   int slotAt(qreal contentX) const;
 
-  // Files dragged in from outside (a file manager): with a handler set, the
-  // strip accepts drops of local files and hands their paths over (the editor
-  // adds them as faces). Without one, nothing from outside is accepted.
-  void setFileDropHandler(std::function<void(const QStringList& paths)> handler);
+  // Files dragged in from outside (a file manager): when accepted, the strip
+  // takes drops of local files and reports their paths with filesDropped
+  // (the editor adds them as faces). Off by default: nothing from outside.
+  void setAcceptsFileDrops(bool accept);
+  bool acceptsFileDrops() const { return acceptFiles_; }
 
   // --- State ---
   QColor txtColor() const { return txtColor_; }
@@ -122,6 +119,8 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   void selectionCleared();
   // The face at index `from` was dragged to index `to`.
   void faceMoved(int from, int to);
+  // Local files were dropped on the strip from outside.
+  void filesDropped(const QStringList& paths);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -129,6 +128,10 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Selection rules for a tapped item; reports the tap; the answer is the
+  // item's new mode.
+  int buttonClicked(TabAddButtonItem* item);
+  void listenToTaps(TabAddButtonItem* item);
   void updateContentSize();
   void scrollItemIntoView(TabAddButtonItem* item);
   void followDrag();
@@ -150,6 +153,6 @@ class TabAddBar : public StripScrollView, public TabButtonItemDelegate {
   QPointer<TabAddButtonItem> dragcell_;
   StripDragController* drag_ = nullptr;
   QTimer* timer_ = nullptr;
-  std::function<void(const QStringList&)> fileDrop_;
+  bool acceptFiles_ = false;
   QPointF lastDragPos_;  // strip coordinates of the last move, for the drag-follow timer
 };

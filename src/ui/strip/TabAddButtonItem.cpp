@@ -128,14 +128,7 @@ void TabAddButtonItem::touchCancel() {
 void TabAddButtonItem::touchUpInside() {
   restorePicture();
   flashOpacity();
-  if (!delegate_) {
-    setMode(oldmode() ? 0 : 1);
-    return;
-  }
-  // The delegate may change the strip (and even remove this item).
-  QPointer<TabAddButtonItem> self(this);
-  int answer = delegate_->buttonClicked(this);
-  if (self) setMode(answer);
+  emit tapped();
 }
 
 void TabAddButtonItem::paintEvent(QPaintEvent*) {

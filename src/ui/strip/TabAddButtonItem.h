@@ -4,7 +4,8 @@
 // The picture sits at imagerc inside the cell (the touchable area, also the
 // drag source). Look 2: rounded corners of radius 3, and a white border 2 wide
 // while the item is selected or pressed. A draggable item's picture pops out
-// by 10 on every side while it is pressed.
+// by 10 on every side while it is pressed. A tap is reported with tapped(); the
+// owner (the strip) decides the item's mode. GUI thread only.
 #include <QPixmap>
 #include <QRectF>
 
@@ -14,14 +15,6 @@
 #include "strip/TabAddItemInfo.h"
 
 class QLabel;
-class TabAddButtonItem;
-
-class TabButtonItemDelegate {
- public:
-  virtual ~TabButtonItemDelegate() = default;
-  // A tap ended inside the item; the answer is the item's new mode.
-  virtual int buttonClicked(TabAddButtonItem* item) = 0;
-};
 
 class TabAddButtonItem : public StripTouchControl {
   Q_OBJECT
@@ -60,12 +53,13 @@ class TabAddButtonItem : public StripTouchControl {
   QLabel* label() const { return label_; }
   void setTitleColor(const QColor& colour);
 
-  TabButtonItemDelegate* delegate() const { return delegate_; }
-  void setDelegate(TabButtonItemDelegate* delegate) { delegate_ = delegate; }
-
   // The picture as it is drawn (rounded corners), at the given size, for the
   // dragged copy.
   QPixmap renderedPicture(const QSize& size, qreal radius, bool border) const;
+
+ signals:
+  // A tap ended inside the picture.
+  void tapped();
 
  protected:
   void touchDown() override;
@@ -87,5 +81,4 @@ class TabAddButtonItem : public StripTouchControl {
   QPixmap originimage_;
   QPixmap image_;
   QLabel* label_ = nullptr;
-  TabButtonItemDelegate* delegate_ = nullptr;
 };

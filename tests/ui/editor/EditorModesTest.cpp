@@ -93,7 +93,7 @@ class EditorModesTest : public QObject {
     edtest::EditorWindow w;
     CaptureViewController* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCrop, 0);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Crop), 1);
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("No crop in full body mode"));
@@ -112,7 +112,7 @@ class EditorModesTest : public QObject {
     QCOMPARE(e->selectedFace(), faces[0]);
     const int before = faces[0]->cropImage.width();
     const fyrnel::Image other = faces[1]->cropImage;
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCrop, 0);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Crop), 1);
     BottomPanel* panel = BottomPanel::current(e);
     QVERIFY(panel != nullptr);
     auto* tool = qobject_cast<CropViewController*>(panel->content());
@@ -135,7 +135,7 @@ class EditorModesTest : public QObject {
     CaptureViewController* e = w.editor();
     const auto faces = edtest::galleryFaces(3);
     edtest::giveFaces(e, faces);
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolSlow, 1);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Slow), 1);
     auto* tool = qobject_cast<Slow1ViewController*>(BottomPanel::current(e)->content());
     QVERIFY(tool != nullptr);
     tool->slider1()->moveTo(1.5);
@@ -161,7 +161,7 @@ class EditorModesTest : public QObject {
       CaptureViewController* e = w.editor();
       const auto faces = edtest::galleryFaces(2);
       edtest::giveFaces(e, faces);
-      e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCrop, 0);
+      e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Crop), 1);
       auto* tool = qobject_cast<CropViewController*>(BottomPanel::current(e)->content());
       tool->slider()->moveTo(0.35);
       tool->ondone();

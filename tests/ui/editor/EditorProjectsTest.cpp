@@ -85,7 +85,7 @@ class EditorProjectsTest : public QObject {
     QVERIFY(!target.empty() && !current.empty() && target != current);
     const std::string before = fileText(datFile(current));
 
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolFlip, 5);  // a change not yet written
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Flip), 1);  // a change not yet written
     QVERIFY(e->document().isModified());
     e->loadProject(newProject ? std::nullopt : std::optional<std::string>(target));
     Alert* alert = Alert::current(e);
@@ -143,7 +143,7 @@ class EditorProjectsTest : public QObject {
     const std::string name = saveAsProject(e, gallery);
     const std::string before = fileText(datFile(name));
     // Flip marks the project changed but writes nothing.
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolFlip, 5);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Flip), 1);
     QVERIFY(e->document().isModified());
     QCOMPARE(fileText(datFile(name)), before);
     e->play();
@@ -174,7 +174,7 @@ class EditorProjectsTest : public QObject {
     const std::string name = saveAsProject(e, edtest::galleryFaces(2));
     QVERIFY(fs::exists(datFile(name)));
     if (changedBefore) {
-      e->barButtonClicked(e->toolBar(), CaptureViewController::kToolFlip, 5);  // not written yet
+      e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Flip), 1);  // not written yet
       QVERIFY(e->document().isModified());
     }
 
@@ -234,7 +234,7 @@ class EditorProjectsTest : public QObject {
     const std::string name = saveAsProject(e, gallery);
     e->selectNeighbour(1);
     QCOMPARE(e->selectedFace(), gallery[1]);
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolDelete, 6);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Delete), 1);
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Are you sure to delete this face photo?"));
@@ -280,7 +280,7 @@ class EditorProjectsTest : public QObject {
     QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->ar.size()));
     QCOMPARE(e->morphView()->geometry(), e->GetGLRect());
     // Unsaved changes to a sample ask before another sample replaces them.
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolFlip, 5);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Flip), 1);
     e->loadsample(0);
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
@@ -304,7 +304,7 @@ class EditorProjectsTest : public QObject {
     const fs::path album = editor::albumDir("Fyrnel");
     std::error_code ec;
     fs::remove_all(album, ec);
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCapture, 2);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Capture), 1);
     ProgressOverlay* hud = ProgressOverlay::current(e);
     QVERIFY(hud != nullptr);
     QCOMPARE(hud->status(), QString("Capturing"));

@@ -33,7 +33,7 @@ class EditorShellTest : public QObject {
     steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
     steps.initTool = [] { return true; };
     steps.createMain = [&editor] {
-      editor = new CaptureViewController;
+      editor = new CaptureViewController(uitest::preferences());
       shell::attachHome(editor.data());
       return editor.data();
     };

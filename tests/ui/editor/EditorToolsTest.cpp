@@ -63,7 +63,7 @@ class EditorToolsTest : public QObject {
     CaptureViewController* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
     QVERIFY(!e->document().musicReady());
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolMusic, 3);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Music), 1);
     auto* list = presentedTop<MusicController>(w);
     QVERIFY(list != nullptr);
     emit list->musicChosen(track("A01_Sunny Steps.mp4"));  // "Done" on that track
@@ -85,7 +85,7 @@ class EditorToolsTest : public QObject {
     e->document().recordPtr()->muobj = track("A01_Sunny Steps.mp4");
     e->reAudio();
     QVERIFY(e->document().musicReady());
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolMusic, 3);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Music), 1);
     ActionSheet* sheet = ActionSheet::current(e);
     QVERIFY(sheet != nullptr);
     QCOMPARE(sheet->buttons(), QStringList({"Edit music", "Select new music", "Remove music"}));
@@ -132,7 +132,7 @@ class EditorToolsTest : public QObject {
     CaptureViewController* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
     edtest::giveFaces(e, faces);
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolEdit, 4);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Edit), 1);
     auto* pe = qobject_cast<PointEditorViewController*>(w.stack()->topScreen());
     QVERIFY(pe != nullptr);
     QCOMPARE(pe->face(), faces[0]);

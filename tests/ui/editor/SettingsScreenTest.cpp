@@ -34,7 +34,7 @@ namespace {
 using S = FaceSettingViewController;
 
 FaceSettingViewController* openSettings(edtest::EditorWindow& w) {
-  w.editor()->barButtonClicked(w.editor()->toolBar(), CaptureViewController::kToolSetting, 7);
+  w.editor()->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Setting), 1);
   return qobject_cast<FaceSettingViewController*>(w.stack()->topScreen());
 }
 
@@ -44,7 +44,7 @@ QList<bool> checks(GroupedTable* t, int section) {
   return out;
 }
 
-int storedFaceMode() { return static_cast<int>(fyrnel::Preferences::standard().integerForKey("facemode")); }
+int storedFaceMode() { return static_cast<int>(uitest::preferences().integerForKey("facemode")); }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ class SettingsScreenTest : public QObject {
     edtest::resetModes(1, 2, 0);
     fyrnel::MorphSettings stored = uitest::storedSettings();
     stored.keepTime = 0.35f;
-    fyrnel::writeMorphSettings(stored, fyrnel::Preferences::standard());
+    fyrnel::writeMorphSettings(stored, uitest::preferences());
     edtest::EditorWindow w;
     FaceSettingViewController* s = openSettings(w);
     QVERIFY(s != nullptr);
@@ -144,7 +144,7 @@ class SettingsScreenTest : public QObject {
     QTest::mouseClick(s->warnningSwitch, Qt::LeftButton);
     QVERIFY(!s->warnningSwitch->isChecked());
     QCOMPARE(uitest::storedSettings().repeatMode, 1);
-    QCOMPARE(fyrnel::Preferences::standard().integerForKey("repeatmode"), 1);
+    QCOMPARE(uitest::preferences().integerForKey("repeatmode"), 1);
     QCOMPARE(e->morphView()->player().duration(), 4.0f);
     s->table()->tap(S::kResolutionSection, 1);
     s->table()->tap(S::kFaceModeSection, 2);

@@ -92,7 +92,7 @@ class AddFacesTest : public QObject {
 
   void init() {
     facetest::resetModes(1, 0);
-    fyrnel::Preferences::standard().removeKey(PhotoPicker::kLastFolderKey);
+    uitest::preferences().removeKey(PhotoPicker::kLastFolderKey);
     win_ = std::make_unique<EditorWindow>();
     e_ = win_->editor();
     adder_ = e_->faceAdder();

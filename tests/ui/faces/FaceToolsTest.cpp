@@ -68,7 +68,7 @@ class FaceToolsTest : public QObject {
     QVERIFY(face != nullptr);
     QCOMPARE(face, e->document().recordPtr()->ar[0]);
 
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCrop, 0);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Crop), 1);
     BottomPanel* panel = BottomPanel::current(win->window());
     QVERIFY(panel != nullptr);
     auto* tool = qobject_cast<CropViewController*>(panel->content());
@@ -109,7 +109,7 @@ class FaceToolsTest : public QObject {
     facetest::resetModes(2, 2);
     auto win = editorWithFaces(2);
     CaptureViewController* e = win->editor();
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolCrop, 0);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Crop), 1);
     QVERIFY(BottomPanel::current(win->window()) == nullptr);
     Alert* alert = Alert::current(win->window());
     QVERIFY(alert != nullptr);
@@ -129,7 +129,7 @@ class FaceToolsTest : public QObject {
     e->faceTapped(faces[1]);
     QCOMPARE(e->selectedFace(), faces[1]);
 
-    e->barButtonClicked(e->toolBar(), CaptureViewController::kToolSlow, 1);
+    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Slow), 1);
     BottomPanel* panel = BottomPanel::current(win->window());
     QVERIFY(panel != nullptr);
     auto* tool = qobject_cast<Slow1ViewController*>(panel->content());

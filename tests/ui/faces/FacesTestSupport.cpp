@@ -38,7 +38,7 @@ void resetModes(int faceMode, int screenMode) { uitest::storeModes(faceMode, scr
 EditorWindow::EditorWindow(QSize size) : window_(std::make_unique<QWidget>()) {
   window_->resize(size);
   Vel1Device::setWindow(window_.get());
-  editor_ = new CaptureViewController;
+  editor_ = new CaptureViewController(uitest::preferences());
   stack_ = new NavigationStack(editor_, window_.get());
   stack_->setGeometry(window_->rect());
   window_->show();

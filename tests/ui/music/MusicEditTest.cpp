@@ -173,7 +173,7 @@ class MusicEditTest : public QObject {
     auto project = builtInProject();
     MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     QVERIFY(uitest::waitFor([&] { return editor->player()->isReady(); }, 20000));
-    editor->currentPlayerTimeLengh(editor->player(), 21.4);
+    emit editor->player()->positionChanged(21.4);
     editor->tt()->selectItem(3, 1);
     QCOMPARE(editor->panel(), 2);
     QCOMPARE(editor->openPanel()->card()->size(), QSize(250, 150));
@@ -242,12 +242,12 @@ class MusicEditTest : public QObject {
     Recorder rec;
     MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
     KivPlayerView* player = editor->player();
-    editor->bufferTimeLengh(player, 0);
+    emit player->lengthKnown(0);
     QCOMPARE(editor->textRight()->text(), QString("--:--"));
     QCOMPARE(editor->dur(), 1.0f);
-    editor->bufferTimeLengh(player, 75.5);
+    emit player->lengthKnown(75.5);
     QCOMPARE(editor->textRight()->text(), QString("1:15"));
-    editor->currentPlayerTimeLengh(player, 30.2);
+    emit player->positionChanged(30.2);
     QCOMPARE(editor->slider()->value(), 400);
     QCOMPARE(editor->textLeft()->text(), QString("0:30"));
     editor->onplay();
@@ -258,7 +258,7 @@ class MusicEditTest : public QObject {
     editor->sliderMoved(0.5);
     QVERIFY(!player->isPlaying());
     QCOMPARE(editor->textLeft()->text(), QString("0:37"));
-    editor->playEnd(player);
+    emit player->playbackFinished();
     QCOMPARE(editor->slider()->value(), 0);
     QCOMPARE(editor->textLeft()->text(), QString("0:00"));
     QCOMPARE(player->nowplaytime(), 0.0f);

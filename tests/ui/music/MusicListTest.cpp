@@ -105,6 +105,11 @@ class MusicListTest : public QObject {
     QVERIFY(cell.badgeVisible());
     QCOMPARE(cell.lengthText(), QString("00:42"));
     QCOMPARE(cell.badge()->geometry(), QRect(170, 50, 50, 25));
+    // A tap on the badge reports the credit's address.
+    QStringList credits;
+    connect(&cell, &MusicCell::badgeTapped, this, [&](const QString& cc) { credits << cc; });
+    cell.badge()->click();
+    QCOMPARE(credits, QStringList{"https://example.com/cc"});
     item.credit = 2;
     cell.configure(item, 0, QPixmap());
     QVERIFY(cell.badgeVisible());

@@ -73,14 +73,18 @@ class ProjectBrowserTest : public QObject {
   QWidget* window_ = nullptr;
   NavigationStack* stack_ = nullptr;
   ProjectViewController* browser_ = nullptr;
-  std::vector<std::optional<std::string>> delegated_;
-  int delegateCalls_ = 0;
+  std::vector<std::optional<std::string>> chosen_;
+  int choiceCount_ = 0;
 
   void openBrowser() {
     browser_ = new ProjectViewController;
-    browser_->setDelegate([this](const std::optional<std::string>& name) {
-      ++delegateCalls_;
-      delegated_.push_back(name);
+    connect(browser_, &ProjectViewController::projectChosen, this, [this](const QString& name) {
+      ++choiceCount_;
+      chosen_.push_back(name.toStdString());
+    });
+    connect(browser_, &ProjectViewController::newProjectRequested, this, [this] {
+      ++choiceCount_;
+      chosen_.push_back(std::nullopt);
     });
     stack_->present(browser_, false);
   }
@@ -92,8 +96,8 @@ class ProjectBrowserTest : public QObject {
 
   void init() {
     removeAllProjects();
-    delegated_.clear();
-    delegateCalls_ = 0;
+    chosen_.clear();
+    choiceCount_ = 0;
     window_ = new QWidget;
     window_->resize(375, 812);
     Vel1Device::setWindow(window_);
@@ -124,8 +128,8 @@ class ProjectBrowserTest : public QObject {
     QVERIFY(std::abs(g.top() - (browser_->height() - g.bottom() - 1)) <= 1);
 
     QTest::mouseClick(create, Qt::LeftButton);
-    QCOMPARE(delegateCalls_, 1);
-    QVERIFY(!delegated_.front());
+    QCOMPARE(choiceCount_, 1);
+    QVERIFY(!chosen_.front());
   }
 
   void barButtonsCloseAndCreate() {
@@ -134,11 +138,11 @@ class ProjectBrowserTest : public QObject {
     NavigationBar* bar = browser_->navigationStack()->bar();
     QCOMPARE(bar->titleText(), QString("Project"));
     QVERIFY(bar->tapRight());
-    QCOMPARE(delegateCalls_, 1);
-    QVERIFY(!delegated_.front());
+    QCOMPARE(choiceCount_, 1);
+    QVERIFY(!chosen_.front());
     QVERIFY(bar->tapLeft());
     QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
-    QCOMPARE(delegateCalls_, 1);
+    QCOMPARE(choiceCount_, 1);
   }
 
   void rowsShowCoverCountLengthAndTime() {
@@ -173,15 +177,15 @@ class ProjectBrowserTest : public QObject {
     openBrowser();
     QList<ProjectCell*> cells = browser_->cells();
     QTest::mouseClick(cells[1], Qt::LeftButton, {}, QPoint(200, 120));
-    QCOMPARE(delegateCalls_, 1);
-    QVERIFY(delegated_.back() == older);
-    QVERIFY(opened(delegated_.back()) != nullptr);
-    QCOMPARE(opened(delegated_.back())->ar.size(), std::size_t{2});
+    QCOMPARE(choiceCount_, 1);
+    QVERIFY(chosen_.back() == older);
+    QVERIFY(opened(chosen_.back()) != nullptr);
+    QCOMPARE(opened(chosen_.back())->ar.size(), std::size_t{2});
 
     QTest::mouseClick(cells[0]->delbtn(), Qt::LeftButton);
-    QCOMPARE(delegateCalls_, 2);
-    QVERIFY(delegated_.back() == newer);
-    QCOMPARE(opened(delegated_.back())->ar.size(), std::size_t{1});
+    QCOMPARE(choiceCount_, 2);
+    QVERIFY(chosen_.back() == newer);
+    QCOMPARE(opened(chosen_.back())->ar.size(), std::size_t{1});
   }
 
   void duplicatingTheSecondOfThreeInsertsTheCopyAsSecondRow() {
@@ -221,9 +225,9 @@ class ProjectBrowserTest : public QObject {
 
     // The copy opens as the original.
     QTest::mouseClick(cells[1]->delbtn(), Qt::LeftButton);
-    QVERIFY(delegated_.back() == copy);
-    QVERIFY(opened(delegated_.back()) != nullptr);
-    QCOMPARE(opened(delegated_.back())->ar.size(), std::size_t{2});
+    QVERIFY(chosen_.back() == copy);
+    QVERIFY(opened(chosen_.back()) != nullptr);
+    QCOMPARE(opened(chosen_.back())->ar.size(), std::size_t{2});
 
     // A second copy within the same second gets a name of its own.
     browser_->docopycell(second);
@@ -306,7 +310,7 @@ class ProjectBrowserTest : public QObject {
     window_ = new QWidget;
     window_->resize(375, 812);
     Vel1Device::setWindow(window_);
-    auto* editor = new CaptureViewController;
+    auto* editor = new CaptureViewController(uitest::preferences());
     stack_ = new NavigationStack(editor, window_);
     stack_->setGeometry(window_->rect());
     window_->show();

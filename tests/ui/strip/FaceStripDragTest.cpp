@@ -212,14 +212,15 @@ class FaceStripDragTest : public QObject {
     text.setText("not a file");
     QPoint at(100, 50);
 
-    // Without a handler nothing from outside is taken.
+    // Until file drops are accepted nothing from outside is taken.
     QVERIFY(!strip_->acceptDrops());
     QDragEnterEvent refused(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(strip_, &refused);
     QVERIFY(!refused.isAccepted());
 
     QStringList received;
-    strip_->setFileDropHandler([&](const QStringList& paths) { received = paths; });
+    connect(strip_, &TabAddBar::filesDropped, this, [&](const QStringList& paths) { received = paths; });
+    strip_->setAcceptsFileDrops(true);
     QVERIFY(strip_->acceptDrops());
     QDragEnterEvent plainText(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(strip_, &plainText);

@@ -41,7 +41,7 @@ class StripScreenshotTest : public QObject {
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, ColorConfig::mainColor());
     window->setPalette(pal);
-    RecordingBarDelegate tools;
+    RecordingBar tools;
     RecordingStripDelegate strip;
     SLDTabBar* bar = makeEditorToolBar(window.get(), 60, &tools);
     TabAddBar* faceStrip = makeEditorStrip(window.get(), 120, &strip);

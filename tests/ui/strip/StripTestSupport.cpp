@@ -36,18 +36,12 @@ QList<StripCall> RecordingStripDelegate::ofKind(StripCall::Kind kind) const {
   return out;
 }
 
-int RecordingBarDelegate::barButtonClicked(SLDTabBar*, qint64 ptr, int index) {
-  calls.append(BarCall{ptr, index});
-  if (followTaps) selectedIndex = index;
-  return 1;
+void RecordingBar::listenTo(SLDTabBar* bar) {
+  QObject::connect(bar, &SLDTabBar::entryTapped, bar, [this, bar](qint64 ptr, int index) {
+    calls.append(BarCall{ptr, index});
+    if (followTaps) bar->setMarkedEntry(index);
+  });
 }
-
-QPixmap RecordingBarDelegate::barIcon(SLDTabBar*, int ind) {
-  iconQuestions.append(ind);
-  return ind >= 0 && ind < icons.size() ? icons[ind] : QPixmap();
-}
-
-bool RecordingBarDelegate::isButtonSelected(SLDTabBar*, int ind) { return ind == selectedIndex; }
 
 std::unique_ptr<QWidget> makeWindow(int width, int height) {
   auto window = std::make_unique<QWidget>();
@@ -95,13 +89,13 @@ std::vector<SLDItemInfo> editorTools() {
   };
 }
 
-SLDTabBar* makeEditorToolBar(QWidget* window, int y, SLDBarDelegate* delegate) {
+SLDTabBar* makeEditorToolBar(QWidget* window, int y, RecordingBar* recorder) {
   SLDTabBar* bar = SLDTabBar::createTabBar(QRectF(0, y, window->width(), 60), 0, window);
   bar->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
   bar->setTxtColor(Qt::white);
   bar->setBackgroundColor(QColor::fromRgbF(0.2, 0.2, 0.2));
   bar->setNocheck(1);
-  bar->setDelegate2(delegate);
+  if (recorder) recorder->listenTo(bar);
   std::vector<SLDItemInfo> tools = editorTools();
   bar->setItems2(tools);
   return bar;

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the face strip and tool bar tests: recording delegates,
+// Shared pieces of the face strip and tool bar tests: recorders of what they report,
 // bars set up the way the editor sets them up, and mouse helpers.
 #include <QColor>
 #include <QList>
@@ -41,17 +41,14 @@ struct BarCall {
   int index;
 };
 
-class RecordingBarDelegate : public SLDBarDelegate {
+// Records what a tool bar reports; with followTaps, a tapped entry becomes
+// the marked one (as the music list marks its tab).
+class RecordingBar {
  public:
-  int barButtonClicked(SLDTabBar* bar, qint64 ptr, int index) override;
-  QPixmap barIcon(SLDTabBar* bar, int ind) override;
-  bool isButtonSelected(SLDTabBar* bar, int ind) override;
+  void listenTo(SLDTabBar* bar);
 
   QList<BarCall> calls;
-  int selectedIndex = -1;       // answered by isButtonSelected
-  bool followTaps = false;      // a tapped entry becomes the selected one
-  QList<QPixmap> icons;         // answered by barIcon (null = no answer)
-  QList<int> iconQuestions;     // indices barIcon was asked about
+  bool followTaps = false;
 };
 
 // A window of the given size standing for the phone screen (Vel1Device).
@@ -74,7 +71,7 @@ std::vector<FakeFace> addFaces(TabAddBar* strip, int count);
 std::vector<SLDItemInfo> editorTools();
 // The tool bar as the editor makes it: full width, 60 high, margins
 // (10, 10, 5, 9), 25 x 25 pictures, look 7, white text, nocheck 1.
-SLDTabBar* makeEditorToolBar(QWidget* window, int y, SLDBarDelegate* delegate);
+SLDTabBar* makeEditorToolBar(QWidget* window, int y, RecordingBar* recorder);
 
 // Centre of face i's picture, in the item's coordinates.
 QPoint pictureCentre(const TabAddButtonItem* item);

@@ -38,7 +38,7 @@ struct ResourceOverride {
 class ToolBarTest : public QObject {
   Q_OBJECT
   std::unique_ptr<QWidget> window_;
-  RecordingBarDelegate delegate_;
+  RecordingBar recorder_;
 
   SLDTabBar* makeBar(int width, const std::vector<SLDItemInfo>& table, int tabalign, int nocheck) {
     window_ = makeWindow(width, 932);
@@ -47,7 +47,7 @@ class ToolBarTest : public QObject {
     bar->setTabalign(tabalign);
     bar->setNocheck(nocheck);
     bar->setTxtColor(Qt::white);
-    bar->setDelegate2(&delegate_);
+    recorder_.listenTo(bar);
     bar->setItems2(table);
     window_->show();
     return bar;
@@ -59,7 +59,7 @@ class ToolBarTest : public QObject {
 
  private slots:
   void init() {
-    delegate_ = RecordingBarDelegate();
+    recorder_ = RecordingBar();
   }
   void cleanup() {
     Vel1Device::setWindow(nullptr);
@@ -120,7 +120,7 @@ class ToolBarTest : public QObject {
 
   void editorToolBarOn375IsEightButtons46Wide() {
     window_ = makeWindow(375, 667);
-    SLDTabBar* bar = makeEditorToolBar(window_.get(), 0, &delegate_);
+    SLDTabBar* bar = makeEditorToolBar(window_.get(), 0, &recorder_);
     QCOMPARE(bar->itemnum(), 8);
     QCOMPARE(bar->W(), 46.0);
     QCOMPARE(bar->buttonAt(7)->geometry(), QRect(322, 0, 46, 60));
@@ -130,17 +130,17 @@ class ToolBarTest : public QObject {
 
   void tapReportsTagAndIndex() {
     window_ = makeWindow(375, 667);
-    SLDTabBar* bar = makeEditorToolBar(window_.get(), 0, &delegate_);
+    SLDTabBar* bar = makeEditorToolBar(window_.get(), 0, &recorder_);
     window_->show();
     tap(bar, 2);
-    QCOMPARE(delegate_.calls.size(), 1);
-    QCOMPARE(delegate_.calls[0].ptr, qint64(3));
-    QCOMPARE(delegate_.calls[0].index, 2);
+    QCOMPARE(recorder_.calls.size(), 1);
+    QCOMPARE(recorder_.calls[0].ptr, qint64(3));
+    QCOMPARE(recorder_.calls[0].index, 2);
     QCOMPARE(bar->curItem(), 2);
     QCOMPARE(bar->buttonAt(2)->mode(), 1);
     tap(bar, 6);
-    QCOMPARE(delegate_.calls.size(), 2);
-    QCOMPARE(delegate_.calls[1].ptr, qint64(2));  // "Delete"
+    QCOMPARE(recorder_.calls.size(), 2);
+    QCOMPARE(recorder_.calls[1].ptr, qint64(2));  // "Delete"
     QCOMPARE(bar->curItem(), 6);
     QCOMPARE(bar->buttonAt(2)->mode(), 0);
     QCOMPARE(bar->buttonAt(6)->mode(), 1);
@@ -164,8 +164,8 @@ class ToolBarTest : public QObject {
     SLDTabBar* bar = makeBar(375, table, 0, nocheck);
     tap(bar, 1);
     tap(bar, 1);
-    QCOMPARE(delegate_.calls.size(), reports);
-    for (const BarCall& call : delegate_.calls) {
+    QCOMPARE(recorder_.calls.size(), reports);
+    for (const BarCall& call : recorder_.calls) {
       QCOMPARE(call.ptr, tag);
       QCOMPARE(call.index, 1);
     }
@@ -174,8 +174,8 @@ class ToolBarTest : public QObject {
   }
 
   void selectedEntriesShowTitleColourAndDot() {
-    delegate_.selectedIndex = 2;
     SLDTabBar* bar = makeBar(375, numberedTable(4), 0, 1);
+    bar->setMarkedEntry(2);
     // Without a selection colour nothing is marked.
     for (int i = 0; i < 4; ++i) QVERIFY(!bar->buttonAt(i)->dotColor().isValid());
 
@@ -192,41 +192,43 @@ class ToolBarTest : public QObject {
         QVERIFY(!button->dotColor().isValid());
       }
     }
-    // The delegate changes its mind; redrawing the two entries moves the mark.
-    delegate_.selectedIndex = 3;
-    bar->updateItemPtr(102);
-    bar->updateItemPtr(103);
+    // Another entry is marked: the mark moves.
+    bar->setMarkedEntry(3);
     QVERIFY(!bar->buttonAt(2)->dotColor().isValid());
     QCOMPARE(labelColour(bar->buttonAt(2)), QColor(Qt::white));
     QCOMPARE(bar->buttonAt(3)->dotColor(), QColor(Qt::red));
 
-    // A delegate that takes the tapped entry as its selection: the marks
-    // follow the tap.
-    delegate_.followTaps = true;
+    // Rebuilt cells keep the mark.
+    bar->updateItemPtr(103);
+    QCOMPARE(bar->buttonAt(3)->dotColor(), QColor(Qt::red));
+
+    // An owner that marks the tapped entry: the marks follow the tap.
+    recorder_.followTaps = true;
     tap(bar, 0);
     QCOMPARE(bar->buttonAt(0)->dotColor(), QColor(Qt::red));
     QCOMPARE(labelColour(bar->buttonAt(0)), QColor(Qt::red));
     QVERIFY(!bar->buttonAt(3)->dotColor().isValid());
     QCOMPARE(labelColour(bar->buttonAt(3)), QColor(Qt::white));
+
+    // No entry marked: no dot anywhere.
+    bar->setMarkedEntry(-1);
+    for (int i = 0; i < 4; ++i) QVERIFY(!bar->buttonAt(i)->dotColor().isValid());
   }
 
-  void picturesFirstMatchWins() {
-    QPixmap own(25, 25), fromDelegate(25, 25);
+  void ownPicturesWinOverTheEntryNames() {
+    QPixmap own(25, 25);
     own.fill(Qt::green);
-    fromDelegate.fill(Qt::blue);
-    delegate_.icons = {fromDelegate, fromDelegate, QPixmap()};
     window_ = makeWindow(375, 667);
     SLDTabBar* bar = SLDTabBar::createTabBar(QRectF(0, 0, 375, 60), 0, window_.get());
     bar->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
-    bar->setDelegate2(&delegate_);
-    bar->setIconar({own});
+    bar->setIconar({own, QPixmap()});
     bar->setItems2(numberedTable(3));
     QCOMPARE(bar->buttonAt(0)->originimage().cacheKey(), own.cacheKey());
-    QVERIFY2(!delegate_.iconQuestions.contains(0), "the own picture wins over the delegate");
-    QCOMPARE(bar->buttonAt(1)->originimage().cacheKey(), fromDelegate.cacheKey());
-    // No answer from the delegate: the entry's picture name.
-    QVERIFY(!bar->buttonAt(2)->originimage().isNull());
-    QVERIFY(bar->buttonAt(2)->originimage().cacheKey() != fromDelegate.cacheKey());
+    // A null own picture or none at all: the entry's picture name.
+    for (int i : {1, 2}) {
+      QVERIFY(!bar->buttonAt(i)->originimage().isNull());
+      QVERIFY(bar->buttonAt(i)->originimage().cacheKey() != own.cacheKey());
+    }
   }
 
   void bundlePicturesComeFromTheResourceFolder() {
@@ -237,25 +239,22 @@ class ToolBarTest : public QObject {
     QVERIFY(red.save(resources.path() + "/tools.bundle/crop.png"));
     ResourceOverride useThem(resources.path());
 
-    QPixmap fromDelegate(25, 25);
-    fromDelegate.fill(Qt::blue);
-    delegate_.icons = {fromDelegate, fromDelegate};
     std::vector<SLDItemInfo> table = {SLDItemInfo::make("A", "crop.png", 1), SLDItemInfo::make("B", "gone.png", 2)};
     window_ = makeWindow(375, 667);
     SLDTabBar* bar = SLDTabBar::createTabBar(QRectF(0, 0, 375, 60), 0, window_.get());
     bar->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
-    bar->setDelegate2(&delegate_);
     bar->setBundle("tools");
     bar->setItems2(table);
     QCOMPARE(bar->buttonAt(0)->originimage().toImage().pixelColor(5, 5), QColor(Qt::red));
-    // A picture missing from the bundle falls through to the delegate.
-    QCOMPARE(bar->buttonAt(1)->originimage().cacheKey(), fromDelegate.cacheKey());
+    // A picture missing from the bundle falls through to the built-in one of
+    // that name: none in this resource folder.
+    QVERIFY(bar->buttonAt(1)->originimage().isNull());
 
     // A bundle name that leaves the resource folder is not followed.
     QVERIFY(QDir(resources.path()).mkpath("inside/x.bundle"));
     QVERIFY(red.save(resources.path() + "/inside/x.bundle/crop.png"));
     bar->setBundle("inside/x");
-    QCOMPARE(bar->buttonAt(0)->originimage().cacheKey(), fromDelegate.cacheKey());
+    QVERIFY(bar->buttonAt(0)->originimage().isNull());
   }
 
   void selectItemReachesEntriesOffScreen() {
@@ -265,9 +264,9 @@ class ToolBarTest : public QObject {
     QCOMPARE(bar->curItem(), 15);
     QCOMPARE(bar->buttonAt(15)->mode(), 1);
     QVERIFY(bar->visibleRect().contains(QRectF(bar->buttonAt(15)->geometry())));
-    QCOMPARE(delegate_.calls.size(), 1);
-    QCOMPARE(delegate_.calls[0].ptr, qint64(115));
-    QCOMPARE(delegate_.calls[0].index, 15);
+    QCOMPARE(recorder_.calls.size(), 1);
+    QCOMPARE(recorder_.calls[0].ptr, qint64(115));
+    QCOMPARE(recorder_.calls[0].index, 15);
 
     // act 0 selects without telling anyone.
     bar->selectItem(2, 0);
@@ -275,17 +274,17 @@ class ToolBarTest : public QObject {
     QCOMPARE(bar->buttonAt(15)->mode(), 0);
     QCOMPARE(bar->buttonAt(2)->mode(), 1);
     QCOMPARE(bar->contentOffset(), 80.0);
-    QCOMPARE(delegate_.calls.size(), 1);
+    QCOMPARE(recorder_.calls.size(), 1);
 
     // Out of range: nothing.
     bar->selectItem(-1, 1);
     bar->selectItem(20, 1);
     QCOMPARE(bar->curItem(), 2);
-    QCOMPARE(delegate_.calls.size(), 1);
+    QCOMPARE(recorder_.calls.size(), 1);
 
     bar->selectItemPtr(104, 1);
     QCOMPARE(bar->curItem(), 4);
-    QCOMPARE(delegate_.calls.last().index, 4);
+    QCOMPARE(recorder_.calls.last().index, 4);
     bar->selectItemPtr(999, 1);
     QCOMPARE(bar->curItem(), 4);
   }
@@ -296,8 +295,8 @@ class ToolBarTest : public QObject {
     SLDTabBar* bar = makeBar(375, table, 0, 0);
     bar->selectItemSpec(1, 1);
     QCOMPARE(bar->curItem(), 2);
-    QCOMPARE(delegate_.calls.size(), 1);
-    QCOMPARE(delegate_.calls[0].index, 2);
+    QCOMPARE(recorder_.calls.size(), 1);
+    QCOMPARE(recorder_.calls[0].index, 2);
     bar->selectItemSpec(3, 1);
     QCOMPARE(bar->curItem(), 3);
   }
@@ -328,7 +327,7 @@ class ToolBarTest : public QObject {
   void pressAndSlideOffKeepsTheLook() {
     SLDTabBar* bar = makeBar(375, numberedTable(4), 0, 1);
     tap(bar, 0);
-    delegate_.calls.clear();
+    recorder_.calls.clear();
     for (int index : {0, 1}) {
       SLDButtonItem* button = bar->buttonAt(index);
       int before = button->mode();
@@ -340,7 +339,7 @@ class ToolBarTest : public QObject {
       QTest::mouseRelease(button, Qt::LeftButton, {}, outside);
       QCOMPARE(button->mode(), before);
     }
-    QVERIFY(delegate_.calls.isEmpty());
+    QVERIFY(recorder_.calls.isEmpty());
     QCOMPARE(bar->curItem(), 0);
   }
 

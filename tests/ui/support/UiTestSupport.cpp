@@ -20,6 +20,10 @@ std::string& home() {
   static std::string dir;
   return dir;
 }
+std::shared_ptr<fyrnel::Preferences>& prefsSlot() {
+  static std::shared_ptr<fyrnel::Preferences> prefs;
+  return prefs;
+}
 }  // namespace
 
 void prepareEnvironment() {
@@ -36,7 +40,13 @@ void prepareApplication() {
   ui::installQtTranslator();
 }
 
+fyrnel::Preferences& preferences() {
+  if (!prefsSlot()) prefsSlot() = fyrnel::Preferences::fromFile(std::filesystem::path(home()) / "test-preferences.json");
+  return *prefsSlot();
+}
+
 void cleanUp() {
+  prefsSlot().reset();
   std::error_code ec;
   if (!home().empty()) std::filesystem::remove_all(home(), ec);
 }
@@ -61,14 +71,14 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
   return true;
 }
 
-fyrnel::MorphSettings storedSettings() { return fyrnel::readMorphSettings(fyrnel::Preferences::standard()); }
+fyrnel::MorphSettings storedSettings() { return fyrnel::readMorphSettings(preferences()); }
 
 void storeModes(int faceMode, int screenMode, int repeatMode) {
   fyrnel::MorphSettings settings;
   settings.setFaceMode(faceMode);
   settings.screenMode = screenMode;
   settings.repeatMode = repeatMode;
-  fyrnel::writeMorphSettings(settings, fyrnel::Preferences::standard());
+  fyrnel::writeMorphSettings(settings, preferences());
 }
 
 }  // namespace uitest

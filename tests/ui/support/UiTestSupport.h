@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTest>
 
+#include "platform/Preferences.h"
 #include "settings/Settings.h"
 
 class QWidget;
@@ -28,6 +29,9 @@ QString saveScreenshot(QWidget* widget, const QString& name);
 // Processes events until the condition holds or the timeout passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 
+// The preferences the test's editors are made with: a file in the test's
+// temporary folder, made at first use.
+fyrnel::Preferences& preferences();
 // The morph settings the application's preferences hold: what the next
 // editor starts with, and what an editor writes back on every change.
 fyrnel::MorphSettings storedSettings();

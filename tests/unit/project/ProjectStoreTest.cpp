@@ -1,4 +1,9 @@
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <regex>
+
+#include <nlohmann/json.hpp>
 
 #include "ProjectFixture.h"
 #include "project/InfoObj.h"
@@ -185,6 +190,126 @@ TEST_F(ProjectStoreTest, TheSummaryLengthFollowsTheRepeatModeItIsSavedIn) {
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ((*shown)["photo"], "2 photos");
     EXPECT_EQ((*shown)["duration"], duration) << "repeat mode " << repeat;
+  }
+}
+
+// A record naming more faces than a project loads: the first
+// kMaxProjectFaces are loaded, with their own times, and the number
+// the record named is kept for the message the user gets.
+TEST_F(ProjectStoreTest, ARecordOfTooManyFacesLoadsTheFirstThousand) {
+  FaceRef a = londonFace("001_03.jpg");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(store().save(*projectWith({a}), "few", settings));
+  const fs::path file = paths::documentsDir() / "few.dat";
+  std::ifstream in(file);
+  nlohmann::ordered_json record = nlohmann::ordered_json::parse(in);
+  nlohmann::ordered_json& photos = record["$top"]["photo"];
+  ASSERT_EQ(photos.size(), 1u);
+  for (const std::size_t count : {std::size_t{999}, std::size_t{1000}, std::size_t{1001}, std::size_t{5000}}) {
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+      entries.push_back(photos[0]);
+      entries.back()["stilltime"] = static_cast<double>(i % 7) + 0.5;
+    }
+    nlohmann::ordered_json many = record;
+    many["$top"]["photo"] = entries;
+    ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "many.dat", std::string_view(many.dump(1))));
+    auto loaded = store().load("many", settings);
+    ASSERT_TRUE(loaded) << count;
+    EXPECT_EQ(loaded->storedFaces, count);
+    ASSERT_EQ(loaded->ar.size(), std::min<std::size_t>(count, 1000)) << count;
+    EXPECT_FLOAT_EQ(loaded->ar.back()->stillTime, static_cast<float>((loaded->ar.size() - 1) % 7) + 0.5f) << count;
+    EXPECT_FALSE(loaded->ar.back()->cropImage.isNull()) << count;
+  }
+}
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The 256 x then 256 y little-endian floats of a point file, read here on
+// their own.
+std::vector<float> pointFileFloats(const fs::path& file) {
+  const std::string bytes = bytesOf(file);
+  std::vector<float> values(bytes.size() / 4);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::uint32_t bits = 0;
+    for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<std::uint8_t>(bytes[4 * i + b]);
+    std::memcpy(&values[i], &bits, sizeof bits);
+  }
+  return values;
+}
+
+// tests/data/saved-before-rework: a project the command-line tool saved
+// (make --save-project) before the project store and the editor's document
+// came in. It loads with what it held, and saving it again gives the same
+// bytes.
+TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
+  const fs::path fixture = fs::path(FYRNEL_FIXTURE_DIR) / "saved-before-rework";
+  std::string name;
+  for (const auto& e : fs::directory_iterator(fixture)) {
+    fs::copy_file(e.path(), paths::documentsDir() / e.path().filename());
+    if (e.path().extension() == ".dat") name = e.path().stem().string();
+  }
+  ASSERT_FALSE(name.empty()) << "no project record in " << fixture;
+  const nlohmann::json record = nlohmann::json::parse(bytesOf(fixture / (name + ".dat")))["$top"];
+  const nlohmann::json& photos = record["photo"];
+  ASSERT_EQ(photos.size(), 3u);
+
+  // The record's face mode in its stored convention (0 = face mode 1).
+  const int faceMode = record["facemode"] == 1 ? 0 : record["facemode"] == 0 ? 1 : 2;
+  const MorphSettings loadSettings = test::settingsIn(faceMode, record["screenmode"]);
+  auto loaded = store().load(name, loadSettings);
+  ASSERT_TRUE(loaded);
+  const FaceProj& p = *loaded;
+  EXPECT_EQ(p.screenmode, record["screenmode"].get<int>());
+  EXPECT_EQ(p.facemode, record["facemode"].get<int>());
+  ASSERT_EQ(p.ar.size(), photos.size());
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    SCOPED_TRACE("face " + std::to_string(i));
+    const FaceItem& face = *p.ar[i];
+    const nlohmann::json& stored = photos[i];
+    ASSERT_EQ(face.gurl, stored["gurl"].get<std::string>());
+    EXPECT_EQ(face.issystem, stored["issystem"].get<int>());
+    EXPECT_FLOAT_EQ(face.cropratio, stored["cropratio"].get<float>());
+    EXPECT_FLOAT_EQ(face.croptype, stored["croptype"].get<float>());
+    EXPECT_FLOAT_EQ(face.stillTime, stored["stilltime"].get<float>());
+    EXPECT_FLOAT_EQ(face.translateTime, stored["translatetime"].get<float>());
+    EXPECT_EQ(face.flip1, stored["flip"].get<int>());
+    EXPECT_FALSE(face.cropImage.isNull());
+    const std::vector<float> points = pointFileFloats(fixture / (*face.gurl + ".pt"));
+    ASSERT_EQ(points.size(), 512u);
+    for (int k = 0; k < 68; ++k) {
+      EXPECT_EQ(face.orgpos.x[k], points[k]) << "x of point " << k;
+      EXPECT_EQ(face.orgpos.y[k], points[256 + k]) << "y of point " << k;
+    }
+  }
+  const nlohmann::json& music = record["music"];
+  ASSERT_TRUE(p.muobj.has_value());
+  EXPECT_EQ(p.muobj->musicurl, music["music"].get<std::string>());
+  EXPECT_EQ(p.muobj->musictype, music["musictype"].get<int>());
+  EXPECT_EQ(p.muobj->mode, music["mode"].get<int>());
+  const std::pair<float, const char*> numbers[] = {
+      {p.muobj->musiclen, "musiclen"}, {p.muobj->rate, "rate"}, {p.muobj->st, "st"},
+      {p.muobj->et, "et"},             {p.muobj->vol, "vol"},   {p.muobj->fadein, "fadein"},
+      {p.muobj->fadeout, "fadeout"},   {p.muobj->pitch, "pitch"}};
+  for (const auto& [value, key] : numbers) EXPECT_FLOAT_EQ(value, music[key].get<float>()) << key;
+
+  // Listed with its summary.
+  EXPECT_EQ(store().list(), std::vector<std::string>{name});
+  auto shown = store().summary(name);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ((*shown)["photo"], "3 photos");
+
+  // Saved again (the project, then each face as the editor writes one): the
+  // record and the point files are the bytes they were.
+  ASSERT_TRUE(store().save(p, name, loadSettings));
+  EXPECT_EQ(bytesOf(paths::documentsDir() / (name + ".dat")), bytesOf(fixture / (name + ".dat")));
+  for (const FaceRef& face : p.ar) {
+    ASSERT_TRUE(face->saveToFile(loadSettings.face));
+    const std::string pt = *face->gurl + ".pt";
+    EXPECT_EQ(bytesOf(paths::documentsDir() / pt), bytesOf(fixture / pt)) << pt;
   }
 }
 
