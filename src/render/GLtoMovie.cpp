@@ -268,7 +268,7 @@ struct GLtoMovie::Loop {
       finishWith(self, MovieResult{false, frames, error});
       return;
     }
-    logLine("finishWritingWithCompletionHandler");
+    debugLine("finishWritingWithCompletionHandler");
     if (!writer.finish(&error)) {
       finishWith(self, MovieResult{false, frames, error});
       return;
@@ -303,7 +303,7 @@ void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int hei
   if (!loop->cpu && fn == nullptr) return fail("no frame callback");
   std::string error;
   if (!loop->writer.open(path, width, height, 300, 10, settings, &error)) return fail(error);
-  logLine("movie frames drawn by %s", loop->cpu ? "the CPU" : "GL");
+  debugLine("movie frames drawn by %s", loop->cpu ? "the CPU" : "GL");
   if (loop->cpu) {
     if (width % 2 != 0 || height % 2 != 0) return fail("the CPU renderer needs an even frame size");
     for (auto& f : loop->yuv) f.allocate(width, height);

@@ -56,7 +56,7 @@ void PhotoPicker::finishWith(const QStringList& files, bool accepted) {
   if (accepted) {
     if (picked_) picked_(files);
   } else {
-    fyrnel::logLine("photo picker cancelled");
+    fyrnel::debugLine("photo picker cancelled");
     if (cancelled_) cancelled_();
   }
 }

@@ -5,15 +5,22 @@
 #include <QPointer>
 
 #include "detect/LandmarkDetector.h"
+#include "detect/LandmarkModel.h"
+#include "editor/AboutBox.h"
 #include "editor/CaptureViewController.h"
 #include "export/ExportCommon.h"
 #include "export/GifTool.h"
+#include "platform/Dispatch.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
 #include "shell/AppDelegate.h"
 #include "shell/HomeScreen.h"
+
+// The preference that keeps the window's size and place (base64 of
+// QWidget::saveGeometry).
+inline constexpr const char* kWindowGeometryKey = "windowGeometry";
 
 // `editor` follows the editor the steps create (null once it is gone); it
 // must outlive the application.
@@ -23,7 +30,11 @@ inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
     // The editor reads its settings from this store when it is made.
     fyrnel::Preferences::setStandard(fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile()));
   };
-  steps.loadLandmarkModel = [] { return fyrnel::loadLandmarkModel(); };
+  steps.startLandmarkModel = [](std::function<void(bool)> loaded) {
+    fyrnel::startLoadingLandmarkModel([loaded = std::move(loaded)](bool ok) {
+      fyrnel::dispatch::postMain([loaded, ok] { loaded(ok); });
+    });
+  };
   steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
   steps.initTool = [] { return fyrnel::initTool(); };
   steps.createMain = [editor] {
@@ -31,6 +42,16 @@ inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
     shell::attachHome(editor->data());
     return static_cast<Screen*>(editor->data());
   };
+  steps.loadWindowGeometry = [] {
+    const std::string stored = fyrnel::Preferences::standard().stringForKey(kWindowGeometryKey);
+    return QByteArray::fromBase64(QByteArray::fromStdString(stored));
+  };
+  steps.saveWindowGeometry = [](const QByteArray& geometry) {
+    fyrnel::Preferences& prefs = fyrnel::Preferences::standard();
+    prefs.setString(kWindowGeometryKey, geometry.toBase64().toStdString());
+    prefs.synchronize();
+  };
+  steps.showHelp = [](QWidget* over) { editor::showAbout(over); };
   steps.removeTmpFile = [] { CaptureViewController::removeTmpFile(); };
   steps.enterBackground = [editor] {
     if (*editor) (*editor)->enterBackground();

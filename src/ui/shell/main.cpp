@@ -1,6 +1,8 @@
 // fyrnel: the desktop application.
 #include <malloc.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -8,9 +10,11 @@
 #include <QTranslator>
 
 #include "music/MediaDevices.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditorLaunchSteps.h"
+#include "shell/StartupProbe.h"
 #include "widgets/QtMainLoop.h"
 #include "widgets/Texts.h"
 
@@ -19,6 +23,8 @@ int main(int argc, char** argv) {
   // glibc's self-raising threshold they would come from the heap instead and
   // keep it grown, so memory would climb with the number of faces.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Quiet unless asked: the step-by-step trace is for --verbose or FYRNEL_DEBUG=1.
+  fyrnel::setDebugLines(fyrnel::debugLinesWanted(argc, argv, std::getenv("FYRNEL_DEBUG")));
   // Qt Multimedia's backend is picked when it is first used.
   music::ensureMediaBackend();
   QApplication app(argc, argv);
@@ -39,5 +45,6 @@ int main(int argc, char** argv) {
   QPointer<CaptureViewController> editor;
   AppDelegate delegate(editorLaunchSteps(&editor));
   if (!delegate.didFinishLaunching()) return 1;
+  if (shell::startupProbeWanted()) shell::watchFirstPaint(delegate.window);
   return QApplication::exec();
 }
