@@ -76,6 +76,7 @@ Alert::Alert(QWidget* window, const QString& title, const QString& message, cons
     // rather than running off a small window.
     auto* scroll = new QScrollArea(d_->card);
     scroll->setObjectName("alertScroll");
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab moves between the buttons
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
