@@ -1,5 +1,6 @@
 #include "shell/StartupProbe.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -13,13 +14,18 @@ namespace {
 
 class FirstPaintWatcher : public QObject {
  public:
-  explicit FirstPaintWatcher(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+  // The window itself may never paint (its screens cover it): the first
+  // paint of any widget in it counts.
+  explicit FirstPaintWatcher(QWidget* window) : QObject(window), window_(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !seen_) {
+    if (event->type() == QEvent::Paint && !seen_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_) {
       seen_ = true;
-      watched->removeEventFilter(this);
+      QCoreApplication::instance()->removeEventFilter(this);
       // After this turn of the event loop, the painted window has gone to the screen.
       QTimer::singleShot(0, this, [this] {
         timespec now{};
@@ -33,6 +39,7 @@ class FirstPaintWatcher : public QObject {
   }
 
  private:
+  QWidget* window_;
   bool seen_ = false;
 };
 
