@@ -126,11 +126,11 @@ bool AppDelegate::didFinishLaunching() {
   // 10. The landmark model, on a worker: the window is there first.
   if (steps_.startLandmarkModel) {
     QPointer<AppWindow> w = window;
-    steps_.startLandmarkModel([w](bool loaded) {
+    steps_.startLandmarkModel([w](bool loaded, const std::string& problem) {
       if (loaded || !w) return;
-      Alert::show(w, ui::L("Face detection unavailable"),
-                  ui::L("The face landmark model could not be loaded, so faces cannot be found on photos. "
-                        "Install libdlib-data (see scripts/setup-deps) and start Fyrnel again."));
+      QString message = ui::L("The face landmark model could not be loaded, so faces cannot be found on photos.");
+      if (!problem.empty()) message += "\n\n" + QString::fromStdString(problem);
+      Alert::show(w, ui::L("Face detection unavailable"), message);
     });
   }
   return true;

@@ -29,9 +29,10 @@ struct LaunchSteps {
   std::function<void()> loadSettings;
   // Starts loading the landmark model (on a worker: it takes seconds) once
   // the window shows, and returns at once; `loaded` is later called on the
-  // main thread, with false when the model is missing: faces cannot be
-  // found, which the user is then told. Detection waits for the model.
-  std::function<void(std::function<void(bool loaded)> loaded)> startLandmarkModel;
+  // main thread, with false and the reason (the missing file and what
+  // provides it) when the model cannot be loaded: faces cannot be found,
+  // which the user is then told. Detection waits for the model.
+  std::function<void(std::function<void(bool loaded, const std::string& problem)> loaded)> startLandmarkModel;
   // False (with the reason) when OpenGL ES cannot start: the launch stops.
   std::function<bool(std::string* error)> initRenderCore;
   std::function<bool()> initTool;

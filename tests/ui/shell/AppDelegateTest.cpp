@@ -31,11 +31,11 @@ class AppDelegateTest : public QObject {
   LaunchSteps makeSteps() {
     LaunchSteps s;
     s.loadSettings = [this] { steps << "loadSettings"; };
-    s.startLandmarkModel = [this](std::function<void(bool)> loaded) {
+    s.startLandmarkModel = [this](std::function<void(bool, const std::string&)> loaded) {
       // The model is loaded behind a window that already shows.
       steps << (Vel1Device::window() && Vel1Device::window()->isVisible() ? "startLandmarkModel"
                                                                           : "startLandmarkModel before the window");
-      loaded(true);
+      loaded(true, {});
     };
     s.initRenderCore = [this](std::string* error) {
       steps << "initRenderCore";
@@ -112,14 +112,18 @@ class AppDelegateTest : public QObject {
 
   void missingModelIsReportedAndTheAppStillRuns() {
     LaunchSteps s = makeSteps();
-    // The answer comes later, on the main thread.
-    s.startLandmarkModel = [](std::function<void(bool)> loaded) {
-      fyrnel::dispatch::postMain([loaded] { loaded(false); });
+    // The answer comes later, on the main thread, with the reason.
+    s.startLandmarkModel = [](std::function<void(bool, const std::string&)> loaded) {
+      fyrnel::dispatch::postMain([loaded] {
+        loaded(false, "the landmark model /usr/share/dlib/x.dat is missing (libdlib-data)");
+      });
     };
     AppDelegate app(std::move(s));
     QVERIFY(app.didFinishLaunching());
     QVERIFY(uitest::waitFor([&] { return Alert::current(app.window) != nullptr; }, 2000));
-    QVERIFY(Alert::current(app.window)->message().contains("landmark model"));
+    QVERIFY(Alert::current(app.window)->message().contains("landmark model could not be loaded"));
+    // The reason names the file and its package.
+    QVERIFY(Alert::current(app.window)->message().contains("/usr/share/dlib/x.dat is missing (libdlib-data)"));
   }
 
   void minimisingGoesToTheBackgroundAndRestoringComesBack() {
