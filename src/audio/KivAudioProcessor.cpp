@@ -33,7 +33,7 @@ class PitchTap final : public media::AudioTapProcessor {
 
   bool process(media::PcmBuffer& buffer) override {
     if (auto p = processor_.lock()) cents_ = p->pitch();
-    logLine("Prepare callback,rate=%f", static_cast<double>(buffer.sampleRate));
+    debugLine("Prepare callback,rate=%f", static_cast<double>(buffer.sampleRate));
     bool ok = true;
     if (cents_ != 0 && buffer.frames() > 0) {
       auto shifted = media::stretchPcm(buffer, media::pitchFilter(KivAudioProcessor::ratioForCents(cents_)),
@@ -45,7 +45,7 @@ class PitchTap final : public media::AudioTapProcessor {
         ok = false;
       }
     }
-    logLine("Unprepare callback");
+    debugLine("Unprepare callback");
     return ok;
   }
 

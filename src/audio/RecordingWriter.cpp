@@ -210,7 +210,7 @@ bool RecordingWriter::finish() {
     fs::remove(d.part, ec);
     logLine("rec error");
   } else {
-    logLine("rec done");
+    debugLine("rec done");
   }
   d.finished = true;
   return ok;

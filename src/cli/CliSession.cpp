@@ -16,6 +16,7 @@ extern "C" {
 namespace fyrnel::cli {
 
 MorphSettings startSession(const SessionOptions& options) {
+  setDebugLines(options.verbose);
   if (!options.verbose) {
     setLogSink([](std::string_view) {});
     av_log_set_level(AV_LOG_ERROR);  // no encoder statistics on the terminal

@@ -95,8 +95,8 @@ std::vector<cv::Rect> findFaces(const cv::Mat& grey) {
     logLine("face finder: detection failed: %s", e.what());
     found.clear();
   }
-  logLine("%d face detected\n", static_cast<int>(found.size()));
-  for (const cv::Rect& r : found) logLine("%d %d %d %d\n", r.x, r.y, r.width, r.height);
+  debugLine("%d face detected\n", static_cast<int>(found.size()));
+  for (const cv::Rect& r : found) debugLine("%d %d %d %d\n", r.x, r.y, r.width, r.height);
   return found;
 }
 

@@ -1,5 +1,7 @@
 #include "detect/LandmarkModel.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -20,11 +22,19 @@ namespace {
 // A pointer file is a line of text; the model itself is tens of megabytes.
 constexpr std::uintmax_t kPointerFileLimit = 4096;
 
+// `mutex` is held for the whole of a load, so every user that comes during
+// it waits; `settled` turns true (under it) when the load is over, and may be
+// read without it. `loader` is the worker startLoadingLandmarkModel started
+// (guarded by loaderMutex); its future is kept so that the worker is joined
+// before the state goes at exit.
 struct ModelState {
   std::mutex mutex;
   bool attempted = false;
   std::unique_ptr<LandmarkModel> model;
   std::string problem;
+  std::atomic<bool> settled{false};
+  std::mutex loaderMutex;
+  std::future<void> loader;  // last: joined before the rest goes
 };
 
 ModelState& state() {
@@ -76,13 +86,18 @@ const LandmarkModel* landmarkModel() {
   std::lock_guard lock(s.mutex);
   if (s.attempted) return s.model.get();
   s.attempted = true;
+  // Whatever the outcome, the load is over when this returns.
+  struct Settle {
+    std::atomic<bool>& flag;
+    ~Settle() { flag.store(true); }
+  } settle{s.settled};
 
   auto model = std::make_unique<LandmarkModel>();
   fs::path resources = paths::resourceDir();
   model->modelLocation = resources.string() + "/model.bundle/model/main_clnf_general.txt";
   model->faceDetectorLocation = resources.string() + "/model.bundle/classifiers/haarcascade_frontalface_alt.xml";
-  logLine("model_location = %s", model->modelLocation.c_str());
-  logLine("face_detector_location = %s", model->faceDetectorLocation.c_str());
+  debugLine("model_location = %s", model->modelLocation.c_str());
+  debugLine("face_detector_location = %s", model->faceDetectorLocation.c_str());
 
   std::error_code ec;
   if (!fs::is_directory(resources, ec)) {
@@ -127,6 +142,27 @@ const LandmarkModel* landmarkModel() {
 
 bool loadLandmarkModel() { return landmarkModel() != nullptr; }
 
+void startLoadingLandmarkModel(std::function<void(bool loaded)> loaded) {
+  ModelState& s = state();
+  std::lock_guard lock(s.loaderMutex);
+  if (s.loader.valid() && s.loader.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    // A load is running: the caller hears of it as soon as it is over.
+    if (loaded) {
+      s.loader = std::async(std::launch::async, [previous = std::move(s.loader), loaded]() mutable {
+        previous.wait();
+        loaded(landmarkModel() != nullptr);
+      });
+    }
+    return;
+  }
+  s.loader = std::async(std::launch::async, [loaded] {
+    const bool ok = landmarkModel() != nullptr;
+    if (loaded) loaded(ok);
+  });
+}
+
+bool landmarkModelSettled() { return state().settled.load(); }
+
 std::string landmarkModelProblem() {
   landmarkModel();
   ModelState& s = state();
@@ -136,8 +172,13 @@ std::string landmarkModelProblem() {
 
 void resetLandmarkModelForTesting() {
   ModelState& s = state();
+  {
+    std::lock_guard loaderLock(s.loaderMutex);
+    if (s.loader.valid()) s.loader.wait();
+  }
   std::lock_guard lock(s.mutex);
   s.attempted = false;
+  s.settled.store(false);
   s.model.reset();
   s.problem.clear();
 }

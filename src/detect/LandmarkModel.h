@@ -4,12 +4,14 @@
 // and shared by every detection.
 //
 // Threads: landmarkModel() may be called from any thread; the first call
-// loads, the others wait for it. The model is never changed after loading
+// loads, the others wait for it (also when the load runs on the worker that
+// startLoadingLandmarkModel started: a detection that comes early waits for it). The model is never changed after loading
 // (until resetLandmarkModelForTesting, which no detection may overlap):
 // predictor is used through its const call by any number of threads at once;
 // faceDetector keeps scan state while it runs, so it is only ever copied,
 // and each search runs on its own copy.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <dlib/image_processing.h>
@@ -31,6 +33,15 @@ struct LandmarkModel {
 // loaded (the reason is logged once).
 const LandmarkModel* landmarkModel();
 
+// Starts loading the model on a worker thread of its own and returns at once.
+// The model is loaded once: a call while it loads, or after, only reports the
+// outcome. `loaded`, when given, runs on a worker once the load is over.
+// The worker is joined when the process ends. Any thread.
+void startLoadingLandmarkModel(std::function<void(bool loaded)> loaded = {});
+
+// True once the model has been loaded or has failed to load; never waits.
+// Any thread.
+bool landmarkModelSettled();
 // Why the model is not loaded, for the user: which file is missing and what
 // provides it (the resource folder, or Debian's libdlib-data). Empty when it
 // is loaded. Loads it first when that was not tried yet. Any thread.

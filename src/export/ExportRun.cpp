@@ -11,7 +11,7 @@ namespace fyrnel {
 namespace fs = std::filesystem;
 
 void reportExportFailure(const media::MediaError& error, const ExportCallback& callback) {
-  logLine("Export Status %d %s", static_cast<int>(media::ExportStatus::Failed), error.localizedDescription.c_str());
+  debugLine("Export Status %d %s", static_cast<int>(media::ExportStatus::Failed), error.localizedDescription.c_str());
   logLine("save error");
   if (callback) callback(kExportFailed, error, 1.0f);
 }
@@ -29,15 +29,15 @@ void runExport(std::shared_ptr<media::ExportSession> session, const fs::path& ou
   session->exportAsynchronously([session, timer, outputPath, callback]() {
     auto status = session->status();
     auto error = session->error();
-    logLine("Export Status %d %s", static_cast<int>(status),
+    debugLine("Export Status %d %s", static_cast<int>(status),
             error ? error->localizedDescription.c_str() : "(null)");
     dispatch::postMain([session, timer, outputPath, callback, status, error]() {
       timer->stop();
       if (status == media::ExportStatus::Completed) {
-        logLine("save done");
+        debugLine("save done");
         std::error_code sizeError;
         auto size = fs::file_size(outputPath, sizeError);
-        if (!sizeError) logLine("filesize=%d\n", static_cast<int>(size));
+        if (!sizeError) debugLine("filesize=%d\n", static_cast<int>(size));
         if (callback) callback(kExportFinished, std::nullopt, 1.0f);
       } else if (status == media::ExportStatus::Cancelled) {
         if (callback) callback(kExportFailed, exportCancelError(), 1.0f);

@@ -34,7 +34,7 @@ bool ProjectStore::save(const FaceProj& project, const std::string& name, const 
                         std::string* error) const {
   auto fail = [&](const std::string& why) {
     logLine("project %s not saved: %s", name.c_str(), why.c_str());
-    logLine("False");
+    debugLine("False");
     if (error) *error = why;
     return false;
   };
@@ -81,7 +81,7 @@ bool ProjectStore::save(const FaceProj& project, const std::string& name, const 
     if (!part.commit(why)) return fail(why);
   }
   if (error) error->clear();
-  logLine("Success");
+  debugLine("Success");
   return true;
 }
 

@@ -269,7 +269,7 @@ struct GLtoMovie::Loop {
       finishWith(self, MovieResult{false, frames, error});
       return;
     }
-    logLine("finishWritingWithCompletionHandler");
+    debugLine("finishWritingWithCompletionHandler");
     if (!writer.finish(&error)) {
       finishWith(self, MovieResult{false, frames, error});
       return;
@@ -306,7 +306,7 @@ void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int hei
   if (fps <= 0 || fps > 240) return fail("the frame rate must be 1 to 240 frames per second");
   std::string error;
   if (!loop->writer.open(path, width, height, 10 * fps, 10, settings, &error)) return fail(error);
-  logLine("movie frames drawn by %s", loop->cpu ? "the CPU" : "GL");
+  debugLine("movie frames drawn by %s", loop->cpu ? "the CPU" : "GL");
   if (loop->cpu) {
     if (width % 2 != 0 || height % 2 != 0) return fail("the CPU renderer needs an even frame size");
     for (auto& f : loop->yuv) f.allocate(width, height);

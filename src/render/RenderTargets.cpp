@@ -50,7 +50,7 @@ std::uint32_t textureFromImage(const Image& image) {
 
 std::uint32_t createEmptyTexture(int width, int height) {
   GLuint tex = newTexture(width, height, nullptr);
-  logLine("gl clear");
+  debugLine("gl clear");
   return tex;
 }
 

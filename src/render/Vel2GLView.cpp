@@ -55,7 +55,7 @@ void Vel2GLView::start() {
   m_pan = createTextureProgram();
   m_mesh = createTextureProgram();
   m_morph = createMorphProgram();
-  logLine("GL Start");
+  debugLine("GL Start");
   const FrameSize size = outputSize_.width > 0 && outputSize_.height > 0 ? outputSize_
                                                                          : defaultFrameSize(settings_.screenMode);
   m_outputwidth = size.width;
@@ -463,7 +463,7 @@ Image Vel2GLView::capture() {
 }
 
 int Vel2GLView::getgltex(std::uint32_t tex, int frame) {
-  logLine("getgldata begin");
+  debugLine("getgldata begin");
   GLLock lock;
   disableredraw = 1;
   direct_ = tex;
@@ -476,7 +476,7 @@ int Vel2GLView::getgltex(std::uint32_t tex, int frame) {
     lastDirect_ = DirectFrame{};
     return 0;
   }
-  logLine("getgldata mid");
+  debugLine("getgldata mid");
   if (membuf == nullptr || m_pan == nullptr) return 0;
   if (!directDrawn_) {
     // Nothing was drawn for this frame: the texture gets the latest frame.
@@ -493,7 +493,7 @@ int Vel2GLView::getgltex(std::uint32_t tex, int frame) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   glFinish();
-  logLine("getgldata end");
+  debugLine("getgldata end");
   return 1;
 }
 
@@ -563,28 +563,28 @@ int Vel2GLView::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
 // ---- gestures -------------------------------------------------------------
 
 void Vel2GLView::handleTap(int touches) {
-  logLine("Tapped 1");
-  if (touches > 1) logLine("it is 2");
+  debugLine("Tapped 1");
+  if (touches > 1) debugLine("it is 2");
   if (delegate != nullptr) delegate->tapped();
 }
 
 void Vel2GLView::handleSwipeLeft() {
-  logLine("Swipe left");
+  debugLine("Swipe left");
   if (delegate != nullptr) delegate->leftSwipe();
 }
 
 void Vel2GLView::handleSwipeRight() {
-  logLine("Swipe right");
+  debugLine("Swipe right");
   if (delegate != nullptr) delegate->rightSwipe();
 }
 
 void Vel2GLView::handleSwipeUp() {
-  logLine("Swipe up");
+  debugLine("Swipe up");
   if (delegate != nullptr) delegate->upSwipe();
 }
 
 void Vel2GLView::handleSwipeDown() {
-  logLine("Swipe down");
+  debugLine("Swipe down");
   if (delegate != nullptr) delegate->downSwipe();
 }
 

@@ -464,11 +464,11 @@ bool ProjectDocument::save() {
     setModified(false);
     return true;
   }
-  fyrnel::logLine("Begin save project");
+  fyrnel::debugLine("Begin save project");
   std::optional<std::string> name = name_;
   const bool ok = writeNow(record_, settings_, name);
   finishSave(ok ? name : std::nullopt);
-  fyrnel::logLine("End save project");
+  fyrnel::debugLine("End save project");
   return ok;
 }
 
@@ -478,14 +478,14 @@ void ProjectDocument::saveInBackground(std::function<void(bool ok)> done, bool e
     if (done) done(true);
     return;
   }
-  fyrnel::logLine("Begin save project");
+  fyrnel::debugLine("Begin save project");
   QPointer<ProjectDocument> self(this);
   std::shared_ptr<fyrnel::FaceProj> record = record_;
   std::optional<std::string> name = name_;
   fyrnel::dispatch::postGlobal([self, record, settings = settings_, name, done = std::move(done)]() mutable {
     const bool ok = writeNow(record, settings, name);
     fyrnel::dispatch::postMain([self, ok, name, done = std::move(done)] {
-      fyrnel::logLine("End save project");
+      fyrnel::debugLine("End save project");
       if (!self) return;
       self->finishSave(ok ? name : std::nullopt);
       if (done) done(ok);

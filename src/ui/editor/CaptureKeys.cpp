@@ -48,7 +48,9 @@ void CaptureViewController::buildShortcuts() {
   };
   for (const Key& key : keys) {
     auto* shortcut = new QShortcut(key.keys, this);
-    shortcut->setContext(Qt::WindowShortcut);
+    // Only while the focus is in the editor: the screens over it (the music
+    // editor's Space, the trim screen's arrows) have keys of their own.
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     std::function<void()> action = key.action;
     connect(shortcut, &QShortcut::activated, this, [this, action] {
       if (shortcutsLive()) action();

@@ -155,6 +155,6 @@ void CaptureViewController::removeTmpFile() { fyrnel::paths::clearTempDir(); }
 void CaptureViewController::scanDir() {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(fyrnel::paths::tempDir(), ec)) {
-    fyrnel::logLine("%s\n", entry.path().filename().c_str());
+    fyrnel::debugLine("%s\n", entry.path().filename().c_str());
   }
 }

@@ -19,6 +19,9 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "settings/Settings.h"
+#include "strip/ScrollHints.h"
+#include "widgets/ButtonTips.h"
+#include "widgets/ClickToJump.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/LayoutMetrics.h"
 #include "widgets/Texts.h"
@@ -200,11 +203,16 @@ void CaptureViewController::buildToolBar() {
       SLDItemInfo::make("Delete", "delete.png", int(Tool::Delete)), SLDItemInfo::make("Setting", "settings.png", int(Tool::Setting)),
   };
   toolbar_->setItems2(tools);
+  for (int i = 0; i < static_cast<int>(tools.size()); ++i) {
+    if (SLDButtonItem* tool = toolbar_->buttonAt(i)) tool->setToolTip(ui::pictureTip(tools[static_cast<std::size_t>(i)].icon));
+  }
   toolbar_->setAutoFillBackground(true);
   QPalette pal = toolbar_->palette();
   pal.setColor(QPalette::Window, QColor::fromRgbF(0.2f, 0.2f, 0.2f));
   toolbar_->setPalette(pal);
   toolbar_->setNocheck(1);
+  // In a window too narrow for every tool, arrows show that more lie beyond.
+  new ScrollHints(toolbar_);
   connect(toolbar_, &SLDTabBar::entryTapped, this, [this](qint64 tag, int) {
     if (tag >= int(Tool::Crop) && tag <= int(Tool::Flip)) useTool(static_cast<Tool>(tag));
   });
@@ -226,6 +234,7 @@ void CaptureViewController::buildSliderBar() {
   slider_->setRange(0, 1000);
   slider_->setValue(0);
   slider_->setFocusPolicy(Qt::NoFocus);
+  ui::makeClickJump(slider_);
   slider_->setGeometry(50, 0, W - 100, kSliderBarHeight);
   const QString thumb = QString::fromStdString((fyrnel::paths::resourceDir() / "ui" / "thumb.svg").string());
   slider_->setStyleSheet(

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "widgets/ButtonTips.h"
 #include "widgets/UiImages.h"
 
 namespace {
@@ -27,7 +28,7 @@ EditorTitleView::EditorTitleView(const QString& title, QWidget* parent) : QWidge
 void EditorTitleView::setModePicture(const QString& name) {
   picture_ = name;
   mode_->setIcon(QIcon(ui::tinted(ui::uiImage(name, 24), Qt::white)));
-  mode_->setToolTip(name);
+  mode_->setToolTip(ui::pictureTip(name));
 }
 
 QSize EditorTitleView::sizeHint() const {

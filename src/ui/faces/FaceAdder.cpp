@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QWidget>
+
+#include <utility>
 
 #include "document/ProjectDocument.h"
 #include "faces/CameraViewController.h"
@@ -28,6 +31,15 @@ using fyrnel::FaceRef;
 using fyrnel::Image;
 
 namespace {
+
+// "These photos could not be added" and one "name: reason" line each.
+QString refusedTitle(const QStringList& refused) {
+  return refused.size() == 1 ? ui::L("Photo not added") : ui::L("Photos not added");
+}
+QString refusedMessage(const QStringList& refused) {
+  return (refused.size() == 1 ? ui::L("This photo could not be added:") : ui::L("These photos could not be added:")) +
+         "\n" + refused.join("\n");
+}
 
 // Keep and transform time a new face takes over.
 struct FaceTimes {
@@ -122,8 +134,8 @@ void FaceAdder::startNewWork(int ind) {
   if (host_.startNew) host_.startNew();
 }
 
-bool FaceAdder::addAss(const QString& file, std::vector<Image>& images) {
-  Image image = facesui::readPickedPhoto(file);
+bool FaceAdder::addAss(const QString& file, std::vector<Image>& images, QString* problem) {
+  Image image = facesui::readPickedPhoto(file, problem);
   if (!image) {
     fyrnel::logLine("picked photo %s cannot be read", file.toLocal8Bit().constData());
     return false;
@@ -136,18 +148,25 @@ void FaceAdder::pickerResult(const QStringList& files, int ind) {
   if (ind != kFromEditor) startNewWork(ind);
 
   std::vector<Image> images;
+  QStringList names;
+  QStringList refused;
   {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (const QString& file : files) addAss(file, images);
+    for (const QString& file : files) {
+      QString problem;
+      if (addAss(file, images, &problem)) names << QFileInfo(file).fileName();
+      else refused << QString("%1: %2").arg(QFileInfo(file).fileName(), problem);
+    }
     QApplication::restoreOverrideCursor();
   }
 
-  if (images.size() < static_cast<std::size_t>(files.size())) {
-    // Nothing is added; the picker comes back for another choice.
-    Alert::show(alertHost(), ui::L("Warning"), ui::L("Cannot download some of the selected photos!"), {ui::L("OK")},
+  if (images.empty() && !refused.isEmpty()) {
+    // Nothing to add; the picker comes back for another choice.
+    Alert::show(alertHost(), refusedTitle(refused), refusedMessage(refused), {ui::L("OK")},
                 [this, ind](int) { pickPhotos(ind, nullptr); });
     return;
   }
+  refused_ = refused;
   if (images.empty()) {
     if (host_.editor) host_.editor->dismissModal();
     return;
@@ -160,12 +179,15 @@ void FaceAdder::pickerResult(const QStringList& files, int ind) {
 
   QPointer<ResultViewController> shown = progress;
   QPointer<Screen> editor = host_.editor;
-  detectface(images, std::nullopt, [this, shown, editor] {
-    if (shown) shown->finish();
-    if (host_.saveProject) host_.saveProject();
-    if (editor) editor->dismissModal();
-    else if (shown && shown->navigationStack()) shown->navigationStack()->dismiss();
-  });
+  detectface(
+      images, std::nullopt,
+      [this, shown, editor] {
+        if (shown) shown->finish();
+        if (host_.saveProject) host_.saveProject();
+        if (editor) editor->dismissModal();
+        else if (shown && shown->navigationStack()) shown->navigationStack()->dismiss();
+      },
+      names);
 }
 
 void FaceAdder::openCamera() {
@@ -224,7 +246,7 @@ void FaceAdder::galleryPicked(FaceLibViewController* gallery, const FaceRef& fac
 // --- The detection pass ---
 
 void FaceAdder::detectface(const std::vector<Image>& images, const std::optional<std::string>& up,
-                           std::function<void()> complete) {
+                           std::function<void()> complete, const QStringList& names) {
   detecting_ = true;
   std::optional<FaceTimes> first;
   if (host_.document && !host_.document->faces().empty() && host_.document->faces().front()) {
@@ -233,29 +255,35 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
   }
   QPointer<FaceAdder> self(this);
   const fyrnel::MorphSettings settings = this->settings();
-  worker_.post([self, images, up, first, settings, complete = std::move(complete)]() mutable {
+  worker_.post([self, images, names, up, first, settings, complete = std::move(complete)]() mutable {
     std::vector<FaceRef> made;
+    std::vector<std::size_t> missed;
     std::optional<FaceTimes> times = first;
-    for (const Image& image : images) {
-      FaceRef face = FaceItem::createFromImage(image, up, settings);
-      if (!face) continue;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      FaceRef face = FaceItem::createFromImage(images[i], up, settings);
+      if (!face) {
+        missed.push_back(i);
+        continue;
+      }
       // As fixItem: the first face of the project (or of this batch) sets the times.
       if (times) applyTimes(*face, *times);
       else times = FaceTimes{face->stillTime, face->translateTime};
       made.push_back(std::move(face));
     }
-    fyrnel::logLine("%d face detected\n", static_cast<int>(made.size()));
-    Image last = images.empty() ? Image() : images.back();
+    fyrnel::debugLine("%d face detected\n", static_cast<int>(made.size()));
     std::size_t count = images.size();
-    fyrnel::dispatch::postMain([self, made = std::move(made), count, last, up, complete = std::move(complete)]() mutable {
+    fyrnel::dispatch::postMain([self, made = std::move(made), count, missed = std::move(missed), images, names, up,
+                                complete = std::move(complete)]() mutable {
       if (!self) return;
-      self->detectionDone(std::move(made), count, std::move(last), std::move(up), std::move(complete));
+      self->detectionDone(std::move(made), count, std::move(missed), std::move(images), std::move(names),
+                          std::move(up), std::move(complete));
     });
   });
 }
 
-void FaceAdder::detectionDone(std::vector<FaceRef> faces, std::size_t count, Image last,
-                              std::optional<std::string> up, std::function<void()> complete) {
+void FaceAdder::detectionDone(std::vector<FaceRef> faces, std::size_t count, std::vector<std::size_t> missed,
+                              std::vector<Image> images, QStringList names, std::optional<std::string> up,
+                              std::function<void()> complete) {
   detecting_ = false;
   addToProject(faces);
   if (complete) complete();
@@ -263,21 +291,47 @@ void FaceAdder::detectionDone(std::vector<FaceRef> faces, std::size_t count, Ima
 
   const int n = static_cast<int>(faces.size());
   const int photos = static_cast<int>(count);
-  if (n != photos) {
-    if (n > 0) {
-      Alert::show(alertHost(), ui::L("Face detection"),
-                  QString::asprintf(ui::L("%d faces detected in %d photos").toUtf8().constData(), n, photos),
-                  {ui::L("OK")});
-    } else {
-      Alert::show(alertHost(), ui::L("No face was detected"),
-                  ui::L("Try with more light or closer. For better results, take or choose a front side face "
-                        "picture."),
-                  {ui::L("Cancel"), ui::L("Mark points")}, [this, last, up](int button) {
-                    if (button == 1) tryImage(last, up);
-                  });
-    }
-  }
+  reportDetection(n, photos, missed, images, names, up);
   emit detectionFinished(n, photos);
+}
+
+void FaceAdder::reportDetection(int n, int photos, const std::vector<std::size_t>& missed,
+                                const std::vector<Image>& images, const QStringList& names,
+                                const std::optional<std::string>& up) {
+  // The files that could not be read come first, then what detection found.
+  if (!refused_.isEmpty()) {
+    const QStringList refused = std::exchange(refused_, {});
+    QPointer<FaceAdder> self(this);
+    Alert::show(alertHost(), refusedTitle(refused), refusedMessage(refused), {ui::L("OK")},
+                [self, n, photos, missed, images, names, up](int) {
+                  if (self) self->reportDetection(n, photos, missed, images, names, up);
+                });
+    return;
+  }
+  if (n == photos || missed.empty()) return;
+  const Image first = images[missed.front()];
+  if (n > 0) {
+    QStringList without;
+    for (std::size_t i : missed) {
+      const int at = static_cast<int>(i);
+      without << (at < names.size() ? names[at] : ui::L("photo %1").arg(at + 1));
+    }
+    QString message = QString::asprintf(ui::L("%d faces detected in %d photos").toUtf8().constData(), n, photos);
+    message += "\n\n" + ui::L("No face was found on %1.").arg(without.join(", "));
+    message += " " + ui::L("\"Mark points\" places the face on %1 by hand.").arg(without.front());
+    Alert::show(alertHost(), ui::L("Face detection"), message, {ui::L("OK"), ui::L("Mark points")},
+                [this, first, up](int button) {
+                  if (button == 1) tryImage(first, up);
+                });
+  } else {
+    const Image last = images[missed.back()];
+    Alert::show(alertHost(), ui::L("No face was detected"),
+                ui::L("Try with more light or closer. For better results, take or choose a front side face "
+                      "picture."),
+                {ui::L("Cancel"), ui::L("Mark points")}, [this, last, up](int button) {
+                  if (button == 1) tryImage(last, up);
+                });
+  }
 }
 
 void FaceAdder::addToProject(const std::vector<FaceRef>& faces) {

@@ -91,19 +91,25 @@ class FaceAdder : public QObject {
   void pickPhotos(int ind, QWidget* presenter = nullptr);
 
   // The picker's result: the chosen files, for the work started by `ind`.
+  // The pictures that can be read go on to detection; the others are named,
+  // with the reason, once it is over (when none can be read, at once, and
+  // the picker comes back).
   void pickerResult(const QStringList& files, int ind);
   // Reads one picked file and appends its prepared picture to `images`;
-  // false (nothing appended) when the file cannot be read as a picture.
-  static bool addAss(const QString& file, std::vector<fyrnel::Image>& images);
+  // false (nothing appended) when the file cannot be read as a picture, with
+  // the reason in `problem` when given.
+  static bool addAss(const QString& file, std::vector<fyrnel::Image>& images, QString* problem = nullptr);
   // A still from the camera: detection with its progress screen pushed onto
   // the camera's stack; the camera closes when done.
   void cameraResult(const fyrnel::Image& still);
 
   // The detection pass: makes a face of every picture on the detection worker,
   // one after another, then (main thread) appends them, runs `complete`,
-  // saves, refreshes the editor and reports photos without a face.
+  // saves, refreshes the editor and reports photos without a face, by their
+  // `names` (file names, in the order of `images`; may be empty), offering
+  // "Mark points" for the first of them.
   void detectface(const std::vector<fyrnel::Image>& images, const std::optional<std::string>& up,
-                  std::function<void()> complete);
+                  std::function<void()> complete, const QStringList& names = {});
   bool isDetecting() const { return detecting_; }
 
   // A new face of a project that has faces takes the first face's times.
@@ -139,8 +145,14 @@ class FaceAdder : public QObject {
   void openCamera();
   void openGallery();
   void galleryPicked(FaceLibViewController* gallery, const fyrnel::FaceRef& face);
-  void detectionDone(std::vector<fyrnel::FaceRef> faces, std::size_t count, fyrnel::Image last,
-                     std::optional<std::string> up, std::function<void()> complete);
+  void detectionDone(std::vector<fyrnel::FaceRef> faces, std::size_t count, std::vector<std::size_t> missed,
+                     std::vector<fyrnel::Image> images, QStringList names, std::optional<std::string> up,
+                     std::function<void()> complete);
+  // Tells about the faces found (and then `refused`, the pictures that
+  // could not be read, when there were any).
+  void reportDetection(int faces, int photos, const std::vector<std::size_t>& missed,
+                       const std::vector<fyrnel::Image>& images, const QStringList& names,
+                       const std::optional<std::string>& up);
   void addToProject(const std::vector<fyrnel::FaceRef>& faces);
   QWidget* alertHost() const;
   // The document's settings, which new faces are made under.
@@ -153,5 +165,8 @@ class FaceAdder : public QObject {
   QPointer<ResultViewController> progress_;
   QPointer<FaceLibViewController> gallery_;
   bool detecting_ = false;
+  // Picked files that could not be read, told about after their batch's
+  // detection: "name: reason" lines.
+  QStringList refused_;
   fyrnel::dispatch::SerialQueue worker_;
 };

@@ -91,7 +91,7 @@ void PhotoPicker::finishWith(const QStringList& files, bool accepted) {
     rememberFolder(prefs_, files);
     if (picked_) picked_(files);
   } else {
-    fyrnel::logLine("photo picker cancelled");
+    fyrnel::debugLine("photo picker cancelled");
     if (cancelled_) cancelled_();
   }
 }

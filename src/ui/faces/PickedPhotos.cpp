@@ -1,5 +1,6 @@
 #include "faces/PickedPhotos.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -12,10 +13,28 @@ namespace facesui {
 
 fyrnel::Image preparePickedImage(const fyrnel::Image& picture) { return fyrnel::preparePickedPhoto(picture); }
 
-fyrnel::Image readPickedPhoto(const QString& file) {
+fyrnel::Image readPickedPhoto(const QString& file, QString* problem) {
   QFileInfo info(file);
-  if (!info.isFile() || !info.isReadable()) return {};
-  return preparePickedImage(fyrnel::Image::fromFile(info.absoluteFilePath().toStdString()));
+  fyrnel::Image picture;
+  if (info.isFile() && info.isReadable())
+    picture = preparePickedImage(fyrnel::Image::fromFile(info.absoluteFilePath().toStdString()));
+  if (!picture && problem != nullptr) *problem = pictureProblem(file);
+  return picture;
+}
+
+QString pictureProblem(const QString& file) {
+  const QFileInfo info(file);
+  if (!info.exists()) return ui::L("the file does not exist");
+  if (info.isDir()) return ui::L("it is a folder");
+  if (!info.isFile()) return ui::L("it is not a regular file");
+  QFile in(file);
+  if (!info.isReadable() || !in.open(QIODevice::ReadOnly)) return ui::L("you may not read it");
+  const QByteArray head = in.read(8);
+  if (head.isEmpty()) return ui::L("the file is empty");
+  const bool jpeg = head.startsWith("\xFF\xD8\xFF");
+  const bool png = head.startsWith("\x89PNG\r\n\x1A\n");
+  if (jpeg || png) return ui::L("the picture is damaged or too large to open");
+  return ui::L("it is not a picture Fyrnel can open");
 }
 
 fyrnel::Image imageFromCapture(const QImage& still) {

@@ -17,7 +17,12 @@ namespace facesui {
 fyrnel::Image preparePickedImage(const fyrnel::Image& picture);
 // The picture in the file, prepared; none when the file cannot be read as a
 // picture of a kind Image takes (missing, unreadable, damaged, too large, not a picture).
-fyrnel::Image readPickedPhoto(const QString& file);
+// `problem`, when given, then receives why, in words for the user.
+fyrnel::Image readPickedPhoto(const QString& file, QString* problem = nullptr);
+// Why a file that did not open as a picture did not: "the file does not
+// exist", "it is a folder", ... (checked in that order; a file that looks like
+// a JPEG or PNG but did not decode is damaged or too large).
+QString pictureProblem(const QString& file);
 // A camera still (any QImage format), prepared; none for a null image.
 fyrnel::Image imageFromCapture(const QImage& still);
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "detect/LandmarkModel.h"
 #include "strip/FacePixmap.h"
 #include "widgets/LayoutMetrics.h"
 #include "widgets/Texts.h"
@@ -11,7 +12,9 @@
 ResultViewController::ResultViewController(const fyrnel::Image& image, QWidget* parent)
     : Screen(parent), image_(image), line_(new QLabel(this)), timer_(new QTimer(this)) {
   setObjectName("ResultViewController");
-  setTitle(ui::L("Detecting face"));
+  // Detection waits for the landmark model, which loads in the background
+  // after the start: a quick user is told why nothing moves yet.
+  setTitle(fyrnel::landmarkModelSettled() ? ui::L("Detecting face") : ui::L("Loading the face model…"));
   setStyleSheet("#ResultViewController { background: black; }");
   picture_ = ui::pixmapFromImage(image_);
 
@@ -30,6 +33,8 @@ ResultViewController::ResultViewController(const fyrnel::Image& image, QWidget* 
 }
 
 void ResultViewController::animation1() {
+  if (!fyrnel::landmarkModelSettled()) return;
+  if (title() != ui::L("Detecting face")) setTitle(ui::L("Detecting face"));
   if (upOrdown_ == 0) {
     ++num_;
     if (num_ >= maxnum_) upOrdown_ = 1;

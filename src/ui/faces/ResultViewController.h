@@ -1,6 +1,8 @@
 #pragma once
 // "Detecting face": the photo being worked on, with a scan line moving down
-// and up over it while faces are detected. Shown as the root of a modal
+// and up over it while faces are detected. While the landmark model is still
+// loading (detection waits for it) the title says "Loading the face model…"
+// and the line stands still. Shown as the root of a modal
 // stack (so it has no back button) and closed by whoever showed it.
 #include <QLabel>
 #include <QTimer>

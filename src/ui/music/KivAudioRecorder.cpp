@@ -122,7 +122,10 @@ void KivAudioRecorder::stopPlayer() {
 }
 
 void KivAudioRecorder::showMicAlert() {
-  Alert::show(this, QString(), ui::L("The mic is disabled in privacy settings."), {ui::L("OK")});
+  Alert::show(this, ui::L("Microphone unavailable"),
+              ui::L("No microphone is available: connect one, or check that the system's sound settings do "
+                    "not mute the input, then try again."),
+              {ui::L("OK")});
 }
 
 int KivAudioRecorder::canrec() {

@@ -6,8 +6,8 @@
 // ("ao0.m4a" in the private temporary folder) with recorded(path); cancel
 // only closes.
 //
-// Without a microphone (or when it cannot be opened) the alert "The mic is
-// disabled in privacy settings." shows and nothing is recorded.
+// Without a microphone (or when it cannot be opened) the alert "Microphone
+// unavailable" says so and nothing is recorded.
 #include <QAudioDevice>
 #include <QPointer>
 #include <QTimer>

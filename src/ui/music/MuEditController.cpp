@@ -15,6 +15,8 @@
 #include "music/TrimViewController.h"
 #include "platform/Log.h"
 #include "widgets/Alert.h"
+#include "widgets/ButtonTips.h"
+#include "widgets/ClickToJump.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/ProgressOverlay.h"
 #include "widgets/Texts.h"
@@ -133,16 +135,20 @@ MuEditController::MuEditController(std::shared_ptr<fyrnel::FaceProj> project, QW
   slider_->setRange(0, 1000);
   slider_->setStyleSheet(kPositionSliderStyle);
   slider_->setFocusPolicy(Qt::NoFocus);
+  ui::makeClickJump(slider_);
   connect(slider_, &QSlider::sliderMoved, this, [this](int v) { sliderMoved(v / 1000.0); });
   connect(slider_, &QSlider::actionTriggered, this, [this](int action) {
-    // Clicks on the groove page the slider; they move the player too.
-    if (action == QAbstractSlider::SliderPageStepAdd || action == QAbstractSlider::SliderPageStepSub) {
+    // A click on the groove jumps there (reported as a move before the
+    // handle is down; the value is set once the action has been reported);
+    // it moves the player too. A drag reports through sliderMoved.
+    const bool jump = action == QAbstractSlider::SliderMove && !slider_->isSliderDown();
+    if (jump || action == QAbstractSlider::SliderPageStepAdd || action == QAbstractSlider::SliderPageStepSub) {
       QTimer::singleShot(0, this, [this] { sliderMoved(slider_->value() / 1000.0); });
     }
   });
 
   player_ = KivPlayerView::initWithFrame3(QRect(), dobj_->recreateAss(fyrnel::kNoLengthLimit), this);
-  connect(player_, &KivPlayerView::readyToPlay, this, [] { fyrnel::logLine("can play"); });
+  connect(player_, &KivPlayerView::readyToPlay, this, [] { fyrnel::debugLine("can play"); });
   connect(player_, &KivPlayerView::lengthKnown, this, &MuEditController::playerLengthKnown);
   connect(player_, &KivPlayerView::positionChanged, this, &MuEditController::playerPositionChanged);
   connect(player_, &KivPlayerView::playbackFinished, this, &MuEditController::playerFinished);
@@ -186,6 +192,7 @@ void MuEditController::updatePlayButton() {
   const bool playing = player_->isPlaying();
   playOrPauseBtn_->setChecked(playing);
   playOrPauseBtn_->setIcon(ui::uiIcon(playing ? "pause.png" : "playgo.png"));
+  playOrPauseBtn_->setToolTip(ui::pictureTip(playing ? "pause.png" : "playgo.png"));
 }
 
 void MuEditController::onplay() {

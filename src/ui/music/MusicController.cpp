@@ -21,6 +21,7 @@
 #include "platform/media/Asset.h"
 #include "platform/media/VideoFrames.h"
 #include "widgets/Alert.h"
+#include "widgets/ButtonTips.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/Texts.h"
 #include "widgets/UiImages.h"
@@ -49,6 +50,7 @@ QString applicationName() {
 QToolButton* titleButton(const QString& picture, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setIcon(ui::uiIcon(picture));
+  b->setToolTip(ui::pictureTip(picture));
   b->setIconSize(QSize(26, 26));
   b->setAutoRaise(true);
   b->setFixedSize(40, 40);

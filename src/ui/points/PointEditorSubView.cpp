@@ -130,7 +130,7 @@ cv::Point2d PointEditorSubView::screentoreal(const QPointF& p) const { return vi
 // ---- touches ------------------------------------------------------------------
 
 void PointEditorSubView::touchesBegan(const QPointF& q, int touches) {
-  fyrnel::logLine("touches began");
+  fyrnel::debugLine("touches began");
   if (touches >= 2) {
     pinEnabled_ = panEnabled_ = true;
     return;
@@ -161,7 +161,7 @@ void PointEditorSubView::touchesBegan(const QPointF& q, int touches) {
 }
 
 void PointEditorSubView::touchesMoved(const QPointF& q, int touches) {
-  fyrnel::logLine("touches moved");
+  fyrnel::debugLine("touches moved");
   if (touches != 1) return;
   const int s = pointselected_;
   if (s >= 0 && static_cast<std::size_t>(s) < arrpoint_.size()) {
@@ -170,7 +170,7 @@ void PointEditorSubView::touchesMoved(const QPointF& q, int touches) {
     pointedit::moveSelectedPoint(arrpoint_, moveArray, s, ox, oy, view_.scale, mode_);
     ischanged_ = 1;
     redisplay();
-    fyrnel::logLine("point selected:%d\n", s);
+    fyrnel::debugLine("point selected:%d\n", s);
     emit pointsMoved();
   } else if (s == kMoveHandle && hasMovePoint_ != 0) {
     const double dx = static_cast<float>((q.x() - ptstart.x()) / view_.scale);
@@ -186,14 +186,14 @@ void PointEditorSubView::touchesMoved(const QPointF& q, int touches) {
 }
 
 void PointEditorSubView::touchesEnded() {
-  fyrnel::logLine("touches end");
+  fyrnel::debugLine("touches end");
   pointselected_ = kNone;
   pinEnabled_ = panEnabled_ = true;
   redisplay();
 }
 
 void PointEditorSubView::touchesCancelled() {
-  fyrnel::logLine("touches cancelled");
+  fyrnel::debugLine("touches cancelled");
   pointselected_ = kNone;
   redisplay();
 }
@@ -201,7 +201,7 @@ void PointEditorSubView::touchesCancelled() {
 // ---- zoom and pan -----------------------------------------------------------------
 
 void PointEditorSubView::scale(Qt::GestureState state, const QPointF& centroid, double gestureScale, int touches) {
-  fyrnel::logLine("scale,count=%d\n", touches);
+  fyrnel::debugLine("scale,count=%d\n", touches);
   const float cx = static_cast<float>(centroid.x());
   const float cy = static_cast<float>(centroid.y());
   if (state == Qt::GestureStarted) {
@@ -241,7 +241,7 @@ void PointEditorSubView::zoomAt(const QPointF& centre, double factor) {
 }
 
 void PointEditorSubView::move(Qt::GestureState state, const QPointF& translation) {
-  fyrnel::logLine("move");
+  fyrnel::debugLine("move");
   if (state == Qt::GestureStarted) {
     panptstart = translation;
     panstartoffx = view_.offx;

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "project/ProjectStore.h"
 #include "strip/FacePixmap.h"
+#include "widgets/ButtonTips.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/UiImages.h"
 
@@ -46,6 +47,7 @@ QToolButton* rowButton(QWidget* parent, const QString& picture, const QString& o
   auto* b = new QToolButton(parent);
   b->setObjectName(objectName);
   b->setIcon(ui::uiIcon(picture));
+  b->setToolTip(ui::pictureTip(picture));
   b->setIconSize(QSize(25, 25));
   b->setAutoRaise(true);
   b->setCursor(Qt::PointingHandCursor);

@@ -179,7 +179,7 @@ void ShareController::mail(const QString& file, const QString& name) {
   if (attachment.isEmpty()) return;
   std::error_code ec;
   const auto bytes = fs::file_size(attachment.toStdString(), ec);
-  fyrnel::logLine("data=%d\n", ec ? 0 : static_cast<int>(bytes));
+  fyrnel::debugLine("data=%d\n", ec ? 0 : static_cast<int>(bytes));
   lastAttachment_ = attachment;
   handoff.mailWithAttachment(attachment);
 }

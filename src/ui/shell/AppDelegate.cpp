@@ -1,6 +1,8 @@
 #include "shell/AppDelegate.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -8,6 +10,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "shell/WindowPlacement.h"
 #include "widgets/Alert.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/ProgressOverlay.h"
@@ -27,6 +30,20 @@ AppWindow::AppWindow(AppDelegate* delegate) : QWidget(nullptr), delegate_(delega
   setAutoFillBackground(true);
 }
 
+void AppWindow::keyPressEvent(QKeyEvent* event) {
+  // Keys no screen took. F1: the help; Ctrl+Q: quitting is closing the
+  // window, which saves unsaved work first.
+  if (event->matches(QKeySequence::HelpContents) && delegate_ != nullptr) {
+    delegate_->showHelp();
+    return;
+  }
+  if (event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Q)) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void AppWindow::setStack(NavigationStack* stack) {
   stack_ = stack;
   if (stack_) stack_->setGeometry(rect());
@@ -37,8 +54,12 @@ void AppWindow::resizeEvent(QResizeEvent*) {
 }
 
 void AppWindow::closeEvent(QCloseEvent* event) {
-  if (delegate_ == nullptr || delegate_->windowShouldClose()) event->accept();
-  else event->ignore();
+  if (delegate_ == nullptr || delegate_->windowShouldClose()) {
+    if (delegate_ != nullptr) delegate_->windowClosing();
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }
 
 void AppWindow::changeEvent(QEvent* event) {
@@ -70,15 +91,15 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::didFinishLaunching() {
-  // 1. The window, sized like the phone screen.
+  // 1. The window, shaped like the phone screen.
   window = new AppWindow(this);
   window->resize(kDefaultWidth, kDefaultHeight);
   Vel1Device::setWindow(window);
-  // 2. Settings.
+  // 2. Settings, and with them where the window was.
   if (steps_.loadSettings) steps_.loadSettings();
-  // 3. The landmark model.
-  std::string modelProblem;
-  const bool modelLoaded = !steps_.loadLandmarkModel || steps_.loadLandmarkModel(&modelProblem);
+  shell::placeWindow(window, QSize(kDefaultWidth, kDefaultHeight),
+                     steps_.loadWindowGeometry ? steps_.loadWindowGeometry() : QByteArray());
+  // 3. (The landmark model is loaded once the window shows.)
   // 4. The shared GL context and its lock.
   std::string glError;
   if (steps_.initRenderCore && !steps_.initRenderCore(&glError)) {
@@ -102,16 +123,26 @@ bool AppDelegate::didFinishLaunching() {
       if (v == QWindow::Minimized) windowMinimized(true);
     });
   }
-  if (!modelLoaded) {
+  // 10. The landmark model, on a worker: the window is there first.
+  if (steps_.startLandmarkModel) {
     QPointer<AppWindow> w = window;
-    fyrnel::dispatch::postMain([w, modelProblem] {
-      if (!w) return;
+    steps_.startLandmarkModel([w](bool loaded, const std::string& problem) {
+      if (loaded || !w) return;
       QString message = ui::L("The face landmark model could not be loaded, so faces cannot be found on photos.");
-      if (!modelProblem.empty()) message += "\n\n" + QString::fromStdString(modelProblem);
+      if (!problem.empty()) message += "\n\n" + QString::fromStdString(problem);
       Alert::show(w, ui::L("Face detection unavailable"), message);
     });
   }
   return true;
+}
+
+void AppDelegate::windowClosing() {
+  if (window != nullptr && steps_.saveWindowGeometry) steps_.saveWindowGeometry(window->saveGeometry());
+}
+
+void AppDelegate::showHelp() {
+  if (window == nullptr || !steps_.showHelp || Alert::current(window) != nullptr) return;
+  steps_.showHelp(window);
 }
 
 void AppDelegate::createMain() {

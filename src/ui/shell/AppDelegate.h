@@ -10,6 +10,7 @@
 // application quits. When the work could not be saved the window stays open
 // and the user is asked; while a progress overlay shows (saving, rendering)
 // the close waits until it has gone.
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,10 +27,12 @@ class AppDelegate;
 // with the real editor (main.cpp) or with stand-ins (tests).
 struct LaunchSteps {
   std::function<void()> loadSettings;
-  // False (with the reason: the missing file and what provides it) when the
-  // landmark model is missing: faces cannot be found, which the user is told
-  // once the window shows.
-  std::function<bool(std::string* problem)> loadLandmarkModel;
+  // Starts loading the landmark model (on a worker: it takes seconds) once
+  // the window shows, and returns at once; `loaded` is later called on the
+  // main thread, with false and the reason (the missing file and what
+  // provides it) when the model cannot be loaded: faces cannot be found,
+  // which the user is then told. Detection waits for the model.
+  std::function<void(std::function<void(bool loaded, const std::string& problem)> loaded)> startLandmarkModel;
   // False (with the reason) when OpenGL ES cannot start: the launch stops.
   std::function<bool(std::string* error)> initRenderCore;
   std::function<bool()> initTool;
@@ -43,11 +46,22 @@ struct LaunchSteps {
   std::function<void()> stopWork;
   // True while the editor holds changes that are not saved.
   std::function<bool()> hasUnsavedWork;
+  // The window's size and place when it was last closed (the bytes of
+  // QWidget::saveGeometry; empty the first time), and keeping them when it
+  // closes. Read after loadSettings.
+  std::function<QByteArray()> loadWindowGeometry;
+  std::function<void(const QByteArray& geometry)> saveWindowGeometry;
+  // Shows the help (the About box) over the window: F1 on any screen.
+  std::function<void(QWidget* over)> showHelp;
   // Shows a launch error (default: a message box).
   std::function<void(const QString& title, const QString& message)> showLaunchError;
 };
 
-// The one window: sized like the phone screen, resizable, hosting the stack.
+// The one window: shaped like the phone screen and fitted to the screen's
+// available area (WindowPlacement.h), resizable, hosting the stack; its size
+// and place are kept between runs.
+// Keys on every screen: Ctrl+Q closes the window (which saves, as closing
+// does) and F1 shows the help; a screen's own F1 comes first.
 class AppWindow : public QWidget {
   Q_OBJECT
  public:
@@ -58,6 +72,7 @@ class AppWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   AppDelegate* delegate_;
@@ -87,6 +102,10 @@ class AppDelegate : public QObject {
 
   // Called by the window when the user closes it; true lets it close.
   bool windowShouldClose();
+  // Called by the window as it closes: its geometry is kept.
+  void windowClosing();
+  // F1: the help over the window (nothing while an alert shows).
+  void showHelp();
   // Called by the window when it is minimised (true) or restored (false).
   void windowMinimized(bool minimized);
 

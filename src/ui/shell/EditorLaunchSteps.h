@@ -9,16 +9,22 @@
 
 #include "detect/LandmarkDetector.h"
 #include "detect/LandmarkModel.h"
+#include "editor/AboutBox.h"
 #include "editor/CaptureViewController.h"
 #include "export/ExportCommon.h"
 #include "export/GifTool.h"
 #include "faces/FaceAdder.h"
+#include "platform/Dispatch.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
 #include "shell/AppDelegate.h"
 #include "shell/HomeScreen.h"
+
+// The preference that keeps the window's size and place (base64 of
+// QWidget::saveGeometry).
+inline constexpr const char* kWindowGeometryKey = "windowGeometry";
 
 // `editor` follows the editor the steps create (null once it is gone); it
 // must outlive the application. The user's preferences are loaded by the
@@ -27,20 +33,35 @@
 inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
   LaunchSteps steps;
   auto prefs = std::make_shared<std::shared_ptr<fyrnel::Preferences>>();
+  // The store, read from the user's file the first time a step needs it.
+  auto store = [prefs]() -> fyrnel::Preferences& {
+    if (!*prefs) *prefs = fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile());
+    return **prefs;
+  };
   steps.loadSettings = [prefs] { *prefs = fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile()); };
-  steps.loadLandmarkModel = [](std::string* problem) {
-    if (fyrnel::loadLandmarkModel()) return true;
-    *problem = fyrnel::landmarkModelProblem();
-    return false;
+  steps.startLandmarkModel = [](std::function<void(bool, const std::string&)> loaded) {
+    fyrnel::startLoadingLandmarkModel([loaded = std::move(loaded)](bool ok) {
+      std::string problem = ok ? std::string() : fyrnel::landmarkModelProblem();
+      fyrnel::dispatch::postMain([loaded, ok, problem] { loaded(ok, problem); });
+    });
   };
   steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
   steps.initTool = [] { return fyrnel::initTool(); };
-  steps.createMain = [editor, prefs] {
-    if (!*prefs) *prefs = fyrnel::Preferences::fromFile(fyrnel::paths::preferencesFile());
-    *editor = new CaptureViewController(**prefs);
+  steps.createMain = [editor, store] {
+    *editor = new CaptureViewController(store());
     shell::attachHome(editor->data());
     return static_cast<Screen*>(editor->data());
   };
+  steps.loadWindowGeometry = [store] {
+    const std::string stored = store().stringForKey(kWindowGeometryKey);
+    return QByteArray::fromBase64(QByteArray::fromStdString(stored));
+  };
+  steps.saveWindowGeometry = [store](const QByteArray& geometry) {
+    fyrnel::Preferences& prefs = store();
+    prefs.setString(kWindowGeometryKey, geometry.toBase64().toStdString());
+    prefs.synchronize();
+  };
+  steps.showHelp = [](QWidget* over) { editor::showAbout(over); };
   steps.removeTmpFile = [] { CaptureViewController::removeTmpFile(); };
   steps.enterBackground = [editor] {
     if (*editor) (*editor)->enterBackground();

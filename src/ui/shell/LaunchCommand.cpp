@@ -14,6 +14,8 @@ LaunchCommand parseLaunchCommand(const QStringList& args) {
       return {LaunchCommand::Action::Help, {}, {}};
     } else if (options && (arg == "--version" || arg == "-v")) {
       return {LaunchCommand::Action::Version, {}, {}};
+    } else if (options && arg == "--verbose") {
+      // The trace on the console (main.cpp turns it on).
     } else if (options && arg.startsWith('-') && arg.size() > 1) {
       command.action = LaunchCommand::Action::Error;
       command.error = "unknown option " + arg;
@@ -37,6 +39,7 @@ QString launchHelp() {
          "Options:\n"
          "  -h, --help       display this help and exit\n"
          "  -v, --version    output version information and exit\n"
+         "      --verbose    print the step-by-step trace (also FYRNEL_DEBUG=1)\n"
          "\n"
          "Qt's own options (-platform, -style, -reverse, ...) are also accepted.\n"
          "For scripts and batch work see fyrnel-cli(1).\n";

@@ -1,6 +1,8 @@
 // fyrnel: the desktop application.
 #include <malloc.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -12,10 +14,12 @@
 
 #include "music/MediaDevices.h"
 #include "platform/Dispatch.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditorLaunchSteps.h"
 #include "shell/LaunchCommand.h"
+#include "shell/StartupProbe.h"
 #include "widgets/QtMainLoop.h"
 #include "widgets/Texts.h"
 
@@ -38,6 +42,8 @@ int main(int argc, char** argv) {
   // glibc's self-raising threshold they would come from the heap instead and
   // keep it grown, so memory would climb with the number of faces.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Quiet unless asked: the step-by-step trace is for --verbose or FYRNEL_DEBUG=1.
+  fyrnel::setDebugLines(fyrnel::debugLinesWanted(argc, argv, std::getenv("FYRNEL_DEBUG")));
   // Qt Multimedia's backend is picked when it is first used.
   music::ensureMediaBackend();
   QApplication app(argc, argv);
@@ -65,6 +71,7 @@ int main(int argc, char** argv) {
   QPointer<CaptureViewController> editor;
   AppDelegate delegate(editorLaunchSteps(&editor));
   if (!delegate.didFinishLaunching()) return 1;
+  if (shell::startupProbeWanted()) shell::watchFirstPaint(delegate.window);
   // After the home screen the editor showed on starting: the photos' new
   // project goes over it, as when the album entry is used there.
   if (!command.photos.isEmpty()) {

@@ -44,6 +44,8 @@ void SLDTabBar::setMargin(const QRectF& margin, const QSizeF& imagesize, int typ
   m_topmargin = margin.y();
   m_rightmargin = margin.width();
   m_fontsize = margin.height();
+  baseLeft_ = m_leftmargin;
+  baseRight_ = m_rightmargin;
   m_picw = imagesize.width();
   m_pich = imagesize.height();
   m_type = type;
@@ -55,21 +57,37 @@ void SLDTabBar::setItems2(const std::vector<SLDItemInfo>& table) {
 
 void SLDTabBar::setItems2(const SLDItemInfo* table, int itemNum) {
   int count = table ? std::clamp(itemNum, 0, kMaxItems) : 0;
-  qreal screenWidth = Vel1Device::screenRect().width();
-  qreal cell = m_picw + m_leftmargin + m_rightmargin;
-  if (tabalign_ == 0 && count > 0 && cell * count < screenWidth - 10) {
-    int extra = static_cast<int>(screenWidth / count - cell) / 2;
-    m_leftmargin += extra;
-    m_rightmargin += extra;
-  }
-  W_ = m_picw + m_leftmargin + m_rightmargin;
+  itemnum_ = count;
+  spreadOver(Vel1Device::screenRect().width());
   std::copy(table, table + count, m_pinfo);
   for (int i = 0; i < count; ++i) {  // the texts are terminated whatever was handed in
     m_pinfo[i].title[sizeof m_pinfo[i].title - 1] = '\0';
     m_pinfo[i].icon[sizeof m_pinfo[i].icon - 1] = '\0';
   }
-  itemnum_ = count;
   reloadData();
+}
+
+void SLDTabBar::spreadOver(qreal width) {
+  m_leftmargin = baseLeft_;
+  m_rightmargin = baseRight_;
+  const qreal cell = m_picw + m_leftmargin + m_rightmargin;
+  if (tabalign_ == 0 && itemnum_ > 0 && cell * itemnum_ < width - 10) {
+    int extra = static_cast<int>(width / itemnum_ - cell) / 2;
+    m_leftmargin += extra;
+    m_rightmargin += extra;
+  }
+  W_ = m_picw + m_leftmargin + m_rightmargin;
+}
+
+void SLDTabBar::resizeEvent(QResizeEvent* event) {
+  const qreal before = W_;
+  if (tabalign_ == 0 && itemnum_ > 0 && width() > 0) spreadOver(width());
+  if (W_ != before) {
+    for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setGeometry(cellFrame(i).toRect());
+    setContentWidth(W_ * itemnum_);
+    refreshShownCells(true);
+  }
+  StripScrollView::resizeEvent(event);
 }
 
 QRectF SLDTabBar::cellFrame(int index) const { return QRectF(W_ * index, 0, W_, H_); }

@@ -6,7 +6,8 @@
 // With tabalign 0 a short table is spread over the window width: each side
 // margin grows by trunc(width / count - (m_picw + m_leftmargin +
 // m_rightmargin)) / 2 (e.g. eight 25 + 10 + 5 entries on a 375-wide window
-// make 46-wide buttons).
+// make 46-wide buttons). The spread follows the bar's width when it is
+// resized (a wider window spreads the tools further).
 //
 // A tap is reported with entryTapped(tag, index). The owner may mark one
 // entry as selected (title colour and dot, when a selection colour is set)
@@ -96,6 +97,7 @@ class SLDTabBar : public StripScrollView {
 
  protected:
   void offsetChanged() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Tap rules: selects the button's entry, scrolls it into view and reports
@@ -112,6 +114,9 @@ class SLDTabBar : public StripScrollView {
   void refreshShownCells(bool all);
   void scrollButtonIntoView(const QRectF& frame);
 
+  // The side margins over `width` (tabalign 0 spreads a short table).
+  void spreadOver(qreal width);
+  qreal baseLeft_ = 10, baseRight_ = 5;  // the margins before spreading
   qreal m_picw = 25, m_pich = 25;
   qreal m_topmargin = 10, m_leftmargin = 10, m_rightmargin = 5;
   qreal m_fontsize = 9;

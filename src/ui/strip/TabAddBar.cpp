@@ -12,6 +12,7 @@
 
 #include "strip/FacePixmap.h"
 #include "strip/StripDragController.h"
+#include "widgets/ButtonTips.h"
 #include "widgets/UiImages.h"
 
 namespace {
@@ -87,6 +88,7 @@ void TabAddBar::initItem() {
   int pw = static_cast<int>(m_picw), ph = static_cast<int>(m_pich);
   addButton_ = makeCell(m_itemnum, ui::uiImage("plus.png", pw, ph), TabAddItemInfo::kAddButtonTag);
   addButton_->setObjectName("addButton");
+  addButton_->setToolTip(ui::pictureTip("plus.png"));
   addButton_->setBdragable(0);
   listenToTaps(addButton_);
   watchControl(addButton_);

@@ -3,7 +3,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "widgets/ColorConfig.h"
 #include "widgets/Texts.h"
@@ -11,6 +14,9 @@
 namespace {
 constexpr int kWidth = 280;
 constexpr int kButtonHeight = 46;
+constexpr int kTextWidth = kWidth - 2 * 18;  // inside the texts' margins
+constexpr int kWindowMargin = 16;            // kept free around the card
+constexpr int kMinMessageHeight = 40;
 
 QFrame* hairline(QWidget* parent, bool vertical) {
   auto* line = new QFrame(parent);
@@ -27,6 +33,8 @@ struct Alert::Private {
   QStringList buttons;
   std::function<void(int)> done;
   QFrame* card = nullptr;
+  QLabel* messageLabel = nullptr;
+  QScrollArea* messageScroll = nullptr;
   QList<QPushButton*> buttonWidgets;
 };
 
@@ -64,7 +72,20 @@ Alert::Alert(QWidget* window, const QString& title, const QString& message, cons
     m->setAlignment(Qt::AlignCenter);
     m->setStyleSheet("color: rgba(255,255,255,200); background: transparent; font-size: 13px;");
     m->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    texts->addWidget(m);
+    // A long message (the About box's credits) scrolls inside the card
+    // rather than running off a small window.
+    auto* scroll = new QScrollArea(d_->card);
+    scroll->setObjectName("alertScroll");
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab moves between the buttons
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet("QScrollArea { background: transparent; }");
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(m);
+    d_->messageLabel = m;
+    d_->messageScroll = scroll;
+    texts->addWidget(scroll);
   }
   box->addLayout(texts);
 
@@ -137,6 +158,15 @@ int Alert::cancelIndex() const {
 }
 
 void Alert::layoutContent() {
+  if (d_->messageScroll != nullptr) {
+    // The whole message when it fits; otherwise as much as leaves the card
+    // inside the window, the rest under the scroll bar.
+    const int natural = d_->messageLabel->heightForWidth(kTextWidth);
+    d_->messageScroll->setFixedHeight(natural);
+    d_->card->adjustSize();
+    const int over = d_->card->sizeHint().height() - (height() - 2 * kWindowMargin);
+    if (over > 0) d_->messageScroll->setFixedHeight(std::max(kMinMessageHeight, natural - over));
+  }
   d_->card->adjustSize();
   QSize s = d_->card->sizeHint();
   s.setWidth(kWidth);

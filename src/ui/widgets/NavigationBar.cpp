@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include "widgets/ButtonTips.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/LayoutMetrics.h"
 #include "widgets/Screen.h"
@@ -111,7 +112,7 @@ void NavigationBar::fillButton(QToolButton* button, const BarButton& item) {
     button->setIconSize(QSize(kIconSize, kIconSize));
     button->setText(item.text);
     button->setToolButtonStyle(item.text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    button->setToolTip(item.text.isEmpty() ? item.image.section('.', 0, 0) : item.text);
+    button->setToolTip(item.text.isEmpty() ? ui::pictureTip(item.image) : item.text);
   } else {
     button->setIcon(QIcon());
     button->setText(item.text);

@@ -146,6 +146,7 @@ void NavigationStack::push(Screen* screen, bool animated) {
     if (old) old->move(screenRect(old).topLeft());
     if (hooks && old) old->viewDidDisappear();
     if (hooks && incoming) incoming->viewDidAppear();
+    if (hooks) focusTop();
     emit topScreenChanged(topScreen());
   };
   if (animated && ui::animationsEnabled() && isVisible() && old) {
@@ -185,6 +186,7 @@ Screen* NavigationStack::pop(bool animated) {
     }
     if (top) top->move(screenRect(top).topLeft());
     if (hooks && top) top->viewDidAppear();
+    if (hooks) focusTop();
     emit topScreenChanged(topScreen());
   };
   if (animated && ui::animationsEnabled() && isVisible() && leaving && top) {
@@ -258,9 +260,11 @@ NavigationStack* NavigationStack::present(Screen* root, bool animated) {
   Overlay::raiseAll(win);
   modal->setFocus(Qt::OtherFocusReason);
   QPointer<Screen> shown = root;
-  auto finish = [old, shown, hooks, modalHooks] {
+  QPointer<NavigationStack> over = modal;
+  auto finish = [old, shown, over, hooks, modalHooks] {
     if (hooks && old) old->viewDidDisappear();
     if (modalHooks && shown) shown->viewDidAppear();
+    if (modalHooks && over) over->focusTop();
   };
   if (animated && ui::animationsEnabled() && modalHooks) {
     modal->runTransition(slide(modal, QPoint(0, win->height()), QPoint(0, 0)), finish);
@@ -332,7 +336,7 @@ void NavigationStack::dismiss(std::function<void()> completion, bool animated) {
     if (hooksBelow && below) {
       below->live_ = true;
       if (uncovered) uncovered->viewDidAppear();
-      below->setFocus(Qt::OtherFocusReason);
+      below->focusTop();
     }
     if (completion) completion();
   };
@@ -363,6 +367,21 @@ void NavigationStack::appearTop() {
     top->viewWillAppear();
     top->viewDidAppear();
   }
+  focusTop();
+}
+
+void NavigationStack::focusTop() {
+  if (presented_ || !isVisible()) return;
+  QWidget* target = topScreen();
+  if (target == nullptr) target = this;
+  QWidget* current = window()->focusWidget();
+  // The screen may have put the focus on one of its own widgets (a list),
+  // and an alert or panel over the screens keeps its keys.
+  if (current != nullptr && (current == target || target->isAncestorOf(current))) return;
+  for (QWidget* w = current; w != nullptr; w = w->parentWidget()) {
+    if (qobject_cast<Overlay*>(w) != nullptr) return;
+  }
+  target->setFocus(Qt::OtherFocusReason);
 }
 
 void NavigationStack::disappearTop() {
@@ -381,10 +400,19 @@ bool NavigationStack::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NavigationStack::keyPressEvent(QKeyEvent* event) {
-  // Escape goes back, as the back button would.
-  if (event->key() == Qt::Key_Escape && bar_->backButton() != nullptr && !bar_->isHidden()) {
-    bar_->tapBack();
-    return;
-  }
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escape()) return;
   QWidget::keyPressEvent(event);
+}
+
+bool NavigationStack::escape() {
+  // A pushed screen goes back, as the back button would.
+  if (!bar_->isHidden() && bar_->tapBack()) return true;
+  // A pushed screen with a button of its own in the back button's place
+  // (Cancel), and the first screen of a presented stack, close with the
+  // button that closes them: the left one, or the right one when the left is
+  // unused (the home screen and the face gallery put their Cancel there).
+  Screen* top = topScreen();
+  if (top == nullptr || (!modal_ && depth() <= 1) || bar_->isHidden()) return false;
+  if (top->leftButton().isSet()) return bar_->tapLeft();
+  return bar_->tapRight();
 }

@@ -19,7 +19,13 @@
 //             presented top viewDidDisappear, presenting top viewDidAppear,
 //             then the completion
 // A stack's first showing calls viewWillAppear / viewDidAppear on its top
-// screen. Changes made while a stack is hidden or covered by a presented stack
+// screen.
+//
+// Keys: the screen the user sees has the keyboard focus (after its
+// viewDidAppear, unless it put the focus on a widget of its own, or an alert
+// or panel holds it), so its keys work without a click first; keys it leaves
+// come to its stack. Escape goes back from a pushed screen and closes a
+// presented one, as its Cancel (or close) button in the bar would. Changes made while a stack is hidden or covered by a presented stack
 // call no hooks (the top then appears when it is uncovered).
 //
 // The stack owns its screens: a popped screen is deleted once its transition
@@ -93,6 +99,10 @@ class NavigationStack : public QWidget {
   void runTransition(QAbstractAnimation* animation, std::function<void()> finish);
   void appearTop();
   void disappearTop();
+  // Gives the top screen the keyboard focus (see the keys note above).
+  void focusTop();
+  // Escape: back, or the bar's closing button; false when neither applies.
+  bool escape();
 
   NavigationBar* bar_;
   QList<QPointer<Screen>> screens_;

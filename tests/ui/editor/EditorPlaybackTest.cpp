@@ -97,6 +97,31 @@ class EditorPlaybackTest : public QObject {
     QVERIFY(std::abs(e->morphView()->player().curtime() - 15.1f) <= 1.0f / 30);
   }
 
+  // A click on the scrubber's groove jumps there (not a page step towards it),
+  // and the morph follows.
+  void scrubberJumpsToTheClick_data() {
+    QTest::addColumn<double>("fraction");
+    QTest::newRow("near the start") << 0.15;
+    QTest::newRow("half way") << 0.5;
+    QTest::newRow("near the end") << 0.9;
+  }
+
+  void scrubberJumpsToTheClick() {
+    QFETCH(double, fraction);
+    edtest::resetModes(2, 2, 0);
+    edtest::EditorWindow w;
+    CaptureViewController* e = w.editor();
+    edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 30, 45.5f),
+                          edtest::bandedFace(Qt::blue, Qt::blue, 30, 45.5f)});
+    QSlider* slider = e->positionSlider();
+    QTest::mouseClick(slider, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(slider->width() * fraction), slider->height() / 2));
+    // Within the handle's half width (8 of about 330 pixels) of the click.
+    QVERIFY2(std::abs(slider->value() - fraction * 1000) <= 30, qPrintable(QString::number(slider->value())));
+    QVERIFY2(std::abs(e->morphView()->player().curtime() - fraction * 151) <= 151 * 0.03,
+             qPrintable(QString::number(e->morphView()->player().curtime())));
+  }
+
   // Playing to the end shows the play sign and rewinds.
   void endShowsThePlaySign() {
     edtest::resetModes(2, 2, 1);

@@ -19,6 +19,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "FacesTestSupport.h"
+#include "detect/LandmarkModel.h"
 #include "editor/CaptureViewController.h"
 #include "detect/LandmarkDetector.h"
 #include "face/PointFile.h"
@@ -177,8 +178,12 @@ class AddFacesTest : public QObject {
     Alert* alert = Alert::current(win_->window());
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->title(), QString("Face detection"));
-    QCOMPARE(alert->message(), QString("2 faces detected in 3 photos"));
-    QCOMPARE(alert->buttons(), QStringList{"OK"});
+    // The photo without a face is named, and can be marked by hand.
+    const QString faceless = QFileInfo(facetest::nofacesPhoto(0)).fileName();
+    QCOMPARE(alert->message(), QString("2 faces detected in 3 photos\n\nNo face was found on %1. \"Mark points\" "
+                                       "places the face on %1 by hand.")
+                                   .arg(faceless));
+    QCOMPARE(alert->buttons(), (QStringList{"OK", "Mark points"}));
     // The progress screen is gone; the project was saved under a new time-stamp name.
     QVERIFY(uitest::waitFor([&] { return win_->stack()->presentedStack() == nullptr; }));
     QVERIFY(e_->document().name().has_value());
@@ -195,6 +200,32 @@ class AddFacesTest : public QObject {
     QVERIFY(PhotoPicker::current() != nullptr);
     QCOMPARE(QDir(PhotoPicker::current()->dialog()->directory()).absolutePath(),
              QFileInfo(facetest::londonPhoto("001_03.jpg")).absolutePath());
+  }
+
+  // Photos picked before the landmark model has loaded (it loads behind the
+  // first window): the detection screen says so, and detection waits for it.
+  void detectionWaitsForTheModelAndSaysSo() {
+    fyrnel::resetLandmarkModelForTesting();
+    QVERIFY(!fyrnel::landmarkModelSettled());
+    adder_->loadFace();
+    PhotoPicker* picker = PhotoPicker::current();
+    QVERIFY(picker != nullptr);
+    QSignalSpy finished(adder_, &FaceAdder::detectionFinished);
+    picker->choose({facetest::londonPhoto("003_03.jpg")});
+    ResultViewController* progress = adder_->progressScreen();
+    QVERIFY(progress != nullptr);
+    QCOMPARE(progress->title(), QString("Loading the face model…"));
+    QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
+    QCOMPARE(finished.front().at(0).toInt(), 1);
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
+
+    // Once the model is there, the screen says what it does.
+    fyrnel::resetLandmarkModelForTesting();
+    ResultViewController waiting(facesui::readPickedPhoto(facetest::londonPhoto("003_03.jpg")));
+    QCOMPARE(waiting.title(), QString("Loading the face model…"));
+    fyrnel::startLoadingLandmarkModel();
+    QVERIFY(uitest::waitFor([&] { return waiting.title() == "Detecting face"; }, 60000));
+    QVERIFY(fyrnel::landmarkModel() != nullptr);
   }
 
   void facelessPhotosAndMarkPointsOpenThePointEditor() {
@@ -309,8 +340,9 @@ class AddFacesTest : public QObject {
     QTest::newRow("from the editor") << 4 << 0 << 1 << false;
   }
 
-  // Even when the download then fails: the modes are set, the editor is
-  // emptied, nothing is added and the picker comes back.
+  // Even when no picked file can be read: the modes are set, the editor is
+  // emptied, nothing is added, the file is named with the reason and the
+  // picker comes back.
   void homeEntrySetsModesAndStartsAnew() {
     QFETCH(int, ind);
     QFETCH(int, screenMode);
@@ -327,7 +359,7 @@ class AddFacesTest : public QObject {
     e_->document().setMusic(music);
     if (ind == FaceAdder::kFromEditor) adder_->loadFace();
     else e_->pickPhotos(ind, e_);
-    QVERIFY(pickAndWait({facetest::londonPhoto("006_03.jpg"), uitest::homeDir() + "/missing.jpg"}));
+    QVERIFY(pickAndWait({uitest::homeDir() + "/missing.jpg"}));
     QCOMPARE(uitest::storedSettings().screenMode, screenMode);
     QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), faceMode);
     QCOMPARE(e_->document().name().has_value(), !startsAnew);
@@ -344,8 +376,8 @@ class AddFacesTest : public QObject {
 
     Alert* alert = Alert::current(win_->window());
     QVERIFY(alert != nullptr);
-    QCOMPARE(alert->title(), QString("Warning"));
-    QCOMPARE(alert->message(), QString("Cannot download some of the selected photos!"));
+    QCOMPARE(alert->title(), QString("Photo not added"));
+    QCOMPARE(alert->message(), QString("This photo could not be added:\nmissing.jpg: the file does not exist"));
     QVERIFY(PhotoPicker::current() == nullptr);
     alert->tap(0);
     QVERIFY(PhotoPicker::current() != nullptr);  // the picker stays open
@@ -374,26 +406,35 @@ class AddFacesTest : public QObject {
     QVERIFY(Alert::current(win_->window()) == nullptr);  // every photo had a face: nothing to say
   }
 
-  void unreadablePicturesCountAsNotHad_data() {
+  // One bad file among good ones: the good photo's face is added, and the
+  // message names the bad file and why it could not be used.
+  void unreadablePicturesAreNamedAndTheOthersAdded_data() {
     QTest::addColumn<QString>("bad");
+    QTest::addColumn<QString>("reason");
     const QByteArray jpeg = readAll(facetest::londonPhoto("007_03.jpg"));
-    QTest::newRow("missing") << uitest::homeDir() + "/nothing-here.jpg";
-    QTest::newRow("truncated") << writeFile("half.jpg", jpeg.left(jpeg.size() / 2));
-    QTest::newRow("not a picture") << writeFile("notes.jpg", "just some text, not a picture");
-    QTest::newRow("empty") << writeFile("empty.png", {});
-    QTest::newRow("folder") << uitest::homeDir();
+    QTest::newRow("missing") << uitest::homeDir() + "/nothing-here.jpg" << "the file does not exist";
+    QTest::newRow("truncated") << writeFile("half.jpg", jpeg.left(jpeg.size() / 2))
+                               << "the picture is damaged or too large to open";
+    QTest::newRow("not a picture") << writeFile("notes.jpg", "just some text, not a picture")
+                                   << "it is not a picture Fyrnel can open";
+    QTest::newRow("empty") << writeFile("empty.png", {}) << "the file is empty";
+    QTest::newRow("folder") << uitest::homeDir() << "it is a folder";
   }
 
-  void unreadablePicturesCountAsNotHad() {
+  void unreadablePicturesAreNamedAndTheOthersAdded() {
     QFETCH(QString, bad);
+    QFETCH(QString, reason);
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::londonPhoto("007_03.jpg"), bad}));
-    QVERIFY(e_->document().recordPtr()->ar.empty());
-    QCOMPARE(e_->faceStrip()->itemCount(), 0);
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
+    QCOMPARE(e_->faceStrip()->itemCount(), 1);
     QVERIFY(win_->stack()->presentedStack() == nullptr);
     Alert* alert = Alert::current(win_->window());
     QVERIFY(alert != nullptr);
-    QCOMPARE(alert->message(), QString("Cannot download some of the selected photos!"));
+    QCOMPARE(alert->title(), QString("Photo not added"));
+    QCOMPARE(alert->message(), QString("This photo could not be added:\n%1: %2").arg(QFileInfo(bad).fileName(), reason));
+    alert->tap(0);
+    QVERIFY2(Alert::current(win_->window()) == nullptr, "the good photo had a face: nothing more to say");
   }
 
   void picturesAreLimitedTo2048_data() {

@@ -237,6 +237,25 @@ class MusicEditTest : public QObject {
     QCOMPARE(editor->dobj()->rate, 4.0f);
   }
 
+  // A click on the position bar jumps there, and the player with it.
+  void positionBarJumpsToTheClick() {
+    Stage stage;
+    Recorder rec;
+    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
+    KivPlayerView* player = editor->player();
+    editor->bufferTimeLengh(player, 60.0);
+    QSlider* slider = editor->slider();
+    for (double fraction : {0.8, 0.3}) {
+      QTest::mouseClick(slider, Qt::LeftButton, {},
+                        QPoint(static_cast<int>(slider->width() * fraction), slider->height() / 2));
+      QVERIFY2(std::abs(slider->value() - fraction * 1000) <= 40, qPrintable(QString::number(slider->value())));
+      // The jump reaches the player: the elapsed time is the click's.
+      const QString at = MuEditController::timeText(60.0 * slider->value() / 1000.0);
+      QVERIFY2(uitest::waitFor([&] { return editor->textLeft()->text() == at; }, 2000),
+               qPrintable(editor->textLeft()->text() + " / " + at));
+    }
+  }
+
   void playerReportsMoveTheSliderAndTheLabels() {
     Stage stage;
     Recorder rec;

@@ -211,8 +211,8 @@ class MusicListTest : public QObject {
     recorder->onrecord();
     Alert* alert = Alert::current(stage.window);
     QVERIFY(alert != nullptr);
-    QCOMPARE(alert->title(), QString());
-    QCOMPARE(alert->message(), QString("The mic is disabled in privacy settings."));
+    QCOMPARE(alert->title(), QString("Microphone unavailable"));
+    QVERIFY2(alert->message().startsWith("No microphone is available"), qPrintable(alert->message()));
     QCOMPARE(alert->buttons(), QStringList({"OK"}));
     alert->tap(0);
     QCOMPARE(recorder->isrecbegin(), 0);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "shell/AppDelegate.h"
 #include "support/UiTestSupport.h"
@@ -30,9 +31,11 @@ class AppDelegateTest : public QObject {
   LaunchSteps makeSteps() {
     LaunchSteps s;
     s.loadSettings = [this] { steps << "loadSettings"; };
-    s.loadLandmarkModel = [this](std::string*) {
-      steps << "loadLandmarkModel";
-      return true;
+    s.startLandmarkModel = [this](std::function<void(bool, const std::string&)> loaded) {
+      // The model is loaded behind a window that already shows.
+      steps << (Vel1Device::window() && Vel1Device::window()->isVisible() ? "startLandmarkModel"
+                                                                          : "startLandmarkModel before the window");
+      loaded(true, {});
     };
     s.initRenderCore = [this](std::string* error) {
       steps << "initRenderCore";
@@ -79,8 +82,8 @@ class AppDelegateTest : public QObject {
   void launchRunsTheStepsInOrderAndShowsTheEditor() {
     AppDelegate app(makeSteps());
     QVERIFY(app.didFinishLaunching());
-    QCOMPARE(steps, QStringList({"loadSettings", "loadLandmarkModel", "initRenderCore", "initTool", "createMain",
-                                 "removeTmpFile"}));
+    QCOMPARE(steps, QStringList({"loadSettings", "initRenderCore", "initTool", "createMain", "removeTmpFile",
+                                 "startLandmarkModel"}));
     QVERIFY(app.window->isVisible());
     QCOMPARE(app.window->size(), QSize(430, 932));
     QCOMPARE(Vel1Device::window(), app.window);
@@ -99,7 +102,7 @@ class AppDelegateTest : public QObject {
     glWorks = false;
     AppDelegate app(makeSteps());
     QVERIFY(!app.didFinishLaunching());
-    QCOMPARE(steps, QStringList({"loadSettings", "loadLandmarkModel", "initRenderCore"}));
+    QCOMPARE(steps, QStringList({"loadSettings", "initRenderCore"}));
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].contains("OpenGL ES"));
     QVERIFY(errors[0].contains("no EGL display"));
@@ -109,9 +112,11 @@ class AppDelegateTest : public QObject {
 
   void missingModelIsReportedAndTheAppStillRuns() {
     LaunchSteps s = makeSteps();
-    s.loadLandmarkModel = [](std::string* problem) {
-      *problem = "the landmark model /usr/share/dlib/x.dat is missing (libdlib-data)";
-      return false;
+    // The answer comes later, on the main thread, with the reason.
+    s.startLandmarkModel = [](std::function<void(bool, const std::string&)> loaded) {
+      fyrnel::dispatch::postMain([loaded] {
+        loaded(false, "the landmark model /usr/share/dlib/x.dat is missing (libdlib-data)");
+      });
     };
     AppDelegate app(std::move(s));
     QVERIFY(app.didFinishLaunching());

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "editor/CaptureViewController.h"
+#include "editor/MorphPlayerView.h"
+#include "platform/Log.h"
 #include "shell/AppDelegate.h"
 #include "shell/CoverViewController.h"
 #include "shell/EditorLaunchSteps.h"
@@ -79,6 +81,37 @@ class AppLaunchTest : public QObject {
     QVERIFY(uitest::waitFor([&] { return app->mynav->presentedStack() == nullptr; }, 10000));
     QCOMPARE(editor->startEntry(), 4);
     QVERIFY(editor->document().recordPtr()->ar.size() >= 2);
+  }
+
+  // Playing prints nothing unless debug lines were asked for (--verbose,
+  // FYRNEL_DEBUG=1); then the frames' trace shows.
+  void playingIsQuietUnlessDebugLinesAreOn() {
+    QVERIFY(editor->document().faces().size() >= 2);
+    QStringList lines;
+    // Diagnostics that need attention still show (this machine has no sound card).
+    fyrnel::setLogSink([&lines](std::string_view line) {
+      const QString text = QString::fromUtf8(line.data(), static_cast<int>(line.size()));
+      if (!text.startsWith("no audio output device")) lines << text;
+    });
+    struct Restore {
+      ~Restore() {
+        fyrnel::setDebugLines(false);
+        fyrnel::setLogSink({});
+      }
+    } restore;
+    for (bool debug : {false, true}) {
+      lines.clear();
+      fyrnel::setDebugLines(debug);
+      // A tap on the morph plays it, a second one pauses.
+      QWidget* morph = editor->morphView();
+      QTest::mouseClick(morph, Qt::LeftButton, {}, morph->rect().center());
+      QVERIFY(editor->isPlaying());
+      QTest::qWait(700);
+      QTest::mouseClick(morph, Qt::LeftButton, {}, morph->rect().center());
+      QVERIFY(!editor->isPlaying());
+      if (debug) QVERIFY2(!lines.isEmpty(), "the trace should show with debug lines on");
+      else QVERIFY2(lines.isEmpty(), qPrintable(lines.mid(0, 5).join("")));
+    }
   }
 
   void closingTheWindowSavesUnsavedWork() {

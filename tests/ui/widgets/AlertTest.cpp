@@ -1,7 +1,10 @@
 // Alerts: texts and buttons, completion with the tapped index, keys, and
 // nothing under an alert getting input while it shows.
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QWidget>
 
@@ -82,6 +85,39 @@ class AlertTest : public QObject {
     QCOMPARE(underClicks, 1);
     QTest::keyClick(window->windowHandle(), Qt::Key_Space);
     QCOMPARE(shortcuts, 1);
+  }
+
+  // A message longer than the window has room for scrolls inside the card,
+  // which stays inside the window with its buttons; a short one does not.
+  void longMessagesScrollInsideTheWindow_data() {
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("short message, phone window") << QSize(430, 932) << 2 << false;
+    QTest::newRow("long message, phone window") << QSize(430, 932) << 80 << true;
+    QTest::newRow("credits, smallest window") << QSize(320, 480) << 20 << true;
+  }
+
+  void longMessagesScrollInsideTheWindow() {
+    QFETCH(QSize, windowSize);
+    QFETCH(int, lines);
+    QFETCH(bool, scrolls);
+    window->resize(windowSize);
+    QStringList text;
+    for (int i = 1; i <= lines; ++i) text << QString("Line %1 of the credits, long enough to wrap once.").arg(i);
+    Alert* alert = Alert::show(window, "About", text.join('\n'), {"OK"});
+    QWidget* card = alert->findChild<QWidget*>("alertCard");
+    auto* scroll = alert->findChild<QScrollArea*>("alertScroll");
+    QVERIFY(card != nullptr && scroll != nullptr);
+    QVERIFY2(window->rect().contains(card->geometry()), "the card with its OK button is inside the window");
+    QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
+    // The last line can be brought into view.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    auto* message = alert->findChild<QLabel*>("alertMessage");
+    const QPoint bottom = message->mapTo(scroll->viewport(), QPoint(0, message->height()));
+    QVERIFY(bottom.y() <= scroll->viewport()->height());
+    alert->tap(0);
   }
 
   void returnTapsTheFocusedButton() {

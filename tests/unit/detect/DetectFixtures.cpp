@@ -80,11 +80,17 @@ cv::Mat canvasWithFace(cv::Size canvas, const cv::Mat& face, int width, cv::Poin
   return out;
 }
 
+// The detector's trace (faces found, their boxes, where the model is) is
+// made of debug lines: they are captured too.
 LogCapture::LogCapture() {
   setLogSink([this](std::string_view line) { lines_.emplace_back(line); });
+  setDebugLines(true);
 }
 
-LogCapture::~LogCapture() { setLogSink({}); }
+LogCapture::~LogCapture() {
+  setDebugLines(false);
+  setLogSink({});
+}
 
 bool LogCapture::contains(const std::string& text) const {
   return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
