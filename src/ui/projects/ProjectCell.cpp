@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 #include "platform/Paths.h"
 #include "project/ProjectStore.h"
 #include "strip/FacePixmap.h"
@@ -62,6 +64,7 @@ ProjectCell::ProjectCell(int screenWidth, QWidget* parent)
       lab_(new QLabel(this)),
       lab2_(new QLabel(this)),
       lab3_(new QLabel(this)),
+      nameLabel_(new QLabel(this)),
       btn_(rowButton(this, "delproj.png", "moreButton")),
       delbtn_(rowButton(this, "editproj.png", "editButton")) {
   setObjectName("ProjectCell");
@@ -87,6 +90,9 @@ ProjectCell::ProjectCell(int screenWidth, QWidget* parent)
   lab_->setObjectName("lab");
   lab2_->setObjectName("lab2");
   lab3_->setObjectName("lab3");
+  nameLabel_->setObjectName("projectName");
+  nameLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  nameLabel_->setStyleSheet("color: white; font-size: 15px; font-weight: 600; background: transparent;");
   styleLabels();
 
   connect(btn_, &QToolButton::clicked, this, [this] {
@@ -110,6 +116,9 @@ void ProjectCell::setName(const std::string& name) {
   lab_->setText(texts_.lab);
   lab2_->setText(texts_.lab2);
   lab3_->setText(texts_.lab3);
+  const QString shown = QString::fromStdString(fyrnel::ProjectStore::displayName(name));
+  nameLabel_->setText(nameLabel_->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(40, width() - 170)));
+  nameLabel_->setToolTip(shown);
   styleLabels();
 }
 
@@ -135,6 +144,7 @@ void ProjectCell::layoutRow() {
   lab3_->raise();
   lab_->setGeometry(150, 20, w - 170, 30);
   lab2_->setGeometry(150, 50, w - 170, 30);
+  nameLabel_->setGeometry(150, 78, w - 170, 24);
   btn_->setGeometry(w - 100, 105, 25, 25);
   delbtn_->setGeometry(w - 45, 105, 25, 25);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One row of the project browser: the cover, the length under it, the time
-// of last change (or the photo count) and the "more" and edit buttons.
+// of last change (or the photo count), the project's name as the user sees
+// it, and the "more" and edit buttons.
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
@@ -35,6 +36,7 @@ class ProjectCell : public QWidget {
   QLabel* lab() const { return lab_; }
   QLabel* lab2() const { return lab2_; }
   QLabel* lab3() const { return lab3_; }
+  QLabel* nameLabel() const { return nameLabel_; }
   QToolButton* btn() const { return btn_; }
   QToolButton* delbtn() const { return delbtn_; }
   bool isHighlighted() const { return texts_.highlighted; }
@@ -58,6 +60,7 @@ class ProjectCell : public QWidget {
   QLabel* lab_;
   QLabel* lab2_;
   QLabel* lab3_;
+  QLabel* nameLabel_;
   QToolButton* btn_;
   QToolButton* delbtn_;
   Delegate delegate_;
