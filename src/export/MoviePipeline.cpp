@@ -67,6 +67,7 @@ void MoviePipeline::startExport(std::int32_t index) {
   writer_ = std::make_unique<GLtoMovie>();
   writer_->obj = this;
   writer_->yuvFn = &MoviePipeline::frameSourceYuv;
+  writer_->stop = exportInterruptedFlag();
   auto self = shared_from_this();  // alive until the writer has finished
   writer_->startWrite(
       outvideo, view_.getoutwidth(), view_.getoutheight(), &MoviePipeline::frameSource,

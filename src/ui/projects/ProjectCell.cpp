@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
-
 #include "platform/Paths.h"
 #include "project/ProjectStore.h"
 #include "strip/FacePixmap.h"
@@ -92,7 +90,11 @@ ProjectCell::ProjectCell(int screenWidth, QWidget* parent)
   lab3_->setObjectName("lab3");
   nameLabel_->setObjectName("projectName");
   nameLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  nameLabel_->setStyleSheet("color: white; font-size: 15px; font-weight: 600; background: transparent;");
+  QFont nameFont = nameLabel_->font();
+  nameFont.setPixelSize(14);
+  nameFont.setWeight(QFont::DemiBold);
+  nameLabel_->setFont(nameFont);
+  nameLabel_->setStyleSheet("color: white; background: transparent;");
   styleLabels();
 
   connect(btn_, &QToolButton::clicked, this, [this] {
@@ -116,9 +118,9 @@ void ProjectCell::setName(const std::string& name) {
   lab_->setText(texts_.lab);
   lab2_->setText(texts_.lab2);
   lab3_->setText(texts_.lab3);
-  const QString shown = QString::fromStdString(fyrnel::ProjectStore::displayName(name));
-  nameLabel_->setText(nameLabel_->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(40, width() - 170)));
-  nameLabel_->setToolTip(shown);
+  shownName_ = QString::fromStdString(fyrnel::ProjectStore::displayName(name));
+  nameLabel_->setToolTip(shownName_);
+  layoutRow();
   styleLabels();
 }
 
@@ -145,6 +147,8 @@ void ProjectCell::layoutRow() {
   lab_->setGeometry(150, 20, w - 170, 30);
   lab2_->setGeometry(150, 50, w - 170, 30);
   nameLabel_->setGeometry(150, 78, w - 170, 24);
+  // A long name keeps its beginning and end; the tool tip has all of it.
+  nameLabel_->setText(nameLabel_->fontMetrics().elidedText(shownName_, Qt::ElideMiddle, nameLabel_->width()));
   btn_->setGeometry(w - 100, 105, 25, 25);
   delbtn_->setGeometry(w - 45, 105, 25, 25);
 }

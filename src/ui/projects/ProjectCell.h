@@ -36,6 +36,7 @@ class ProjectCell : public QWidget {
   QLabel* lab() const { return lab_; }
   QLabel* lab2() const { return lab2_; }
   QLabel* lab3() const { return lab3_; }
+  // The project's name as the user sees it (elided in the middle when long).
   QLabel* nameLabel() const { return nameLabel_; }
   QToolButton* btn() const { return btn_; }
   QToolButton* delbtn() const { return delbtn_; }
@@ -56,6 +57,7 @@ class ProjectCell : public QWidget {
   void styleLabels();
 
   std::string name_;
+  QString shownName_;  // the name as the user sees it, before eliding
   ProjectCover* imv_;
   QLabel* lab_;
   QLabel* lab2_;

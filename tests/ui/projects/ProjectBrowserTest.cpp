@@ -307,7 +307,7 @@ class ProjectBrowserTest : public QObject {
       QVERIFY(uitest::waitFor([&] { return Alert::current(window_) == nullptr; }));
     }
     // The name as the row shows it, or the stored name: no change, no question.
-    QVERIFY(!browser_->dorenamecell(first, browser_->cells()[0]->nameLabel()->text()));
+    QVERIFY(!browser_->dorenamecell(first, browser_->cells()[0]->nameLabel()->toolTip()));
     QVERIFY(!browser_->dorenamecell(first, QString::fromStdString(first)));
     QVERIFY(Alert::current(window_) == nullptr);
     QCOMPARE(renamed.size(), 1);
