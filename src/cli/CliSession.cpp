@@ -6,6 +6,7 @@ extern "C" {
 
 #include "cli/Progress.h"
 #include "detect/LandmarkDetector.h"
+#include "detect/LandmarkModel.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
@@ -25,7 +26,7 @@ MorphSettings startSession(const SessionOptions& options) {
 
 bool startDetection() {
   if (!loadLandmarkModel()) {
-    sayError("the landmark model cannot be loaded (is libdlib-data installed? see scripts/setup-deps)");
+    sayError("faces cannot be detected: " + landmarkModelProblem());
     return false;
   }
   return true;

@@ -18,10 +18,11 @@ namespace fyrnel::cli {
 namespace {
 
 const char* kHelp =
-    "usage: fyrnel-cli detect [--json] [--draw OUT.jpg] [--quiet] PHOTO...\n"
+    "usage: fyrnel-cli detect [--json] [--draw OUT.jpg] [--quiet] PHOTO|FOLDER|@LIST...\n"
     "\n"
     "Finds the largest face on each photo and prints its 75 points (landmarks\n"
-    "0-67 and forehead points 120-126) in pixels of the upright photo.\n"
+    "0-67 and forehead points 120-126) in pixels of the upright photo. A folder\n"
+    "stands for its photos, sorted by name; @LIST for the photos listed in LIST.\n"
     "\n"
     "  --json          one JSON array, an object per photo:\n"
     "                  {\"photo\", \"faces\", \"points\": [[x, y], ...] or null, \"error\"}\n"
@@ -77,14 +78,17 @@ int runDetect(const std::vector<std::string>& args) {
   parser.addCommon(common);
   parser.addSwitch("--json", &json);
   parser.addValue("--draw", &draw);
-  std::vector<std::string> photos;
-  if (int status = parseCommand(parser, args, photos, common, kHelp); status >= 0) return status;
+  std::vector<std::string> given;
+  if (int status = parseCommand(parser, args, given, common, kHelp); status >= 0) return status;
   const bool quiet = common.quiet;
-  if (photos.empty()) {
+  if (given.empty()) {
     sayError("detect needs at least one photo");
     std::fputs(kHelp, stderr);
     return kUsage;
   }
+  auto expanded = expandPhotoArguments(given);
+  if (!expanded) return kFailure;
+  const std::vector<std::string>& photos = *expanded;
   const MorphSettings settings = startSession({common.verbose, quiet});
   if (!startDetection()) return kFailure;
 

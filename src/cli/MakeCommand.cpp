@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
@@ -63,11 +66,15 @@ void keepPicturesInFiles(FaceItem& face, const std::filesystem::path& dir, std::
 constexpr std::size_t kMakeImageCacheBytes = std::size_t{64} << 20;
 
 const char* kHelp =
-    "usage: fyrnel-cli make [options] PHOTO...\n"
+    "usage: fyrnel-cli make [options] PHOTO|FOLDER|@LIST...\n"
     "\n"
     "Finds the face on each photo (in the given order) and makes the morph video.\n"
+    "A folder stands for its photos, sorted by name; @LIST for the photos listed\n"
+    "in the file LIST, one path per line (relative to the list's folder).\n"
+    "Photos may be JPEG, PNG, HEIC/HEIF, AVIF, WebP or TIFF.\n"
     "\n"
-    "  -o FILE              the MP4 to write (default fyrnel.mp4)\n"
+    "  -o FILE              the MP4 to write (default fyrnel.mp4; not '-': a movie\n"
+    "                       needs a file that can be sought)\n"
     "  --mode MODE          portrait (9:16, whole photo; default), landscape (16:9,\n"
     "                       whole photo), headshot (square, face with hair), face\n"
     "                       (square, face)\n"
@@ -78,6 +85,11 @@ const char* kHelp =
     "  --gif FILE           also write an animated GIF\n"
     "  --gif-width N        its width, 64..640 (default 200)\n"
     "  --save-project       also keep the work as a project of the application\n"
+    "  --json               print what was written as JSON on standard output:\n"
+    "                       {\"movie\": {\"path\", \"size\", \"seconds\", \"frames\",\n"
+    "                       \"width\", \"height\"}, \"gif\": {\"path\", \"size\"} or null,\n"
+    "                       \"project\": name or null, \"photos\": [{\"photo\", \"used\",\n"
+    "                       \"reason\" when skipped}]}\n"
     "  --timings            print the time each stage took\n"
     "  --quiet              no progress\n";
 
@@ -94,7 +106,8 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
 
 // The faces, then the project that uses them, into the documents folder: all
 // of it, or (after a message naming what could not be written where) none.
-int saveAsProject(const std::shared_ptr<FaceProj>& project, const MorphSettings& settings) {
+int saveAsProject(const std::shared_ptr<FaceProj>& project, const MorphSettings& settings,
+                  std::optional<std::string>& savedAs) {
   const ProjectStore store(paths::documentsDir());
   if (project->muobj && !keepMusicWithProject(*project->muobj)) return kFailure;
   std::vector<FaceRef> saved;
@@ -129,6 +142,7 @@ int saveAsProject(const std::shared_ptr<FaceProj>& project, const MorphSettings&
     return kFailure;
   }
   say(false, "Saved as project " + *name);
+  savedAs = *name;
   return kOk;
 }
 
@@ -136,7 +150,7 @@ int saveAsProject(const std::shared_ptr<FaceProj>& project, const MorphSettings&
 }  // namespace
 
 int runMake(const std::vector<std::string>& args) {
-  bool noLoop = false, saveProject = false, timings = false;
+  bool noLoop = false, saveProject = false, timings = false, json = false;
   CommonOptions common;
   OutputOptions out;
   std::optional<std::string> mode, keep, transform;
@@ -147,16 +161,17 @@ int runMake(const std::vector<std::string>& args) {
   parser.addSwitch("--no-loop", &noLoop);
   parser.addSwitch("--save-project", &saveProject);
   parser.addSwitch("--timings", &timings);
+  parser.addSwitch("--json", &json);
   parser.addValue("--mode", &mode);
   parser.addValue("--keep", &keep);
   parser.addValue("--transform", &transform);
   music.addTo(parser);
-  std::vector<std::string> photos;
-  char help[4096];
+  std::vector<std::string> given;
+  char help[8192];
   std::snprintf(help, sizeof help, kHelp, kMusicHelp);
-  if (int status = parseCommand(parser, args, photos, common, help); status >= 0) return status;
+  if (int status = parseCommand(parser, args, given, common, help); status >= 0) return status;
   const bool quiet = common.quiet;
-  if (photos.empty()) {
+  if (given.empty()) {
     sayError("make needs photos");
     std::fputs(help, stderr);
     return kUsage;
@@ -176,6 +191,9 @@ int runMake(const std::vector<std::string>& args) {
   MovieRequest request;
   if (takeOutputOptions(out, "fyrnel.mp4", request) != kOk) bad = true;
   if (bad) return kUsage;
+  auto expanded = expandPhotoArguments(given);
+  if (!expanded) return kFailure;
+  const std::vector<std::string>& photos = *expanded;
 
   MorphSettings settings = startSession({common.verbose, quiet});
   catchInterrupts();
@@ -202,6 +220,7 @@ int runMake(const std::vector<std::string>& args) {
   project->facemode = storedFaceModeFromFaceMode(settings.face.facemode);
   project->muobj = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();
+  nlohmann::ordered_json used = nlohmann::ordered_json::array();
   {
     Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
     for (std::size_t i = 0; i < photos.size(); ++i) {
@@ -210,6 +229,7 @@ int runMake(const std::vector<std::string>& args) {
       if (!photo) {
         progress.finish();
         sayError(photos[i] + ": " + reason + "; skipped");
+        used.push_back({{"photo", photos[i]}, {"used", false}, {"reason", reason}});
       } else {
         // Faces are stored only together with their project (below), so an
         // interrupted or failed run leaves no face that no project uses.
@@ -217,8 +237,10 @@ int runMake(const std::vector<std::string>& args) {
         if (face) {
           keepPicturesInFiles(*face, runFolder.dir(), i);
           project->ar.push_back(face);
+          used.push_back({{"photo", photos[i]}, {"used", true}});
         } else {
           sayError(photos[i] + ": no face was detected; skipped");
+          used.push_back({{"photo", photos[i]}, {"used", false}, {"reason", "no face was detected"}});
         }
       }
       progress.update(static_cast<int>(i + 1));
@@ -244,10 +266,30 @@ int runMake(const std::vector<std::string>& args) {
     return kTooFewFaces;
   }
 
-  if (saveProject && saveAsProject(project, settings) != kOk) return kFailure;
+  std::optional<std::string> savedAs;
+  if (saveProject && saveAsProject(project, settings, savedAs) != kOk) return kFailure;
   request.project = project;
   request.settings = settings;
-  return renderMovie(request);
+  MovieSummary written;
+  request.summary = &written;
+  const int status = renderMovie(request);
+  if (status != kOk || !json) return status;
+
+  auto fileSize = [](const std::filesystem::path& file) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    return ec ? std::uintmax_t{0} : size;
+  };
+  nlohmann::ordered_json report;
+  report["movie"] = {{"path", request.output.string()}, {"size", fileSize(request.output)},
+                     {"seconds", written.seconds}, {"frames", written.frames},
+                     {"width", written.width}, {"height", written.height}};
+  report["gif"] = request.gif ? nlohmann::ordered_json{{"path", request.gif->string()}, {"size", fileSize(*request.gif)}}
+                              : nlohmann::ordered_json(nullptr);
+  report["project"] = savedAs ? nlohmann::ordered_json(*savedAs) : nlohmann::ordered_json(nullptr);
+  report["photos"] = std::move(used);
+  std::cout << report.dump(2) << "\n";
+  return kOk;
 }
 
 }  // namespace fyrnel::cli

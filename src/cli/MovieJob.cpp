@@ -106,6 +106,14 @@ double since(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int takeOutputOptions(const OutputOptions& options, const fs::path& defaultOutput, MovieRequest& request) {
+  for (const auto& [option, value] : {std::pair{"-o", options.output}, std::pair{"--gif", options.gif}}) {
+    if (value && *value == "-") {
+      sayError(std::string(option) +
+               " -: a movie cannot be written to standard output (it needs a file that can be sought); "
+               "give a file name");
+      return kUsage;
+    }
+  }
   request.output = options.output ? fs::path(*options.output) : defaultOutput;
   if (options.gif) request.gif = fs::path(*options.gif);
   if (options.gifWidth) {
@@ -310,6 +318,9 @@ int renderMovie(const MovieRequest& request) {
     return kFailure;
   }
   say(false, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
+  if (request.summary) {
+    *request.summary = {rendered.frames, rendered.frames / 30.0, player.getoutwidth(), player.getoutheight()};
+  }
   return kOk;
 }
 

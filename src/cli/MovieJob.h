@@ -13,6 +13,13 @@
 
 namespace fyrnel::cli {
 
+// What a finished render wrote, for --json.
+struct MovieSummary {
+  int frames = 0;
+  double seconds = 0;
+  int width = 0, height = 0;
+};
+
 struct MovieRequest {
   std::shared_ptr<FaceProj> project;
   MorphSettings settings;  // in the project's modes
@@ -21,13 +28,15 @@ struct MovieRequest {
   int gifWidth = 200;
   bool quiet = false;
   bool timings = false;  // print the time of each stage (for the benchmark)
+  MovieSummary* summary = nullptr;  // filled when the movie was written (caller's)
 };
 
 // "timing <stage> <seconds> s" on standard error.
 void printTiming(const char* stage, double seconds);
 
 // Takes the output options into the request (the movie defaults to
-// `defaultOutput`). Returns 0, or 1 after a message for a bad --gif-width.
+// `defaultOutput`). Returns 0, or 1 after a message for a bad --gif-width or
+// for "-" (standard output) as a file: an MP4 needs a seekable file.
 int takeOutputOptions(const OutputOptions& options, const std::filesystem::path& defaultOutput,
                       MovieRequest& request);
 

@@ -1,13 +1,23 @@
 #pragma once
 // Reading the user's photos, with a reason when one cannot be used.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Image.h"
 
 namespace fyrnel::cli {
 
+// The photos the arguments name, in order: a file is itself; a folder means
+// its photos (files with a picture's extension, not in subfolders), sorted by
+// name; "@LIST" means the photos listed in the file LIST, one path per line
+// (empty lines and lines starting with '#' are skipped; relative paths are
+// taken from the list's folder). None, after a message naming the folder or
+// list, when a folder has no photos or a list cannot be read.
+std::optional<std::vector<std::string>> expandPhotoArguments(const std::vector<std::string>& args);
+
 // The upright picture, or none with `reason` set ("no such file", "not a
-// JPEG or PNG picture", ...).
+// picture Fyrnel reads", ...).
 Image readPhoto(const std::string& path, std::string& reason);
 
 // As a photo added in the editor: at most 2048 pixels on the longer side,

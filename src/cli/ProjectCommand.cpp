@@ -2,6 +2,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
@@ -9,7 +12,9 @@
 #include "cli/MovieJob.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
+#include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
+#include "project/InfoObj.h"
 #include "project/ProjectStore.h"
 
 namespace fyrnel::cli {
@@ -17,30 +22,55 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* kHelp =
-    "usage: fyrnel-cli project list\n"
+    "usage: fyrnel-cli project list [--json]\n"
     "       fyrnel-cli project render NAME [-o FILE] [--gif FILE] [--gif-width N] [--quiet]\n"
     "\n"
     "list    the projects saved by the application, newest first: name, photos,\n"
-    "        length and last change\n"
+    "        length and last change; with --json an array of\n"
+    "        {\"name\", \"photos\", \"seconds\", \"length\", \"lastChange\"} (null where\n"
+    "        the summary cannot be read)\n"
     "render  renders a saved project with its music into FILE (default NAME.mp4)\n"
     "        and, with --gif, an animated GIF N pixels wide (64..640, default 200)\n";
 
-std::string lastChange(const fs::path& file) {
+std::string lastChange(const fs::path& file, const char* format = "%Y-%m-%d %H:%M") {
   std::error_code ec;
   auto t = fs::last_write_time(file, ec);
   if (ec) return "-";
   std::time_t tt = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(t));
   std::tm local{};
   localtime_r(&tt, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &local);
+  char buf[48];
+  std::strftime(buf, sizeof buf, format, &local);
   return buf;
 }
 
-int list(bool quiet) {
+// The list as JSON, numbers as numbers: the summary file (N.inf) read directly.
+void printJson(const ProjectStore& store, const std::vector<std::string>& names) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const std::string& name : names) {
+    nlohmann::ordered_json entry = {{"name", name}, {"photos", nullptr}, {"seconds", nullptr}, {"length", nullptr}};
+    std::optional<InfoObj> info;
+    if (auto archive = KeyedUnarchiver::fromFile(store.folder() / (name + ".inf"))) info = InfoObj::initWithCoder(*archive);
+    if (info) {
+      entry["photos"] = info->np;
+      entry["seconds"] = info->fd;
+    }
+    if (auto text = store.summary(name)) entry["length"] = (*text)["duration"];
+    const std::string changed = lastChange(store.folder() / (name + ".dat"), "%Y-%m-%dT%H:%M:%S%z");
+    entry["lastChange"] = changed == "-" ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(changed);
+    out.push_back(std::move(entry));
+  }
+  std::cout << out.dump(2) << "\n";
+}
+
+int list(bool quiet, bool json) {
   startSession({false, quiet});
   const ProjectStore store(paths::documentsDir());
   auto names = store.list();
+  if (json) {
+    printJson(store, names);
+    return kOk;
+  }
   if (names.empty()) {
     say(quiet, "No saved projects in " + store.folder().string());
     return kOk;
@@ -61,13 +91,15 @@ int list(bool quiet) {
 int runProject(const std::vector<std::string>& args) {
   CommonOptions common;
   OutputOptions out;
+  bool json = false;
   ArgParser parser;
   parser.addCommon(common);
   parser.addOutput(out);
+  parser.addSwitch("--json", &json);
   std::vector<std::string> positional;
   if (int status = parseCommand(parser, args, positional, common, kHelp); status >= 0) return status;
   const bool quiet = common.quiet;
-  if (positional.size() == 1 && positional[0] == "list") return list(quiet);
+  if (positional.size() == 1 && positional[0] == "list") return list(quiet, json);
   if (positional.size() != 2 || positional[0] != "render") {
     sayError(positional.empty() ? "project needs 'list' or 'render NAME'" : "unexpected arguments");
     std::fputs(kHelp, stderr);

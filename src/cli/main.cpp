@@ -8,11 +8,13 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/Progress.h"
+#include "platform/Version.h"
 
 namespace {
 
 const char* kHelp =
-    "usage: fyrnel-cli COMMAND [options]\n"
+    "Usage: fyrnel-cli COMMAND [options]\n"
+    "Make face-morph videos from photos without a display.\n"
     "\n"
     "Commands:\n"
     "  make PHOTO...            morph video (and GIF) from face photos\n"
@@ -20,6 +22,14 @@ const char* kHelp =
     "  project list             the projects saved by the application\n"
     "  project render NAME      render a saved project\n"
     "  detect PHOTO...          print the landmarks of the largest face\n"
+    "\n"
+    "A PHOTO may also be a folder (its photos, sorted by name) or @LIST (a file\n"
+    "with one photo path per line). Photos may be JPEG, PNG, HEIC/HEIF, AVIF,\n"
+    "WebP or TIFF.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help               display this help and exit\n"
+    "  --version                output version information and exit\n"
     "\n"
     "'fyrnel-cli COMMAND --help' describes a command's options.\n"
     "Exit status: 0 success, 1 usage error, 2 too few faces, 3 other failure.\n";
@@ -41,6 +51,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kHelp, stdout);
+    return kOk;
+  }
+  if (command == "--version") {
+    std::printf("fyrnel-cli %s\n%s", fyrnel::kVersion, fyrnel::kLicenceNotice);
     return kOk;
   }
   if (command == "make") return runMake(rest);

@@ -24,6 +24,7 @@ struct ModelState {
   std::mutex mutex;
   bool attempted = false;
   std::unique_ptr<LandmarkModel> model;
+  std::string problem;
 };
 
 ModelState& state() {
@@ -40,8 +41,15 @@ bool looksLikeText(const std::string& s) {
 
 }  // namespace
 
-fs::path resolveModelFile(const fs::path& location) {
+fs::path resolveModelFile(const fs::path& given) {
   std::error_code ec;
+  // A link is followed by hand so that a dangling one still names its target.
+  fs::path location = given;
+  for (int hops = 0; hops < 8 && fs::is_symlink(location, ec); ++hops) {
+    fs::path target = fs::read_symlink(location, ec);
+    if (ec) break;
+    location = target.is_relative() ? location.parent_path() / target : target;
+  }
   auto size = fs::file_size(location, ec);
   if (ec || size > kPointerFileLimit) return location;
   std::ifstream in(location, std::ios::binary);
@@ -76,9 +84,22 @@ const LandmarkModel* landmarkModel() {
   logLine("model_location = %s", model->modelLocation.c_str());
   logLine("face_detector_location = %s", model->faceDetectorLocation.c_str());
 
-  fs::path file = resolveModelFile(model->modelLocation);
   std::error_code ec;
+  if (!fs::is_directory(resources, ec)) {
+    s.problem = "the resource folder " + resources.string() + " is missing (Fyrnel is not completely installed)";
+    logLine("landmark model: resource folder %s not found; no faces can be detected", resources.c_str());
+    return nullptr;
+  }
+  if (!fs::exists(fs::symlink_status(model->modelLocation, ec))) {
+    s.problem = "the resource folder " + resources.string() +
+                " has no model.bundle/model/main_clnf_general.txt (Fyrnel is not completely installed)";
+    logLine("landmark model: %s not found; no faces can be detected", model->modelLocation.c_str());
+    return nullptr;
+  }
+  fs::path file = resolveModelFile(model->modelLocation);
   if (!fs::is_regular_file(file, ec)) {
+    s.problem = "the landmark model " + file.string() +
+                " is missing (it comes with Debian's package libdlib-data)";
     logLine("landmark model: %s not found; no faces can be detected", file.c_str());
     return nullptr;
   }
@@ -90,10 +111,12 @@ const LandmarkModel* landmarkModel() {
     model->faceDetector = detector.get();
   } catch (const std::exception& e) {
     if (detector.valid()) detector.wait();
+    s.problem = "the landmark model " + file.string() + " cannot be loaded (damaged; reinstall libdlib-data)";
     logLine("landmark model: cannot load %s: %s", file.c_str(), e.what());
     return nullptr;
   }
   if (model->predictor.num_parts() != 68) {
+    s.problem = "the landmark model " + file.string() + " is not dlib's 68-point model";
     logLine("landmark model: %s has %lu points, not 68", file.c_str(),
             static_cast<unsigned long>(model->predictor.num_parts()));
     return nullptr;
@@ -104,11 +127,19 @@ const LandmarkModel* landmarkModel() {
 
 bool loadLandmarkModel() { return landmarkModel() != nullptr; }
 
+std::string landmarkModelProblem() {
+  landmarkModel();
+  ModelState& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.model ? std::string() : s.problem;
+}
+
 void resetLandmarkModelForTesting() {
   ModelState& s = state();
   std::lock_guard lock(s.mutex);
   s.attempted = false;
   s.model.reset();
+  s.problem.clear();
 }
 
 }  // namespace fyrnel

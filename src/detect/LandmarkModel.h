@@ -10,6 +10,7 @@
 // faceDetector keeps scan state while it runs, so it is only ever copied,
 // and each search runs on its own copy.
 #include <filesystem>
+#include <string>
 
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
@@ -30,9 +31,15 @@ struct LandmarkModel {
 // loaded (the reason is logged once).
 const LandmarkModel* landmarkModel();
 
+// Why the model is not loaded, for the user: which file is missing and what
+// provides it (the resource folder, or Debian's libdlib-data). Empty when it
+// is loaded. Loads it first when that was not tried yet. Any thread.
+std::string landmarkModelProblem();
+
 // Where model.bundle points for the landmark model: the file itself, or, when
 // it is a small text file, the path written on its first line (relative paths
-// are taken from the file's folder).
+// are taken from the file's folder). Symbolic links are followed, so a
+// dangling one gives the file it points to.
 std::filesystem::path resolveModelFile(const std::filesystem::path& location);
 
 // Forgets the model so that the next use loads it again from the resource

@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/HeifImage.h"
 #include "platform/ImageCache.h"
 
 namespace fyrnel {
@@ -81,11 +82,27 @@ cv::Mat toBgr(const cv::Mat& in) {
   return out;
 }
 
-cv::Mat decode(const Bytes& encoded, int orientation) {
+bool isHeif(ImageFormat format) { return format == ImageFormat::Heif || format == ImageFormat::Avif; }
+
+// The orientation still to apply once the decoder is done: OpenCV's TIFF
+// reader (libtiff's RGBA interface) turns the picture upright itself, and
+// HEIF/AVIF files that rotate or mirror themselves (which libheif applies)
+// keep their EXIF orientation only as a note.
+int orientationAfterDecoding(const ImageHeader& h, const Bytes& data) {
+  if (h.format == ImageFormat::Tiff) return 1;
+  if (isHeif(h.format)) return h.transformed ? 1 : heifExifOrientation(data);
+  return h.orientation;
+}
+
+cv::Mat decode(const Bytes& encoded, ImageFormat format, int orientation) {
   if (encoded.empty()) return {};
-  cv::Mat raw = cv::imdecode(cv::Mat(1, static_cast<int>(encoded.size()), CV_8U,
-                                     const_cast<std::uint8_t*>(encoded.data())),
-                             cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+  cv::Mat raw;
+  if (isHeif(format)) {
+    raw = decodeHeif(encoded);
+  } else {
+    raw = cv::imdecode(cv::Mat(1, static_cast<int>(encoded.size()), CV_8U, const_cast<std::uint8_t*>(encoded.data())),
+                       cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+  }
   if (raw.empty()) return {};
   return applyOrientation(raw, orientation);
 }
@@ -122,13 +139,14 @@ Image Image::fromEncoded(Bytes data) {
     return fromPixelsAsJpeg(applyOrientation(reduced, h.orientation), 0.92);
   }
   if (pixels > kMaxPixels) return {};
-  cv::Mat upright = decode(data, h.orientation);
+  const int orientation = orientationAfterDecoding(h, data);
+  cv::Mat upright = decode(data, h.format, orientation);
   if (upright.empty()) return {};
   auto d = std::make_shared<Data>();
   d->id = nextId();
   d->encoded = std::move(data);
   d->format = h.format;
-  d->orientation = h.orientation;
+  d->orientation = orientation;
   d->width = upright.cols;
   d->height = upright.rows;
   ImageCache::shared().put(d->id, upright);
@@ -205,9 +223,9 @@ cv::Mat Image::pixels() const {
   if (auto cached = ImageCache::shared().get(d_->id)) return *cached;
   cv::Mat m;
   if (!d_->file.empty()) {
-    if (auto bytes = readWholeFile(d_->file, std::size_t{512} << 20)) m = decode(*bytes, d_->orientation);
+    if (auto bytes = readWholeFile(d_->file, std::size_t{512} << 20)) m = decode(*bytes, d_->format, d_->orientation);
   } else {
-    m = decode(d_->encoded, d_->orientation);
+    m = decode(d_->encoded, d_->format, d_->orientation);
   }
   if (m.empty()) {
     // Decoded once already when it was made, so this should not happen;

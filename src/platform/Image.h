@@ -1,7 +1,7 @@
 #pragma once
-// A picture: immutable and shared, kept encoded (JPEG or PNG) in memory, or
-// in a file (keptInFile), and decoded on demand through the shared bounded
-// cache. Pixels are always
+// A picture: immutable and shared, kept encoded (JPEG, PNG, WebP, TIFF, HEIF
+// or AVIF, as it came) in memory, or in a file (keptInFile), and decoded on
+// demand through the shared bounded cache. Pixels are always
 // upright: the EXIF orientation is applied when decoding.
 //
 // A default-constructed Image is "none".
@@ -27,9 +27,10 @@ class Image {
 
   Image() = default;
 
-  // Decodes a JPEG or PNG. None when the data is not a whole JPEG or PNG,
-  // claims more than kMaxPixels (kMaxJpegPixels for a JPEG, which is then
-  // decoded reduced), or does not decode.
+  // Decodes a JPEG, PNG, WebP, TIFF, HEIF (HEIC) or AVIF picture. None when
+  // the data is not a whole picture of these kinds, its header claims more
+  // than kMaxPixels (kMaxJpegPixels for a JPEG, which is then decoded
+  // reduced; checked before decoding), or it does not decode.
   static Image fromEncoded(Bytes data);
   static Image fromFile(const std::filesystem::path& file);
   // A picture from pixels (8-bit grey, BGR or BGRA; alpha is dropped over white).

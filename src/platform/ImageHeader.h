@@ -1,23 +1,32 @@
 #pragma once
-// Reads what a JPEG or PNG file says about itself without decoding it:
-// format, pixel size, EXIF orientation, and whether the file is whole.
+// Reads what a picture file says about itself without decoding it: format,
+// pixel size, EXIF orientation, and whether the file is whole. JPEG, PNG,
+// WebP, TIFF, and HEIF/AVIF (the ISO base media file format's boxes).
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace fyrnel {
 
-enum class ImageFormat { Unknown, Jpeg, Png };
+enum class ImageFormat { Unknown, Jpeg, Png, WebP, Tiff, Heif, Avif };
 
 struct ImageHeader {
   ImageFormat format = ImageFormat::Unknown;
-  int width = 0;        // as stored, before the orientation is applied
-  int height = 0;
+  int width = 0;        // as stored, before the orientation is applied (HEIF/AVIF:
+  int height = 0;       // the largest image of the file, so that a limit holds)
   int orientation = 1;  // EXIF orientation 1..8 (1 = upright)
-  bool complete = false;  // the structure runs to its end marker (EOI / IEND)
+  bool complete = false;  // the structure runs to its end (EOI, IEND, the RIFF size,
+                          // every TIFF strip inside the file, the last box)
+  // HEIF/AVIF only: the file rotates or mirrors its picture itself (irot or
+  // imir boxes), so its EXIF orientation is not to be applied as well.
+  bool transformed = false;
 };
 
 // Parses the header and walks the file's structure. Never reads outside the span.
 ImageHeader readImageHeader(std::span<const std::uint8_t> data);
+
+// The orientation tag (1..8) of a TIFF structure (an EXIF block after its
+// "Exif\0\0" mark); 1 when there is none. Never reads outside the span.
+int tiffHeaderOrientation(std::span<const std::uint8_t> tiff);
 
 }  // namespace fyrnel

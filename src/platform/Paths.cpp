@@ -90,13 +90,22 @@ fs::path resourceDir() {
   std::string v = env("FYRNEL_RESOURCES");
   if (!v.empty()) return v;
   std::error_code ec;
-  fs::path exeDir = executableDir();
-  if (!exeDir.empty()) {
-    fs::path installed = exeDir.parent_path() / "share" / "fyrnel";
-    if (fs::is_directory(installed, ec)) return installed;
+  const fs::path exeDir = executableDir();
+  if (exeDir.empty()) return {};
+  // Installed: <prefix>/bin/fyrnel finds <prefix>/share/fyrnel, wherever the
+  // prefix was moved.
+  const fs::path installed = (exeDir / FYRNEL_RESOURCES_FROM_BINDIR).lexically_normal();
+  if (fs::is_directory(installed, ec)) return installed;
+  // In a build tree: the programs are below the folder of CMakeCache.txt,
+  // which holds the resources the build made.
+  for (fs::path dir = exeDir; !dir.empty(); dir = dir.parent_path()) {
+    if (fs::is_regular_file(dir / "CMakeCache.txt", ec) && fs::is_directory(dir / "resources", ec)) {
+      return dir / "resources";
+    }
+    if (dir == dir.root_path()) break;
   }
-  if (fs::is_directory(FYRNEL_BUILD_RESOURCES, ec)) return FYRNEL_BUILD_RESOURCES;
-  return FYRNEL_INSTALL_RESOURCES;
+  // Missing: the installed place, so that messages name where they looked.
+  return installed;
 }
 
 fs::path tempRoot() {

@@ -3,7 +3,8 @@
 //
 //   documents   $XDG_DATA_HOME/fyrnel/Documents   ($FYRNEL_HOME/Documents when set)
 //   preferences $XDG_CONFIG_HOME/fyrnel/preferences.json ($FYRNEL_HOME/preferences.json)
-//   resources   $FYRNEL_RESOURCES, else <prefix>/share/fyrnel, else the build tree's resources
+//   resources   $FYRNEL_RESOURCES, else <prefix>/share/fyrnel beside the program's own
+//               <prefix>/bin, else, for a program in a build tree, that tree's resources/
 //   temporary   private per-user root, mode 0700 ($FYRNEL_HOME/tmp when set), holding one
 //               private work folder per run (see WorkFolder.h)
 #include <filesystem>
@@ -12,7 +13,7 @@
 namespace fyrnel::paths {
 
 std::filesystem::path documentsDir();    // created on first use
-std::filesystem::path resourceDir();
+std::filesystem::path resourceDir();     // may not exist: then where it was looked for
 // This run's own work folder inside tempRoot(): made on first use (with the
 // folders of runs that have ended swept away), removed when the process exits.
 // Two runs never share it. Any thread may call it.

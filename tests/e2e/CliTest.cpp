@@ -244,7 +244,7 @@ TEST_F(CliTest, ExitStatusesAndMessages) {
   }
   EXPECT_FALSE(fs::exists(out_ / "one.mp4"));
   CliRun notes = cli({"make", "--quiet", "-o", (out_ / "x.mp4").string(), text.string(), london("001_03.jpg")});
-  EXPECT_NE(notes.output.find(text.string() + ": is not a JPEG or PNG picture"), std::string::npos) << notes.output;
+  EXPECT_NE(notes.output.find(text.string() + ": is not a picture Fyrnel reads"), std::string::npos) << notes.output;
 }
 
 TEST_F(CliTest, SavedProjectsAreListedAndRendered) {

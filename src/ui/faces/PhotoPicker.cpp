@@ -1,29 +1,55 @@
 #include "faces/PhotoPicker.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 
 #include "faces/PickedPhotos.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Preferences.h"
 #include "widgets/Texts.h"
 #include "widgets/Vel1Device.h"
 
 QPointer<PhotoPicker> PhotoPicker::current_;
 
-PhotoPicker::PhotoPicker(QWidget* parent, PickedHandler picked, std::function<void()> cancelled)
-    : QFileDialog(parent), picked_(std::move(picked)), cancelled_(std::move(cancelled)) {
-  setObjectName("PhotoPicker");
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(ui::L("Add face photos"));
-  setFileMode(QFileDialog::ExistingFiles);
-  setAcceptMode(QFileDialog::AcceptOpen);
-  setNameFilter(facesui::pictureNameFilter());
-  // The desktop's pictures folder, or the home folder when there is none.
+namespace {
+
+// The folder photos were last picked from while it exists, else the
+// desktop's pictures folder, else the home folder.
+QString startFolder() {
+  const QString last = QString::fromStdString(fyrnel::Preferences::standard().stringForKey(PhotoPicker::kLastFolderKey));
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
   const QString pictures = QString::fromStdString(fyrnel::paths::userDir("XDG_PICTURES_DIR", "Pictures").string());
-  setDirectory(QDir(pictures).exists() ? pictures : QDir::homePath());
-  setLabelText(QFileDialog::Accept, ui::L("Import ->"));
-  connect(this, &QFileDialog::filesSelected, this, [this](const QStringList& files) { finishWith(files, true); });
-  connect(this, &QDialog::rejected, this, [this] { finishWith({}, false); });
+  return QDir(pictures).exists() ? pictures : QDir::homePath();
+}
+
+void rememberFolder(const QStringList& files) {
+  if (files.isEmpty()) return;
+  const QString folder = QFileInfo(files.front()).absolutePath();
+  if (!QFileInfo(folder).isDir()) return;
+  auto& prefs = fyrnel::Preferences::standard();
+  prefs.setString(PhotoPicker::kLastFolderKey, folder.toStdString());
+  prefs.synchronize();
+}
+
+}  // namespace
+
+PhotoPicker::PhotoPicker(QWidget* window, PickedHandler picked, std::function<void()> cancelled)
+    : QObject(window), picked_(std::move(picked)), cancelled_(std::move(cancelled)) {
+  setObjectName("PhotoPicker");
+  // Not a subclass: only a QFileDialog itself can become the desktop's dialog.
+  dialog_ = new QFileDialog(window);
+  dialog_->setObjectName("PhotoPickerDialog");
+  dialog_->setAttribute(Qt::WA_DeleteOnClose);
+  dialog_->setWindowTitle(ui::L("Add face photos"));
+  dialog_->setFileMode(QFileDialog::ExistingFiles);
+  dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog_->setNameFilters({facesui::pictureNameFilter(), ui::L("All files") + " (*)"});
+  dialog_->setDirectory(startFolder());
+  dialog_->setLabelText(QFileDialog::Accept, ui::L("Import ->"));
+  connect(dialog_, &QFileDialog::filesSelected, this, [this](const QStringList& files) { finishWith(files, true); });
+  connect(dialog_, &QDialog::rejected, this, [this] { finishWith({}, false); });
 }
 
 PhotoPicker* PhotoPicker::open(QWidget* over, PickedHandler picked, std::function<void()> cancelled) {
@@ -31,29 +57,37 @@ PhotoPicker* PhotoPicker::open(QWidget* over, PickedHandler picked, std::functio
   if (current_) current_->cancelPicking();
   auto* picker = new PhotoPicker(window, std::move(picked), std::move(cancelled));
   current_ = picker;
-  picker->QFileDialog::open();
+  picker->dialog_->open();
   return picker;
 }
 
 PhotoPicker* PhotoPicker::current() { return current_.data(); }
 
 void PhotoPicker::choose(const QStringList& files) {
-  hide();
-  deleteLater();
+  close();
   finishWith(files, true);
 }
 
 void PhotoPicker::cancelPicking() {
-  hide();
-  deleteLater();
+  close();
   finishWith({}, false);
+}
+
+void PhotoPicker::close() {
+  if (dialog_) {
+    dialog_->hide();
+    dialog_->deleteLater();
+  }
 }
 
 void PhotoPicker::finishWith(const QStringList& files, bool accepted) {
   if (finished_) return;
   finished_ = true;
   if (current_ == this) current_ = nullptr;
+  close();
+  deleteLater();
   if (accepted) {
+    rememberFolder(files);
     if (picked_) picked_(files);
   } else {
     fyrnel::logLine("photo picker cancelled");

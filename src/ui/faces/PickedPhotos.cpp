@@ -38,7 +38,11 @@ QStringList localFiles(const QList<QUrl>& urls) {
 }
 
 QString pictureNameFilter() {
-  return ui::L("Pictures") + " (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG *.jpe *.JPE)";
+  QStringList patterns;
+  for (const char* ext : {"jpg", "jpeg", "jpe", "png", "heic", "heif", "hif", "avif", "webp", "tif", "tiff"}) {
+    patterns << QString("*.") + ext << QString("*.") + QString(ext).toUpper();
+  }
+  return ui::L("Pictures") + " (" + patterns.join(' ') + ")";
 }
 
 }  // namespace facesui

@@ -16,7 +16,7 @@ namespace facesui {
 // The prepared picture, or none (see face/PickedPhoto.h).
 fyrnel::Image preparePickedImage(const fyrnel::Image& picture);
 // The picture in the file, prepared; none when the file cannot be read as a
-// JPEG or PNG picture (missing, unreadable, damaged, too large, not a picture).
+// picture of a kind Image takes (missing, unreadable, damaged, too large, not a picture).
 fyrnel::Image readPickedPhoto(const QString& file);
 // A camera still (any QImage format), prepared; none for a null image.
 fyrnel::Image imageFromCapture(const QImage& still);

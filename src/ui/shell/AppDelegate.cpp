@@ -77,7 +77,8 @@ bool AppDelegate::didFinishLaunching() {
   // 2. Settings.
   if (steps_.loadSettings) steps_.loadSettings();
   // 3. The landmark model.
-  const bool modelLoaded = !steps_.loadLandmarkModel || steps_.loadLandmarkModel();
+  std::string modelProblem;
+  const bool modelLoaded = !steps_.loadLandmarkModel || steps_.loadLandmarkModel(&modelProblem);
   // 4. The shared GL context and its lock.
   std::string glError;
   if (steps_.initRenderCore && !steps_.initRenderCore(&glError)) {
@@ -103,11 +104,11 @@ bool AppDelegate::didFinishLaunching() {
   }
   if (!modelLoaded) {
     QPointer<AppWindow> w = window;
-    fyrnel::dispatch::postMain([w] {
+    fyrnel::dispatch::postMain([w, modelProblem] {
       if (!w) return;
-      Alert::show(w, ui::L("Face detection unavailable"),
-                  ui::L("The face landmark model could not be loaded, so faces cannot be found on photos. "
-                        "Install libdlib-data (see scripts/setup-deps) and start Fyrnel again."));
+      QString message = ui::L("The face landmark model could not be loaded, so faces cannot be found on photos.");
+      if (!modelProblem.empty()) message += "\n\n" + QString::fromStdString(modelProblem);
+      Alert::show(w, ui::L("Face detection unavailable"), message);
     });
   }
   return true;

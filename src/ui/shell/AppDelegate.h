@@ -26,9 +26,10 @@ class AppDelegate;
 // with the real editor (main.cpp) or with stand-ins (tests).
 struct LaunchSteps {
   std::function<void()> loadSettings;
-  // False when the landmark model is missing: faces cannot be found, which
-  // the user is told once the window shows.
-  std::function<bool()> loadLandmarkModel;
+  // False (with the reason: the missing file and what provides it) when the
+  // landmark model is missing: faces cannot be found, which the user is told
+  // once the window shows.
+  std::function<bool(std::string* problem)> loadLandmarkModel;
   // False (with the reason) when OpenGL ES cannot start: the launch stops.
   std::function<bool(std::string* error)> initRenderCore;
   std::function<bool()> initTool;

@@ -2,19 +2,38 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
+#include <cstdio>
+
 #include "music/MediaDevices.h"
+#include "platform/Dispatch.h"
 #include "platform/Paths.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditorLaunchSteps.h"
+#include "shell/LaunchCommand.h"
 #include "widgets/QtMainLoop.h"
 #include "widgets/Texts.h"
 
+namespace {
+int answer(const QString& text, FILE* to, int status) {
+  std::fputs(text.toLocal8Bit().constData(), to);
+  return status;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  // --help and --version answer without a display, before Qt starts.
+  QStringList raw;
+  for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+  const LaunchCommand early = parseLaunchCommand(raw);
+  if (early.action == LaunchCommand::Action::Help) return answer(launchHelp(), stdout, 0);
+  if (early.action == LaunchCommand::Action::Version) return answer(launchVersion(), stdout, 0);
+
   // Decoded pictures (megabytes each) go back to the system when freed: with
   // glibc's self-raising threshold they would come from the heap instead and
   // keep it grown, so memory would climb with the number of faces.
@@ -25,6 +44,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("fyrnel");
   QApplication::setApplicationDisplayName("Fyrnel");
   QApplication::setDesktopFileName("fyrnel");
+  QApplication::setWindowIcon(QIcon::fromTheme(
+      "fyrnel", QIcon(QString::fromStdString((fyrnel::paths::resourceDir() / "fyrnel.svg").string()))));
+  // What is left once Qt took its own options: photos to start with.
+  const LaunchCommand command = parseLaunchCommand(QApplication::arguments().mid(1));
+  if (command.action == LaunchCommand::Action::Error) {
+    return answer("fyrnel: " + command.error + "\nTry 'fyrnel --help' for more information.\n", stderr, 1);
+  }
   ui::installQtMainLoop();
 
   // Texts: the application's own table for the user's language, and Qt's.
@@ -39,5 +65,10 @@ int main(int argc, char** argv) {
   QPointer<CaptureViewController> editor;
   AppDelegate delegate(editorLaunchSteps(&editor));
   if (!delegate.didFinishLaunching()) return 1;
+  // After the home screen the editor showed on starting: the photos' new
+  // project goes over it, as when the album entry is used there.
+  if (!command.photos.isEmpty()) {
+    fyrnel::dispatch::postMain([&editor, photos = command.photos] { openLaunchPhotos(editor.data(), photos); });
+  }
   return QApplication::exec();
 }

@@ -1,4 +1,5 @@
-// Pictures as face creation takes them: the header walk, the decoder with
+// Pictures as face creation takes them (JPEG, PNG, WebP, TIFF, HEIF/AVIF):
+// the header walk, the decoder with
 // the EXIF orientation and the size limit, then the steps before detection
 // (made upright, limited in size, kept as JPEG).
 #include "FuzzSupport.h"
@@ -24,9 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Image picture = Image::fromEncoded(Bytes(data, data + size));
   if (!picture) return 0;
   FUZZ_CHECK(header.complete && header.format != ImageFormat::Unknown);
-  const bool turned = header.orientation >= 5;
-  FUZZ_CHECK(picture.width() == (turned ? header.height : header.width));
-  FUZZ_CHECK(picture.height() == (turned ? header.width : header.height));
+  // A HEIF/AVIF header gives the largest picture of the file before its own
+  // rotation and knows nothing of its EXIF block; the others give the size
+  // the decoder turns upright.
+  if (header.format != ImageFormat::Heif && header.format != ImageFormat::Avif) {
+    const bool turned = header.orientation >= 5;
+    FUZZ_CHECK(picture.width() == (turned ? header.height : header.width));
+    FUZZ_CHECK(picture.height() == (turned ? header.width : header.height));
+  }
   cv::Mat pixels = picture.pixels();
   FUZZ_CHECK(pixels.type() == CV_8UC3 && pixels.cols == picture.width() && pixels.rows == picture.height());
 

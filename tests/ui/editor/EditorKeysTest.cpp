@@ -153,6 +153,7 @@ class EditorKeysTest : public QObject {
     QVERIFY(alert->message().contains("Face Research Lab London Set"));
     QVERIFY(alert->message().contains("CC BY 4.0"));
     QVERIFY(alert->message().contains("FluidR3_GM"));
+    QVERIFY(alert->message().contains("GPL-3.0-or-later"));
     alert->tap(0);
   }
 

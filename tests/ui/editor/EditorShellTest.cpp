@@ -29,7 +29,7 @@ class EditorShellTest : public QObject {
     QPointer<CaptureViewController> editor;
     LaunchSteps steps;
     steps.loadSettings = [] {};  // the test's preferences are in place already
-    steps.loadLandmarkModel = [] { return true; };
+    steps.loadLandmarkModel = [](std::string*) { return true; };
     steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
     steps.initTool = [] { return true; };
     steps.createMain = [&editor] {

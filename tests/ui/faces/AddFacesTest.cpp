@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -13,6 +15,8 @@
 #include <QUrl>
 
 #include <filesystem>
+
+#include <opencv2/imgcodecs.hpp>
 
 #include "FacesTestSupport.h"
 #include "editor/CaptureViewController.h"
@@ -25,11 +29,13 @@
 #include "faces/PickedPhotos.h"
 #include "faces/ResultViewController.h"
 #include "platform/Paths.h"
+#include "platform/Preferences.h"
 #include "points/PointEditorViewController.h"
 #include "platform/Paths.h"
 #include "project/ProjectStore.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
+#include "shell/EditorLaunchSteps.h"
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
 #include "widgets/IconGridSheet.h"
@@ -86,6 +92,7 @@ class AddFacesTest : public QObject {
 
   void init() {
     facetest::resetModes(1, 0);
+    fyrnel::Preferences::standard().removeKey(PhotoPicker::kLastFolderKey);
     win_ = std::make_unique<EditorWindow>();
     e_ = win_->editor();
     adder_ = e_->faceAdder();
@@ -117,12 +124,20 @@ class AddFacesTest : public QObject {
     sheet->tap(0);  // "Album": the photo picker
     PhotoPicker* picker = PhotoPicker::current();
     QVERIFY(picker != nullptr);
-    QCOMPARE(picker->fileMode(), QFileDialog::ExistingFiles);
-    QCOMPARE(picker->labelText(QFileDialog::Accept), QString("Import ->"));
-    QCOMPARE(QDir(picker->directory()).absolutePath(),
+    QFileDialog* dialog = picker->dialog();
+    QVERIFY(dialog != nullptr);
+    // A plain QFileDialog, which the desktop (or its portal) may replace by its own.
+    QCOMPARE(QString(dialog->metaObject()->className()), QString("QFileDialog"));
+    QVERIFY(!dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+    QCOMPARE(dialog->labelText(QFileDialog::Accept), QString("Import ->"));
+    QCOMPARE(QDir(dialog->directory()).absolutePath(),
              QDir(QString::fromStdString(fyrnel::paths::userDir("XDG_PICTURES_DIR", "Pictures").string())).absolutePath());
-    QVERIFY(picker->nameFilters().join(' ').contains("*.jpg"));
-    QVERIFY(!picker->isModal() || picker->windowModality() != Qt::ApplicationModal);
+    const QString filter = dialog->nameFilters().join(' ');
+    for (const char* ext : {"*.jpg", "*.png", "*.heic", "*.HEIC", "*.avif", "*.webp", "*.tif", "*.tiff"}) {
+      QVERIFY2(filter.contains(ext), ext);
+    }
+    QVERIFY(!dialog->isModal() || dialog->windowModality() != Qt::ApplicationModal);
     picker->cancelPicking();  // cancelling changes nothing
     QVERIFY(PhotoPicker::current() == nullptr);
     QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
@@ -175,6 +190,11 @@ class AddFacesTest : public QObject {
     QVERIFY(fs::exists(fyrnel::paths::documentsDir() / (*e_->document().name() + ".dat")));
     QVERIFY(!e_->document().isModified());
     alert->tap(0);
+    // The next picker opens in the folder these photos came from.
+    adder_->loadFace();
+    QVERIFY(PhotoPicker::current() != nullptr);
+    QCOMPARE(QDir(PhotoPicker::current()->dialog()->directory()).absolutePath(),
+             QFileInfo(facetest::londonPhoto("001_03.jpg")).absolutePath());
   }
 
   void facelessPhotosAndMarkPointsOpenThePointEditor() {
@@ -331,6 +351,29 @@ class AddFacesTest : public QObject {
     QVERIFY(PhotoPicker::current() != nullptr);  // the picker stays open
   }
 
+  // `fyrnel a.jpg b.heic`: a new portrait project from those photos, as the
+  // home screen's "Portrait" entry makes from picked ones.
+  void photosFromTheCommandLineStartANewPortraitProject() {
+    facetest::resetModes(0, 1);
+    win_->giveFaces({facetest::sampleFace(0)});
+    e_->document().setName(std::string("2024-01-01_10_00_00"));
+    QSignalSpy finished(adder_, &FaceAdder::detectionFinished);
+    openLaunchPhotos(e_, {facetest::londonPhoto("007_03.jpg"), facetest::londonPhoto("008_03.jpg")});
+    QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
+    QCOMPARE(uitest::storedSettings().screenMode, 2);
+    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 2);
+    QCOMPARE(e_->document().settings().screenMode, 2);
+    QCOMPARE(e_->startEntry(), 0);
+    const auto record = e_->document().recordPtr();
+    QCOMPARE(record->ar.size(), std::size_t{2});  // the earlier face is gone: new work
+    QCOMPARE(record->ar[0]->orgImage.width(), 1350);
+    QVERIFY(e_->document().name().has_value());
+    QVERIFY(*e_->document().name() != "2024-01-01_10_00_00");
+    QVERIFY(fs::exists(fyrnel::paths::documentsDir() / (*e_->document().name() + ".dat")));
+    QVERIFY(!e_->document().isModified());
+    QVERIFY(Alert::current(win_->window()) == nullptr);  // every photo had a face: nothing to say
+  }
+
   void unreadablePicturesCountAsNotHad_data() {
     QTest::addColumn<QString>("bad");
     const QByteArray jpeg = readAll(facetest::londonPhoto("007_03.jpg"));
@@ -381,8 +424,12 @@ class AddFacesTest : public QObject {
 
   void droppedPicturesAreAddedLikePicked() {
     win_->giveFaces({facetest::sampleFace(1)});
+    // A WebP photo: the formats besides JPEG and PNG come in the same way.
+    const QString webp = uitest::homeDir() + "/dropped.webp";
+    QVERIFY(cv::imwrite(webp.toStdString(), cv::imread(facetest::londonPhoto("008_03.jpg").toStdString()),
+                        {cv::IMWRITE_WEBP_QUALITY, 90}));
     auto* mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(facetest::londonPhoto("008_03.jpg"))});
+    mime->setUrls({QUrl::fromLocalFile(webp)});
     const QPoint at = e_->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(e_, &enter);

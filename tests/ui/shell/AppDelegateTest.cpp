@@ -30,7 +30,7 @@ class AppDelegateTest : public QObject {
   LaunchSteps makeSteps() {
     LaunchSteps s;
     s.loadSettings = [this] { steps << "loadSettings"; };
-    s.loadLandmarkModel = [this] {
+    s.loadLandmarkModel = [this](std::string*) {
       steps << "loadLandmarkModel";
       return true;
     };
@@ -109,11 +109,16 @@ class AppDelegateTest : public QObject {
 
   void missingModelIsReportedAndTheAppStillRuns() {
     LaunchSteps s = makeSteps();
-    s.loadLandmarkModel = [] { return false; };
+    s.loadLandmarkModel = [](std::string* problem) {
+      *problem = "the landmark model /usr/share/dlib/x.dat is missing (libdlib-data)";
+      return false;
+    };
     AppDelegate app(std::move(s));
     QVERIFY(app.didFinishLaunching());
     QVERIFY(uitest::waitFor([&] { return Alert::current(app.window) != nullptr; }, 2000));
-    QVERIFY(Alert::current(app.window)->message().contains("landmark model"));
+    QVERIFY(Alert::current(app.window)->message().contains("landmark model could not be loaded"));
+    // The reason names the file and its package.
+    QVERIFY(Alert::current(app.window)->message().contains("/usr/share/dlib/x.dat is missing (libdlib-data)"));
   }
 
   void minimisingGoesToTheBackgroundAndRestoringComesBack() {

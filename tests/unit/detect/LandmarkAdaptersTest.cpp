@@ -216,6 +216,38 @@ TEST(LandmarkModelLoading, MissingOrBrokenModelGivesNoneWithoutCrashing) {
   }
 }
 
+TEST(LandmarkModelLoading, TheProblemNamesWhatIsMissing) {
+  // A resource folder without the model's entry, one whose link points at a
+  // model that is not installed, and no resource folder at all.
+  fs::path incomplete = scratch("incomplete-resources");
+  fs::path dangling = scratch("dangling-resources");
+  fs::remove_all(incomplete);
+  fs::remove_all(dangling);
+  fs::create_directories(incomplete / "ui");
+  fs::create_directories(dangling / "model.bundle" / "model");
+  const fs::path absent = scratch("no-dlib") / "shape_predictor_68_face_landmarks.dat";
+  fs::create_symlink(absent, dangling / "model.bundle/model/main_clnf_general.txt");
+  const fs::path nowhere = scratch("never-made");
+  struct Case {
+    fs::path resources;
+    std::vector<std::string> named;
+  };
+  const Case cases[] = {
+      {incomplete, {"resource folder " + incomplete.string(), "main_clnf_general.txt"}},
+      {dangling, {absent.string() + " is missing", "libdlib-data"}},
+      {nowhere, {"resource folder " + nowhere.string() + " is missing"}},
+  };
+  for (const Case& c : cases) {
+    ResourceFolder folder(c.resources);
+    EXPECT_FALSE(loadLandmarkModel()) << c.resources;
+    const std::string problem = landmarkModelProblem();
+    for (const std::string& part : c.named) EXPECT_NE(problem.find(part), std::string::npos) << problem;
+  }
+  ResourceFolder real(paths::resourceDir());
+  EXPECT_TRUE(loadLandmarkModel());
+  EXPECT_EQ(landmarkModelProblem(), "");
+}
+
 TEST(LandmarkModelLoading, APointerFileNamesTheModel) {
   fs::path dir = scratch("pointer");
   fs::create_directories(dir / "sub");

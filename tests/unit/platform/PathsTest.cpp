@@ -47,6 +47,10 @@ TEST(PathsTest, ResourceFolderOverride) {
   std::string saved = old ? old : "";
   ::setenv("FYRNEL_RESOURCES", "/opt/fyrnel-test-resources", 1);
   EXPECT_EQ(paths::resourceDir(), fs::path("/opt/fyrnel-test-resources"));
+  // Without it, a program of the build tree (this one) uses the build's
+  // resources; installed programs are checked by the install test.
+  ::unsetenv("FYRNEL_RESOURCES");
+  EXPECT_EQ(paths::resourceDir(), fs::path(FYRNEL_TEST_BUILD_RESOURCES));
   if (old) {
     ::setenv("FYRNEL_RESOURCES", saved.c_str(), 1);
   } else {
