@@ -15,4 +15,9 @@ media::MediaError exportCancelError() {
   return media::MediaError{"com.user.cancel", -1000, "The app entered background and export session is cancelled"};
 }
 
+bool isExportCancelError(const media::MediaError& error) {
+  const media::MediaError cancel = exportCancelError();
+  return error.domain == cancel.domain && error.code == cancel.code;
+}
+
 }  // namespace fyrnel

@@ -30,5 +30,7 @@ const std::atomic<bool>* exportInterruptedFlag();
 
 // Domain "com.user.cancel", code -1000.
 media::MediaError exportCancelError();
+// True for that error: the export was stopped, nothing failed.
+bool isExportCancelError(const media::MediaError& error);
 
 }  // namespace fyrnel

@@ -33,6 +33,13 @@ class ExportUi {
 
   virtual void showAlert(const ExportAlert& alert) = 0;
 
+  // The export was stopped before it ended (the user's Cancel, or the
+  // application leaving the screen); nothing was handed over. The screens
+  // say so without holding the user up; the plain form is an alert.
+  virtual void exportCancelled() {
+    showAlert(ExportAlert{"", "The export was cancelled.", {"OK"}, nullptr});
+  }
+
   // Shows where the user can give Fyrnel access to the video library (the
   // "Setting" button of the access alert).
   virtual void openSettings() = 0;

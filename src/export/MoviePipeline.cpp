@@ -1,6 +1,7 @@
 #include "export/MoviePipeline.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "export/ExportCommon.h"
 #include "platform/Localize.h"
@@ -66,6 +67,7 @@ void MoviePipeline::startExport(std::int32_t index) {
   writer_ = std::make_unique<GLtoMovie>();
   writer_->obj = this;
   writer_->yuvFn = &MoviePipeline::frameSourceYuv;
+  writer_->stop = exportInterruptedFlag();
   auto self = shared_from_this();  // alive until the writer has finished
   writer_->startWrite(
       outvideo, view_.getoutwidth(), view_.getoutheight(), &MoviePipeline::frameSource,
@@ -78,18 +80,23 @@ void MoviePipeline::startExport(std::int32_t index) {
 
 void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result) {
   lastFrames_ = result.frames;
+  // A stop asked for during rendering ends the movie early but whole: it is
+  // not this project's movie, so it goes, and the stop is reported.
+  if (isExportInterrupted()) {
+    setExportInterrupted(false);
+    std::error_code ec;
+    fs::remove(outvideo, ec);
+    vshare->saveFinish(std::nullopt, 1, exportCancelError(), nullptr);
+    return;
+  }
   if (result.ok) {
     presave(index, 1);
     return;
   }
   // Without a movie there is nothing to export: end here, as a failed export
   // would, so no target is handed a file. A stop asked for by the
-  // interruption flag reports the cancellation.
-  media::MediaError error{media::kMediaErrorDomain, -11800, "The movie could not be rendered: " + result.error};
-  if (isExportInterrupted()) {
-    setExportInterrupted(false);
-    error = exportCancelError();
-  }
+  // interruption flag was reported above.
+  const media::MediaError error{media::kMediaErrorDomain, -11800, "The movie could not be rendered: " + result.error};
   vshare->saveFinish(std::nullopt, 1, error, nullptr);
 }
 

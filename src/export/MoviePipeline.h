@@ -31,6 +31,7 @@ enum ShareTarget : std::int32_t {
   kShareMore = 5,
   kShareGif = 6,
   kShareJoinVideo = 8,
+  kShareSaveFile = 9,  // the movie file, for the caller to put where the user chose
 };
 
 class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {

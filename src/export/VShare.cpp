@@ -136,6 +136,13 @@ void VShare::doSave2(std::shared_ptr<const VideoItem> item, std::int32_t islocal
 void VShare::saveFinish(const std::optional<std::string>& result, std::int32_t islocal,
                         const std::optional<media::MediaError>& err, Completion comp) {
   endOperation();
+  if (err && isExportCancelError(*err)) {
+    // Stopped on purpose: whatever the export had begun is gone (the
+    // exporter writes under a temporary name), and the user is told so.
+    if (comp) comp(std::nullopt, 1, err);
+    ui_.exportCancelled();
+    return;
+  }
   if (err) {
     if (comp) comp(std::nullopt, 1, err);
     const bool access = err->code == 1 || err->code == 2 || err->code == 3;

@@ -61,6 +61,11 @@ Claim claimName(const fs::path& path, std::string& error) {
   return Claim::Taken;
 }
 
+bool copyFileStaged(const fs::path& source, const fs::path& destination, std::string& error) {
+  std::optional<StagedFile> staged = StagedFile::create(destination, error);
+  return staged && staged->copyFrom(source, error) && staged->finish(error) && staged->commit(error);
+}
+
 std::optional<StagedFile> StagedFile::create(const fs::path& destination, std::string& error) {
   const fs::path dir = folderOf(destination);
   std::string tmpl = (dir / ("." + destination.filename().string() + ".XXXXXX")).string();

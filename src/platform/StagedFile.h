@@ -54,6 +54,12 @@ class StagedFile {
   bool done_ = false;
 };
 
+// Copies the regular file `source` to `destination` through a StagedFile:
+// the name holds its former file or the whole copy, never a part of it.
+// False with `error` naming the file or folder and the reason.
+bool copyFileStaged(const std::filesystem::path& source, const std::filesystem::path& destination,
+                    std::string& error);
+
 // Creates an empty file at the path only when nothing has that name
 // (O_CREAT|O_EXCL): Taken means this caller now holds the name.
 Claim claimName(const std::filesystem::path& path, std::string& error);

@@ -1,6 +1,11 @@
 #include "project/ProjectStore.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -175,6 +180,87 @@ std::vector<std::string> ProjectStore::list() const {
   result.reserve(timed.size());
   for (auto& t : timed) result.push_back(std::move(t.second));
   return result;
+}
+
+std::string ProjectStore::nameProblem(const std::string& name) {
+  if (name.empty()) return "A project name cannot be empty.";
+  if (name.front() == ' ' || name.back() == ' ') return "A project name cannot begin or end with a space.";
+  if (name.front() == '.') return "A project name cannot begin with \".\".";
+  for (unsigned char c : name) {
+    if (c == '/' || c == '.') return "A project name cannot contain \"/\" or \".\".";
+    if (c < 0x20 || c == 0x7f) return "A project name cannot contain control characters.";
+  }
+  if (name.size() > 200) return "A project name can have at most 200 bytes.";
+  return {};
+}
+
+std::string ProjectStore::displayName(const std::string& name) {
+  // "YYYY-MM-DD_HH_MM_SS" with an optional "_N".
+  static constexpr const char* kPattern = "dddd-dd-dd_dd_dd_dd";
+  const std::size_t stamp = std::char_traits<char>::length(kPattern);
+  if (name.size() < stamp) return name;
+  for (std::size_t i = 0; i < stamp; ++i) {
+    const bool digit = name[i] >= '0' && name[i] <= '9';
+    if (kPattern[i] == 'd' ? !digit : name[i] != kPattern[i]) return name;
+  }
+  std::string suffix;
+  if (name.size() > stamp) {
+    if (name[stamp] != '_' || name.size() == stamp + 1) return name;
+    suffix = name.substr(stamp + 1);
+    if (suffix.find_first_not_of("0123456789") != std::string::npos) return name;
+  }
+  std::string shown = "Morph " + name.substr(0, 10) + " " + name.substr(11, 2) + "." + name.substr(14, 2);
+  if (!suffix.empty()) shown += " (" + suffix + ")";
+  return shown;
+}
+
+bool ProjectStore::rename(const std::string& name, const std::string& newname, std::string* error) const {
+  auto fail = [&](const std::string& why) {
+    logLine("project %s not renamed: %s", name.c_str(), why.c_str());
+    if (error) *error = why;
+    return false;
+  };
+  if (!paths::isSingleComponent(name) || !exists(name)) return fail("there is no project \"" + name + "\"");
+  if (newname == name) return true;
+  if (std::string problem = nameProblem(newname); !problem.empty()) return fail(problem);
+  // The new name is claimed first, as add() does, so that a save choosing a
+  // name at the same moment never lands on it.
+  std::string why;
+  const fs::path claimFile = folder_ / ("." + newname + "." + kRecordExt + ".claim");
+  const Claim claim = claimName(claimFile, why);
+  if (claim == Claim::Failed) return fail(why);
+  if (claim == Claim::Exists || exists(newname)) {
+    if (claim == Claim::Taken) {
+      std::error_code ec;
+      fs::remove(claimFile, ec);
+    }
+    return fail("a project named \"" + newname + "\" already exists");
+  }
+  std::vector<fs::path> linked;
+  std::vector<fs::path> old;
+  bool ok = true;
+  for (const char* ext : {kRecordExt, kJsonExt, "jpg", "inf"}) {
+    const fs::path from = file(name, ext);
+    const fs::path to = file(newname, ext);
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      linked.push_back(to);
+      old.push_back(from);
+    } else if (errno != ENOENT) {
+      why = to.string() + ": " + std::strerror(errno);
+      ok = false;
+      break;
+    }
+  }
+  std::error_code ec;
+  if (!ok) {
+    for (const fs::path& p : linked) fs::remove(p, ec);
+  } else {
+    for (const fs::path& p : old) fs::remove(p, ec);
+  }
+  fs::remove(claimFile, ec);
+  if (!ok) return fail(why);
+  if (error) error->clear();
+  return true;
 }
 
 void ProjectStore::remove(const std::string& name) const {

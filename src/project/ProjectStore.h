@@ -54,6 +54,21 @@ class ProjectStore {
   // gets a "_2", "_3", ... suffix, so a project is never overwritten by a newer one.
   std::string newProjectName() const;
 
+  // Gives the project a new name: every file of it (N.dat, N.js, N.jpg,
+  // N.inf) is linked to the new name, which must be free, and only then is
+  // the old name removed, so a failure or a crash half-way loses nothing (at
+  // worst both names are listed). False with `error` when the new name is
+  // not usable (nameProblem), taken, or the files cannot be linked.
+  bool rename(const std::string& name, const std::string& newname, std::string* error = nullptr) const;
+  // Why a name the user typed cannot name a project, or empty when it can:
+  // empty, surrounded by spaces, starting with "." or holding "/", "." or a
+  // control character (names are file names, and the list splits at ".").
+  static std::string nameProblem(const std::string& name);
+  // The name as the user sees it: a time-stamp name from newProjectName
+  // ("2026-12-14_15_23_45", "..._2") reads "Morph 2026-12-14 15.23" (with
+  // " (2)" for a suffix); any other name is shown as it is.
+  static std::string displayName(const std::string& name);
+
   // Deletes N.js, N.jpg and N.dat (the summary stays, as it always has).
   void remove(const std::string& name) const;
   // Copies N.js, N.jpg and N.dat to the new name; existing files are kept.

@@ -24,6 +24,7 @@ struct GLtoMovie::Loop {
   int width = 0, height = 0;
   MovieFrameFunc fn = nullptr;
   MovieYuvFrameFunc yuvFn = nullptr;
+  const std::atomic<bool>* stop = nullptr;
   bool cpu = false;  // frames drawn by yuvFn into yuv[], else by fn into GL
   void* obj = nullptr;
   Completion completion;
@@ -269,6 +270,12 @@ struct GLtoMovie::Loop {
       finishWith(self, MovieResult{false, frames, error});
       return;
     }
+    if (stop != nullptr && stop->load()) {
+      // Stopped: the encoder's buffered frames are not flushed into a movie
+      // nobody will keep.
+      finishWith(self, MovieResult{false, frames, "stopped"});
+      return;
+    }
     debugLine("finishWritingWithCompletionHandler");
     if (!writer.finish(&error)) {
       finishWith(self, MovieResult{false, frames, error});
@@ -290,6 +297,7 @@ void GLtoMovie::startWrite(const std::filesystem::path& path, int width, int hei
   loop->height = height;
   loop->fn = fn;
   loop->yuvFn = yuvFn;
+  loop->stop = stop;
   loop->obj = obj;
   loop->completion = std::move(completion);
   loop->prog = prog ? std::move(prog) : Progress([](float) {});

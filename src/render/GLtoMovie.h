@@ -8,6 +8,7 @@
 // queue. Frames are converted (GL's) and encoded on a thread of their own
 // while the next frame renders; a frame identical to the one before is
 // encoded again from the encoder's last picture.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -72,6 +73,10 @@ class GLtoMovie {
   // The CPU drawing of the frames and the choice of renderer (before startWrite).
   MovieYuvFrameFunc yuvFn = nullptr;
   MovieRenderer renderer = MovieRenderer::Automatic;
+  // Read after the last frame (before startWrite; any thread may set it):
+  // when set, the movie is abandoned (result not ok, no file) instead of
+  // finished, so a stop does not wait for the encoder's buffered frames.
+  const std::atomic<bool>* stop = nullptr;
   // After startWrite: true when the frames are drawn by the YUV callback.
   bool drawsOnCpu() const;
 

@@ -1,5 +1,6 @@
 #include "document/ProjectDocument.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QUndoCommand>
 
@@ -113,11 +114,13 @@ void ProjectDocument::reset() {
   // New work never inherits the music of the work before it.
   record_->muobj = fyrnel::MusicObj::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
+  const bool renamed = name_.has_value();
   name_.reset();
   selected_.reset();
   musicReady_ = false;
   if (export_.vshare) export_.vshare->setVsaved(0);
   setModified(false);
+  if (renamed) emit nameChanged(displayName());
   // The selection is cleared first: views select anew when they show the faces.
   emit projectReplaced();
   emit selectionChanged(nullptr);
@@ -136,17 +139,30 @@ void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel:
   for (const FaceRef& face : record_->ar) {
     if (face && recrop) face->adjustRatio(face->cropratio, settings_.screenMode, settings_.face);
   }
+  const bool renamed = name_ != name;
   name_ = name;
   selected_.reset();
   musicReady_ = false;
   if (export_.vshare) export_.vshare->setVsaved(0);
   setModified(false);
+  if (renamed) emit nameChanged(displayName());
   // The selection is cleared first: views select anew when they show the faces.
   emit projectReplaced();
   emit selectionChanged(nullptr);
   emit facesChanged();
   emit modesChanged();
   emit musicChanged();
+}
+
+void ProjectDocument::setName(const std::optional<std::string>& name) {
+  if (name == name_) return;
+  name_ = name;
+  emit nameChanged(displayName());
+}
+
+QString ProjectDocument::displayName() const {
+  if (!name_) return QCoreApplication::translate("Fyrnel", "Untitled");
+  return QString::fromStdString(fyrnel::ProjectStore::displayName(*name_));
 }
 
 void ProjectDocument::forgetDeleted(const std::string& name) {
@@ -453,8 +469,10 @@ void ProjectDocument::finishSave(const std::optional<std::string>& written) {
     setModified(true);
     return;
   }
+  const bool named = !name_;
   if (!name_) name_ = written;
   setModified(false);
+  if (named) emit nameChanged(displayName());
   emit saved(QString::fromStdString(*name_));
 }
 

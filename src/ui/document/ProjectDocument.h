@@ -69,7 +69,12 @@ class ProjectDocument : public QObject {
   std::string savedText() const;
 
   const std::optional<std::string>& name() const { return name_; }
-  void setName(const std::optional<std::string>& name) { name_ = name; }
+  // The name the project has in the store from now on (after a rename); not
+  // an edit. Announced by nameChanged.
+  void setName(const std::optional<std::string>& name);
+  // The name as the user sees it (ProjectStore::displayName), "Untitled"
+  // before the project was first written.
+  QString displayName() const;
   bool isModified() const { return modified_; }
   fyrnel::FaceRef selected() const { return selected_.lock(); }
   bool musicReady() const { return musicReady_; }
@@ -149,6 +154,8 @@ class ProjectDocument : public QObject {
   void settingsChanged(const fyrnel::MorphSettings& settings);
   void musicChanged();
   void modifiedChanged(bool modified);
+  // The project's name changed (first save, load, new work, rename).
+  void nameChanged(const QString& displayName);
   void saved(const QString& name);
   // A whole project was loaded or new work started.
   void projectReplaced();

@@ -15,6 +15,7 @@
 #include "music/MusicController.h"
 #include "music/MusicScreens.h"
 #include "points/PointEditorViewController.h"
+#include "platform/Preferences.h"
 #include "projects/ProjectViewController.h"
 #include "settings/Settings.h"
 #include "share/ShareController.h"
@@ -122,22 +123,36 @@ void CaptureViewController::openMusicScreens(int which) {
 
 // ---- sharing ---------------------------------------------------------------------------
 
+void CaptureViewController::askForMoreFaces() {
+  QPointer<CaptureViewController> self(this);
+  Alert::show(this, QString(), ui::L("Load at leat 2 faces to make fyrnel."), {ui::L("Cancel"), ui::L("Load now")},
+              [self](int button) {
+                if (self && button == 1) self->loadFacePop();
+              });
+}
+
 void CaptureViewController::share() {
   pause();
   if (doc_->faceCount() <= 1) {
-    QPointer<CaptureViewController> self(this);
-    Alert::show(this, QString(), ui::L("Load at leat 2 faces to make fyrnel."), {ui::L("Cancel"), ui::L("Load now")},
-                [self](int button) {
-                  if (self && button == 1) self->loadFacePop();
-                });
+    askForMoreFaces();
     return;
   }
   shareController()->shareact();
 }
 
+void CaptureViewController::saveMovie() {
+  pause();
+  if (doc_->faceCount() <= 1) {
+    askForMoreFaces();
+    return;
+  }
+  shareController()->saveMovie();
+}
+
 ShareController* CaptureViewController::shareController() {
   if (share_ == nullptr) {
     share_ = new ShareController(this, *doc_, glView_->player());
+    share_->preferences = &fyrnel::Preferences::standard();
     connect(share_, &ShareController::addFacesRequested, this, &CaptureViewController::loadFacePop);
     connect(share_, &ShareController::pauseRequested, this, &CaptureViewController::pause);
   }
@@ -157,6 +172,11 @@ void CaptureViewController::doproj(Screen* presenter) {
   // Deleting the open project leaves new, empty work: it is never written again.
   connect(browser, &ProjectViewController::projectDeleted, this, [self](const QString& name) {
     if (self) self->document().forgetDeleted(name.toStdString());
+  });
+  // Renaming the open project: it is saved under the new name from now on.
+  connect(browser, &ProjectViewController::projectRenamed, this, [self](const QString& name, const QString& newname) {
+    if (self && self->document().name() == std::optional<std::string>(name.toStdString()))
+      self->document().setName(newname.toStdString());
   });
   (presenter != nullptr ? presenter : this)->presentModal(browser);
 }

@@ -1,7 +1,7 @@
 // The editor's keyboard: Space plays and pauses, Left and Right select the
 // previous and next face, Delete asks to delete the selected face, Ctrl+S
-// saves, Ctrl+O opens the projects, F1 shows the About box, Ctrl+Z undoes the
-// last edit, Ctrl+Shift+Z and Ctrl+Y redo it.
+// saves, Ctrl+O opens the projects, Ctrl+E saves the movie, F1 shows the
+// About box, Ctrl+Z undoes the last edit, Ctrl+Shift+Z and Ctrl+Y redo it.
 #include <QKeySequence>
 #include <QShortcut>
 
@@ -41,6 +41,7 @@ void CaptureViewController::buildShortcuts() {
          }
        }},
       {QKeySequence::Open, [this] { loadproj(); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_E), [this] { saveMovie(); }},
       {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undoOrRedo(true); }},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { undoOrRedo(false); }},
       {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { undoOrRedo(false); }},

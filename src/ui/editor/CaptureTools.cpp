@@ -234,6 +234,8 @@ void CaptureViewController::watchDocument() {
   });
   connect(doc_, &ProjectDocument::saved, this, &CaptureViewController::projectSaved);
   connect(doc_, &ProjectDocument::projectReplaced, this, [this] { pause(); });
+  connect(doc_, &ProjectDocument::nameChanged, this, [this] { updateWindowTitle(); });
+  connect(doc_, &ProjectDocument::modifiedChanged, this, [this] { updateWindowTitle(); });
 }
 
 void CaptureViewController::facesChanged() {

@@ -289,6 +289,18 @@ void CaptureViewController::resizeEvent(QResizeEvent* event) {
   if (tabbar_ != nullptr) relayout();
 }
 
+void CaptureViewController::showEvent(QShowEvent* event) {
+  Screen::showEvent(event);
+  updateWindowTitle();
+}
+
+void CaptureViewController::updateWindowTitle() {
+  QWidget* top = window();
+  if (top == this && parentWidget() == nullptr && !isVisible()) return;  // not in a window yet
+  top->setWindowTitle(QString("%1[*] — %2").arg(doc_->displayName(), ui::L("Fyrnel")));
+  top->setWindowModified(doc_->isModified());
+}
+
 void CaptureViewController::viewWillDisappear() { pause(); }
 
 void CaptureViewController::showTip(int show) {

@@ -206,6 +206,8 @@ class CaptureViewController : public Screen,
   void showPointView(int flag);
   void loadFacePop();
   void share();
+  // Ctrl+E: "Save movie…" straight away (with at least two faces).
+  void saveMovie();
   void openSettings();
   // The Music tool: the music menu with music, the music screen without.
   void showMusicMenu();
@@ -232,9 +234,15 @@ class CaptureViewController : public Screen,
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void viewWillDisappear() override;
 
  private:
+  // The window's title: the project's name, marked while it has changes not
+  // yet written ("Name[*] — Fyrnel").
+  void updateWindowTitle();
+  // The alert for too few faces, whose "Load now" adds faces.
+  void askForMoreFaces();
   void viewDidLoad();
   void makeFaceAdder();
   // The project record takes the current screen mode and face mode.

@@ -64,6 +64,7 @@ ProjectCell::ProjectCell(int screenWidth, QWidget* parent)
       lab_(new QLabel(this)),
       lab2_(new QLabel(this)),
       lab3_(new QLabel(this)),
+      nameLabel_(new QLabel(this)),
       btn_(rowButton(this, "delproj.png", "moreButton")),
       delbtn_(rowButton(this, "editproj.png", "editButton")) {
   setObjectName("ProjectCell");
@@ -89,6 +90,13 @@ ProjectCell::ProjectCell(int screenWidth, QWidget* parent)
   lab_->setObjectName("lab");
   lab2_->setObjectName("lab2");
   lab3_->setObjectName("lab3");
+  nameLabel_->setObjectName("projectName");
+  nameLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont nameFont = nameLabel_->font();
+  nameFont.setPixelSize(14);
+  nameFont.setWeight(QFont::DemiBold);
+  nameLabel_->setFont(nameFont);
+  nameLabel_->setStyleSheet("color: white; background: transparent;");
   styleLabels();
 
   connect(btn_, &QToolButton::clicked, this, [this] { emit moreTapped(QString::fromStdString(name_)); });
@@ -108,6 +116,9 @@ void ProjectCell::setName(const std::string& name) {
   lab_->setText(texts_.lab);
   lab2_->setText(texts_.lab2);
   lab3_->setText(texts_.lab3);
+  shownName_ = QString::fromStdString(fyrnel::ProjectStore::displayName(name));
+  nameLabel_->setToolTip(shownName_);
+  layoutRow();
   styleLabels();
 }
 
@@ -133,6 +144,9 @@ void ProjectCell::layoutRow() {
   lab3_->raise();
   lab_->setGeometry(150, 20, w - 170, 30);
   lab2_->setGeometry(150, 50, w - 170, 30);
+  nameLabel_->setGeometry(150, 78, w - 170, 24);
+  // A long name keeps its beginning and end; the tool tip has all of it.
+  nameLabel_->setText(nameLabel_->fontMetrics().elidedText(shownName_, Qt::ElideMiddle, nameLabel_->width()));
   btn_->setGeometry(w - 100, 105, 25, 25);
   delbtn_->setGeometry(w - 45, 105, 25, 25);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // One row of the project browser: the cover, the length under it, the time
-// of last change (or the photo count) and the "more" and edit buttons.
-// GUI thread only.
+// of last change (or the photo count), the project's name as the user sees
+// it, and the "more" and edit buttons. GUI thread only.
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
@@ -28,6 +28,8 @@ class ProjectCell : public QWidget {
   QLabel* lab() const { return lab_; }
   QLabel* lab2() const { return lab2_; }
   QLabel* lab3() const { return lab3_; }
+  // The project's name as the user sees it (elided in the middle when long).
+  QLabel* nameLabel() const { return nameLabel_; }
   QToolButton* btn() const { return btn_; }
   QToolButton* delbtn() const { return delbtn_; }
   bool isHighlighted() const { return texts_.highlighted; }
@@ -51,10 +53,12 @@ class ProjectCell : public QWidget {
   void styleLabels();
 
   std::string name_;
+  QString shownName_;  // the name as the user sees it, before eliding
   ProjectCover* imv_;
   QLabel* lab_;
   QLabel* lab2_;
   QLabel* lab3_;
+  QLabel* nameLabel_;
   QToolButton* btn_;
   QToolButton* delbtn_;
   projectsui::ProjectCellText texts_;

@@ -1,5 +1,7 @@
 #include "projects/ProjectViewController.h"
 
+#include <QInputDialog>
+
 #include <algorithm>
 
 #include "platform/Log.h"
@@ -112,12 +114,41 @@ void ProjectViewController::onselectcell(const std::string& name) {
 
 void ProjectViewController::ondelcell(const std::string& name) {
   ActionSheet::show(
-      this, {}, {ui::L("Duplicate project"), ui::L("Delete project")}, ui::L("Cancel"),
+      this, {}, {ui::L("Rename project"), ui::L("Duplicate project"), ui::L("Delete project")}, ui::L("Cancel"),
       [this, name](int index) {
-        if (index == 0) docopycell(name);
-        else if (index == 1) dodelcell(name);
+        if (index == 0) askRename(name);
+        else if (index == 1) docopycell(name);
+        else if (index == 2) dodelcell(name);
       },
-      1);
+      2);
+}
+
+void ProjectViewController::askRename(const std::string& name) {
+  QInputDialog dialog(this);
+  dialog.setObjectName("renameProjectDialog");
+  dialog.setWindowTitle(ui::L("Rename project"));
+  dialog.setLabelText(ui::L("New name:"));
+  dialog.setTextValue(QString::fromStdString(fyrnel::ProjectStore::displayName(name)));
+  dialog.setOkButtonText(ui::L("Rename"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  dorenamecell(name, dialog.textValue());
+}
+
+bool ProjectViewController::dorenamecell(const std::string& name, const QString& newname) {
+  auto it = std::find(ar_.begin(), ar_.end(), name);
+  if (it == ar_.end()) return false;
+  const std::string to = newname.toStdString();
+  if (to == name || to == fyrnel::ProjectStore::displayName(name)) return false;  // unchanged
+  std::string why;
+  if (!store().rename(name, to, &why)) {
+    Alert::show(this, ui::L("Rename project"), QString::fromStdString(why), {ui::L("OK")});
+    return false;
+  }
+  *it = to;
+  for (ProjectCell* cell : cells())
+    if (cell->name() == name) cell->setName(to);
+  emit projectRenamed(QString::fromStdString(name), newname);
+  return true;
 }
 
 void ProjectViewController::docopycell(const std::string& name) {

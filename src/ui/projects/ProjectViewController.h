@@ -2,7 +2,7 @@
 // "Project": the saved projects, the most recently saved first, each as a
 // ProjectCell. A row (or its edit button) opens the project; "+" (or
 // "+ Create a project" when there is none) starts a new one; a row's "more"
-// button offers "Duplicate project" and "Delete project".
+// button offers "Rename project", "Duplicate project" and "Delete project".
 //
 // The choice is reported with projectChosen (the name of the project to
 // open) or newProjectRequested (a new, empty project); the receiver (the
@@ -39,8 +39,14 @@ class ProjectViewController : public Screen {
   void onedit();
   // Opens the project of that name.
   void onselectcell(const std::string& name);
-  // The row's "more" button: "Duplicate project", "Delete project", "Cancel".
+  // The row's "more" button: "Rename project", "Duplicate project",
+  // "Delete project", "Cancel".
   void ondelcell(const std::string& name);
+  // Asks for the new name (a text field filled with the name as shown).
+  void askRename(const std::string& name);
+  // Renames the stored project; a name that cannot be used is explained in
+  // an alert and nothing changes. True when renamed.
+  bool dorenamecell(const std::string& name, const QString& newname);
   void docopycell(const std::string& name);
   void dodelcell(const std::string& name);
 
@@ -51,6 +57,8 @@ class ProjectViewController : public Screen {
   void newProjectRequested();
   // The project of that name was deleted from the store.
   void projectDeleted(const QString& name);
+  // The project `name` is now stored as `newname`.
+  void projectRenamed(const QString& name, const QString& newname);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -1,11 +1,14 @@
 #pragma once
 // What sharing asks of the desktop: whether another application handles a
 // URL scheme, opening URLs and files with their default application, mail
-// with an attachment (xdg-email), and the user's preferred languages. Each is
-// a function so that tests can stand in for the desktop.
+// with an attachment (xdg-email), the user's preferred languages, where to
+// save a file (the file dialog) and showing a file in the file manager. Each
+// is a function so that tests can stand in for the desktop. Main thread only.
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+class QWidget;
 
 #include <functional>
 
@@ -21,6 +24,16 @@ struct DesktopHandoff {
   // The user's preferred languages, most preferred first (BCP 47 tags).
   std::function<QStringList()> preferredLanguages;
 
-  // The real desktop: xdg-mime, QDesktopServices, xdg-email, QLocale.
+  // Asks where to save, starting at `suggested` (a full path) and offering
+  // files matching `filter` ("Movies (*.mp4)"); the chosen path, or empty
+  // when the user cancelled. A file chosen that exists has been confirmed.
+  std::function<QString(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)>
+      askSaveFile;
+  // Shows the file selected in the file manager; true when something opened.
+  std::function<bool(const QString& file)> showInFolder;
+
+  // The real desktop: xdg-mime, QDesktopServices (xdg-open), xdg-email,
+  // QLocale, QFileDialog, the file manager's org.freedesktop.FileManager1
+  // ShowItems over D-Bus (else its folder opened).
   static DesktopHandoff system();
 };

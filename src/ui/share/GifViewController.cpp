@@ -5,9 +5,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <system_error>
+
+#include "export/ExportCommon.h"
 #include "export/GifTool.h"
 #include "platform/Dispatch.h"
+#include "widgets/Alert.h"
 #include "widgets/ColorConfig.h"
+#include "widgets/Notice.h"
 #include "widgets/ProgressOverlay.h"
 #include "widgets/SegmentedControl.h"
 #include "widgets/Texts.h"
@@ -64,10 +70,10 @@ void GifViewController::viewDidLoad() {
     return button;
   };
   btn1 = makeButton(ui::L("Email"));
-  btn2 = makeButton(ui::L("Message"));
+  btn2 = makeButton(ui::L("Save GIF…"));
   btn3 = makeButton(ui::L("Other application"));
   connect(btn1, &QPushButton::clicked, this, &GifViewController::onemail);
-  connect(btn2, &QPushButton::clicked, this, &GifViewController::onmessage);
+  connect(btn2, &QPushButton::clicked, this, &GifViewController::onsave);
   connect(btn3, &QPushButton::clicked, this, &GifViewController::onother);
 }
 
@@ -78,22 +84,44 @@ void GifViewController::onseg(int index) {
 }
 
 void GifViewController::onemail() { makeGif(7); }
-void GifViewController::onmessage() { makeGif(8); }
+void GifViewController::onsave() { makeGif(8); }
 void GifViewController::onother() { makeGif(9); }
 
 void GifViewController::makeGif(int destination) {
   if (host_ == nullptr) return;
+  if (beforeMaking && !beforeMaking(destination)) return;
   const int width = gifWidth(slider->value());
   ProgressOverlay* hud = ProgressOverlay::show(host_, ui::L("Making GIF"));
   QPointer<ProgressOverlay> progress(hud);
+  // Cancel stops the GIF tool (it watches the interruption flag).
+  fyrnel::setExportInterrupted(false);
+  hud->setCancelAction([progress] {
+    fyrnel::setExportInterrupted(true);
+    if (progress) progress->setStatus(ui::L("Cancelling…"));
+  });
   QPointer<GifViewController> self(this);
+  QPointer<QWidget> host(host_);
   const Files files = files_;
   // One GIF at a time: the overlay blocks the window until this one is made.
-  fyrnel::dispatch::postGlobal([progress, self, destination, width, files] {
-    fyrnel::saveGIF(width, files.mp4, files.png, files.gif);
-    fyrnel::dispatch::postMain([progress, self, destination] {
+  fyrnel::dispatch::postGlobal([progress, self, host, destination, width, files] {
+    std::string why;
+    const bool made = fyrnel::saveGIF(width, files.mp4, files.png, files.gif, &why);
+    const bool cancelled = fyrnel::isExportInterrupted();
+    std::error_code ec;
+    std::filesystem::remove(files.png, ec);  // the palette is only a step
+    if (!made || cancelled) std::filesystem::remove(files.gif, ec);
+    fyrnel::setExportInterrupted(false);
+    fyrnel::dispatch::postMain([progress, self, host, destination, made, cancelled, why] {
       if (progress) progress->dismiss();
-      if (self) emit self->gifMade(destination);
+      if (cancelled) {
+        if (host) Notice::show(host, ui::L("The GIF was cancelled."));
+      } else if (!made) {
+        if (host)
+          Alert::show(host, ui::L("GIF"),
+                      ui::L("The GIF could not be made: %1").arg(QString::fromStdString(why)), {ui::L("OK")});
+      } else if (self) {
+        emit self->gifMade(destination);
+      }
     });
   });
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The GIF options: the width (64 to 640, 200 to start), three width presets
 // and one button per destination. A destination button makes the GIF from
-// the last exported movie behind the "Making GIF" overlay (over `host`), on
-// a worker, then reports gifMade(destination): 7 mail, 8 message, 9 another
-// application.
+// the last exported movie behind the "Making GIF" overlay (over `host`, with
+// Cancel), on a worker, then reports gifMade(destination): 7 mail, 8 saving
+// to a file, 9 another application; a GIF that could not be made is said in
+// an alert naming the reason, a cancelled one in a notice, and neither is
+// reported.
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class QPushButton;
@@ -23,15 +26,19 @@ class GifViewController : public QWidget {
   GifViewController(QWidget* host, Files files, QWidget* parent = nullptr);
 
   QPushButton* btn1 = nullptr;  // mail
-  QPushButton* btn2 = nullptr;  // message
+  QPushButton* btn2 = nullptr;  // save to a file
   QPushButton* btn3 = nullptr;  // another application
   ValueSlider* slider = nullptr;
   SegmentedControl* control = nullptr;
 
+  // Asked before a GIF is made for a destination (saving asks where first);
+  // false leaves the options as they are.
+  std::function<bool(int destination)> beforeMaking;
+
   // Preset 0: 128, 1: 200, 2: 480; any other index changes nothing.
   void onseg(int index);
   void onemail();
-  void onmessage();
+  void onsave();
   void onother();
   // The width a slider value gives: value + 0.5, truncated.
   static int gifWidth(double sliderValue);

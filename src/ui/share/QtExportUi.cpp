@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
+#include "export/ExportCommon.h"
 #include "widgets/Alert.h"
+#include "widgets/Notice.h"
 #include "widgets/ProgressOverlay.h"
+#include "widgets/Texts.h"
 
 QtExportUi::QtExportUi(QWidget* over, std::function<void()> openLibrarySettings, QObject* parent)
     : QObject(parent), over_(over), openLibrarySettings_(std::move(openLibrarySettings)) {}
@@ -19,6 +23,13 @@ void QtExportUi::showProgress(const std::string& text) {
   if (progress_) progress_->dismiss();
   progress_ = ProgressOverlay::show(over_, QString::fromStdString(text));
   progress_->setFraction(0);
+  // The running export stops at its next progress tick (every 0.1 s) and
+  // ends through exportCancelled.
+  QPointer<ProgressOverlay> hud = progress_;
+  progress_->setCancelAction([hud] {
+    fyrnel::setExportInterrupted(true);
+    if (hud) hud->setStatus(ui::L("Cancelling…"));
+  });
 }
 
 void QtExportUi::setProgress(float fraction) {
@@ -39,7 +50,16 @@ void QtExportUi::endIgnoringInteraction() {
   if (--ignoring_ == 0 && qApp != nullptr) qApp->removeEventFilter(this);
 }
 
+bool QtExportUi::reachesProgress(QObject* watched) const {
+  // Window-level events are passed on to a widget, which is judged then.
+  if (watched->isWindowType()) return true;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  return widget != nullptr && progress_ && (widget == progress_ || progress_->isAncestorOf(widget));
+}
+
 bool QtExportUi::eventFilter(QObject* watched, QEvent* event) {
+  // The progress overlay itself stays live: its Cancel button and Escape.
+  if (reachesProgress(watched)) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -78,6 +98,12 @@ void QtExportUi::showAlert(const fyrnel::ExportAlert& alert) {
               [action, indices](int tapped) {
                 if (action && tapped >= 0 && tapped < indices.size()) action(indices[tapped]);
               });
+}
+
+void QtExportUi::exportCancelled() {
+  if (!over_) return;
+  // Said without holding the user up: the editor is usable at once.
+  Notice::show(over_, ui::L("The export was cancelled."));
 }
 
 void QtExportUi::openSettings() {

@@ -1,7 +1,8 @@
 #pragma once
 // The export pipeline's user interface on the screens: the progress overlay
 // ("Rendering..." with the render and export halves of the fraction), the
-// input block over the whole application while the pipeline runs, and its
+// input block over the whole application while the pipeline runs (all but
+// the overlay's Cancel button and Escape, which stop the export), and its
 // alerts.
 #include <QObject>
 #include <QPointer>
@@ -28,12 +29,17 @@ class QtExportUi : public QObject, public fyrnel::ExportUi {
   void endIgnoringInteraction() override;
   void showAlert(const fyrnel::ExportAlert& alert) override;
   void openSettings() override;
+  // A short notice, not an alert: the editor is usable at once.
+  void exportCancelled() override;
 
   bool isIgnoringInteraction() const { return ignoring_ > 0; }
   ProgressOverlay* progress() const { return progress_.data(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool reachesProgress(QObject* watched) const;
 
  private:
   QPointer<QWidget> over_;

@@ -1,7 +1,10 @@
 #include "share/ShareController.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -17,6 +20,9 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "platform/StagedFile.h"
+#include "project/ProjectStore.h"
 #include "share/GifViewController.h"
 #include "share/QtExportUi.h"
 #include "share/ShareMenu.h"
@@ -28,6 +34,11 @@
 #include "widgets/Texts.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+// The folder the last saved file went to (a preference key; never renamed).
+constexpr const char* kLastSaveFolderKey = "lastSaveFolder";
+}  // namespace
 
 ShareController::ShareController(QWidget* host, ProjectDocument& document, fyrnel::Vel2GLView& player)
     : QObject(host), editor_(host), doc_(document), player_(player) {
@@ -61,12 +72,88 @@ fyrnel::MoviePipeline& ShareController::pipeline() {
 
 void ShareController::shareact() {
   if (!editor_) return;
-  const QStringList languages = handoff.preferredLanguages ? handoff.preferredLanguages() : QStringList();
   const QString title = share::shareMenuTitle(QString::fromStdString(fyrnel::freeDiskSpace()));
   QPointer<ShareController> self(this);
-  IconGridSheet::show(editor_, title, share::shareMenuItems(languages), ui::L("Cancel"), [self](int index) {
-    if (self && index != IconGridSheet::kCancelled) self->didClickOnImageIndex(index, share::kShareMenuTag);
+  const QList<share::ShareIndex> targets = share::shareMenuTargets();
+  IconGridSheet::show(editor_, title, share::shareMenuItems(), ui::L("Cancel"), [self, targets](int index) {
+    if (self && index >= 0 && index < targets.size())
+      self->didClickOnImageIndex(targets[index], share::kShareMenuTag);
   });
+}
+
+QString ShareController::suggestedPath(const QString& suffix) const {
+  QString folder;
+  if (preferences != nullptr) folder = QString::fromStdString(preferences->stringForKey(kLastSaveFolderKey));
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    folder = QString::fromStdString(fyrnel::videoLibraryDir().string());
+    QDir().mkpath(folder);  // the dialog opens there
+  }
+  const std::optional<std::string>& name = doc_.name();
+  const QString title = name ? QString::fromStdString(fyrnel::ProjectStore::displayName(*name))
+                             : ui::L("Morph") + " " + QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm");
+  return QDir(folder).filePath(title + "." + suffix);
+}
+
+QString ShareController::askWhere(const QString& title, const QString& suffix, const QString& filter) {
+  if (!editor_ || !handoff.askSaveFile) return {};
+  const QString chosen = handoff.askSaveFile(editor_, title, suggestedPath(suffix), filter);
+  if (chosen.isEmpty()) return {};
+  if (preferences != nullptr) {
+    preferences->setString(kLastSaveFolderKey, QFileInfo(chosen).absolutePath().toStdString());
+    preferences->synchronize();
+  }
+  return chosen;
+}
+
+void ShareController::saveMovie() {
+  if (!editor_) return;
+  emit pauseRequested();
+  const QString where = askWhere(ui::L("Save movie"), "mp4", ui::L("Movies (*.mp4)"));
+  if (where.isEmpty()) return;
+  movieDestination_ = where;
+  fyrnel::setExportInterrupted(false);
+  fyrnel::MoviePipeline& movie = pipeline();
+  movie.updateHasaudio();
+  movie.startExport(fyrnel::kShareSaveFile);
+}
+
+void ShareController::placeFile(const QString& source, const QString& destination, const QString& savedTitle,
+                                int index) {
+  ProgressOverlay* hud = ProgressOverlay::show(editor_, ui::L("Saving"));
+  QPointer<ProgressOverlay> progress(hud);
+  QPointer<ShareController> self(this);
+  const fs::path from = source.toStdString();
+  const fs::path to = destination.toStdString();
+  fyrnel::dispatch::postGlobal([self, progress, from, to, savedTitle, index] {
+    std::string why;
+    const bool ok = fyrnel::copyFileStaged(from, to, why);
+    fyrnel::dispatch::postMain([self, progress, to, ok, why, savedTitle, index] {
+      if (progress) progress->dismiss();
+      if (!self || !self->editor_) return;
+      const QString path = QString::fromStdString(to.string());
+      if (!ok) {
+        Alert::show(self->editor_, ui::L("Not saved"),
+                    ui::L("%1 could not be saved: %2").arg(path, QString::fromStdString(why)), {ui::L("OK")});
+        return;
+      }
+      self->showSaved(path, savedTitle);
+      emit self->fileSaved(path);
+      emit self->handedOver(index, path);
+    });
+  });
+}
+
+void ShareController::showSaved(const QString& path, const QString& savedTitle) {
+  QPointer<ShareController> self(this);
+  Alert::show(editor_, savedTitle, path, {ui::L("OK"), ui::L("Open"), ui::L("Show in folder")},
+              [self, path](int button) {
+                if (!self) return;
+                if (button == 1 && self->handoff.openUrl) {
+                  self->openOrComplain(path, ui::L("No application opens %1.").arg(path));
+                } else if (button == 2 && self->handoff.showInFolder) {
+                  self->handoff.showInFolder(path);
+                }
+              });
 }
 
 void ShareController::didClickOnImageIndex(int index, int tag) {
@@ -89,6 +176,12 @@ void ShareController::didClickOnImageIndex(int index, int tag) {
     case share::kProject:
       saveProjectOnly();
       return;
+    case share::kPhotos:
+      saveMovie();
+      return;
+    case share::kEmail:
+      if (!mailAvailable()) return;  // said before a whole render
+      break;
     default:
       break;
   }
@@ -119,6 +212,12 @@ void ShareController::saveProjectOnly() {
 void ShareController::saveIndex(int index, const std::string& resultText) {
   if (!editor_) return;
   const QString result = QString::fromStdString(resultText);
+  if (index == fyrnel::kShareSaveFile) {
+    const QString destination = movieDestination_;
+    movieDestination_.clear();
+    if (!destination.isEmpty()) placeFile(result, destination, ui::L("Movie saved"), share::kPhotos);
+    return;
+  }
   switch (index) {
     case share::kInstagram:
       if (handoff.canOpenScheme && handoff.canOpenScheme("instagram") && handoff.openUrl) {
@@ -134,11 +233,6 @@ void ShareController::saveIndex(int index, const std::string& resultText) {
     case share::kEmail:
       mail(result, "video.mp4");
       break;
-    case share::kPhotos: {
-      ProgressOverlay* hud = ProgressOverlay::show(editor_, ui::L("Saving"));
-      hud->dismissWithSuccess(ui::L("Saved to Photo Album"), 500);
-      break;
-    }
     case share::kGif:
       doc_.exportState().mp4 = resultText;
       showGifOptions();
@@ -172,9 +266,15 @@ QString ShareController::attachmentCopy(const QString& file, const QString& name
   return ec ? QString() : QString::fromStdString(target.string());
 }
 
+bool ShareController::mailAvailable() {
+  if (handoff.canSendMail && handoff.canSendMail() && handoff.mailWithAttachment) return true;
+  Alert::show(editor_, ui::L("Email"),
+              ui::L("No mail program can be started: xdg-email (from xdg-utils) is not installed."), {ui::L("OK")});
+  return false;
+}
+
 void ShareController::mail(const QString& file, const QString& name) {
-  // Without a mail program nothing happens, as with no mail account.
-  if (!handoff.canSendMail || !handoff.canSendMail() || !handoff.mailWithAttachment) return;
+  if (!mailAvailable()) return;
   const QString attachment = attachmentCopy(file, name);
   if (attachment.isEmpty()) return;
   std::error_code ec;
@@ -221,6 +321,14 @@ void ShareController::showGifOptions() {
   const ExportState& exported = doc_.exportState();
   auto* options = new GifViewController(editor_, {exported.mp4, exported.png, exported.gif});
   connect(options, &GifViewController::gifMade, this, &ShareController::gifDestination);
+  QPointer<ShareController> self(this);
+  options->beforeMaking = [self](int destination) {
+    if (!self) return false;
+    if (destination == 7) return self->mailAvailable();
+    if (destination != 8) return true;
+    self->gifDestination_ = self->askWhere(ui::L("Save GIF"), "gif", ui::L("GIF pictures (*.gif)"));
+    return !self->gifDestination_.isEmpty();
+  };
   gifDialog_ = options;
   BottomPanel* panel = BottomPanel::show(editor_, options, options->sizeHint().height(), {},
                                          BottomPanel::Style::Centered);
@@ -237,9 +345,12 @@ void ShareController::gifDestination(int index) {
     case 7:
       mail(gif, "we.gif");
       break;
-    case 8:
-      // No message composer on the desktop: nothing is sent.
-      break;
+    case 8: {
+      const QString destination = gifDestination_;
+      gifDestination_.clear();
+      if (!destination.isEmpty()) placeFile(gif, destination, ui::L("GIF saved"), 8);
+      return;  // handed over once it is in place
+    }
     case 9:
       openOrComplain(gif, ui::L("Extend application is not available!."));
       break;

@@ -1,8 +1,12 @@
 #pragma once
 // The editor's share side: the share menu, the movie pipeline for the movie
-// targets, and handing the result to each target (Instagram, a chat
-// application, mail, the video library, other applications, the GIF maker,
-// the video-joining application), plus the GIF's destinations.
+// targets, and handing the result to each target: a movie or GIF saved where
+// the user chooses (the file dialog starts in the last folder used, else the
+// videos folder's "Fyrnel" folder, with the project's name), mail, the
+// desktop's application for the file, the project saved. A saved file is
+// shown with its path, "Open" and "Show in folder". (The phone's targets,
+// Instagram, a chat application and the video-joining application, are
+// still handled when asked for, but the desktop menu does not offer them.)
 //
 // It works on the project document (record, export state, saving) and the
 // morph player it renders with; the screen it shows over is its parent.
@@ -22,6 +26,7 @@ class QtExportUi;
 
 namespace fyrnel {
 class MoviePipeline;
+class Preferences;
 class Vel2GLView;
 }
 
@@ -35,6 +40,9 @@ class ShareController : public QObject {
   // The desktop as sharing sees it (tests replace it).
   DesktopHandoff handoff = DesktopHandoff::system();
   ShareConfig config = ShareConfig::load();
+  // Where the last folder chosen for a saved file is kept (none: not kept).
+  // Not owned; set by the editor.
+  fyrnel::Preferences* preferences = nullptr;
 
   // Builds and shows the share menu (tag 30) over the editor.
   void shareact();
@@ -47,6 +55,12 @@ class ShareController : public QObject {
   // 9 another application.
   void gifDestination(int index);
 
+  // "Save movie…": asks where, then renders and saves the movie there.
+  void saveMovie();
+  // The file name offered for a saved movie or GIF ("mp4", "gif"): the
+  // project's name as the user sees it, in the last folder used.
+  QString suggestedPath(const QString& suffix) const;
+
   // The pipeline for the document's record (made on first use).
   fyrnel::MoviePipeline& pipeline();
   QtExportUi& exportUi() { return *ui_; }
@@ -56,6 +70,8 @@ class ShareController : public QObject {
   QString lastAttachment() const { return lastAttachment_; }
 
  signals:
+  // A file was saved where the user chose (movie or GIF).
+  void fileSaved(const QString& path);
   // A target finished its hand-over (for tests and the status line).
   void handedOver(int index, const QString& result);
   // The share menu's "load faces" sheet asks for the add-faces sheet.
@@ -70,7 +86,14 @@ class ShareController : public QObject {
   void openOrComplain(const QString& file, const QString& message);
   // A copy of `file` under the attachment name, in the temporary folder.
   QString attachmentCopy(const QString& file, const QString& name);
+  // False, after telling the user, when no mail program can be started.
+  bool mailAvailable();
   void mail(const QString& file, const QString& name);
+  // Asks where to save (empty: cancelled) and remembers the folder.
+  QString askWhere(const QString& title, const QString& suffix, const QString& filter);
+  // Copies the made file into place on a worker, then shows the result.
+  void placeFile(const QString& source, const QString& destination, const QString& savedTitle, int index);
+  void showSaved(const QString& path, const QString& savedTitle);
 
   QPointer<QWidget> editor_;  // the screen shown over
   ProjectDocument& doc_;
@@ -79,4 +102,6 @@ class ShareController : public QObject {
   std::shared_ptr<fyrnel::MoviePipeline> pipeline_;
   QPointer<QWidget> gifDialog_;
   QString lastAttachment_;
+  QString movieDestination_;  // where the movie being made goes
+  QString gifDestination_;    // where the GIF being made goes
 };

@@ -4,25 +4,21 @@
 
 namespace share {
 
-bool prefersWechat(const QStringList& languages) {
-  if (languages.isEmpty()) return false;
-  const QString& first = languages.front();
-  return first.size() > 6 && first.startsWith("zh-Hans");
-}
+QList<ShareIndex> shareMenuTargets() { return {kPhotos, kGif, kEmail, kMore, kProject}; }
 
-QList<IconGridItem> shareMenuItems(const QStringList& languages) {
-  const bool wechat = prefersWechat(languages);
-  return {
-      {ui::L("Project"), "project.png"},
-      {ui::L("Instagram"), "instagram.png"},
-      {wechat ? ui::L("Wechat") : ui::L("Facebook"), wechat ? "wechat.png" : "facebook.png"},
-      {ui::L("Email"), "mail.png"},
-      {ui::L("Photos"), "library.png"},
-      {ui::L("More"), "more.png"},
-      {ui::L("GIF"), "gif.png"},
-      {ui::L("Other App"), "moreapp.png"},
-      {ui::L("Join Video"), "join.png"},
-  };
+QList<IconGridItem> shareMenuItems() {
+  QList<IconGridItem> items;
+  for (ShareIndex target : shareMenuTargets()) {
+    switch (target) {
+      case kPhotos: items.push_back({ui::L("Save movie…"), "library.png"}); break;
+      case kGif: items.push_back({ui::L("Save GIF…"), "gif.png"}); break;
+      case kEmail: items.push_back({ui::L("Email"), "mail.png"}); break;
+      case kMore: items.push_back({ui::L("Open with…"), "more.png"}); break;
+      case kProject: items.push_back({ui::L("Project"), "project.png"}); break;
+      default: break;
+    }
+  }
+  return items;
 }
 
 QString shareMenuTitle(const QString& freeSpace) {

@@ -1,10 +1,10 @@
 #pragma once
-// The share menu's entries: nine targets in a fixed order; the index is what
-// the menu reports. Entry 2 is "Wechat" for a Simplified-Chinese first
-// language and "Facebook" otherwise; both behave the same.
+// The share menu's entries. The targets keep their numbers (what the share
+// side is told); the desktop menu offers those that exist on a desktop, in
+// this order: save the movie, save a GIF, e-mail, open with another
+// application, save the project.
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include "widgets/IconGridSheet.h"
 
@@ -18,18 +18,17 @@ enum ShareIndex {
   kInstagram = 1,
   kChat = 2,
   kEmail = 3,
-  kPhotos = 4,
-  kMore = 5,
-  kGif = 6,
+  kPhotos = 4,  // "Save movie…": the movie where the user chooses
+  kMore = 5,    // "Open with…": the desktop's application for movies
+  kGif = 6,     // the GIF options, then where the GIF goes
   kOtherApp = 7,
   kJoinVideo = 8,
 };
 
-// True when the first preferred language is longer than 6 characters and
-// begins with "zh-Hans".
-bool prefersWechat(const QStringList& languages);
-// The nine entries (titles not yet localised; the sheet localises them).
-QList<IconGridItem> shareMenuItems(const QStringList& languages);
+// The targets of the menu, in the order shown.
+QList<ShareIndex> shareMenuTargets();
+// Their entries (titles localised), in the same order.
+QList<IconGridItem> shareMenuItems();
 // "Save to\n(<free> storage free)".
 QString shareMenuTitle(const QString& freeSpace);
 

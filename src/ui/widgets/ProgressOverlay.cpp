@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 
 #include "widgets/KitStyle.h"
+#include "widgets/Texts.h"
 
 namespace {
 constexpr int kCardMin = 150;
@@ -195,9 +197,47 @@ void ProgressOverlay::layoutContent() {
   for (QLabel* l : {title_, status_})
     if (!l->isHidden()) textWidth = std::max(textWidth, l->fontMetrics().horizontalAdvance(l->text()) + 32);
   int w = std::clamp(textWidth, kCardMin, std::min(kCardMaxWidth, std::max(kCardMin, width() - 40)));
-  const bool noText = title_->isHidden() && status_->isHidden();
+  const bool noText = title_->isHidden() && status_->isHidden() && cancel_ == nullptr;
   int h = noText ? 20 + kGraphic + 22 : std::max(130, textHeight(card_->layout(), w));
   card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
 QRect ProgressOverlay::contentRect() const { return card_->geometry(); }
+
+void ProgressOverlay::setCancelAction(std::function<void()> cancel) {
+  cancelAction_ = std::move(cancel);
+  cancelRequested_ = false;
+  if (!cancelAction_) {
+    delete cancel_;
+    cancel_ = nullptr;
+    refresh();
+    return;
+  }
+  if (cancel_ == nullptr) {
+    cancel_ = new QPushButton(ui::L("Cancel"), card_);
+    cancel_->setObjectName("progressCancel");
+    cancel_->setCursor(Qt::PointingHandCursor);
+    cancel_->setFocusPolicy(Qt::StrongFocus);
+    cancel_->setMinimumHeight(34);
+    cancel_->setFont(kit::font(15, QFont::DemiBold));
+    cancel_->setStyleSheet(QString("QPushButton { color: white; background: rgba(255,255,255,38); border: none;"
+                                   " border-radius: 8px; padding: 4px 18px; }"
+                                   " QPushButton:pressed { background: rgba(255,255,255,70); }"
+                                   " QPushButton:disabled { color: rgba(255,255,255,110); }"));
+    auto* box = static_cast<QVBoxLayout*>(card_->layout());
+    box->addSpacing(8);
+    box->addWidget(cancel_, 0, Qt::AlignHCenter);
+    connect(cancel_, &QPushButton::clicked, this, [this] { escapePressed(); });
+  }
+  cancel_->setEnabled(true);
+  cancel_->show();
+  refresh();
+}
+
+void ProgressOverlay::escapePressed() {
+  if (!cancelAction_ || cancelRequested_ || state_ != State::Working) return;
+  cancelRequested_ = true;
+  if (cancel_) cancel_->setEnabled(false);
+  std::function<void()> cancel = cancelAction_;
+  cancel();
+}

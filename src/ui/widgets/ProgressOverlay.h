@@ -2,7 +2,8 @@
 // The modal progress indicator: a card in the middle of the window with a
 // spinner (or, once a fraction is set, the percentage and a bar), an optional
 // title and a status text. It blocks every input to the window while it shows,
-// including while a success or error mark is shown before it goes.
+// including while a success or error mark is shown before it goes. It may
+// offer a "Cancel" button, which Escape also presses.
 //
 //   auto* hud = ProgressOverlay::show(this, ui::L("Saving"));
 //   ... hud->setFraction(0.4) ...
@@ -14,6 +15,7 @@
 #include "widgets/Overlay.h"
 
 class QLabel;
+class QPushButton;
 class QTimer;
 
 class ProgressOverlay : public Overlay {
@@ -45,11 +47,19 @@ class ProgressOverlay : public Overlay {
   void dismissWithError(const QString& text, int delayMs = 500, std::function<void()> done = {});
   bool dismissScheduled() const { return scheduled_; }
 
+  // Offers a "Cancel" button under the texts; it (and Escape) calls `cancel`
+  // once and is then disabled, while the overlay stays until its owner
+  // dismisses it. None removes the button.
+  void setCancelAction(std::function<void()> cancel);
+  QPushButton* cancelButton() const { return cancel_; }
+  bool cancelRequested() const { return cancelRequested_; }
+
   ~ProgressOverlay() override;
 
  protected:
   void layoutContent() override;
   QRect contentRect() const override;
+  void escapePressed() override;
 
  private:
   explicit ProgressOverlay(QWidget* over);
@@ -61,6 +71,9 @@ class ProgressOverlay : public Overlay {
   QLabel* title_;
   QLabel* status_;
   QTimer* spin_;
+  QPushButton* cancel_ = nullptr;
+  std::function<void()> cancelAction_;
+  bool cancelRequested_ = false;
   double fraction_ = 0;
   bool showsFraction_ = false;
   bool scheduled_ = false;

@@ -1,9 +1,14 @@
 // The project browser driven through its real widgets: the empty list, rows
-// filled from the store, opening, duplicating and deleting.
+// filled from the store, opening, renaming, duplicating and deleting, and the
+// window title naming the open project.
+#include <QInputDialog>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QScrollArea>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -63,6 +68,29 @@ std::string saveSampleProject(int faces, int firstFace = 0) {
   // Saved one after another, so the newest-first order is well defined.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return *name;
+}
+
+// "Morph <date> <hh>.<mm>" for a time-stamp name "YYYY-MM-DD_hh_mm_ss".
+QString shownName(const std::string& stamp) {
+  return QString::fromStdString("Morph " + stamp.substr(0, 10) + " " + stamp.substr(11, 2) + "." + stamp.substr(14, 2));
+}
+
+// Answers the next modal text dialog with `text` (from a timer: the dialog
+// runs its own loop); `offered` gets the text it opened with.
+void answerNameDialog(const QString& text, QString* offered, const QString& screenshot = {}) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, text, offered, screenshot] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    *offered = dialog->textValue();
+    dialog->setTextValue(text);
+    if (!screenshot.isEmpty()) uitest::saveScreenshot(dialog, screenshot);
+    dialog->accept();
+  });
+  timer->start();
 }
 
 }  // namespace
@@ -198,9 +226,9 @@ class ProjectBrowserTest : public QObject {
     QTest::mouseClick(browser_->cells()[1]->btn(), Qt::LeftButton);
     ActionSheet* sheet = ActionSheet::current(window_);
     QVERIFY(sheet != nullptr);
-    QCOMPARE(sheet->buttons(), (QStringList{"Duplicate project", "Delete project"}));
+    QCOMPARE(sheet->buttons(), (QStringList{"Rename project", "Duplicate project", "Delete project"}));
     QCOMPARE(sheet->cancelTitle(), QString("Cancel"));
-    sheet->tap(0);
+    sheet->tap(1);
 
     const std::vector<std::string>& ar = browser_->ar();
     QCOMPARE(ar.size(), std::size_t{4});
@@ -236,6 +264,62 @@ class ProjectBrowserTest : public QObject {
     QCOMPARE(browser_->ar()[3], second);
   }
 
+  // "Rename project" offers the name as shown and renames the stored
+  // project; its row shows the new name. Names that cannot be used are
+  // explained and change nothing.
+  void renamingThroughTheMoreMenu() {
+    const std::string second = saveSampleProject(2);
+    const std::string first = saveSampleProject(1);
+    openBrowser();
+    QCOMPARE(browser_->cells()[1]->nameLabel()->text(), shownName(second));
+    QSignalSpy renamed(browser_, &ProjectViewController::projectRenamed);
+
+    QTest::mouseClick(browser_->cells()[1]->btn(), Qt::LeftButton);
+    ActionSheet* sheet = ActionSheet::current(window_);
+    QVERIFY(sheet != nullptr);
+    QString offered;
+    answerNameDialog("Holiday faces", &offered, "project-rename-dialog");
+    sheet->tap(0);
+    QVERIFY(uitest::waitFor([&] { return !renamed.isEmpty(); }));
+    QCOMPARE(offered, shownName(second));
+    QCOMPARE(renamed.first().at(0).toString(), QString::fromStdString(second));
+    QCOMPARE(renamed.first().at(1).toString(), QString("Holiday faces"));
+    QCOMPARE(browser_->ar(), (std::vector<std::string>{first, "Holiday faces"}));
+    QCOMPARE(browser_->cells()[1]->name(), std::string("Holiday faces"));
+    QCOMPARE(browser_->cells()[1]->nameLabel()->text(), QString("Holiday faces"));
+    QCOMPARE(browser_->cells()[1]->lab()->text(), QString("2 photos"));
+    QVERIFY(!fs::exists(docs() / (second + ".dat")));
+    QCOMPARE(opened(std::string("Holiday faces"))->ar.size(), std::size_t{2});
+    uitest::saveScreenshot(window_, "project-renamed");
+
+    struct Case {
+      QString name;
+      QString reason;
+    };
+    const Case refused[] = {
+        {"Holiday faces", "already exists"},
+        {"a/b", "\"/\""},
+        {"v1.2", "\".\""},
+        {" ", "space"},
+    };
+    for (const Case& c : refused) {
+      QVERIFY(!browser_->dorenamecell(first, c.name));
+      Alert* alert = Alert::current(window_);
+      QVERIFY2(alert != nullptr, qPrintable(c.name));
+      QVERIFY2(alert->message().contains(c.reason), qPrintable(alert->message()));
+      alert->tap(0);
+      QVERIFY(uitest::waitFor([&] { return Alert::current(window_) == nullptr; }));
+    }
+    // The name as the row shows it, or the stored name: no change, no question.
+    QVERIFY(!browser_->dorenamecell(first, browser_->cells()[0]->nameLabel()->toolTip()));
+    QVERIFY(!browser_->dorenamecell(first, QString::fromStdString(first)));
+    QVERIFY(Alert::current(window_) == nullptr);
+    QCOMPARE(renamed.size(), 1);
+    auto names = ProjectStore(docs()).list();
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, (std::vector<std::string>{first, "Holiday faces"}));
+  }
+
   void deletingRemovesTheRowAtOnce() {
     const std::string third = saveSampleProject(1);
     const std::string second = saveSampleProject(1);
@@ -244,7 +328,7 @@ class ProjectBrowserTest : public QObject {
     QTest::mouseClick(browser_->cells()[1]->btn(), Qt::LeftButton);
     ActionSheet* sheet = ActionSheet::current(window_);
     QVERIFY(sheet != nullptr);
-    sheet->tap(1);
+    sheet->tap(2);
 
     QCOMPARE(browser_->ar(), (std::vector<std::string>{first, third}));
     const QList<ProjectCell*> cells = browser_->cells();
@@ -336,6 +420,52 @@ class ProjectBrowserTest : public QObject {
     QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
     QVERIFY(!editor->document().name().has_value());
     QVERIFY(editor->document().recordPtr()->ar.empty());
+  }
+
+  // The window title names the open project and marks changes not yet
+  // written; renaming the open project renames it there too, and it is
+  // saved under the new name.
+  void windowTitleNamesTheOpenProject() {
+    std::string why;
+    QVERIFY2(fyrnel::initRenderCore(&why), why.c_str());
+    const std::string two = saveSampleProject(2, 3);
+    delete window_;
+    window_ = new QWidget;
+    window_->resize(375, 812);
+    Vel1Device::setWindow(window_);
+    auto* editor = new CaptureViewController;
+    stack_ = new NavigationStack(editor, window_);
+    stack_->setGeometry(window_->rect());
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QApplication::processEvents();
+    if (stack_->presentedStack() != nullptr) stack_->dismissPresented({}, false);  // the home screen
+    QCOMPARE(window_->windowTitle(), QString("Untitled[*] — Fyrnel"));
+
+    editor->loadproj();
+    auto* browser = qobject_cast<ProjectViewController*>(stack_->presentedStack()->rootScreen());
+    QVERIFY(browser != nullptr);
+    browser->onselectcell(two);
+    QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
+    QCOMPARE(window_->windowTitle(), shownName(two) + "[*] — Fyrnel");
+    QVERIFY(!window_->isWindowModified());
+
+    editor->document().setAllKeepTimes(2.5f);
+    QVERIFY(window_->isWindowModified());
+
+    editor->loadproj();
+    browser = qobject_cast<ProjectViewController*>(stack_->presentedStack()->rootScreen());
+    QVERIFY(browser->dorenamecell(two, "Family"));
+    QCOMPARE(editor->document().name().value_or(""), std::string("Family"));
+    QCOMPARE(window_->windowTitle(), QString("Family[*] — Fyrnel"));
+    QVERIFY(window_->isWindowModified());
+    browser->oncancel();
+    QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
+
+    QVERIFY(editor->document().save());
+    QVERIFY(!window_->isWindowModified());
+    QCOMPARE(ProjectStore(docs()).list(), std::vector<std::string>{"Family"});
+    QCOMPARE(opened(std::string("Family"))->ar.front()->stillTime, 2.5f);
   }
 
   void screenshotWithThreeProjects() {

@@ -3,19 +3,25 @@
 // GIF options.
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <filesystem>
 
 #include "EditorTestSupport.h"
 #include "editor/CaptureViewController.h"
+#include "export/ExportCommon.h"
 #include "export/MoviePipeline.h"
 #include "export/VideoLibrary.h"
+#include "export/VShare.h"
 #include "platform/Paths.h"
-#include "platform/Paths.h"
+#include "platform/Preferences.h"
 #include "project/ProjectStore.h"
 #include "share/GifViewController.h"
 #include "share/QtExportUi.h"
@@ -24,6 +30,8 @@
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
 #include "widgets/IconGridSheet.h"
+#include "widgets/Notice.h"
+#include "widgets/ProgressOverlay.h"
 #include "widgets/SegmentedControl.h"
 #include "widgets/ValueSlider.h"
 
@@ -39,6 +47,7 @@ struct ShareFixture {
     edtest::giveFaces(editor(), {edtest::bandedFace(Qt::red, Qt::blue, 0.1f, 0.2f),
                                  edtest::bandedFace(Qt::green, Qt::yellow, 0.1f, 0.2f)});
     share = editor()->shareController();
+    share->preferences = prefs.get();
   }
   CaptureViewController* editor() const { return window->editor(); }
 
@@ -52,13 +61,45 @@ struct ShareFixture {
     return handed.first().at(1).toString();
   }
 
+  // Saving answers the file dialog with `path` and records what it was offered.
+  void saveTo(const QString& path) {
+    share->handoff.askSaveFile = [this, path](QWidget*, const QString&, const QString& suggested, const QString&) {
+      offered << suggested;
+      return path;
+    };
+  }
+
+  std::shared_ptr<fyrnel::Preferences> prefs = fyrnel::Preferences::inMemory();
   std::unique_ptr<edtest::EditorWindow> window;
   ShareController* share = nullptr;
+  QStringList offered;
 };
 
-QStringList libraryFiles() {
-  QDir dir(QString::fromStdString(fyrnel::videoLibraryDir().string()));
-  return dir.entryList(QDir::Files);
+// Runs `act` on the first modal dialog of type T to open; the dialog runs its
+// own event loop, so this is done from a timer.
+template <class T>
+void whenDialogOpens(std::function<void(T*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(dialog);
+  });
+  timer->start();
+}
+
+// The files of the run's work folder, hidden ones included.
+QStringList workFiles() {
+  return QDir(QString::fromStdString(fyrnel::paths::tempDir().string()))
+      .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Every file in a folder, hidden ones included.
+QStringList folderFiles(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // A stand-in xdg-email on PATH that writes its arguments, one per line.
@@ -88,32 +129,27 @@ class ShareTest : public QObject {
  private slots:
   void initTestCase() { QVERIFY(edtest::startGL()); }
 
-  void chatEntryFollowsFirstLanguage_data() {
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("zh-Hans") << "zh-Hans" << "Wechat";
-    QTest::newRow("zh-Hans-CN") << "zh-Hans-CN" << "Wechat";
-    QTest::newRow("zh-Hant-TW") << "zh-Hant-TW" << "Facebook";
-    QTest::newRow("zh") << "zh" << "Facebook";
-    QTest::newRow("en-US") << "en-US" << "Facebook";
-  }
-  void chatEntryFollowsFirstLanguage() {
-    QFETCH(QString, language);
-    QFETCH(QString, title);
+  // The menu offers what exists on a desktop, in order, and each entry leads
+  // to its own target.
+  void menuOffersTheDesktopTargets() {
     ShareFixture f;
-    f.share->handoff.preferredLanguages = [language] { return QStringList{language, "en-US"}; };
     f.share->shareact();
     IconGridSheet* sheet = IconGridSheet::current(f.editor());
     QVERIFY(sheet != nullptr);
-    const QStringList titles = sheet->itemTitles();
-    QCOMPARE(titles.size(), 9);
-    QCOMPARE(titles[2], title);
-    QCOMPARE(titles.first(), QString("Project"));
-    QCOMPARE(titles.last(), QString("Join Video"));
+    QCOMPARE(sheet->itemTitles(),
+             (QStringList{"Save movie…", "Save GIF…", "Email", "Open with…", "Project"}));
     QVERIFY(sheet->title().startsWith("Save to\n("));
     QVERIFY(sheet->title().endsWith(" storage free)"));
-    if (language == "zh-Hans") uitest::saveScreenshot(f.window->window(), "share-menu");
-    sheet->cancel();
+    uitest::saveScreenshot(f.window->window(), "share-menu");
+    // The first entry asks where to save the movie (cancelled here: nothing
+    // is rendered and the editor is free).
+    f.saveTo(QString());
+    fs::remove(f.editor()->document().exportState().video);
+    sheet->tap(0);
+    QCOMPARE(f.offered.size(), 1);
+    QVERIFY(f.offered[0].endsWith(".mp4"));
+    QVERIFY(!fs::exists(f.editor()->document().exportState().video));
+    QVERIFY(!f.share->exportUi().isIgnoringInteraction());
   }
 
   // The pipeline's "two faces" alert is shown by the editor, and its "Load
@@ -144,16 +180,153 @@ class ShareTest : public QObject {
     QVERIFY(!fs::exists(video));  // nothing was rendered
   }
 
-  // The Photos entry runs the pipeline and hands over the new library item.
-  void photosHandsOverALibraryItem() {
+  // "Save movie…" through the real file dialog: it opens in the videos
+  // folder's Fyrnel folder with the project's name; the movie goes where the
+  // user typed, whole, and the result shows its path with "Open" and "Show
+  // in folder". The next save starts in the folder chosen last.
+  void saveMovieWhereTheUserChooses() {
     ShareFixture f;
-    const QStringList before = libraryFiles();
-    const QString item = f.runTarget(share::kPhotos);
-    QVERIFY(!item.isEmpty());
-    const QFileInfo file(item);
-    QCOMPARE(file.dir().canonicalPath(), QDir(QString::fromStdString(fyrnel::videoLibraryDir().string())).canonicalPath());
-    QVERIFY(!before.contains(file.fileName()));
-    QVERIFY(libraryFiles().contains(file.fileName()));
+    f.editor()->document().setName(std::string("2026-12-14_15_23_45"));
+    QList<QUrl> opened;
+    QStringList shown;
+    f.share->handoff.openUrl = [&opened](const QUrl& url) {
+      opened << url;
+      return true;
+    };
+    f.share->handoff.showInFolder = [&shown](const QString& file) {
+      shown << file;
+      return true;
+    };
+    const QString chosenFolder = uitest::homeDir() + "/Chosen place";
+    QVERIFY(QDir().mkpath(chosenFolder));
+    const QString chosen = chosenFolder + "/my morph.mp4";
+    QString startFolder;
+    QString startName;
+    whenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
+      startFolder = dialog->directory().absolutePath();
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      startName = name != nullptr ? name->text() : QString();
+      uitest::saveScreenshot(dialog, "save-movie-dialog");
+      if (name != nullptr) name->setText(chosen);
+      static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+    });
+    QSignalSpy saved(f.share, &ShareController::fileSaved);
+    f.share->didClickOnImageIndex(share::kPhotos, share::kShareMenuTag);
+    QVERIFY(uitest::waitFor([&] { return !saved.isEmpty(); }, 120000));
+    QCOMPARE(startFolder, QDir(QString::fromStdString(fyrnel::videoLibraryDir().string())).absolutePath());
+    QCOMPARE(startName, QString("Morph 2026-12-14 15.23.mp4"));
+    QCOMPARE(saved.first().at(0).toString(), chosen);
+
+    // The exported movie, whole, and nothing beside it.
+    QVERIFY(f.share->pipeline().vshare->path.has_value());
+    QFile exported(QString::fromStdString(*f.share->pipeline().vshare->path));
+    QFile written(chosen);
+    QVERIFY(exported.open(QIODevice::ReadOnly) && written.open(QIODevice::ReadOnly));
+    QVERIFY(written.size() > 0);
+    QCOMPARE(written.readAll(), exported.readAll());
+    QCOMPARE(folderFiles(chosenFolder), QStringList{"my morph.mp4"});
+
+    Alert* result = Alert::current(f.editor());
+    QVERIFY(result != nullptr);
+    QCOMPARE(result->title(), QString("Movie saved"));
+    QCOMPARE(result->message(), chosen);
+    QCOMPARE(result->buttons(), (QStringList{"OK", "Open", "Show in folder"}));
+    uitest::saveScreenshot(f.window->window(), "save-movie-result");
+    QTest::mouseClick(result->buttonWidget(2), Qt::LeftButton);
+    QCOMPARE(shown, QStringList{chosen});
+    QVERIFY(uitest::waitFor([&] { return Alert::current(f.editor()) == nullptr; }));
+
+    // Ctrl+E saves again: offered in the folder chosen last; "Open" opens the file.
+    f.saveTo(chosenFolder + "/again.mp4");
+    QSignalSpy again(f.share, &ShareController::fileSaved);
+    // The file dialog had the focus; it comes back to the window.
+    f.window->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window->window()));
+    QTest::keyClick(f.window->window()->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(f.offered, QStringList{chosenFolder + "/Morph 2026-12-14 15.23.mp4"});
+    QVERIFY(uitest::waitFor([&] { return !again.isEmpty(); }, 120000));
+    Alert* second = Alert::current(f.editor());
+    QVERIFY(second != nullptr);
+    second->tap(1);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(chosenFolder + "/again.mp4")});
+  }
+
+  // A destination that cannot be written is named with the reason, and no
+  // result is claimed.
+  void unwritableDestinationIsNamed() {
+    ShareFixture f;
+    const QString folder = uitest::homeDir() + "/no such folder";
+    f.saveTo(folder + "/movie.mp4");
+    QSignalSpy saved(f.share, &ShareController::fileSaved);
+    f.share->didClickOnImageIndex(share::kPhotos, share::kShareMenuTag);
+    QVERIFY(uitest::waitFor([&] { return Alert::current(f.editor()) != nullptr; }, 120000));
+    Alert* alert = Alert::current(f.editor());
+    QCOMPARE(alert->title(), QString("Not saved"));
+    QVERIFY2(alert->message().contains(folder), qPrintable(alert->message()));
+    QVERIFY(saved.isEmpty());
+    QVERIFY(!QFileInfo::exists(folder));
+    alert->tap(0);
+  }
+
+  // Cancel (the button or Escape) on the progress overlay: the export stops,
+  // nothing of it is left in the work folder or at the destination, the
+  // editor is free at once and a notice says it was cancelled.
+  void cancelStopsTheExport_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Escape") << true;
+  }
+  void cancelStopsTheExport() {
+    QFETCH(bool, escape);
+    ShareFixture f;
+    // Long enough that rendering is still under way when Cancel is pressed.
+    f.editor()->document().setAllKeepTimes(3.0f);
+    f.editor()->document().setAllTransformTimes(4.0f);
+    // Only what this export leaves counts: earlier exports' files go first.
+    fyrnel::VShare::removeOutFile();
+    fs::remove(f.editor()->document().exportState().video);
+    QCOMPARE(workFiles().filter(QRegularExpression("\\.mp4")), QStringList());
+    const QString destination = uitest::homeDir() + "/cancelled.mp4";
+    f.saveTo(destination);
+    QSignalSpy saved(f.share, &ShareController::fileSaved);
+    QSignalSpy handed(f.share, &ShareController::handedOver);
+    f.share->didClickOnImageIndex(share::kPhotos, share::kShareMenuTag);
+    ProgressOverlay* hud = f.share->exportUi().progress();
+    QVERIFY(hud != nullptr);
+    QVERIFY(hud->cancelButton() != nullptr);
+    QCOMPARE(hud->cancelButton()->text(), QString("Cancel"));
+    QVERIFY(uitest::waitFor([&] { return hud->fraction() > 0.02; }, 60000));
+    QVERIFY(hud->fraction() < 0.5);  // still rendering
+    if (!escape) uitest::saveScreenshot(f.window->window(), "export-progress-cancel");
+
+    // The editor under the overlay takes no input meanwhile.
+    QVERIFY(f.share->exportUi().isIgnoringInteraction());
+    if (escape) {
+      QTest::keyClick(f.window->window()->windowHandle(), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(hud->cancelButton(), Qt::LeftButton);
+    }
+    QVERIFY(uitest::waitFor([&] { return !f.share->exportUi().isIgnoringInteraction(); }, 5000));
+    QVERIFY(f.share->exportUi().progress() == nullptr);
+    QVERIFY(!Overlay::isBlocking(f.editor()));
+    Notice* notice = Notice::current(f.editor());
+    QVERIFY(notice != nullptr);
+    QCOMPARE(notice->text(), QString("The export was cancelled."));
+    QVERIFY(Alert::current(f.editor()) == nullptr);
+    if (escape) uitest::saveScreenshot(f.window->window(), "export-cancelled");
+
+    QVERIFY(!fyrnel::isExportInterrupted());
+    QVERIFY(saved.isEmpty());
+    QVERIFY(handed.isEmpty());
+    QVERIFY(!QFileInfo::exists(destination));
+    QCOMPARE(folderFiles(uitest::homeDir()).filter("cancelled"), QStringList());
+    const QStringList left = workFiles().filter(QRegularExpression("\\.mp4|^out|^\\.video"));
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    QVERIFY(!f.share->pipeline().vshare->path.has_value());
+
+    // The editor is usable at once: Space plays.
+    QTest::keyClick(f.window->window()->windowHandle(), Qt::Key_Space);
+    QVERIFY(uitest::waitFor([&] { return f.editor()->isPlaying(); }, 2000));
   }
 
   void mailAttachesTheMovieAlsoAfterAGif() {
@@ -227,6 +400,70 @@ class ShareTest : public QObject {
     QVERIFY(opened.first().isLocalFile());
     QCOMPARE(QImageReader(opened.first().toLocalFile()).size().width(), 64);
     QVERIFY(f.share->gifDialog() == nullptr || !f.share->gifDialog()->isVisible());
+  }
+
+  // "Save GIF…" asks where before converting (a cancelled dialog converts
+  // nothing), Cancel on "Making GIF" leaves nothing, and a finished GIF of
+  // the chosen width is kept where the user chose.
+  void gifSavedWhereChosen() {
+    ShareFixture f;
+    f.runTarget(share::kGif);
+    auto* options = qobject_cast<GifViewController*>(f.share->gifDialog());
+    QVERIFY(options != nullptr);
+    QCOMPARE(options->btn2->text(), QString("Save GIF…"));
+    const fs::path workGif = f.editor()->document().exportState().gif;
+    fs::remove(workGif);
+
+    f.saveTo(QString());
+    QTest::mouseClick(options->btn2, Qt::LeftButton);
+    QCOMPARE(f.offered.size(), 1);
+    QVERIFY(f.offered[0].endsWith(".gif"));
+    QVERIFY(ProgressOverlay::current(f.editor()) == nullptr);
+    QVERIFY(!fs::exists(workGif));
+
+    const QString destination = uitest::homeDir() + "/kept.gif";
+    f.saveTo(destination);
+    QTest::mouseClick(options->btn2, Qt::LeftButton);
+    ProgressOverlay* hud = ProgressOverlay::current(f.editor());
+    QVERIFY(hud != nullptr);
+    QCOMPARE(hud->status(), QString("Making GIF"));
+    QVERIFY(hud->cancelButton() != nullptr);
+    QTest::mouseClick(hud->cancelButton(), Qt::LeftButton);
+    QVERIFY(uitest::waitFor([&] { return Notice::current(f.editor()) != nullptr; }, 20000));
+    QCOMPARE(Notice::current(f.editor())->text(), QString("The GIF was cancelled."));
+    QVERIFY(!QFileInfo::exists(destination));
+    QVERIFY(!fs::exists(workGif));
+    QVERIFY(!fyrnel::isExportInterrupted());
+
+    QSignalSpy saved(f.share, &ShareController::fileSaved);
+    options->control->tap(0);  // 128 wide
+    QTest::mouseClick(options->btn2, Qt::LeftButton);
+    QVERIFY(uitest::waitFor([&] { return !saved.isEmpty(); }, 60000));
+    QCOMPARE(saved.first().at(0).toString(), destination);
+    QCOMPARE(QImageReader(destination).format(), QByteArray("gif"));
+    QCOMPARE(QImageReader(destination).size().width(), 128);
+    Alert* result = Alert::current(f.editor());
+    QVERIFY(result != nullptr);
+    QCOMPARE(result->title(), QString("GIF saved"));
+    QCOMPARE(result->message(), destination);
+    result->tap(0);
+    // Kept past the next export's clean-up of the work folder.
+    fyrnel::VShare::removeOutFile();
+    QVERIFY(QFileInfo::exists(destination));
+  }
+
+  // Without xdg-email the user is told so before anything is rendered.
+  void mailWithoutAMailProgramSaysSo() {
+    ShareFixture f;
+    f.share->handoff.canSendMail = [] { return false; };
+    fs::remove(f.editor()->document().exportState().video);
+    f.share->didClickOnImageIndex(share::kEmail, share::kShareMenuTag);
+    Alert* alert = Alert::current(f.editor());
+    QVERIFY(alert != nullptr);
+    QVERIFY2(alert->message().contains("xdg-email"), qPrintable(alert->message()));
+    QVERIFY(!fs::exists(f.editor()->document().exportState().video));
+    QVERIFY(!f.share->exportUi().isIgnoringInteraction());
+    alert->tap(0);
   }
 
   void instagramWithoutHandlerComplains() {

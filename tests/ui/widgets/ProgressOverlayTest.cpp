@@ -1,5 +1,6 @@
 // The modal progress overlay: status, fraction and percentage, success and
-// error marks, dismissal after a delay, and input blocked until it has gone.
+// error marks, dismissal after a delay, input blocked until it has gone, and
+// the Cancel button with Escape.
 #include <QPushButton>
 #include <QShortcut>
 #include <QWidget>
@@ -92,6 +93,40 @@ class ProgressOverlayTest : public QObject {
     QTest::keyClick(window->windowHandle(), Qt::Key_Space);
     QCOMPARE(underClicks, 1);
     QCOMPARE(shortcuts, 1);
+  }
+
+  // With a cancel action: the button and Escape (sent to the window) each
+  // ask once; the overlay stays, still blocking, until its owner ends it.
+  void cancelAsksOnceAndKeepsBlocking_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("button") << false;
+    QTest::newRow("Escape") << true;
+  }
+  void cancelAsksOnceAndKeepsBlocking() {
+    QFETCH(bool, escape);
+    ProgressOverlay* hud = ProgressOverlay::show(window, "Rendering...");
+    hud->setFraction(0.3);
+    int asked = 0;
+    hud->setCancelAction([&] { ++asked; });
+    QVERIFY(hud->cancelButton() != nullptr);
+    QCOMPARE(hud->cancelButton()->text(), QString("Cancel"));
+    QVERIFY(hud->cancelButton()->isVisible());
+    // The button lies inside the card, below its texts.
+    QWidget* card = hud->cancelButton()->parentWidget();
+    QVERIFY(card->rect().contains(hud->cancelButton()->geometry()));
+    if (!escape) uitest::saveScreenshot(window, "kit-progress-cancel");
+    for (int i = 0; i < 2; ++i) {
+      if (escape) QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+      else QTest::mouseClick(hud->cancelButton(), Qt::LeftButton);
+    }
+    QCOMPARE(asked, 1);
+    QVERIFY(hud->cancelRequested());
+    QVERIFY(!hud->cancelButton()->isEnabled());
+    QCOMPARE(ProgressOverlay::current(window), hud);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+    QCOMPARE(shortcuts, 0);
+    hud->dismiss();
+    QVERIFY(ProgressOverlay::current(window) == nullptr);
   }
 
   void errorMarkAndFractionLook() {

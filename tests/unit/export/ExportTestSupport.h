@@ -35,6 +35,7 @@ class RecordingUi : public ExportUi {
   void endIgnoringInteraction() override { --blocked; }
   void showAlert(const ExportAlert& alert) override { alerts.push_back(alert); }
   void openSettings() override { ++settingsOpened; }
+  void exportCancelled() override { ++cancelled; }
 
   int renders() const {
     int n = 0;
@@ -49,6 +50,7 @@ class RecordingUi : public ExportUi {
   bool progressShown = false;
   int blocked = 0;
   int settingsOpened = 0;
+  int cancelled = 0;
 };
 
 // Size and FNV-1a hash of every packet of the first stream of a kind, in file order.

@@ -68,12 +68,16 @@ class MoviePipelineTest : public ::testing::Test {
   }
 
   // Runs the pipeline for the target and waits until it has ended (the
-  // interaction block is lifted).
+  // interaction block is lifted after an alert, a hand-over or a cancellation).
   void share(std::int32_t index) {
     const std::size_t alerts = ui_.alerts.size(), handed = handovers_.size();
+    const int cancelled = ui_.cancelled;
     pipeline_->startExport(index);
     ASSERT_TRUE(dispatch::runMainUntil(
-        [&] { return ui_.blocked == 0 && (ui_.alerts.size() > alerts || handovers_.size() > handed); },
+        [&] {
+          return ui_.blocked == 0 &&
+                 (ui_.alerts.size() > alerts || handovers_.size() > handed || ui_.cancelled > cancelled);
+        },
         std::chrono::seconds(180)));
     dispatch::drainMain();
   }
@@ -200,7 +204,7 @@ TEST_F(MoviePipelineTest, WithoutMusicTheMovieIsCopiedAndOldOutFilesAreRemoved) 
   EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO), rendered);
 }
 
-TEST_F(MoviePipelineTest, InterruptionDuringRenderingEndsWithTheCancellationError) {
+TEST_F(MoviePipelineTest, InterruptionDuringRenderingEndsCancelledLeavingNoMovie) {
   addMusic(0.0f);
   std::vector<std::string> log;
   setLogSink([&](std::string_view line) { log.emplace_back(line); });
@@ -213,11 +217,11 @@ TEST_F(MoviePipelineTest, InterruptionDuringRenderingEndsWithTheCancellationErro
   setLogSink({});
 
   EXPECT_TRUE(handovers_.empty());
-  ASSERT_EQ(ui_.alerts.size(), 1u);
-  EXPECT_EQ(ui_.alerts[0].title, "Video");
-  EXPECT_EQ(ui_.alerts[0].message,
-            "Cannot save to photo album, error message:The app entered background and export session is cancelled");
-  EXPECT_EQ(ui_.alerts[0].buttons, std::vector<std::string>{"OK"});
+  // Told as a cancellation, not as a failure to save.
+  EXPECT_TRUE(ui_.alerts.empty());
+  EXPECT_EQ(ui_.cancelled, 1);
+  // The movie ended early is not kept for a later share.
+  EXPECT_FALSE(fs::exists(pipeline_->outvideo));
   EXPECT_GT(pipeline_->lastRenderedFrames(), 0);
   EXPECT_LT(pipeline_->lastRenderedFrames(), 45);
   EXPECT_FALSE(isExportInterrupted());

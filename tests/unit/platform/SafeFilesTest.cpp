@@ -162,6 +162,40 @@ TEST(StagedFileTest, ReplacingKeepsPermissionsAndAFailedRunKeepsTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+TEST(StagedFileTest, CopyingIntoPlaceGivesTheWholeFileOrLeavesTheOldOne) {
+  const fs::path dir = scratch("copied");
+  const fs::path source = dir / "made.mp4";
+  const fs::path target = dir / "chosen name.mp4";
+  Bytes movie(300000);
+  for (std::size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  ASSERT_TRUE(writeFileAtomic(source, std::string_view(reinterpret_cast<const char*>(movie.data()), movie.size())));
+
+  std::string error;
+  ASSERT_TRUE(copyFileStaged(source, target, error)) << error;
+  EXPECT_EQ(readWholeFile(target), movie);
+  // Over an existing file: replaced whole.
+  ASSERT_TRUE(writeFileAtomic(target, std::string_view("older")));
+  ASSERT_TRUE(copyFileStaged(source, target, error)) << error;
+  EXPECT_EQ(readWholeFile(target), movie);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+
+  // A source that is gone or a folder that is not there: the reason is
+  // named and nothing changes.
+  const struct {
+    fs::path from, to, named;
+  } failures[] = {
+      {dir / "missing.mp4", target, dir / "missing.mp4"},
+      {source, dir / "no folder" / "x.mp4", dir / "no folder"},
+  };
+  for (const auto& f : failures) {
+    error.clear();
+    EXPECT_FALSE(copyFileStaged(f.from, f.to, error));
+    EXPECT_NE(error.find(f.named.string()), std::string::npos) << error;
+  }
+  EXPECT_EQ(readWholeFile(target), movie);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
 TEST(StagedFileTest, TwoWritersNeverTakeOneName) {
   const fs::path dir = scratch("claims");
   std::string error;

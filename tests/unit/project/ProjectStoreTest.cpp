@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -137,6 +138,89 @@ TEST_F(ProjectStoreTest, DuplicateAndRemove) {
   EXPECT_TRUE(has("orig.inf"));  // left behind, and listed by nothing
   auto names = store().list();
   EXPECT_EQ(std::count(names.begin(), names.end(), "orig"), 0);
+}
+
+TEST_F(ProjectStoreTest, RenameMovesEveryFileAndKeepsTheProject) {
+  FaceRef a = londonFace("003_03.jpg");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(store().save(*projectWith({a}), "orig", settings));
+  ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "orig.js", std::string_view("{}")));
+  const auto record = readWholeFile(paths::documentsDir() / "orig.dat");
+  ASSERT_TRUE(record);
+
+  std::string error = "stale";
+  ASSERT_TRUE(store().rename("orig", "Holiday faces", &error)) << error;
+  EXPECT_EQ(error, "");
+  for (const char* ext : {".dat", ".jpg", ".js", ".inf"}) {
+    EXPECT_TRUE(has(std::string("Holiday faces") + ext)) << ext;
+    EXPECT_FALSE(has(std::string("orig") + ext)) << ext;
+  }
+  EXPECT_EQ(readWholeFile(paths::documentsDir() / "Holiday faces.dat"), record);
+  EXPECT_EQ(store().list(), std::vector<std::string>{"Holiday faces"});
+  auto loaded = store().load("Holiday faces", settings);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->ar.size(), 1u);
+  EXPECT_TRUE(store().summary("Holiday faces").has_value());
+  // Nothing is left under the old name, and no claim or work file.
+  for (const auto& e : fs::directory_iterator(paths::documentsDir())) {
+    EXPECT_NE(e.path().stem(), "orig") << e.path();
+    EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+  }
+}
+
+TEST_F(ProjectStoreTest, RenameRefusesUnusableAndTakenNamesChangingNothing) {
+  ASSERT_TRUE(store().save(*projectWith({}), "mine", settings));
+  ASSERT_TRUE(store().save(*projectWith({}), "other", settings));
+  const auto mine = readWholeFile(paths::documentsDir() / "mine.dat");
+  const auto other = readWholeFile(paths::documentsDir() / "other.dat");
+  struct Case {
+    const char* from;
+    std::string to;
+    const char* why;  // a part of the message
+  };
+  const Case cases[] = {
+      {"mine", "other", "already exists"},
+      {"mine", "", "empty"},
+      {"mine", " padded", "space"},
+      {"mine", "padded ", "space"},
+      {"mine", ".hidden", "begin with"},
+      {"mine", "a/b", "\"/\""},
+      {"mine", "../up", "begin with"},
+      {"mine", "v1.2", "\".\""},
+      {"mine", std::string("tab\there"), "control"},
+      {"mine", std::string(201, 'x'), "200"},
+      {"missing", "fresh", "no project"},
+      {"../mine", "fresh", "no project"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(store().rename(c.from, c.to, &error)) << c.to;
+    EXPECT_NE(error.find(c.why), std::string::npos) << c.to << ": " << error;
+  }
+  EXPECT_EQ(readWholeFile(paths::documentsDir() / "mine.dat"), mine);
+  EXPECT_EQ(readWholeFile(paths::documentsDir() / "other.dat"), other);
+  auto names = store().list();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"mine", "other"}));
+  // Its own name is no change at all.
+  EXPECT_TRUE(store().rename("mine", "mine"));
+  EXPECT_EQ(readWholeFile(paths::documentsDir() / "mine.dat"), mine);
+}
+
+TEST(ProjectStoreNames, TimeStampNamesReadAsMorphWithTheirMinute) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2026-12-14_15_23_45", "Morph 2026-12-14 15.23"},
+      {"2026-12-14_15_23_45_2", "Morph 2026-12-14 15.23 (2)"},
+      {"2026-01-02_03_04_05_17", "Morph 2026-01-02 03.04 (17)"},
+      {"Holiday faces", "Holiday faces"},
+      {"2026-12-14_15_23_45_", "2026-12-14_15_23_45_"},
+      {"2026-12-14_15_23_45_x", "2026-12-14_15_23_45_x"},
+      {"2026-12-14_15_23_4", "2026-12-14_15_23_4"},
+      {"2026-12-14 15_23_45", "2026-12-14 15_23_45"},
+      {"2026-12-1a_15_23_45", "2026-12-1a_15_23_45"},
+      {"", ""},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(ProjectStore::displayName(name), shown) << name;
 }
 
 TEST_F(ProjectStoreTest, NewNamesNeverOverwriteAnotherProject) {

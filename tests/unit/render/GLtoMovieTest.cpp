@@ -1,5 +1,6 @@
 // The movie writer, checked by decoding the files it writes.
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 
 #include <GLES2/gl2.h>
@@ -78,9 +79,10 @@ class GLtoMovieTest : public ::testing::Test {
 
   // Writes a movie and waits on the main loop for its completion.
   MovieResult write(const std::filesystem::path& path, int w, int h, MovieFrameFunc fn, CallbackLog& log,
-                    float dur) {
+                    float dur, const std::atomic<bool>* stop = nullptr) {
     GLtoMovie movie;
     movie.obj = &log;
+    movie.stop = stop;
     bool done = false;
     MovieResult result;
     movie.startWrite(
@@ -189,6 +191,25 @@ TEST_F(GLtoMovieTest, CallbackRefusingTheFirstFrameGivesAMovieWithoutFrames) {
   ASSERT_TRUE(m.opened) << "a complete, readable file";
   EXPECT_TRUE(m.pts.empty());
   EXPECT_DOUBLE_EQ(m.durationSeconds, 0.0);
+}
+
+TEST_F(GLtoMovieTest, AStopSetByTheEndAbandonsTheMovieLeavingNoFile) {
+  for (const bool stopped : {true, false}) {
+    const auto path = dir_ / (stopped ? "stopped.mp4" : "kept.mp4");
+    CallbackLog log;
+    log.frames = 20;
+    log.width = 64;
+    log.height = 64;
+    std::atomic<bool> stop{stopped};
+    MovieResult r = write(path, 64, 64, paintFrame, log, 1.0f, &stop);
+    EXPECT_EQ(r.ok, !stopped) << r.error;
+    EXPECT_EQ(r.frames, 20);
+    EXPECT_EQ(std::filesystem::exists(path), !stopped);
+  }
+  // Nothing half-written beside it either.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"kept.mp4"});
 }
 
 TEST_F(GLtoMovieTest, UnwritableFolderFailsThroughCompletionAndLeavesNoFile) {
