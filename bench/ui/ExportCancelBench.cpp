@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Preferences.h"
 #include "editor/CaptureViewController.h"
 #include "export/ExportCommon.h"
 #include "export/MoviePipeline.h"
@@ -77,7 +78,9 @@ int main(int argc, char** argv) {
   QWidget window;
   window.resize(430, 932);
   Vel1Device::setWindow(&window);
-  auto* editor = new CaptureViewController;
+  // The bench's own settings: the user's preferences file is left alone.
+  const auto prefs = fyrnel::Preferences::inMemory();
+  auto* editor = new CaptureViewController(*prefs);
   auto* stack = new NavigationStack(editor, &window);
   stack->setGeometry(window.rect());
   window.show();

@@ -152,7 +152,7 @@ void CaptureViewController::saveMovie() {
 ShareController* CaptureViewController::shareController() {
   if (share_ == nullptr) {
     share_ = new ShareController(this, *doc_, glView_->player());
-    share_->preferences = &fyrnel::Preferences::standard();
+    share_->preferences = &prefs_;
     connect(share_, &ShareController::addFacesRequested, this, &CaptureViewController::loadFacePop);
     connect(share_, &ShareController::pauseRequested, this, &CaptureViewController::pause);
   }

@@ -53,6 +53,7 @@ class ShortcutBlocker : public QObject {
 }  // namespace
 
 Overlay::Overlay(QWidget* over, const QColor& dim) : QWidget(nullptr), dim_(dim) {
+  over_ = over;
   host_ = windowOf(over);
   if (host_) {
     setParent(host_);
@@ -100,7 +101,13 @@ void Overlay::dismissOverlay(std::function<void()> after) {
   closing_ = true;
   registry().removeAll(this);
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  if (previousFocus_ && previousFocus_->isVisible()) previousFocus_->setFocus(Qt::OtherFocusReason);
+  if (previousFocus_ && previousFocus_->isVisible()) {
+    previousFocus_->setFocus(Qt::OtherFocusReason);
+  } else if (QWidget* under = over_ ? over_.data() : host_.data(); under != nullptr && under->isVisible()) {
+    // What had the focus is gone (a closed file dialog, an overlay before this
+    // one): the screen underneath takes it, so its keys work again at once.
+    under->setFocus(Qt::OtherFocusReason);
+  }
   auto finish = [self = QPointer<Overlay>(this)] {
     if (self) {
       self->hide();

@@ -79,6 +79,9 @@ class Overlay : public QWidget {
 
  private:
   QPointer<QWidget> host_;
+  // The widget the overlay was shown over (it takes the focus back when what
+  // had it is gone).
+  QPointer<QWidget> over_;
   QPointer<QWidget> previousFocus_;
   QColor dim_;
   bool closing_ = false;

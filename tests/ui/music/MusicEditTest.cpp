@@ -243,7 +243,7 @@ class MusicEditTest : public QObject {
     Recorder rec;
     MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
     KivPlayerView* player = editor->player();
-    editor->bufferTimeLengh(player, 60.0);
+    emit player->lengthKnown(60.0);
     QSlider* slider = editor->slider();
     for (double fraction : {0.8, 0.3}) {
       QTest::mouseClick(slider, Qt::LeftButton, {},

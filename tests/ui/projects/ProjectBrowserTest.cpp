@@ -433,7 +433,7 @@ class ProjectBrowserTest : public QObject {
     window_ = new QWidget;
     window_->resize(375, 812);
     Vel1Device::setWindow(window_);
-    auto* editor = new CaptureViewController;
+    auto* editor = new CaptureViewController(uitest::preferences());
     stack_ = new NavigationStack(editor, window_);
     stack_->setGeometry(window_->rect());
     window_->show();

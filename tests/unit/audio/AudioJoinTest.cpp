@@ -36,12 +36,17 @@ class AudioJoinTest : public ::testing::Test {
 
   void SetUp() override {
     dispatch::setMainThread();
+    // The join's steps are trace lines: the checks below read them.
+    setDebugLines(true);
     setLogSink([this](std::string_view line) {
       std::lock_guard<std::mutex> lock(logMutex_);
       log_.emplace_back(line);
     });
   }
-  void TearDown() override { setLogSink({}); }
+  void TearDown() override {
+    setLogSink({});
+    setDebugLines(false);
+  }
 
   static MusicItem joined(const char* name) {
     MusicItem item;
