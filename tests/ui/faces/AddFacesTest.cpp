@@ -228,6 +228,29 @@ class AddFacesTest : public QObject {
     QVERIFY(fyrnel::landmarkModel() != nullptr);
   }
 
+  // After a pass where some photos had a face, "Mark points" places the face
+  // on the photo that had none and opens the point editor on it.
+  void markPointsAfterAPartialPassGoesToTheFacelessPhoto() {
+    adder_->loadFace();
+    QVERIFY(pickAndWait({facetest::londonPhoto("003_03.jpg"), facetest::nofacesPhoto(0)}));
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
+    Alert* alert = Alert::current(win_->window());
+    QVERIFY(alert != nullptr);
+    QCOMPARE(alert->buttons(), (QStringList{"OK", "Mark points"}));
+    alert->tap(1);
+
+    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
+    const fyrnel::FaceRef marked = e_->document().recordPtr()->ar.back();
+    const fyrnel::Image faceless = facesui::readPickedPhoto(facetest::nofacesPhoto(0));
+    const fyrnel::Image withFace = facesui::readPickedPhoto(facetest::londonPhoto("003_03.jpg"));
+    QVERIFY(faceless.width() != withFace.width() || faceless.height() != withFace.height());
+    QCOMPARE(marked->orgImage.width(), faceless.width());
+    QCOMPARE(marked->orgImage.height(), faceless.height());
+    auto* points = qobject_cast<PointEditorViewController*>(win_->stack()->topScreen());
+    QVERIFY(points != nullptr);
+    QCOMPARE(points->face(), marked);
+  }
+
   void facelessPhotosAndMarkPointsOpenThePointEditor() {
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::nofacesPhoto(1), facetest::nofacesPhoto(2)}));
