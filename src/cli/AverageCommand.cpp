@@ -77,15 +77,10 @@ int runAverage(const std::vector<std::string>& args) {
     std::fputs(kHelp, stderr);
     return kUsage;
   }
-  Modes modes{0, 0};  // headshot
-  if (mode) {
-    auto m = modesNamed(*mode);
-    if (!m) {
-      sayError("--mode must be portrait, landscape, headshot or face, not '" + *mode + "'");
-      return kUsage;
-    }
-    modes = *m;
-  }
+  // Headshot unless told otherwise.
+  const std::optional<Modes> chosenModes = modesOption(mode, Modes{0, 0});
+  if (!chosenModes) return kUsage;
+  const Modes modes = *chosenModes;
   const fs::path out(*output);
   const std::string ext = lowerExtension(out);
   if (ext != ".jpg" && ext != ".jpeg" && ext != ".png") {

@@ -177,15 +177,9 @@ int runMake(const std::vector<std::string>& args) {
     std::fputs(help, stderr);
     return kUsage;
   }
-  Modes modes{2, 2};
-  if (mode) {
-    auto m = modesNamed(*mode);
-    if (!m) {
-      sayError("--mode must be portrait, landscape, headshot or face, not '" + *mode + "'");
-      return kUsage;
-    }
-    modes = *m;
-  }
+  const std::optional<Modes> chosenModes = modesOption(mode, Modes{2, 2});
+  if (!chosenModes) return kUsage;
+  const Modes modes = *chosenModes;
   bool bad = false;
   auto keepTime = seconds(keep, "--keep", bad);
   auto transTime = seconds(transform, "--transform", bad);

@@ -1,5 +1,6 @@
 #include "cli/ProjectModes.h"
 
+#include "cli/Progress.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
@@ -10,6 +11,13 @@ std::optional<Modes> modesNamed(const std::string& name) {
   if (name == "headshot") return Modes{0, 0};
   if (name == "face") return Modes{1, 0};
   return std::nullopt;
+}
+
+std::optional<Modes> modesOption(const std::optional<std::string>& option, Modes fallback) {
+  if (!option) return fallback;
+  auto modes = modesNamed(*option);
+  if (!modes) sayError("--mode must be portrait, landscape, headshot or face, not '" + *option + "'");
+  return modes;
 }
 
 MorphSettings applyProjectModes(FaceProj& project, MorphSettings settings) {

@@ -17,6 +17,10 @@ struct Modes {
 // "headshot" (face with forehead and hair, square), "face" (face, square).
 std::optional<Modes> modesNamed(const std::string& name);
 
+// The modes a --mode option names, or `fallback` when it was not given; none
+// (after saying why) when it names no mode.
+std::optional<Modes> modesOption(const std::optional<std::string>& option, Modes fallback);
+
 // The settings in the project's face and screen mode; the project's faces
 // are re-cropped under them, keeping each face's own crop ratio relative to
 // the mode's default.
