@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "audio/MusicObj.h"
+#include "audio/MusicSetting.h"
 #include "platform/Paths.h"
 #include "platform/media/AudioDecode.h"
 #include "platform/media/AudioRender.h"
@@ -46,9 +46,9 @@ const fs::path& toneFile() {
   return f;
 }
 
-MusicObj setting() {
+MusicSetting setting() {
   toneFile();
-  MusicObj m = MusicObj::noMusic();
+  MusicSetting m = MusicSetting::noMusic();
   m.musicurl = "tone.m4a";
   m.musictype = 3;
   m.fadein = 1;
@@ -61,7 +61,7 @@ void BM_Reference_Decode(benchmark::State& state) {
 }
 BENCHMARK(BM_Reference_Decode)->Unit(benchmark::kMillisecond);
 
-void renderWith(benchmark::State& state, MusicObj m) {
+void renderWith(benchmark::State& state, MusicSetting m) {
   auto item = m.fullass(kNoLengthLimit);
   for (auto _ : state) benchmark::DoNotOptimize(media::renderAudio(*item->ass, item->audioMix.get()));
 }
@@ -70,14 +70,14 @@ void BM_RenderPlain(benchmark::State& state) { renderWith(state, setting()); }
 BENCHMARK(BM_RenderPlain)->Unit(benchmark::kMillisecond);
 
 void BM_RenderSpeed2(benchmark::State& state) {
-  MusicObj m = setting();
+  MusicSetting m = setting();
   m.rate = 2;
   renderWith(state, m);
 }
 BENCHMARK(BM_RenderSpeed2)->Unit(benchmark::kMillisecond);
 
 void BM_RenderPitch(benchmark::State& state) {
-  MusicObj m = setting();
+  MusicSetting m = setting();
   m.pitch = 1200;
   renderWith(state, m);
 }

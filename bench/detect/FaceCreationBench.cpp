@@ -112,7 +112,7 @@ cv::Rect enlargeFaceBox(const cv::Rect& face, int pictureWidth, int pictureHeigh
 
 // dlib's detector on the whole matrix (twice the size when nothing is found
 // and the matrix is at most 1000 px), the landmarks of the largest face.
-std::optional<mmp> dlibOnWhole(const cv::Mat& bgr) {
+std::optional<Landmarks> dlibOnWhole(const cv::Mat& bgr) {
   const LandmarkModel* model = landmarkModel();
   cv::Mat grey;
   cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
@@ -132,7 +132,7 @@ std::optional<mmp> dlibOnWhole(const cv::Mat& bgr) {
     if (faces[i].area() > faces[best].area()) best = i;
   }
   dlib::full_object_detection shape = model->predictor(img, faces[best]);
-  mmp out{};
+  Landmarks out{};
   for (int i = 0; i < 68; ++i) {
     out.x[i] = static_cast<float>(shape.part(static_cast<unsigned long>(i)).x());
     out.y[i] = static_cast<float>(shape.part(static_cast<unsigned long>(i)).y());
@@ -141,7 +141,7 @@ std::optional<mmp> dlibOnWhole(const cv::Mat& bgr) {
   return out;
 }
 
-std::optional<mmp> haarDetection(const Image& picture, const fs::path& cascadePath) {
+std::optional<Landmarks> haarDetection(const Image& picture, const fs::path& cascadePath) {
   cv::Mat grey;
   cv::cvtColor(picture.pixels(), grey, cv::COLOR_BGR2GRAY);
   cv::CascadeClassifier cascade(cascadePath.string());
@@ -180,7 +180,7 @@ std::optional<std::vector<cv::Point2f>> readTemplate(const fs::path& photo) {
 
 // Mean distance of 12 landmarks (eye centres and corners, nose, mouth, chin)
 // from the template, relative to the template's eye distance.
-double landmarkError(const mmp& p, const std::vector<cv::Point2f>& truth) {
+double landmarkError(const Landmarks& p, const std::vector<cv::Point2f>& truth) {
   auto at = [&](int i) { return cv::Point2f(p.x[i], p.y[i]); };
   auto centre = [&](int a, int b, int c, int d) { return (at(a) + at(b) + at(c) + at(d)) * 0.25f; };
   const std::pair<int, cv::Point2f> pairs[] = {
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
     picture.pixels();  // decoded once, outside the timings
     auto truth = readTemplate(path);
 
-    std::optional<mmp> ours, ref;
+    std::optional<Landmarks> ours, ref;
     detection.ours.push_back(timeMedian(reps, [&] { ours = locateLargestFace(picture.pixels()).points; }));
     detection.ref.push_back(timeMedian(reps, [&] { ref = haarDetection(picture, cascadePath); }));
     sumOurs += detection.ours.back();

@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "audio/MusicObj.h"
+#include "audio/MusicSetting.h"
 #include "export/MovieExport.h"
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  MusicObj m = MusicObj::noMusic();
+  MusicSetting m = MusicSetting::noMusic();
   m.musicurl = "music.m4a";
   m.musictype = 3;
   m.vol = 1;

@@ -2,7 +2,7 @@
 // 1080 x 1920 at 30 frames per second, then 2160 x 3840 at 30 and
 // 1080 x 1920 at 60 (the same morph in seconds, so twice the frames), and
 // prints, per size and rate: frames per second of rendering alone, of
-// rendering and encoding into an MP4 (GLtoMovie), and of the ffmpeg
+// rendering and encoding into an MP4 (MovieWriter), and of the ffmpeg
 // command-line tool encoding the same frames (raw RGBA read from a file)
 // with the same encoder settings, with the ratio of the two encode times.
 // The same for the CPU renderer (frames drawn straight into YUV 4:2:0, what
@@ -43,11 +43,11 @@ extern "C" {
 #include "platform/Paths.h"
 #include "platform/gl/GLContext.h"
 #include "platform/video/H264Mp4Writer.h"
-#include "render/GLtoMovie.h"
+#include "render/MovieWriter.h"
 #include "render/MorphDraw.h"
 #include "render/QuadDraw.h"
 #include "render/RenderCore.h"
-#include "render/Vel2GLView.h"
+#include "render/MorphPlayer.h"
 #include "settings/Settings.h"
 
 using namespace fyrnel;
@@ -137,7 +137,7 @@ FaceRef makeFace(const Sample& s, const std::vector<cv::Vec3i>& tris, float keep
 }
 
 struct Ctx {
-  Vel2GLView* view;
+  MorphPlayer* view;
 };
 
 int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
     // Face A transforms into face B over the whole run (repeat mode 1, B held 0 s).
     const float trans = static_cast<float>(frames30) / 30.0f;
     auto list = std::make_shared<FaceList>(FaceList{makeFace(a, tris, 0, trans), makeFace(b, tris, 0, 0)});
-    Vel2GLView view(ViewFrame{0, 0, 64, 64}, settings);
+    MorphPlayer view(ViewFrame{0, 0, 64, 64}, settings);
     view.setOutputSize(FrameSize{sz.w, sz.h});
     view.start();
     view.setMovieRate(sz.fps);
@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
     };
     // Renders and encodes into an MP4 through the movie writer.
     auto timeMovie = [&](Best& best, MovieFrameFunc fn, void* object, MovieYuvFrameFunc yuv = nullptr) {
-      GLtoMovie movie;
+      MovieWriter movie;
       movie.settings = enc;
       movie.fps = sz.fps;
       movie.obj = object;

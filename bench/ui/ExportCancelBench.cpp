@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/Preferences.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "export/ExportCommon.h"
 #include "export/MoviePipeline.h"
 #include "platform/Log.h"
@@ -31,7 +31,7 @@
 #include "widgets/ProgressOverlay.h"
 #include "widgets/QtMainLoop.h"
 #include "widgets/Texts.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace {
 
@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
   }
   QWidget window;
   window.resize(430, 932);
-  Vel1Device::setWindow(&window);
+  WindowMetrics::setWindow(&window);
   // The bench's own settings: the user's preferences file is left alone.
   const auto prefs = fyrnel::Preferences::inMemory();
-  auto* editor = new CaptureViewController(*prefs);
+  auto* editor = new EditorScreen(*prefs);
   auto* stack = new NavigationStack(editor, &window);
   stack->setGeometry(window.rect());
   window.show();

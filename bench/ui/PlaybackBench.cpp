@@ -18,7 +18,7 @@
 #include <string>
 
 #include "platform/Preferences.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "editor/MorphPlayerView.h"
 #include "platform/Log.h"
 #include "render/RenderCore.h"
@@ -26,7 +26,7 @@
 #include "widgets/NavigationStack.h"
 #include "widgets/QtMainLoop.h"
 #include "widgets/Texts.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace {
 
@@ -65,10 +65,10 @@ int main(int argc, char** argv) {
 
   QWidget window;
   window.resize(430, 932);
-  Vel1Device::setWindow(&window);
+  WindowMetrics::setWindow(&window);
   // The bench's own settings: the user's preferences file is left alone.
   const auto prefs = fyrnel::Preferences::inMemory();
-  auto* editor = new CaptureViewController(*prefs);
+  auto* editor = new EditorScreen(*prefs);
   auto* stack = new NavigationStack(editor, &window);
   stack->setGeometry(window.rect());
   window.show();
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   while (settle.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
 
   MorphPlayerView* view = editor->morphView();
-  fyrnel::Vel2GLView& player = view->player();
+  fyrnel::MorphPlayer& player = view->player();
   const float length = player.duration();
   std::printf("Sample 1: %zu faces, %.1f s, output %d x %d, view %d x %d\n", editor->document().faces().size(),
               static_cast<double>(length), player.getoutwidth(), player.getoutheight(), player.viewWidth(),

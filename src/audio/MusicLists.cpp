@@ -68,7 +68,7 @@ MusicListing folderListing(const fs::path& folder, std::int32_t type, bool built
   out.access = accessOf(folder);
   if (out.access != FolderAccess::Readable) return out;
   for (const std::string& name : fileNames(folder)) {
-    MusicItem item;
+    MusicSource item;
     item.type = type;
     item.url = name;
     item.name = builtIn ? trackDisplayName(name) : folderDisplayName(name);
@@ -123,7 +123,7 @@ MusicListing libraryListing(const fs::path& folder, std::int32_t type) {
                      [](const FoundFile& a, const FoundFile& b) { return a.mtime > b.mtime; });
   }
   for (const FoundFile& f : files) {
-    MusicItem item;
+    MusicSource item;
     item.type = type;
     item.url = f.path.string();
     item.name = f.path.stem().string();
@@ -243,7 +243,7 @@ std::optional<fs::path> fileNewMusic(const fs::path& source, int index, std::tim
   return filed;
 }
 
-bool deleteFolderMusic(const MusicItem& item) {
+bool deleteFolderMusic(const MusicSource& item) {
   if (item.type != 3 && item.type != 4) return false;
   auto file = item.fullurl();
   if (!file) return false;

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/MusicItem.h"
+#include "audio/MusicSource.h"
 
 namespace fyrnel {
 
 enum class FolderAccess { Missing, Readable, Denied };
 
 struct MusicListing {
-  std::vector<MusicItem> items;
+  std::vector<MusicSource> items;
   FolderAccess access = FolderAccess::Missing;
 };
 
@@ -60,6 +60,6 @@ std::optional<std::int32_t> tabForFilingIndex(int index);
 
 // Removes the file of a recording (kind 3) or joined file (kind 4). False for
 // other kinds, names that are not one file name, and failures.
-bool deleteFolderMusic(const MusicItem& item);
+bool deleteFolderMusic(const MusicSource& item);
 
 }  // namespace fyrnel

@@ -107,7 +107,7 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
 
 // The faces, then the project that uses them, into the documents folder: all
 // of it, or (after a message naming what could not be written where) none.
-int saveAsProject(const std::shared_ptr<FaceProj>& project, const MorphSettings& settings,
+int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& settings,
                   std::optional<std::string>& savedAs) {
   const ProjectStore store(paths::documentsDir());
   if (project->muobj && !keepMusicWithProject(*project->muobj)) return kFailure;
@@ -192,7 +192,7 @@ int runMake(const std::vector<std::string>& args) {
 
   MorphSettings settings = startSession({common.verbose, quiet});
   catchInterrupts();
-  std::optional<MusicObj> musicSetting;
+  std::optional<MusicSetting> musicSetting;
   if (int status = music.build(musicSetting); status != kOk) return status;
   request.quiet = quiet;
   request.timings = timings;
@@ -210,7 +210,7 @@ int runMake(const std::vector<std::string>& args) {
 
   if (std::getenv("FYRNEL_IMAGE_CACHE_MB") == nullptr) ImageCache::shared().setCapacity(kMakeImageCacheBytes);
   RunFolder runFolder;
-  auto project = std::make_shared<FaceProj>();
+  auto project = std::make_shared<Project>();
   project->screenmode = settings.screenMode;
   project->facemode = storedFaceModeFromFaceMode(settings.face.facemode);
   project->muobj = musicSetting;

@@ -20,8 +20,8 @@
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
-#include "render/GLtoMovie.h"
-#include "render/Vel2GLView.h"
+#include "render/MovieWriter.h"
+#include "render/MorphPlayer.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
@@ -35,12 +35,12 @@ void onInterrupt(int) { setExportInterrupted(true); }
 
 int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
   if (isExportInterrupted()) return 0;
-  return static_cast<Vel2GLView*>(object)->getgltex(texture, frame);
+  return static_cast<MorphPlayer*>(object)->getgltex(texture, frame);
 }
 
 int renderYuvFrame(YuvFrame& out, void* object, int frame, bool previousDrawn) {
   if (isExportInterrupted()) return 0;
-  return static_cast<Vel2GLView*>(object)->drawMovieFrame(out, frame, previousDrawn);
+  return static_cast<MorphPlayer*>(object)->drawMovieFrame(out, frame, previousDrawn);
 }
 
 // The command line has no screens: progress is shown by the commands
@@ -388,7 +388,7 @@ int renderMovie(const MovieRequest& request) {
   auto size = frameSizeFor(request, request.settings.screenMode);
   if (!size) return kUsage;
   auto faces = std::make_shared<FaceList>(request.project->ar);
-  Vel2GLView player(ViewFrame{0, 0, 16, 16}, request.settings);  // started by its constructor
+  MorphPlayer player(ViewFrame{0, 0, 16, 16}, request.settings);  // started by its constructor
   if (size->width > 0) {
     player.setOutputSize(*size);
     player.start();
@@ -412,7 +412,7 @@ int renderMovie(const MovieRequest& request) {
   bool renderDone = false;
   {
     Progress progress("Rendering", frames, "frames", request.quiet);
-    GLtoMovie writer;
+    MovieWriter writer;
     writer.settings = encoderSettings(format);
     writer.fps = format.fps;
     writer.obj = &player;

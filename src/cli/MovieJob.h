@@ -9,7 +9,7 @@
 
 #include "cli/ArgParser.h"
 #include "export/MovieFormat.h"
-#include "project/FaceProj.h"
+#include "project/Project.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
@@ -22,7 +22,7 @@ struct MovieSummary {
 };
 
 struct MovieRequest {
-  std::shared_ptr<FaceProj> project;
+  std::shared_ptr<Project> project;
   MorphSettings settings;  // in the project's modes
   std::filesystem::path output;
   std::optional<std::filesystem::path> gif;

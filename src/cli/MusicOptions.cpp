@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "audio/MusicItem.h"
+#include "audio/MusicSource.h"
 #include "audio/MusicLists.h"
 #include "cli/CliSession.h"
 #include "cli/Progress.h"
@@ -35,13 +35,13 @@ void MusicOptions::addTo(ArgParser& parser) {
   parser.addSwitch("--music-cut", &cut);
 }
 
-std::optional<MusicObj> builtInTrack(const std::string& name) {
+std::optional<MusicSetting> builtInTrack(const std::string& name) {
   for (const std::string& candidate : {name, name + ".mp4"}) {
-    MusicItem item;
+    MusicSource item;
     item.type = 0;
     item.url = candidate;
     if (auto location = item.fullurl(); location && fs::is_regular_file(*location)) {
-      MusicObj m = MusicObj::defaultsFor(item);
+      MusicSetting m = MusicSetting::defaultsFor(item);
       m.vol = 1.0f;
       return m;
     }
@@ -58,7 +58,7 @@ bool sameContent(const fs::path& a, const Bytes& b) {
 
 }  // namespace
 
-bool keepMusicWithProject(MusicObj& music) {
+bool keepMusicWithProject(MusicSetting& music) {
   if (music.musictype != 1 || !music.musicurl || music.musicurl->empty()) return true;
   const fs::path file = *music.musicurl;
   if (isLibraryFile(file)) return true;
@@ -95,7 +95,7 @@ bool keepMusicWithProject(MusicObj& music) {
   return true;
 }
 
-int MusicOptions::build(std::optional<MusicObj>& out) const {
+int MusicOptions::build(std::optional<MusicSetting>& out) const {
   out.reset();
   if (!music) {
     if (start || end || speed || volume || fadeIn || fadeOut || cut) {
@@ -111,20 +111,20 @@ int MusicOptions::build(std::optional<MusicObj>& out) const {
     const char* range;
     float* target;
   };
-  MusicObj m;
+  MusicSetting m;
   std::error_code ec;
   if (fs::is_regular_file(*music, ec)) {
-    MusicItem item;
+    MusicSource item;
     item.type = 1;
     item.url = fs::absolute(*music, ec).string();
     // Chosen by hand on the command line: readable wherever it lies.
     allowMusicFile(item.url);
-    m = MusicObj::defaultsFor(item);
+    m = MusicSetting::defaultsFor(item);
   } else if (auto track = builtInTrack(*music)) {
     m = *track;
   } else {
     std::string names;
-    for (const MusicItem& track : musicListFor(0).items) {
+    for (const MusicSource& track : musicListFor(0).items) {
       std::string name = track.url;
       if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp4") == 0) name.resize(name.size() - 4);
       names += "\n  " + name;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "audio/MusicObj.h"
+#include "audio/MusicSetting.h"
 #include "cli/ArgParser.h"
 
 namespace fyrnel::cli {
@@ -16,17 +16,17 @@ struct MusicOptions {
   // The music setting, none without --music. Returns 0, or the exit status
   // after a message: 1 for a bad value, 3 for music that is missing or
   // cannot be played.
-  int build(std::optional<MusicObj>& out) const;
+  int build(std::optional<MusicSetting>& out) const;
 };
 
 // Before a project is saved with it: a music file from outside the user's
 // library is copied into the imported-music folder of the documents and the
 // setting names that copy, so the project keeps its music (a saved project
 // never names files elsewhere). False, after a message, when the copy fails.
-bool keepMusicWithProject(MusicObj& music);
+bool keepMusicWithProject(MusicSetting& music);
 
 // The built-in track named `name` (with or without ".mp4"), as a music setting.
-std::optional<MusicObj> builtInTrack(const std::string& name);
+std::optional<MusicSetting> builtInTrack(const std::string& name);
 
 extern const char* kMusicHelp;
 

@@ -15,7 +15,7 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
 #include "platform/StoredNames.h"
-#include "project/InfoObj.h"
+#include "project/ProjectSummary.h"
 #include "project/ProjectStore.h"
 
 namespace fyrnel::cli {
@@ -51,8 +51,8 @@ void printJson(const ProjectStore& store, const std::vector<std::string>& names)
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const std::string& name : names) {
     nlohmann::ordered_json entry = {{"name", name}, {"photos", nullptr}, {"seconds", nullptr}, {"length", nullptr}};
-    std::optional<InfoObj> info;
-    if (auto archive = KeyedUnarchiver::fromFile(store.folder() / (name + "." + stored::kProjectSummaryExt))) info = InfoObj::initWithCoder(*archive);
+    std::optional<ProjectSummary> info;
+    if (auto archive = KeyedUnarchiver::fromFile(store.folder() / (name + "." + stored::kProjectSummaryExt))) info = ProjectSummary::initWithCoder(*archive);
     if (info) {
       entry["photos"] = info->np;
       entry["seconds"] = info->fd;
@@ -126,7 +126,7 @@ int runProject(const std::vector<std::string>& args) {
   }
   if (!startRendering()) return kFailure;
 
-  std::shared_ptr<FaceProj> project = store.load(name, settings);
+  std::shared_ptr<Project> project = store.load(name, settings);
   if (!project) {
     sayError("project '" + printableName(name) + "' cannot be read (damaged or of another kind)");
     return kFailure;

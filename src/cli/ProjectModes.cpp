@@ -20,7 +20,7 @@ std::optional<Modes> modesOption(const std::optional<std::string>& option, Modes
   return modes;
 }
 
-MorphSettings applyProjectModes(FaceProj& project, MorphSettings settings) {
+MorphSettings applyProjectModes(Project& project, MorphSettings settings) {
   settings.setFaceMode(faceModeFromStored(project.facemode));
   settings.screenMode = project.screenmode;
   for (const FaceRef& face : project.ar) {

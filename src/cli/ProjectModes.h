@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "project/FaceProj.h"
+#include "project/Project.h"
 
 namespace fyrnel::cli {
 
@@ -24,6 +24,6 @@ std::optional<Modes> modesOption(const std::optional<std::string>& option, Modes
 // The settings in the project's face and screen mode; the project's faces
 // are re-cropped under them, keeping each face's own crop ratio relative to
 // the mode's default.
-MorphSettings applyProjectModes(FaceProj& project, MorphSettings settings);
+MorphSettings applyProjectModes(Project& project, MorphSettings settings);
 
 }  // namespace fyrnel::cli

@@ -28,10 +28,10 @@ const char* kHelp =
 
 constexpr const char* kSampleProject = stored::kSampleProjectName;
 
-std::shared_ptr<FaceProj> sampleOne(MorphSettings& settings) {
+std::shared_ptr<Project> sampleOne(MorphSettings& settings) {
   settings.setFaceMode(2);
   settings.screenMode = 2;
-  auto project = std::make_shared<FaceProj>();
+  auto project = std::make_shared<Project>();
   project->ar = loadSampleFaces(settings, nullptr, nullptr);
   project->screenmode = 2;
   project->facemode = storedFaceModeFromFaceMode(2.0f);
@@ -39,7 +39,7 @@ std::shared_ptr<FaceProj> sampleOne(MorphSettings& settings) {
   return project;
 }
 
-std::shared_ptr<FaceProj> sampleTwo(MorphSettings& settings) {
+std::shared_ptr<Project> sampleTwo(MorphSettings& settings) {
   auto project = ProjectStore(paths::resourceDir() / stored::kSampleProjectBundle).load(kSampleProject, settings);
   if (!project) return nullptr;
   settings = applyProjectModes(*project, settings);

@@ -27,7 +27,7 @@ cv::Mat greyOf(const cv::Mat& pixels) {
 }
 
 // The shape predictor inside the box, on the full-size picture.
-std::optional<mmp> fitLandmarks(const cv::Mat& grey, const cv::Rect& box) {
+std::optional<Landmarks> fitLandmarks(const cv::Mat& grey, const cv::Rect& box) {
   const LandmarkModel* model = landmarkModel();
   if (model == nullptr) return std::nullopt;
   const dlib::rectangle rect(box.x, box.y, box.x + box.width - 1, box.y + box.height - 1);
@@ -36,7 +36,7 @@ std::optional<mmp> fitLandmarks(const cv::Mat& grey, const cv::Rect& box) {
     logLine("landmark detector: the model gives %lu points, not 68", static_cast<unsigned long>(shape.num_parts()));
     return std::nullopt;
   }
-  mmp out{};
+  Landmarks out{};
   for (int i = 0; i < kMarkupPoints; ++i) {
     out.x[i] = static_cast<float>(shape.part(static_cast<unsigned long>(i)).x());
     out.y[i] = static_cast<float>(shape.part(static_cast<unsigned long>(i)).y());
@@ -62,6 +62,6 @@ LargestFace locateLargestFace(const cv::Mat& pixels) {
   return result;
 }
 
-std::optional<mmp> locateFaceLandmarks(const Image& picture) { return locateLargestFace(picture.pixels()).points; }
+std::optional<Landmarks> locateFaceLandmarks(const Image& picture) { return locateLargestFace(picture.pixels()).points; }
 
 }  // namespace fyrnel

@@ -17,13 +17,13 @@ namespace fyrnel {
 
 struct LargestFace {
   int faces = 0;              // faces the finder saw
-  std::optional<mmp> points;  // the largest one's 68 points (count 68), none when no face
+  std::optional<Landmarks> points;  // the largest one's 68 points (count 68), none when no face
 };
 
 // For 8-bit BGR, BGRA or grey pixels; no face for anything else.
 LargestFace locateLargestFace(const cv::Mat& pixels);
 
 // The points (count 68), or none when no face was found.
-std::optional<mmp> locateFaceLandmarks(const Image& picture);
+std::optional<Landmarks> locateFaceLandmarks(const Image& picture);
 
 }  // namespace fyrnel

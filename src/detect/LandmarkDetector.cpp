@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMarkupPoints = 68;
-constexpr std::size_t kTransferFileSize = sizeof(mmp);
+constexpr std::size_t kTransferFileSize = sizeof(Landmarks);
 
 float readFloatLE(const std::uint8_t* p) {
   std::uint32_t v = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -25,15 +25,15 @@ float readFloatLE(const std::uint8_t* p) {
 
 }  // namespace
 
-FaceARDetectIOS::FaceARDetectIOS() { loadLandmarkModel(); }
+LandmarkDetector::LandmarkDetector() { loadLandmarkModel(); }
 
-std::optional<mmp> FaceARDetectIOS::doImage(const Image& picture) {
+std::optional<Landmarks> LandmarkDetector::doImage(const Image& picture) {
   cv::Mat bgr = picture.pixels();
   if (bgr.empty()) return std::nullopt;
   return detect(bgr);
 }
 
-std::optional<mmp> FaceARDetectIOS::detect(const cv::Mat& image) {
+std::optional<Landmarks> LandmarkDetector::detect(const cv::Mat& image) {
   if (image.empty()) return std::nullopt;
   if (landmarkModel() == nullptr) {
     logLine("landmark detector: no landmark model loaded");
@@ -42,7 +42,7 @@ std::optional<mmp> FaceARDetectIOS::detect(const cv::Mat& image) {
   return locateLargestFace(image).points;
 }
 
-void convert68To66(mmp& p) {
+void convert68To66(Landmarks& p) {
   // 0..59 stay; the inner mouth corners 60 and 64 go; 61..63 -> 60..62 and
   // 65..67 -> 63..65. Every source lies above its target, so walking upwards
   // never reads a point that was already overwritten.
@@ -57,13 +57,13 @@ void convert68To66(mmp& p) {
   p.count = 66;
 }
 
-std::optional<mmp> detectFacePoints(const Image& picture) {
-  std::optional<mmp> points = FaceARDetectIOS::doImage(picture);
+std::optional<Landmarks> detectFacePoints(const Image& picture) {
+  std::optional<Landmarks> points = LandmarkDetector::doImage(picture);
   if (points) convert68To66(*points);
   return points;
 }
 
-std::optional<mmp> readTransferPoints(const fs::path& file) {
+std::optional<Landmarks> readTransferPoints(const fs::path& file) {
   // Anything much larger than a transfer file is not one; do not read it whole.
   auto bytes = readWholeFile(file, 64 * 1024);
   if (!bytes) {
@@ -75,7 +75,7 @@ std::optional<mmp> readTransferPoints(const fs::path& file) {
             static_cast<unsigned long>(kTransferFileSize));
     return std::nullopt;
   }
-  mmp record{};
+  Landmarks record{};
   const std::uint8_t* data = bytes->data();
   for (int i = 0; i < 256; ++i) {
     record.x[i] = readFloatLE(data + 4 * i);

@@ -19,33 +19,33 @@ namespace fyrnel {
 
 // The detector's result record: 256 x, 256 y, and the number of valid points.
 // As a file (the 68-point transfer file) it is these 2052 bytes, little-endian.
-struct mmp {
+struct Landmarks {
   float x[256];
   float y[256];
   std::int32_t count;
 };
-static_assert(sizeof(mmp) == stored::kTransferFileBytes);
+static_assert(sizeof(Landmarks) == stored::kTransferFileBytes);
 
 // Loads the landmark model once per process (later calls do nothing).
 // Returns false when the model files cannot be loaded.
 bool loadLandmarkModel();
 
-class FaceARDetectIOS {
+class LandmarkDetector {
  public:
-  FaceARDetectIOS();  // loads the model
+  LandmarkDetector();  // loads the model
   // The 68 landmarks of the picture, or none.
-  static std::optional<mmp> doImage(const Image& picture);
+  static std::optional<Landmarks> doImage(const Image& picture);
   // The same for an image matrix (3-channel BGR or 8-bit grey).
-  static std::optional<mmp> detect(const cv::Mat& image);
+  static std::optional<Landmarks> detect(const cv::Mat& image);
 };
 
 // Drops the inner mouth corners (68-point markup indices 60 and 64) in place;
 // the count becomes 66.
-void convert68To66(mmp& points);
+void convert68To66(Landmarks& points);
 
 // doImage: converted to 66 points, or none.
-std::optional<mmp> detectFacePoints(const Image& picture);
+std::optional<Landmarks> detectFacePoints(const Image& picture);
 // A 2052-byte transfer file converted to 66 points, or none.
-std::optional<mmp> readTransferPoints(const std::filesystem::path& file);
+std::optional<Landmarks> readTransferPoints(const std::filesystem::path& file);
 
 }  // namespace fyrnel

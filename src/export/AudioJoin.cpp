@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "audio/MusicObj.h"
+#include "audio/MusicSetting.h"
 #include "export/ExportRun.h"
 #include "platform/Paths.h"
 
@@ -35,10 +35,10 @@ std::shared_ptr<media::Composition> joinAudio(const std::vector<std::shared_ptr<
   return comp;
 }
 
-std::vector<std::shared_ptr<const media::Asset>> joinSources(const std::vector<MusicItem>& items) {
+std::vector<std::shared_ptr<const media::Asset>> joinSources(const std::vector<MusicSource>& items) {
   std::vector<std::shared_ptr<const media::Asset>> out;
   for (const auto& item : items) {
-    if (auto music = MusicObj::defaultsFor(item).fullass(kNoLengthLimit)) out.push_back(music->ass);
+    if (auto music = MusicSetting::defaultsFor(item).fullass(kNoLengthLimit)) out.push_back(music->ass);
   }
   return out;
 }

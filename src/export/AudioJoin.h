@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/MusicItem.h"
+#include "audio/MusicSource.h"
 #include "export/ExportCommon.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Composition.h"
@@ -20,7 +20,7 @@ std::shared_ptr<media::Composition> joinAudio(const std::vector<std::shared_ptr<
 // The sources of the items as joinAudio takes them: each item's music with
 // the default setting (whole source, speed 1, volume 1); items whose music
 // cannot be opened are left out.
-std::vector<std::shared_ptr<const media::Asset>> joinSources(const std::vector<MusicItem>& items);
+std::vector<std::shared_ptr<const media::Asset>> joinSources(const std::vector<MusicSource>& items);
 
 // Where the join is written: "ao8.m4a" in the temporary folder.
 std::filesystem::path joinedAudioPath();

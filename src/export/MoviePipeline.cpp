@@ -19,13 +19,13 @@ namespace {
 constexpr std::int32_t kCompositionTimeScale = 1000000000;
 }  // namespace
 
-std::shared_ptr<MoviePipeline> MoviePipeline::create(Vel2GLView& view, std::shared_ptr<FaceProj> project,
+std::shared_ptr<MoviePipeline> MoviePipeline::create(MorphPlayer& view, std::shared_ptr<Project> project,
                                                      ExportUi& ui) {
   return std::shared_ptr<MoviePipeline>(new MoviePipeline(view, std::move(project), ui));
 }
 
-MoviePipeline::MoviePipeline(Vel2GLView& view, std::shared_ptr<FaceProj> project, ExportUi& ui)
-    : vshare(VShare::create(ui)), outvideo(paths::tempDir() / "video.mp4"), view_(view),
+MoviePipeline::MoviePipeline(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui)
+    : vshare(ShareExporter::create(ui)), outvideo(paths::tempDir() / "video.mp4"), view_(view),
       project_(std::move(project)), ui_(ui) {}
 
 void MoviePipeline::updateHasaudio() {
@@ -64,7 +64,7 @@ void MoviePipeline::startExport(std::int32_t index) {
     return;
   }
   ui_.showProgress(localized("Rendering..."));
-  writer_ = std::make_unique<GLtoMovie>();
+  writer_ = std::make_unique<MovieWriter>();
   writer_->obj = this;
   writer_->yuvFn = &MoviePipeline::frameSourceYuv;
   writer_->stop = exportInterruptedFlag();
@@ -121,7 +121,7 @@ std::shared_ptr<VideoItem> MoviePipeline::vitem() const {
     item->ass = movie ? media::Composition::plainCopy(*movie) : std::make_shared<media::Composition>();
     return item;
   }
-  const MusicObj& music = *project_->muobj;
+  const MusicSetting& music = *project_->muobj;
   auto processed = music.fullass(kNoLengthLimit);
   auto comp = std::make_shared<media::Composition>();
   const double movieLength = movie ? movie->duration() : 0.0;

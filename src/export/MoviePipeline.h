@@ -2,7 +2,7 @@
 // The movie pipeline of a share: render the morph player into the silent
 // movie "video.mp4" in the temporary folder, compose it with the project's
 // processed music (vitem), export it and, for library targets, add it to the
-// video library (VShare), then hand the result to the share target.
+// video library (ShareExporter), then hand the result to the share target.
 //
 // The editor screen and the command-line tool own one of these beside the
 // player and the project. Everything runs on the main thread; the movie
@@ -15,10 +15,10 @@
 
 #include "audio/VideoItem.h"
 #include "export/ExportUi.h"
-#include "export/VShare.h"
-#include "project/FaceProj.h"
-#include "render/GLtoMovie.h"
-#include "render/Vel2GLView.h"
+#include "export/ShareExporter.h"
+#include "project/Project.h"
+#include "render/MovieWriter.h"
+#include "render/MorphPlayer.h"
 
 namespace fyrnel {
 
@@ -42,9 +42,9 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   using SaveIndex = std::function<void(std::int32_t index, const std::string& result)>;
 
   // The player, the project and the user interface must outlive the pipeline.
-  static std::shared_ptr<MoviePipeline> create(Vel2GLView& view, std::shared_ptr<FaceProj> project, ExportUi& ui);
+  static std::shared_ptr<MoviePipeline> create(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui);
 
-  std::shared_ptr<VShare> vshare;
+  std::shared_ptr<ShareExporter> vshare;
   // 1 when the project has playable music (the editor keeps it up to date;
   // updateHasaudio works it out from the project).
   std::int32_t hasaudio = 0;
@@ -71,16 +71,16 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   int lastRenderedFrames() const { return lastFrames_; }
 
  private:
-  MoviePipeline(Vel2GLView& view, std::shared_ptr<FaceProj> project, ExportUi& ui);
+  MoviePipeline(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui);
   static int frameSource(std::uint32_t texture, int width, int height, void* object, long reserved, int frame,
                          float time, float duration);
   static int frameSourceYuv(YuvFrame& out, void* object, int frame, bool previousDrawn);
   void renderFinished(std::int32_t index, const MovieResult& result);
 
-  Vel2GLView& view_;
-  std::shared_ptr<FaceProj> project_;
+  MorphPlayer& view_;
+  std::shared_ptr<Project> project_;
   ExportUi& ui_;
-  std::unique_ptr<GLtoMovie> writer_;
+  std::unique_ptr<MovieWriter> writer_;
   int lastFrames_ = 0;
 };
 

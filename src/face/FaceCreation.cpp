@@ -140,7 +140,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, con
   face->adjustRatio(0.6f, 0, settings.face);
   face->aurl = "";
   face->issystem = 0;
-  face->saveToFile2(title, settings.face);
+  face->saveToFileNamed(title, settings.face);
   return face;
 }
 

@@ -82,7 +82,7 @@ void FaceItem::writePointArray(const std::vector<cv::Point2d>& list, const FaceM
 }
 
 void FaceItem::flip(const MorphSettings& settings) {
-  flip1 = flip1 == 0 ? 1 : 0;
+  flipped = flipped == 0 ? 1 : 0;
   const float W = static_cast<float>(orgImage.width());
   if (orgImage) {
     cv::Mat mirrored;

@@ -29,7 +29,7 @@ void FaceItem::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeInt32(stored::kFaceCropTypeKey, static_cast<std::int32_t>(croptype));
   coder.encodeFloat(stored::kFaceStillTimeKey, stillTime);
   coder.encodeFloat(stored::kFaceTransitionTimeKey, translateTime);
-  coder.encodeInt32(stored::kFaceMirroredKey, flip1);
+  coder.encodeInt32(stored::kFaceMirroredKey, flipped);
 }
 
 std::vector<cv::Point2d> FaceItem::pointsArray(const float* x, const float* y, int num) {
@@ -112,7 +112,7 @@ void FaceItem::removeFiles() const {
   for (const char* suffix : {stored::kPointExt, stored::kThumbnailSuffix, stored::kPictureExt}) fs::remove(docDir() / (*gurl + suffix), ec);
 }
 
-bool FaceItem::saveToFile2(const std::string& name, const FaceModeCrop& mode) {
+bool FaceItem::saveToFileNamed(const std::string& name, const FaceModeCrop& mode) {
   gurl = name;
   return writeFiles(mode);
 }
@@ -144,11 +144,11 @@ bool FaceItem::writeFiles(const FaceModeCrop& mode) {
   float relative = defaultRatio != 0.0f ? cropratio / defaultRatio : NAN;
   if (!writePointFile(dir / (name + stored::kPointExt), orgpos, relative)) return false;
 
-  SaveURL();
+  recordInFaceList();
   return true;
 }
 
-void FaceItem::SaveURL() {
+void FaceItem::recordInFaceList() {
   if (!gurl || !aurl) return;
   const fs::path file = docDir() / kListJsonName;
   nlohmann::ordered_json list = nlohmann::ordered_json::object();

@@ -50,7 +50,7 @@ class FaceItem : public Archivable {
   std::int32_t issystem = 0;        // 1 for a built-in sample face
   float aratio = 0;                 // cropratio relative to the face mode's default
   std::int32_t b = 0;               // 1 once the source picture is in the gallery
-  std::int32_t flip1 = 0;           // 1 while mirrored
+  std::int32_t flipped = 0;           // 1 while mirrored
 
   // Keyed archiving: "gurl", "issystem", "cropratio", "croptype", "stilltime",
   // "translatetime", "flip".
@@ -72,9 +72,9 @@ class FaceItem : public Archivable {
   // Deletes the files saveToFile wrote for this face.
   void removeFiles() const;
   // The same under the given name (a single file name; others are refused).
-  bool saveToFile2(const std::string& name, const FaceModeCrop& mode);
+  bool saveToFileNamed(const std::string& name, const FaceModeCrop& mode);
   // Records aurl -> gurl in "list.json".
-  void SaveURL();
+  void recordInFaceList();
 
   // --- Making and loading faces (FaceCreation.cpp, FaceLoading.cpp) ---
 
@@ -111,7 +111,7 @@ class FaceItem : public Archivable {
   void adjustRatio(float ratio, int type, const FaceModeCrop& mode);
 
   // The rectangle the point editor starts from (image space).
-  cv::Rect2d ReadFaceRect(std::int32_t flag, const FaceModeCrop& mode) const;
+  cv::Rect2d faceRect(std::int32_t flag, const FaceModeCrop& mode) const;
 
   // --- Decoding and editing (FaceEditing.cpp) ---
 

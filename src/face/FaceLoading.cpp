@@ -120,7 +120,7 @@ void FaceItem::adjustRatio(float ratio, int type, const FaceModeCrop& mode) {
   cropmesh = buildCropMesh(width, height, points, static_cast<int>(mode.facemode));
 }
 
-cv::Rect2d FaceItem::ReadFaceRect(std::int32_t flag, const FaceModeCrop& mode) const {
+cv::Rect2d FaceItem::faceRect(std::int32_t flag, const FaceModeCrop& mode) const {
   const float facemode = mode.facemode;
   double minX = orgpos.x[0], maxX = orgpos.x[0], minY = orgpos.y[0], maxY = orgpos.y[0];
   auto add = [&](int i) {

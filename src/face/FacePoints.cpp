@@ -4,7 +4,7 @@
 
 namespace fyrnel {
 
-bool copyDetectedPoints(const std::optional<mmp>& result, mm& points, int ox, int oy) {
+bool copyDetectedPoints(const std::optional<Landmarks>& result, mm& points, int ox, int oy) {
   if (!result || result->count != 66) return false;
   for (int i = 0; i < 66; ++i) {
     points.x[i] = result->x[i] + static_cast<float>(ox);

@@ -11,7 +11,7 @@ namespace fyrnel {
 // Copies the 66 points of a detector result (already converted from 68) into
 // points 0..65, shifted by (ox, oy), and sets the eye centres. False, leaving
 // the points unchanged, unless the result holds exactly 66 points.
-bool copyDetectedPoints(const std::optional<mmp>& result, mm& points, int ox, int oy);
+bool copyDetectedPoints(const std::optional<Landmarks>& result, mm& points, int ox, int oy);
 
 // Point 66 = centre of the image-left eye (37, 38, 40, 41), 67 = the image-right one (43, 44, 46, 47).
 void setEyeCentres(mm& points);

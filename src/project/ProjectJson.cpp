@@ -12,7 +12,7 @@
 
 namespace fyrnel {
 
-std::shared_ptr<FaceProj> ProjectStore::loadJson(const std::string& name, const MorphSettings& settings) const {
+std::shared_ptr<Project> ProjectStore::loadJson(const std::string& name, const MorphSettings& settings) const {
   if (!paths::isSingleComponent(name)) return nullptr;
   auto bytes = readWholeFile(file(name, stored::kProjectJsonExt), 16u << 20);
   if (!bytes) return nullptr;
@@ -30,7 +30,7 @@ std::shared_ptr<FaceProj> ProjectStore::loadJson(const std::string& name, const 
     if (numeric) param = &*p;
   }
 
-  auto project = std::make_shared<FaceProj>();
+  auto project = std::make_shared<Project>();
   for (std::size_t i = 0; i < url->size(); ++i) {
     const auto& u = (*url)[i];
     const auto& s = (*system)[i];
@@ -48,7 +48,7 @@ std::shared_ptr<FaceProj> ProjectStore::loadJson(const std::string& name, const 
   if (project->ar.empty()) return nullptr;
 
   if (auto audio = doc.find(stored::kJsonAudioUrlKey); audio != doc.end() && audio->is_string()) {
-    MusicObj music;
+    MusicSetting music;
     music.musicurl = audio->get<std::string>();
     music.musictype = 1;
     music.mode = 0;

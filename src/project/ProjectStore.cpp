@@ -20,7 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
 #include "platform/StoredNames.h"
-#include "project/InfoObj.h"
+#include "project/ProjectSummary.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ fs::path ProjectStore::file(const std::string& name, const char* ext) const {
   return folder_ / (name + "." + ext);
 }
 
-bool ProjectStore::save(const FaceProj& project, const std::string& name, const MorphSettings& settings,
+bool ProjectStore::save(const Project& project, const std::string& name, const MorphSettings& settings,
                         std::string* error) const {
   auto fail = [&](const std::string& why) {
     logLine("project %s not saved: %s", name.c_str(), why.c_str());
@@ -64,7 +64,7 @@ bool ProjectStore::save(const FaceProj& project, const std::string& name, const 
       if (jpg.empty()) return fail("the cover picture of " + name + " cannot be made");
       parts.push_back({stored::kProjectCoverExt, std::string(jpg.begin(), jpg.end())});
     }
-    InfoObj info;
+    ProjectSummary info;
     info.np = static_cast<std::int32_t>(project.ar.size());
     info.fd = project.totalLen(settings.repeatMode);
     parts.push_back({stored::kProjectSummaryExt, KeyedArchiver::archivedText(info)});
@@ -91,7 +91,7 @@ bool ProjectStore::save(const FaceProj& project, const std::string& name, const 
   return true;
 }
 
-std::optional<std::string> ProjectStore::add(const FaceProj& project, const MorphSettings& settings,
+std::optional<std::string> ProjectStore::add(const Project& project, const MorphSettings& settings,
                                              std::string* error) const {
   // A name is claimed by creating a hidden claim file for it exclusively and
   // then finding the name still free: two processes saving in the same second
@@ -121,11 +121,11 @@ std::optional<std::string> ProjectStore::add(const FaceProj& project, const Morp
   return std::nullopt;
 }
 
-std::shared_ptr<FaceProj> ProjectStore::load(const std::string& name, const MorphSettings& settings) const {
+std::shared_ptr<Project> ProjectStore::load(const std::string& name, const MorphSettings& settings) const {
   if (!paths::isSingleComponent(name)) return nullptr;
   if (auto archive = KeyedUnarchiver::fromFile(file(name, kRecordExt));
       archive && archive->className() == stored::kProjectClass) {
-    if (auto project = FaceProj::initWithCoder(*archive, settings)) return project;
+    if (auto project = Project::initWithCoder(*archive, settings)) return project;
   }
   return loadJson(name, settings);
 }
@@ -309,7 +309,7 @@ std::optional<std::map<std::string, std::string>> ProjectStore::summary(const st
   if (!paths::isSingleComponent(name)) return std::nullopt;
   auto archive = KeyedUnarchiver::fromFile(file(name, stored::kProjectSummaryExt));
   if (!archive) return std::nullopt;
-  auto info = InfoObj::initWithCoder(*archive);
+  auto info = ProjectSummary::initWithCoder(*archive);
   if (!info) return std::nullopt;
   std::string photos = localized(info->np == 1 ? "1 photo" : "%d photos");
   if (auto pos = photos.find("%d"); pos != std::string::npos) photos.replace(pos, 2, std::to_string(info->np));

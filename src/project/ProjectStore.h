@@ -17,7 +17,7 @@
 
 #include "platform/Image.h"
 #include "platform/StoredNames.h"
-#include "project/FaceProj.h"
+#include "project/Project.h"
 #include "settings/Settings.h"
 
 namespace fyrnel {
@@ -33,19 +33,19 @@ class ProjectStore {
   // failure the files already there are unchanged and `error` (optional)
   // says what could not be written where. Logs "Success" or "False". False
   // also when the name is not a single file name.
-  bool save(const FaceProj& project, const std::string& name, const MorphSettings& settings,
+  bool save(const Project& project, const std::string& name, const MorphSettings& settings,
             std::string* error = nullptr) const;
   // Saves under a new name (newProjectName), claimed exclusively so that two
   // processes saving at once never share one; the name, or none (with
   // `error`) when the project could not be written.
-  std::optional<std::string> add(const FaceProj& project, const MorphSettings& settings,
+  std::optional<std::string> add(const Project& project, const MorphSettings& settings,
                                  std::string* error = nullptr) const;
 
   // N.dat, else the older form N.js, loaded under the settings; none when
   // neither reads (or the name is not a single file name).
-  std::shared_ptr<FaceProj> load(const std::string& name, const MorphSettings& settings) const;
+  std::shared_ptr<Project> load(const std::string& name, const MorphSettings& settings) const;
   // The older form N.js alone.
-  std::shared_ptr<FaceProj> loadJson(const std::string& name, const MorphSettings& settings) const;
+  std::shared_ptr<Project> loadJson(const std::string& name, const MorphSettings& settings) const;
 
   // Project names (regular files only), the most recently saved first; projects with only the
   // older form go last.

@@ -92,12 +92,12 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
   const Shape plane{static_cast<double>(first.width) / first.height};
 
   // Where the eye centres go: their weighted mean.
-  Point eye1{0, 0}, eye2{0, 0};
+  Point leftEye{0, 0}, rightEye{0, 0};
   for (std::size_t i = 0; i < faces.size(); ++i) {
     const Shape own{static_cast<double>(faces[i]->width) / faces[i]->height};
     const Point l = landmarkAt(*faces[i], landmark::kLeftEyeCentre), r = landmarkAt(*faces[i], landmark::kRightEyeCentre);
-    eye1 += w[i] * own.toPlane(l.real(), l.imag());
-    eye2 += w[i] * own.toPlane(r.real(), r.imag());
+    leftEye += w[i] * own.toPlane(l.real(), l.imag());
+    rightEye += w[i] * own.toPlane(r.real(), r.imag());
   }
 
   // The mean of the aligned meshes and landmarks. Mesh corners on the crop's
@@ -109,7 +109,7 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
     const FaceItem& f = *faces[i];
     const Shape own{static_cast<double>(f.width) / f.height};
     const Point l = landmarkAt(f, landmark::kLeftEyeCentre), r = landmarkAt(f, landmark::kRightEyeCentre);
-    const Similarity align = through(own.toPlane(l.real(), l.imag()), own.toPlane(r.real(), r.imag()), eye1, eye2);
+    const Similarity align = through(own.toPlane(l.real(), l.imag()), own.toPlane(r.real(), r.imag()), leftEye, rightEye);
     for (int t = 0; t < triangles; ++t) {
       const tri& s = f.cropmesh.st[t];
       const float xs[3] = {s.x1, s.x2, s.x3}, ys[3] = {s.y1, s.y2, s.y3};

@@ -4,7 +4,7 @@
 // Every call comes on the main thread, the player's thread, synchronously and
 // never with the GL lock held: the position from a tick, a seek or a change of
 // length, the end from a tick, the gestures from the calls the widget makes. The owner sets
-// itself with Vel2GLView::setDelegate and clears it before it goes away.
+// itself with MorphPlayer::setDelegate and clears it before it goes away.
 namespace fyrnel {
 
 class GLDelegate {

@@ -400,9 +400,9 @@ TEST_F(BadProjectTest, DamagedProjectsLoadWhatTheyCanAndNothingOutside) {
     const std::string text = "{\"$archive\":\"fyrnel\",\"$version\":1,\"$top\":" + top + "}";
     return Bytes(text.begin(), text.end());
   };
-  test::writeBytes(box_->documents() / "deepdat.dat", archive("{\"$class\":\"FaceProj\",\"photo\":[" + deep + "]}"));
+  test::writeBytes(box_->documents() / "deepdat.dat", archive("{\"$class\":\"Project\",\"photo\":[" + deep + "]}"));
   writeProject("deepinf", {"a", "b"});
-  test::writeBytes(box_->documents() / "deepinf.inf", archive("{\"$class\":\"InfoObj\",\"np\":" + deep + "}"));
+  test::writeBytes(box_->documents() / "deepinf.inf", archive("{\"$class\":\"ProjectSummary\",\"np\":" + deep + "}"));
   // A FIFO where a record belongs: reading it would wait forever for a writer.
   ASSERT_EQ(::mkfifo((box_->documents() / "fifo.dat").c_str(), 0600), 0);
 
@@ -529,7 +529,7 @@ TEST(BadInputCoreTest, TransferFilesOfTheWrongLengthImportNothing) {
   test::clearDocuments();
   const fs::path source = fs::path(std::getenv("FYRNEL_HOME")) / "transfer";
   const cv::Mat picture = test::greyPicture(300, 300);
-  mmp markup{};
+  Landmarks markup{};
   for (int i = 0; i < 68; ++i) {
     markup.x[i] = 50 + test::kMeanFace68[i][0] * 200;
     markup.y[i] = 50 + test::kMeanFace68[i][1] * 200;

@@ -27,7 +27,7 @@
 #include "face/FacePoints.h"
 #include "face/PointFile.h"
 #include "platform/Image.h"
-#include "project/InfoObj.h"
+#include "project/ProjectSummary.h"
 #include "project/ProjectStore.h"
 #include "support/TestSupport.h"
 
@@ -147,7 +147,7 @@ class CrashSafetyTest : public ::testing::Test {
         EXPECT_TRUE(Image::fromFile(e.path())) << name << " is not a whole picture";
       } else if (e.path().extension() == ".inf") {
         auto archive = KeyedUnarchiver::fromFile(e.path());
-        EXPECT_TRUE(archive && InfoObj::initWithCoder(*archive)) << name;
+        EXPECT_TRUE(archive && ProjectSummary::initWithCoder(*archive)) << name;
       }
     }
     faces_ = faces;
@@ -170,7 +170,7 @@ class CrashSafetyTest : public ::testing::Test {
         }
         if (same) continue;
       }
-      std::shared_ptr<FaceProj> project = store.load(name, MorphSettings{});
+      std::shared_ptr<Project> project = store.load(name, MorphSettings{});
       ASSERT_TRUE(project) << "project " << name << " does not load";
       EXPECT_FALSE(project->ar.empty()) << name;
       std::map<std::string, FileKey> files;

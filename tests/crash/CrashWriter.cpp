@@ -47,7 +47,7 @@ void storeFaces(std::chrono::steady_clock::time_point end) {
   const cv::Mat pictures[] = {test::quadrants(160, 200), test::greyPicture(180, 180)};
   std::string lastProject;
   for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
-    auto project = std::make_shared<FaceProj>();
+    auto project = std::make_shared<Project>();
     for (int k = 0; k < 2; ++k) {
       auto face = std::make_shared<FaceItem>();
       face->orgImage = Image::fromPixels(pictures[k]);

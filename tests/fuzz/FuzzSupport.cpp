@@ -5,7 +5,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "audio/MusicItem.h"
+#include "audio/MusicSource.h"
 #include "face/FaceFixtures.h"
 #include "support/TestPictures.h"
 #include "platform/Log.h"
@@ -95,7 +95,7 @@ bool inside(const fs::path& file, const fs::path& folder) {
 
 }  // namespace
 
-void useProject(FaceProj& project) {
+void useProject(Project& project) {
   MorphSettings settings;
   settings.setFaceMode(faceModeFromStored(project.facemode));
   settings.screenMode = project.screenmode;
@@ -108,7 +108,7 @@ void useProject(FaceProj& project) {
   (void)project.totalLen(settings.repeatMode);
   (void)project.thumbjpg();
   if (project.muobj) {
-    MusicItem item;
+    MusicSource item;
     item.type = project.muobj->musictype;
     item.url = project.muobj->musicurl.value_or(std::string());
     // A project never leads the reading of music out of the application's

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "face/FaceItem.h"
-#include "project/FaceProj.h"
+#include "project/Project.h"
 
 namespace fyrnel::fuzz {
 
@@ -37,7 +37,7 @@ void checkFace(const FaceItem& face);
 // Uses a loaded project as rendering it would: its modes (on top of the
 // first launch's settings), every face
 // re-cropped, its length, its music's location, and the archive written again.
-void useProject(FaceProj& project);
+void useProject(Project& project);
 
 [[noreturn]] void fail(const char* what, const char* file, int line);
 

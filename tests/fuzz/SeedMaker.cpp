@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   put(root / "point_file/seeds/short.pt", Bytes(pt.begin(), pt.end() - 1));
 
   // Transfer files: the 68-point markup of the mean face with its count.
-  mmp markup{};
+  Landmarks markup{};
   for (int i = 0; i < 68; ++i) {
     markup.x[i] = 20 + test::kMeanFace68[i][0] * 60;
     markup.y[i] = 25 + test::kMeanFace68[i][1] * 60;

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   settings.screenMode = 0;
   settings.setFaceMode(0);
 
-  auto project = std::make_shared<fyrnel::FaceProj>();
+  auto project = std::make_shared<fyrnel::Project>();
   project->screenmode = 0;
   project->facemode = fyrnel::storedFaceModeFromFaceMode(0.0f);
   std::vector<std::string> names;

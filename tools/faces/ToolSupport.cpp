@@ -46,7 +46,7 @@ std::vector<fs::path> galleryPhotos(const std::vector<fs::path>& all) {
   return spread(all, kGalleryFaces);
 }
 
-std::optional<mmp> detect68(const fs::path& photo) {
+std::optional<Landmarks> detect68(const fs::path& photo) {
   Image picture = Image::fromFile(photo);
   if (!picture) {
     std::printf("%s: not a readable picture\n", photo.c_str());
@@ -57,9 +57,9 @@ std::optional<mmp> detect68(const fs::path& photo) {
   return points;
 }
 
-std::vector<std::uint8_t> transferFileBytes(const mmp& points) {
+std::vector<std::uint8_t> transferFileBytes(const Landmarks& points) {
   std::vector<std::uint8_t> out;
-  out.reserve(sizeof(mmp));
+  out.reserve(sizeof(Landmarks));
   auto put = [&](std::uint32_t v) {
     for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
   };

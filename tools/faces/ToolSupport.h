@@ -24,9 +24,9 @@ std::vector<std::filesystem::path> galleryPhotos(const std::vector<std::filesyst
 
 // The 68 landmarks of the photo's largest face in its own pixels, or none
 // (the reason is printed).
-std::optional<mmp> detect68(const std::filesystem::path& photo);
+std::optional<Landmarks> detect68(const std::filesystem::path& photo);
 
 // The record as a 68-point transfer file: 2052 bytes, little-endian.
-std::vector<std::uint8_t> transferFileBytes(const mmp& points);
+std::vector<std::uint8_t> transferFileBytes(const Landmarks& points);
 
 }  // namespace fyrnel::tools

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "export/VShare.h"
+#include "export/ShareExporter.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
@@ -73,19 +73,19 @@ void restoreLook(FaceItem& face, const FaceItem& look) {
   face.issystem = system;
 }
 
-bool hasMusic(const std::optional<fyrnel::MusicObj>& music) {
+bool hasMusic(const std::optional<fyrnel::MusicSetting>& music) {
   return music && music->musicurl && !music->musicurl->empty();
 }
 
 }  // namespace
 
 ProjectDocument::ProjectDocument(const fyrnel::MorphSettings& settings, QObject* parent)
-    : QObject(parent), record_(std::make_shared<fyrnel::FaceProj>()), settings_(settings) {
+    : QObject(parent), record_(std::make_shared<fyrnel::Project>()), settings_(settings) {
   qRegisterMetaType<fyrnel::FaceRef>();
   undo_.setUndoLimit(kUndoLimit);
   // Every change of mode is a change of the settings.
   connect(this, &ProjectDocument::modesChanged, this, [this] { emit settingsChanged(settings_); });
-  record_->muobj = fyrnel::MusicObj::noMusic();
+  record_->muobj = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
 }
 
@@ -112,7 +112,7 @@ void ProjectDocument::reset() {
   undo_.clear();
   record_->ar.clear();
   // New work never inherits the music of the work before it.
-  record_->muobj = fyrnel::MusicObj::noMusic();
+  record_->muobj = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
   const bool renamed = name_.has_value();
   name_.reset();
@@ -129,7 +129,7 @@ void ProjectDocument::reset() {
   emit musicChanged();
 }
 
-void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel::FaceProj& stored, bool recrop) {
+void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel::Project& stored, bool recrop) {
   undo_.clear();
   applyModes(stored.screenmode, fyrnel::faceModeFromStored(stored.facemode));
   record_->ar = stored.ar;
@@ -416,11 +416,11 @@ void ProjectDocument::setModes(int screenMode, int faceMode, bool keepCropRatios
   emit modesChanged();
 }
 
-void ProjectDocument::setMusic(const std::optional<fyrnel::MusicObj>& music) {
-  const std::optional<fyrnel::MusicObj> before = record_->muobj;
-  const std::optional<fyrnel::MusicObj> after = hasMusic(music) ? music : fyrnel::MusicObj::noMusic();
+void ProjectDocument::setMusic(const std::optional<fyrnel::MusicSetting>& music) {
+  const std::optional<fyrnel::MusicSetting> before = record_->muobj;
+  const std::optional<fyrnel::MusicSetting> after = hasMusic(music) ? music : fyrnel::MusicSetting::noMusic();
   record_->muobj = after;
-  auto restore = [this](const std::optional<fyrnel::MusicObj>& m) {
+  auto restore = [this](const std::optional<fyrnel::MusicSetting>& m) {
     record_->muobj = m;
     emit musicChanged();
   };
@@ -440,7 +440,7 @@ void ProjectDocument::editPoints(const FaceRef& face, const std::vector<cv::Poin
 
 // ---- saving -------------------------------------------------------------------------
 
-bool ProjectDocument::writeNow(const std::shared_ptr<fyrnel::FaceProj>& record, const fyrnel::MorphSettings& settings,
+bool ProjectDocument::writeNow(const std::shared_ptr<fyrnel::Project>& record, const fyrnel::MorphSettings& settings,
                                std::optional<std::string>& name) {
   // A face marked by hand has no files yet: it is stored like a detected one,
   // so that the project can name it. Files hold the face unmirrored (the
@@ -448,7 +448,7 @@ bool ProjectDocument::writeNow(const std::shared_ptr<fyrnel::FaceProj>& record, 
   for (const FaceRef& face : record->ar) {
     if (!face || face->issystem != 0 || face->gurl) continue;
     FaceItem stored = *face;
-    if (stored.flip1 != 0) stored.flip(settings);
+    if (stored.flipped != 0) stored.flip(settings);
     if (!stored.saveToFile(settings.face)) {
       fyrnel::logLine("a face of the project could not be written");
       return false;
@@ -498,7 +498,7 @@ void ProjectDocument::saveInBackground(std::function<void(bool ok)> done, bool e
   }
   fyrnel::debugLine("Begin save project");
   QPointer<ProjectDocument> self(this);
-  std::shared_ptr<fyrnel::FaceProj> record = record_;
+  std::shared_ptr<fyrnel::Project> record = record_;
   std::optional<std::string> name = name_;
   fyrnel::dispatch::postGlobal([self, record, settings = settings_, name, done = std::move(done)]() mutable {
     const bool ok = writeNow(record, settings, name);

@@ -29,18 +29,18 @@
 
 #include <opencv2/core/types.hpp>
 
-#include "audio/MusicObj.h"
+#include "audio/MusicSetting.h"
 #include "face/FaceItem.h"
-#include "project/FaceProj.h"
+#include "project/Project.h"
 #include "settings/Settings.h"
 
 namespace fyrnel {
-class VShare;
+class ShareExporter;
 }
 
 // The last export of the document and the temporary files it writes.
 struct ExportState {
-  std::shared_ptr<fyrnel::VShare> vshare;  // set once the share side made its pipeline
+  std::shared_ptr<fyrnel::ShareExporter> vshare;  // set once the share side made its pipeline
   std::string video;                        // the rendered movie without music
   std::string gif;
   std::string png;
@@ -56,9 +56,9 @@ class ProjectDocument : public QObject {
   ~ProjectDocument() override;
 
   // --- Reading -------------------------------------------------------------
-  const fyrnel::FaceProj& record() const { return *record_; }
+  const fyrnel::Project& record() const { return *record_; }
   // The record itself, for the morph player and the exporter (read only).
-  std::shared_ptr<fyrnel::FaceProj> recordPtr() const { return record_; }
+  std::shared_ptr<fyrnel::Project> recordPtr() const { return record_; }
   const std::vector<fyrnel::FaceRef>& faces() const { return record_->ar; }
   int faceCount() const { return static_cast<int>(record_->ar.size()); }
   // Index of the face in playing order, -1 when it is not in the project.
@@ -101,7 +101,7 @@ class ProjectDocument : public QObject {
   // (re-cropped under its modes with their stored crop ratios unless they
   // were made under them), its music; not modified. The modes become the
   // current ones.
-  void load(const std::optional<std::string>& name, const fyrnel::FaceProj& stored, bool recrop = true);
+  void load(const std::optional<std::string>& name, const fyrnel::Project& stored, bool recrop = true);
   // The project `name` was deleted from the store: when it is this document,
   // the document becomes new, empty work that is not written until changed.
   void forgetDeleted(const std::string& name);
@@ -126,8 +126,8 @@ class ProjectDocument : public QObject {
   // face is re-cropped; its crop ratio goes back to the face mode's default
   // unless keepCropRatios. The modes become the current ones.
   void setModes(int screenMode, int faceMode, bool keepCropRatios = false);
-  // The music setting; none or MusicObj::noMusic() removes the music.
-  void setMusic(const std::optional<fyrnel::MusicObj>& music);
+  // The music setting; none or MusicSetting::noMusic() removes the music.
+  void setMusic(const std::optional<fyrnel::MusicSetting>& music);
   // The point editor's list (63 or 70 points, image space) for the face; in
   // face mode 2 the face is re-cropped over the whole picture. The face's
   // files are written again.
@@ -167,13 +167,13 @@ class ProjectDocument : public QObject {
   void restoreFaces(const std::vector<fyrnel::FaceRef>& faces);
   void push(const QString& text, std::function<void()> undo, std::function<void()> redo, int mergeId = -1,
             const void* target = nullptr);
-  static bool writeNow(const std::shared_ptr<fyrnel::FaceProj>& record, const fyrnel::MorphSettings& settings,
+  static bool writeNow(const std::shared_ptr<fyrnel::Project>& record, const fyrnel::MorphSettings& settings,
                        std::optional<std::string>& name);
   void finishSave(const std::optional<std::string>& written);
   void editFaces(const QString& text, const std::vector<fyrnel::FaceRef>& faces,
                  const std::function<void(fyrnel::FaceItem&)>& change, bool rewriteFiles, int mergeId);
 
-  std::shared_ptr<fyrnel::FaceProj> record_;
+  std::shared_ptr<fyrnel::Project> record_;
   std::optional<std::string> name_;
   fyrnel::MorphSettings settings_;
   bool modified_ = false;

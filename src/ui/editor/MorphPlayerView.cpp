@@ -37,7 +37,7 @@ MorphPlayerView::MorphPlayerView(const QRect& frame, int scale, const fyrnel::Mo
   setAutoFillBackground(false);
   auto ticker = std::make_unique<QtFrameTicker>();
   ticker_ = ticker.get();
-  player_ = std::make_unique<fyrnel::Vel2GLView>(viewFrame(frame), settings, scale_, std::move(ticker));
+  player_ = std::make_unique<fyrnel::MorphPlayer>(viewFrame(frame), settings, scale_, std::move(ticker));
   player_->setPresentHook(this);
   bgraRead_ = canReadBgra();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The morph on screen: a widget around the morph player (Vel2GLView).
+// The morph on screen: a widget around the morph player (MorphPlayer).
 //
 // The player renders each frame at output size, scales it into a target of
 // the widget's pixel size and hands that target over here (PresentHook). The
@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "render/PresentHook.h"
-#include "render/Vel2GLView.h"
+#include "render/MorphPlayer.h"
 
 class QtFrameTicker;
 
@@ -27,8 +27,8 @@ class MorphPlayerView : public QWidget, public fyrnel::PresentHook {
   MorphPlayerView(const QRect& frame, int scale, const fyrnel::MorphSettings& settings, QWidget* parent = nullptr);
   ~MorphPlayerView() override;
 
-  fyrnel::Vel2GLView& player() { return *player_; }
-  const fyrnel::Vel2GLView& player() const { return *player_; }
+  fyrnel::MorphPlayer& player() { return *player_; }
+  const fyrnel::MorphPlayer& player() const { return *player_; }
 
   // New frame: moves the widget and rebuilds the player's targets for the
   // new size and the current screen mode (the loaded pair is forgotten).
@@ -62,7 +62,7 @@ class MorphPlayerView : public QWidget, public fyrnel::PresentHook {
  private:
   void readBack();
 
-  std::unique_ptr<fyrnel::Vel2GLView> player_;
+  std::unique_ptr<fyrnel::MorphPlayer> player_;
   QtFrameTicker* ticker_ = nullptr;  // owned by the player
   const fyrnel::FrameBufferObject* pending_ = nullptr;  // target holding an unread frame
   int pendingFrame_ = -1;

@@ -10,13 +10,13 @@
 #include <utility>
 
 #include "document/ProjectDocument.h"
-#include "faces/CameraViewController.h"
-#include "faces/FaceLibViewController.h"
+#include "faces/CameraScreen.h"
+#include "faces/FaceGalleryScreen.h"
 #include "faces/PhotoPicker.h"
 #include "faces/PickedPhotos.h"
-#include "faces/ResultViewController.h"
+#include "faces/DetectionProgressScreen.h"
 #include "platform/Log.h"
-#include "points/PointEditorViewController.h"
+#include "points/PointEditorScreen.h"
 #include "settings/Settings.h"
 #include "widgets/IconGridSheet.h"
 #include "widgets/Alert.h"
@@ -24,7 +24,7 @@
 #include "widgets/Overlay.h"
 #include "widgets/Screen.h"
 #include "widgets/Texts.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 using fyrnel::FaceItem;
 using fyrnel::FaceRef;
@@ -60,7 +60,7 @@ FaceAdder::~FaceAdder() = default;
 
 QWidget* FaceAdder::alertHost() const {
   if (host_.editor) return host_.editor;
-  return Vel1Device::window();
+  return WindowMetrics::window();
 }
 
 // --- The sheet and its sources ---
@@ -172,12 +172,12 @@ void FaceAdder::pickerResult(const QStringList& files, int ind) {
     return;
   }
 
-  auto* progress = new ResultViewController(images.front());
+  auto* progress = new DetectionProgressScreen(images.front());
   progress_ = progress;
   if (host_.editor) host_.editor->presentModal(progress);
-  else NavigationStack::presentOver(Vel1Device::window(), progress);
+  else NavigationStack::presentOver(WindowMetrics::window(), progress);
 
-  QPointer<ResultViewController> shown = progress;
+  QPointer<DetectionProgressScreen> shown = progress;
   QPointer<Screen> editor = host_.editor;
   detectface(
       images, std::nullopt,
@@ -191,28 +191,28 @@ void FaceAdder::pickerResult(const QStringList& files, int ind) {
 }
 
 void FaceAdder::openCamera() {
-  if (!CameraViewController::isAvailable()) {
+  if (!CameraScreen::isAvailable()) {
     Alert::show(alertHost(), ui::L("Camera"), ui::L("No camera is available."), {ui::L("OK")});
     return;
   }
-  auto* camera = new CameraViewController;
+  auto* camera = new CameraScreen;
   camera->onPicked = [this](const Image& still) { cameraResult(still); };
   if (host_.editor) host_.editor->presentModal(camera);
-  else NavigationStack::presentOver(Vel1Device::window(), camera);
+  else NavigationStack::presentOver(WindowMetrics::window(), camera);
 }
 
 void FaceAdder::cameraResult(const Image& shot) {
   Image still = facesui::preparePickedImage(shot);
   if (!still) return;
-  auto* progress = new ResultViewController(still);
+  auto* progress = new DetectionProgressScreen(still);
   progress_ = progress;
   // Pushed onto the camera's stack (or shown over the editor without one).
   NavigationStack* top = host_.editor ? NavigationStack::topmostIn(host_.editor) : nullptr;
   if (top && top->isModal()) top->push(progress, false);
   else if (host_.editor) host_.editor->presentModal(progress);
-  else NavigationStack::presentOver(Vel1Device::window(), progress);
+  else NavigationStack::presentOver(WindowMetrics::window(), progress);
 
-  QPointer<ResultViewController> shown = progress;
+  QPointer<DetectionProgressScreen> shown = progress;
   QPointer<Screen> editor = host_.editor;
   detectface({still}, std::nullopt, [this, shown, editor] {
     if (shown) shown->finish();
@@ -223,17 +223,17 @@ void FaceAdder::cameraResult(const Image& shot) {
 }
 
 void FaceAdder::openGallery() {
-  auto* gallery = new FaceLibViewController;
+  auto* gallery = new FaceGalleryScreen;
   gallery->setMorphSettings(settings());
   gallery_ = gallery;
-  connect(gallery, &FaceLibViewController::facePicked, this,
+  connect(gallery, &FaceGalleryScreen::facePicked, this,
           [this, gallery](const FaceRef& face) { galleryPicked(gallery, face); });
   gallery->setUsedCheck([this](const std::string& name) { return isUsed(name); });
   if (host_.editor) host_.editor->presentModal(gallery);
-  else NavigationStack::presentOver(Vel1Device::window(), gallery);
+  else NavigationStack::presentOver(WindowMetrics::window(), gallery);
 }
 
-void FaceAdder::galleryPicked(FaceLibViewController* gallery, const FaceRef& face) {
+void FaceAdder::galleryPicked(FaceGalleryScreen* gallery, const FaceRef& face) {
   auto added = [this, face] {
     if (!face) return;  // a face that cannot be loaded adds nothing
     fixItem(face);
@@ -359,12 +359,12 @@ bool FaceAdder::tryImage(const Image& image, const std::optional<std::string>& u
   return true;
 }
 
-PointEditorViewController* FaceAdder::showPointView(int flag) {
+PointEditorScreen* FaceAdder::showPointView(int flag) {
   FaceRef face = pointitem_.lock();
   if (!face || !face->orgImage) return nullptr;
-  auto* editor = new PointEditorViewController;
+  auto* editor = new PointEditorScreen;
   editor->openFace(face, flag, settings());
-  connect(editor, &PointEditorViewController::pointsEdited, this,
+  connect(editor, &PointEditorScreen::pointsEdited, this,
           [this](const FaceRef& edited, const pointedit::PointList& points) {
             if (!host_.document || !edited) return;
             host_.document->editPoints(edited, points);
@@ -376,7 +376,7 @@ PointEditorViewController* FaceAdder::showPointView(int flag) {
   } else if (host_.editor) {
     host_.editor->presentModal(editor);
   } else {
-    NavigationStack::presentOver(Vel1Device::window(), editor);
+    NavigationStack::presentOver(WindowMetrics::window(), editor);
   }
   return editor;
 }

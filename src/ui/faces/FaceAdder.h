@@ -33,15 +33,15 @@
 #include <vector>
 
 #include "face/FaceItem.h"
-#include "faces/FaceLibViewController.h"
-#include "faces/ResultViewController.h"
+#include "faces/FaceGalleryScreen.h"
+#include "faces/DetectionProgressScreen.h"
 #include "platform/Dispatch.h"
 #include "platform/Image.h"
 #include "settings/Settings.h"
 
 class Screen;
 class QWidget;
-class PointEditorViewController;
+class PointEditorScreen;
 class ProjectDocument;
 namespace fyrnel {
 class Preferences;
@@ -118,7 +118,7 @@ class FaceAdder : public QObject {
   // point editor opened on it. False when no face could be made.
   bool tryImage(const fyrnel::Image& image, const std::optional<std::string>& url);
   // Pushes the point editor for pointitem() onto the editor's stack.
-  PointEditorViewController* showPointView(int flag);
+  PointEditorScreen* showPointView(int flag);
   fyrnel::FaceRef pointitem() const { return pointitem_.lock(); }
   void setPointitem(const fyrnel::FaceRef& face) { pointitem_ = face; }
 
@@ -130,8 +130,8 @@ class FaceAdder : public QObject {
   void dropFiles(const QStringList& files);
 
   // The screens of the flow while they show (for the editor and tests).
-  ResultViewController* progressScreen() const { return progress_; }
-  FaceLibViewController* gallery() const { return gallery_; }
+  DetectionProgressScreen* progressScreen() const { return progress_; }
+  FaceGalleryScreen* gallery() const { return gallery_; }
 
  signals:
   // The detection pass is over: faces made and pictures tried.
@@ -144,7 +144,7 @@ class FaceAdder : public QObject {
   void startNewWork(int ind);
   void openCamera();
   void openGallery();
-  void galleryPicked(FaceLibViewController* gallery, const fyrnel::FaceRef& face);
+  void galleryPicked(FaceGalleryScreen* gallery, const fyrnel::FaceRef& face);
   void detectionDone(std::vector<fyrnel::FaceRef> faces, std::size_t count, std::vector<std::size_t> missed,
                      std::vector<fyrnel::Image> images, QStringList names, std::optional<std::string> up,
                      std::function<void()> complete);
@@ -162,8 +162,8 @@ class FaceAdder : public QObject {
 
   Host host_;
   std::weak_ptr<fyrnel::FaceItem> pointitem_;
-  QPointer<ResultViewController> progress_;
-  QPointer<FaceLibViewController> gallery_;
+  QPointer<DetectionProgressScreen> progress_;
+  QPointer<FaceGalleryScreen> gallery_;
   bool detecting_ = false;
   // Picked files that could not be read, told about after their batch's
   // detection: "name: reason" lines.

@@ -3,7 +3,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-#include "faces/MyCell.h"
+#include "faces/GalleryThumbnail.h"
 
 namespace facesui {
 
@@ -49,7 +49,7 @@ void GalleryGrid::setCellSide(int side) {
   relayout();
 }
 
-void GalleryGrid::setCells(const QVector<MyCell*>& cells) {
+void GalleryGrid::setCells(const QVector<GalleryThumbnail*>& cells) {
   qDeleteAll(cells_);
   cells_ = cells;
   for (int i = 0; i < cells_.size(); ++i) {
@@ -62,18 +62,18 @@ void GalleryGrid::setCells(const QVector<MyCell*>& cells) {
 
 void GalleryGrid::removeCell(int row) {
   if (row < 0 || row >= cells_.size()) return;
-  MyCell* cell = cells_.takeAt(row);
+  GalleryThumbnail* cell = cells_.takeAt(row);
   cell->hide();
   cell->deleteLater();
   for (int i = row; i < cells_.size(); ++i) cells_[i]->setRow(i);
   relayout();
 }
 
-MyCell* GalleryGrid::cellAt(int row) const { return row >= 0 && row < cells_.size() ? cells_[row] : nullptr; }
+GalleryThumbnail* GalleryGrid::cellAt(int row) const { return row >= 0 && row < cells_.size() ? cells_[row] : nullptr; }
 
-MyCell* GalleryGrid::cellUnder(const QPoint& viewportPoint) const {
+GalleryThumbnail* GalleryGrid::cellUnder(const QPoint& viewportPoint) const {
   const QPoint p = content_->mapFrom(viewport(), viewportPoint);
-  for (MyCell* cell : cells_) {
+  for (GalleryThumbnail* cell : cells_) {
     if (cell->geometry().contains(p)) return cell;
   }
   return nullptr;

@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QVector>
 
-class MyCell;
+class GalleryThumbnail;
 
 namespace facesui {
 
@@ -30,13 +30,13 @@ class GalleryGrid : public QScrollArea {
   void setCellSide(int side);
   int cellSide() const { return side_; }
   // Replaces the cells (the grid owns them).
-  void setCells(const QVector<MyCell*>& cells);
+  void setCells(const QVector<GalleryThumbnail*>& cells);
   // Takes the cell at the row out (deleted); later rows move up.
   void removeCell(int row);
-  const QVector<MyCell*>& cells() const { return cells_; }
-  MyCell* cellAt(int row) const;
+  const QVector<GalleryThumbnail*>& cells() const { return cells_; }
+  GalleryThumbnail* cellAt(int row) const;
   // The cell under a point of the grid's viewport, or null (between cells).
-  MyCell* cellUnder(const QPoint& viewportPoint) const;
+  GalleryThumbnail* cellUnder(const QPoint& viewportPoint) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -45,6 +45,6 @@ class GalleryGrid : public QScrollArea {
   void relayout();
 
   QWidget* content_;
-  QVector<MyCell*> cells_;
+  QVector<GalleryThumbnail*> cells_;
   int side_ = 88;
 };

@@ -9,7 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "widgets/Texts.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 QPointer<PhotoPicker> PhotoPicker::current_;
 
@@ -54,7 +54,7 @@ PhotoPicker::PhotoPicker(QWidget* window, fyrnel::Preferences& prefs, PickedHand
 
 PhotoPicker* PhotoPicker::open(QWidget* over, fyrnel::Preferences& prefs, PickedHandler picked,
                                std::function<void()> cancelled) {
-  QWidget* window = over ? over->window() : Vel1Device::window();
+  QWidget* window = over ? over->window() : WindowMetrics::window();
   if (current_) current_->cancelPicking();
   auto* picker = new PhotoPicker(window, prefs, std::move(picked), std::move(cancelled));
   current_ = picker;

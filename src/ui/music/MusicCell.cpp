@@ -47,14 +47,14 @@ QString MusicCell::lengthLabel(float seconds) {
   return QString::asprintf("%02ld:%02ld", (whole / 60) % 60, whole % 60);
 }
 
-float MusicCell::measure(const fyrnel::MusicItem& item) {
+float MusicCell::measure(const fyrnel::MusicSource& item) {
   auto file = item.fullurl();
   if (!file) return 0;
   auto asset = fyrnel::media::FileAsset::open(*file);
   return asset ? static_cast<float>(asset->duration()) : 0.0f;
 }
 
-void MusicCell::configure(fyrnel::MusicItem& item, int index, const QPixmap& thumbnail) {
+void MusicCell::configure(fyrnel::MusicSource& item, int index, const QPixmap& thumbnail) {
   index_ = index;
   image_ = thumbnail;
   imageIsIcon_ = image_.isNull();

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "audio/MusicItem.h"
+#include "audio/MusicSource.h"
 
 class QLabel;
 class QToolButton;
@@ -26,7 +26,7 @@ class MusicCell : public QWidget {
 
   // Shows the item; measures its length first when it is unmeasured (-1),
   // storing the result in the item.
-  void configure(fyrnel::MusicItem& item, int index, const QPixmap& thumbnail);
+  void configure(fyrnel::MusicSource& item, int index, const QPixmap& thumbnail);
   // 1 shows the check mark.
   void setSel(int sel);
   bool isSel() const { return sel_ != 0; }
@@ -46,7 +46,7 @@ class MusicCell : public QWidget {
   // "%02ld:%02ld": whole minutes modulo 60 and seconds.
   static QString lengthLabel(float seconds);
   // The length of a source file (asset duration), 0 when it cannot be read.
-  static float measure(const fyrnel::MusicItem& item);
+  static float measure(const fyrnel::MusicSource& item);
 
  signals:
   void tapped(int index);

@@ -1,23 +1,23 @@
 #include "music/MusicScreens.h"
 
 #include "music/MediaDevices.h"
-#include "music/MuEditController.h"
-#include "music/MusicController.h"
+#include "music/MusicEditScreen.h"
+#include "music/MusicListScreen.h"
 #include "widgets/Screen.h"
 
 namespace music {
 
-MusicController* openMusicList(Screen* from, const std::optional<fyrnel::MusicObj>& current) {
+MusicListScreen* openMusicList(Screen* from, const std::optional<fyrnel::MusicSetting>& current) {
   ensureMediaBackend();
-  auto* list = new MusicController;
+  auto* list = new MusicListScreen;
   list->setMuobj(current);
   from->presentModal(list);
   return list;
 }
 
-MuEditController* openMusicEditor(Screen* from, std::shared_ptr<fyrnel::FaceProj> project) {
+MusicEditScreen* openMusicEditor(Screen* from, std::shared_ptr<fyrnel::Project> project) {
   ensureMediaBackend();
-  auto* editor = new MuEditController(std::move(project));
+  auto* editor = new MusicEditScreen(std::move(project));
   from->presentModal(editor);
   return editor;
 }

@@ -9,20 +9,20 @@
 #include <memory>
 #include <optional>
 
-#include "audio/MusicObj.h"
-#include "project/FaceProj.h"
+#include "audio/MusicSetting.h"
+#include "project/Project.h"
 
-class MuEditController;
-class MusicController;
+class MusicEditScreen;
+class MusicListScreen;
 class Screen;
 
 namespace music {
 
 // The music list, starting at the tab of the current setting's kind.
-MusicController* openMusicList(Screen* from, const std::optional<fyrnel::MusicObj>& current);
+MusicListScreen* openMusicList(Screen* from, const std::optional<fyrnel::MusicSetting>& current);
 // The music editor for the project's music (the project being edited when
 // none is given).
-MuEditController* openMusicEditor(Screen* from, std::shared_ptr<fyrnel::FaceProj> project);
+MusicEditScreen* openMusicEditor(Screen* from, std::shared_ptr<fyrnel::Project> project);
 // Closes the music screen that reported.
 void closeMusicScreen(QObject* sender, std::function<void()> completion = {});
 

@@ -70,7 +70,7 @@ void PointEditorSubView::fitImage() {
   }
 }
 
-void PointEditorSubView::UpdateFaceRect(const QRectF& r) {
+void PointEditorSubView::updateFaceRect(const QRectF& r) {
   facerect = r;
   needsFit_ = true;
   fitFaceRect();
@@ -87,7 +87,7 @@ void PointEditorSubView::fitFaceRect() {
   view_.offy = static_cast<float>(sh / 2 - (r.y() + r.height() / 2) * view_.scale);
 }
 
-void PointEditorSubView::UseMovePoint(const QPointF& p) {
+void PointEditorSubView::useMovePoint(const QPointF& p) {
   hasMovePoint_ = 1;
   movepoint_ = p;
   redisplay();
@@ -507,15 +507,15 @@ pointedit::ViewTransform PointEditorSubView::magnifiedTransform(const QRectF& bo
 
 void PointEditorSubView::updatePhotoView() {
   if (!glview_) return;
-  glview_->makeRect0(QRectF(view_.offx, view_.offy, iw * view_.scale, ih * view_.scale), QRectF(0, 0, 1, 1),
+  glview_->setPhotoRect(QRectF(view_.offx, view_.offy, iw * view_.scale, ih * view_.scale), QRectF(0, 0, 1, 1),
                      image_ ? 0 : 1);
   const QRectF box = magnifierRect();
   if (box.isEmpty()) {
     glview_->makeRectType(0);
   } else {
     const pointedit::ViewTransform t = magnifiedTransform(box);
-    glview_->makeRect2(box);
-    glview_->makeRect1(QRectF(t.offx, t.offy, iw * t.scale, ih * t.scale));
+    glview_->setLensRect(box);
+    glview_->setZoomedPhotoRect(QRectF(t.offx, t.offy, iw * t.scale, ih * t.scale));
     glview_->makeRectType(1);
   }
   glview_->redraw();

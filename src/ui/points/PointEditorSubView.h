@@ -27,9 +27,9 @@ class PointEditorSubView : public QWidget {
   // The photo; the view shows it whole, centred.
   void setImage(const fyrnel::Image& image);
   // Zooms so that the face box (photo coordinates) fills the view, centred.
-  void UpdateFaceRect(const QRectF& r);
+  void updateFaceRect(const QRectF& r);
   // The move handle (photo coordinates).
-  void UseMovePoint(const QPointF& p);
+  void useMovePoint(const QPointF& p);
   void setArrpoint(const PointList& points);
   const PointList& arrpoint() const { return arrpoint_; }
   // 1: key-point mode (followers move with key points); 0: every point alone.

@@ -18,16 +18,16 @@ void PointEditorView::setMode(int mode) { sub_->setMode(mode); }
 int PointEditorView::mode() const { return sub_->mode(); }
 int PointEditorView::ischanged() const { return sub_->ischanged(); }
 
-void PointEditorView::Update() {
+void PointEditorView::refreshPoints() {
   sub_->setGeometry(rect());
   glview_->playInit(image_);
   sub_->setImage(image_);
   sub_->setArrpoint(arrpoint_);
 }
 
-void PointEditorView::UpdateFaceRect(const QRectF& r) { sub_->UpdateFaceRect(r); }
+void PointEditorView::updateFaceRect(const QRectF& r) { sub_->updateFaceRect(r); }
 
-void PointEditorView::UseMovePoint(const QPointF& p) { sub_->UseMovePoint(p); }
+void PointEditorView::useMovePoint(const QPointF& p) { sub_->useMovePoint(p); }
 
 void PointEditorView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

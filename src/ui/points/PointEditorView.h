@@ -28,9 +28,9 @@ class PointEditorView : public QWidget {
   int ischanged() const;
 
   // Hands photo and points to both layers.
-  void Update();
-  void UpdateFaceRect(const QRectF& r);
-  void UseMovePoint(const QPointF& p);
+  void refreshPoints();
+  void updateFaceRect(const QRectF& r);
+  void useMovePoint(const QPointF& p);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -14,7 +14,7 @@
 #include "render/QuadDraw.h"
 #include "render/RenderTargets.h"
 #include "widgets/UiImages.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ QImage photoAsQImage(const fyrnel::Image& image) {
 }  // namespace
 
 PointGLView::PointGLView(QWidget* parent) : QWidget(parent) {
-  m_cs = std::max(1, Vel1Device::scale());
+  cs_ = std::max(1, WindowMetrics::scale());
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   circle_ = circlePicture();
@@ -86,9 +86,9 @@ void PointGLView::start() {
 void PointGLView::end() {
   if (!fyrnel::hasSharedGLContext()) return;
   fyrnel::GLLock lock;
-  if (m_image != 0) glDeleteTextures(1, &m_image);
-  if (m_mask != 0) glDeleteTextures(1, &m_mask);
-  m_image = m_mask = 0;
+  if (image_ != 0) glDeleteTextures(1, &image_);
+  if (mask_ != 0) glDeleteTextures(1, &mask_);
+  image_ = mask_ = 0;
   fyrnel::releaseTextureProgram(pc);
   fyrnel::releaseMaskProgram(bc);
   pc = nullptr;
@@ -98,23 +98,23 @@ void PointGLView::end() {
 }
 
 bool PointGLView::createFramebuffer() {
-  m_view = m_width > 0 && m_height > 0 ? fyrnel::createOffscreenTarget(m_width, m_height) : nullptr;
-  if (m_view == nullptr && m_width > 0 && m_height > 0) {
+  view_ = width_ > 0 && height_ > 0 ? fyrnel::createOffscreenTarget(width_, height_) : nullptr;
+  if (view_ == nullptr && width_ > 0 && height_ > 0) {
     fyrnel::logLine("failed to make complete framebuffer object %x", GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT);
   }
-  return m_view != nullptr;
+  return view_ != nullptr;
 }
 
 void PointGLView::destroyFramebuffer() {
-  fyrnel::releaseOffscreenTarget(m_view);
-  m_view = nullptr;
+  fyrnel::releaseOffscreenTarget(view_);
+  view_ = nullptr;
 }
 
 void PointGLView::uploadMask() {
   // GL orientation: texture row 0 holds the picture's bottom row.
   QImage rgba = circle_.convertToFormat(QImage::Format_RGBA8888_Premultiplied).mirrored();
-  glGenTextures(1, &m_mask);
-  glBindTexture(GL_TEXTURE_2D, m_mask);
+  glGenTextures(1, &mask_);
+  glBindTexture(GL_TEXTURE_2D, mask_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   std::vector<uchar> packed(static_cast<std::size_t>(rgba.width()) * 4 * static_cast<std::size_t>(rgba.height()));
   for (int y = 0; y < rgba.height(); ++y) {
@@ -134,25 +134,25 @@ void PointGLView::playInit(const fyrnel::Image& image) {
     return;
   }
   fyrnel::GLLock lock;
-  if (m_image != 0) glDeleteTextures(1, &m_image);
-  m_image = image ? fyrnel::textureFromImage(image) : 0;
-  if (m_image == 0 && image) fyrnel::logLine("point editor: the photo could not be uploaded");
-  if (m_mask == 0) uploadMask();
+  if (image_ != 0) glDeleteTextures(1, &image_);
+  image_ = image ? fyrnel::textureFromImage(image) : 0;
+  if (image_ == 0 && image) fyrnel::logLine("point editor: the photo could not be uploaded");
+  if (mask_ == 0) uploadMask();
 }
 
-void PointGLView::makeRect0(const QRectF& rc, const QRectF& rcsrc, int isnull) {
-  rc0 = rc;
-  rc0src = rcsrc;
-  rc0isnull = isnull;
+void PointGLView::setPhotoRect(const QRectF& rc, const QRectF& rcsrc, int isnull) {
+  photoRect = rc;
+  photoSourceRect = rcsrc;
+  photoMissing = isnull;
 }
-void PointGLView::makeRect1(const QRectF& rc) { rc1 = rc; }
-void PointGLView::makeRect2(const QRectF& rc) { rc2 = rc; }
+void PointGLView::setZoomedPhotoRect(const QRectF& rc) { zoomedPhotoRect = rc; }
+void PointGLView::setLensRect(const QRectF& rc) { lensRect = rc; }
 void PointGLView::makeRectType(int type) { rctype = type; }
 
 void PointGLView::toPixels(const QRectF& rc, float out[4]) const {
-  const double cs = m_cs;
+  const double cs = cs_;
   out[0] = static_cast<float>(rc.x() * cs);
-  out[1] = static_cast<float>(m_height - rc.y() * cs - rc.height() * cs);
+  out[1] = static_cast<float>(height_ - rc.y() * cs - rc.height() * cs);
   out[2] = static_cast<float>(rc.width() * cs);
   out[3] = static_cast<float>(rc.height() * cs);
 }
@@ -171,73 +171,73 @@ void PointGLView::redraw() {
 
 void PointGLView::drawWithGL() {
   fyrnel::GLLock lock;
-  if (m_view == nullptr) {
+  if (view_ == nullptr) {
     frame_ = QImage();
     return;
   }
-  fyrnel::bindRenderTarget(m_view->framebuffer, m_view->texture, m_width, m_height);
+  fyrnel::bindRenderTarget(view_->framebuffer, view_->texture, width_, height_);
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (m_image != 0 && rc0isnull == 0) {
+  if (image_ != 0 && photoMissing == 0) {
     fyrnel::QuadDraw q;
-    q.texture = m_image;
-    q.viewWidth = m_width;
-    q.viewHeight = m_height;
-    q.source = {static_cast<float>(rc0src.x()), static_cast<float>(1.0 - rc0src.y() - rc0src.height()),
-                static_cast<float>(rc0src.width()), static_cast<float>(rc0src.height())};
+    q.texture = image_;
+    q.viewWidth = width_;
+    q.viewHeight = height_;
+    q.source = {static_cast<float>(photoSourceRect.x()), static_cast<float>(1.0 - photoSourceRect.y() - photoSourceRect.height()),
+                static_cast<float>(photoSourceRect.width()), static_cast<float>(photoSourceRect.height())};
     float d[4];
-    toPixels(rc0, d);
+    toPixels(photoRect, d);
     q.destination = {d[0], d[1], d[2], d[3]};
     q.blendMode = fyrnel::BlendNone;
     fyrnel::drawQuad(*pc, q);
   }
-  if (rctype == 1 && m_image != 0) {
-    fyrnel::bindRenderTarget(m_view->framebuffer, m_view->texture, m_width, m_height);
+  if (rctype == 1 && image_ != 0) {
+    fyrnel::bindRenderTarget(view_->framebuffer, view_->texture, width_, height_);
     fyrnel::QuadDraw q;
-    q.texture = m_image;
-    q.viewWidth = m_width;
-    q.viewHeight = m_height;
+    q.texture = image_;
+    q.viewWidth = width_;
+    q.viewHeight = height_;
     q.source = {0, 0, 1, 1};
     float d[4];
-    toPixels(rc1, d);
+    toPixels(zoomedPhotoRect, d);
     q.destination = {d[0], d[1], d[2], d[3]};
     q.blendMode = fyrnel::BlendOver;
-    q.maskTexture = m_mask;
-    toPixels(rc2, d);
+    q.maskTexture = mask_;
+    toPixels(lensRect, d);
     q.mask = {d[0], d[1], d[2], d[3]};
     fyrnel::drawMaskedQuad(*bc, q);
   }
   // Present: read the target back (GL rows run bottom-up).
-  glBindFramebuffer(GL_FRAMEBUFFER, m_view->framebuffer);
-  QImage pixels(m_width, m_height, QImage::Format_RGBA8888_Premultiplied);
+  glBindFramebuffer(GL_FRAMEBUFFER, view_->framebuffer);
+  QImage pixels(width_, height_, QImage::Format_RGBA8888_Premultiplied);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.bits());
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.bits());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   frame_ = pixels.mirrored();
-  frame_.setDevicePixelRatio(m_cs);
+  frame_.setDevicePixelRatio(cs_);
 }
 
 void PointGLView::drawWithoutGL() {
-  if (m_width <= 0 || m_height <= 0) {
+  if (width_ <= 0 || height_ <= 0) {
     frame_ = QImage();
     return;
   }
-  QImage img(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(m_cs);
+  QImage img(width_, height_, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(cs_);
   img.fill(Qt::white);
   if (!fallbackPhoto_.isNull()) {
     QPainter p(&img);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const double pw = fallbackPhoto_.width(), ph = fallbackPhoto_.height();
-    if (rc0isnull == 0) {
-      QRectF src(rc0src.x() * pw, rc0src.y() * ph, rc0src.width() * pw, rc0src.height() * ph);
-      p.drawImage(rc0, fallbackPhoto_, src);
+    if (photoMissing == 0) {
+      QRectF src(photoSourceRect.x() * pw, photoSourceRect.y() * ph, photoSourceRect.width() * pw, photoSourceRect.height() * ph);
+      p.drawImage(photoRect, fallbackPhoto_, src);
     }
     if (rctype == 1) {
       QPainterPath circle;
-      circle.addEllipse(rc2);
+      circle.addEllipse(lensRect);
       p.setClipPath(circle);
-      p.drawImage(rc1, fallbackPhoto_, QRectF(0, 0, pw, ph));
+      p.drawImage(zoomedPhotoRect, fallbackPhoto_, QRectF(0, 0, pw, ph));
     }
   }
   frame_ = img;
@@ -263,10 +263,10 @@ void PointGLView::resizeEvent(QResizeEvent* event) {
 }
 
 void PointGLView::matchSize() {
-  const int w = width() * m_cs, h = height() * m_cs;
-  if (w == m_width && h == m_height && (m_view != nullptr || !gl_ || w <= 0 || h <= 0)) return;
-  m_width = w;
-  m_height = h;
+  const int w = width() * cs_, h = height() * cs_;
+  if (w == width_ && h == height_ && (view_ != nullptr || !gl_ || w <= 0 || h <= 0)) return;
+  width_ = w;
+  height_ = h;
   if (!gl_) return;
   fyrnel::GLLock lock;
   destroyFramebuffer();

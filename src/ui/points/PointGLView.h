@@ -4,7 +4,7 @@
 // back and painted. The magnifier is the photo drawn larger through the
 // circle picture "circle.png" (masked quad).
 //
-// Rectangles are in view points (y down); rc0src is the part of the photo,
+// Rectangles are in view points (y down); photoSourceRect is the part of the photo,
 // normalised 0..1, y down.
 #include <QImage>
 #include <QRectF>
@@ -33,20 +33,20 @@ class PointGLView : public QWidget {
   // The photo to show (uploaded at once); "circle.png" the first time.
   void playInit(const fyrnel::Image& image);
 
-  void makeRect0(const QRectF& rc, const QRectF& rcsrc, int isnull);
-  void makeRect1(const QRectF& rc);
-  void makeRect2(const QRectF& rc);
+  void setPhotoRect(const QRectF& rc, const QRectF& rcsrc, int isnull);
+  void setZoomedPhotoRect(const QRectF& rc);
+  void setLensRect(const QRectF& rc);
   void makeRectType(int type);
   // Draws photo and magnifier and schedules the repaint.
   void redraw();
 
-  // What the view shows: the last drawn frame at m_width x m_height pixels.
+  // What the view shows: the last drawn frame at width_ x height_ pixels.
   const QImage& frame() const { return frame_; }
   // True when the frames come from the GL core (false: painted without GL,
   // when the process has no GL context).
   bool drawsWithGL() const { return gl_; }
-  bool hasPhoto() const { return m_image != 0 || !fallbackPhoto_.isNull(); }
-  int pixelScale() const { return m_cs; }
+  bool hasPhoto() const { return image_ != 0 || !fallbackPhoto_.isNull(); }
+  int pixelScale() const { return cs_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -64,17 +64,17 @@ class PointGLView : public QWidget {
   // A view-point rectangle (y down) as target pixels (y up).
   void toPixels(const QRectF& rc, float out[4]) const;
 
-  fyrnel::FrameBufferObject* m_view = nullptr;
-  std::uint32_t m_image = 0;
-  std::uint32_t m_mask = 0;
-  int m_cs = 1;
+  fyrnel::FrameBufferObject* view_ = nullptr;
+  std::uint32_t image_ = 0;
+  std::uint32_t mask_ = 0;
+  int cs_ = 1;
   fyrnel::TextureProgram* pc = nullptr;
   fyrnel::MaskProgram* bc = nullptr;
-  QRectF rc0, rc0src{0, 0, 1, 1}, rc1, rc2;
-  int rc0isnull = 1;
+  QRectF photoRect, photoSourceRect{0, 0, 1, 1}, zoomedPhotoRect, lensRect;
+  int photoMissing = 1;
   int rctype = 0;
-  int m_width = 0;
-  int m_height = 0;
+  int width_ = 0;
+  int height_ = 0;
 
   bool gl_ = false;
   QImage frame_;

@@ -62,8 +62,8 @@ ProjectCell::ProjectCell(int screenWidth, QWidget* parent)
     : QWidget(parent),
       imv_(new ProjectCover(this)),
       lab_(new QLabel(this)),
-      lab2_(new QLabel(this)),
-      lab3_(new QLabel(this)),
+      dateLabel_(new QLabel(this)),
+      durationLabel_(new QLabel(this)),
       nameLabel_(new QLabel(this)),
       btn_(rowButton(this, "delproj.png", "moreButton")),
       delbtn_(rowButton(this, "editproj.png", "editButton")) {
@@ -78,18 +78,18 @@ ProjectCell::ProjectCell(int screenWidth, QWidget* parent)
   shadow->setBlurRadius(6);  // a shadow radius of 3 as a blur radius
   imv_->setGraphicsEffect(shadow);
 
-  lab3_->setAlignment(Qt::AlignCenter);
+  durationLabel_->setAlignment(Qt::AlignCenter);
   // The length sits on the cover's lower edge: a soft shadow keeps it legible.
-  auto* textShadow = new QGraphicsDropShadowEffect(lab3_);
+  auto* textShadow = new QGraphicsDropShadowEffect(durationLabel_);
   textShadow->setColor(QColor(0, 0, 0, 220));
   textShadow->setOffset(0, 0);
   textShadow->setBlurRadius(6);
-  lab3_->setGraphicsEffect(textShadow);
+  durationLabel_->setGraphicsEffect(textShadow);
   lab_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  lab2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  dateLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lab_->setObjectName("lab");
-  lab2_->setObjectName("lab2");
-  lab3_->setObjectName("lab3");
+  dateLabel_->setObjectName("lab2");
+  durationLabel_->setObjectName("lab3");
   nameLabel_->setObjectName("projectName");
   nameLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont nameFont = nameLabel_->font();
@@ -114,8 +114,8 @@ void ProjectCell::setName(const std::string& name) {
   imv_->setPicture(ui::pixmapFromImage(cover));
   texts_ = projectsui::projectCellText(name, ptm, store.summary(name));
   lab_->setText(texts_.lab);
-  lab2_->setText(texts_.lab2);
-  lab3_->setText(texts_.lab3);
+  dateLabel_->setText(texts_.dateLabel);
+  durationLabel_->setText(texts_.durationLabel);
   shownName_ = QString::fromStdString(fyrnel::ProjectStore::displayName(name));
   nameLabel_->setToolTip(shownName_);
   layoutRow();
@@ -128,8 +128,8 @@ void ProjectCell::styleLabels() {
                                  .arg(ColorConfig::mainTintColor().name())
                            : QString("background: transparent;");
   lab_->setStyleSheet("color: white; font-size: 14px; " + back);
-  lab2_->setStyleSheet("color: white; font-size: 14px; " + back);
-  lab3_->setStyleSheet("color: white; font-size: 12px; font-weight: 600; background: transparent;");
+  dateLabel_->setStyleSheet("color: white; font-size: 14px; " + back);
+  durationLabel_->setStyleSheet("color: white; font-size: 12px; font-weight: 600; background: transparent;");
 }
 
 void ProjectCell::resizeEvent(QResizeEvent* event) {
@@ -140,10 +140,10 @@ void ProjectCell::resizeEvent(QResizeEvent* event) {
 void ProjectCell::layoutRow() {
   const int w = width();
   imv_->setGeometry(20, 20, 110, 110);
-  lab3_->setGeometry(20, 110, 110, 20);
-  lab3_->raise();
+  durationLabel_->setGeometry(20, 110, 110, 20);
+  durationLabel_->raise();
   lab_->setGeometry(150, 20, w - 170, 30);
-  lab2_->setGeometry(150, 50, w - 170, 30);
+  dateLabel_->setGeometry(150, 50, w - 170, 30);
   nameLabel_->setGeometry(150, 78, w - 170, 24);
   // A long name keeps its beginning and end; the tool tip has all of it.
   nameLabel_->setText(nameLabel_->fontMetrics().elidedText(shownName_, Qt::ElideMiddle, nameLabel_->width()));

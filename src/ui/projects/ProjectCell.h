@@ -26,8 +26,8 @@ class ProjectCell : public QWidget {
 
   const QPixmap& cover() const;
   QLabel* lab() const { return lab_; }
-  QLabel* lab2() const { return lab2_; }
-  QLabel* lab3() const { return lab3_; }
+  QLabel* dateLabel() const { return dateLabel_; }
+  QLabel* durationLabel() const { return durationLabel_; }
   // The project's name as the user sees it (elided in the middle when long).
   QLabel* nameLabel() const { return nameLabel_; }
   QToolButton* btn() const { return btn_; }
@@ -56,8 +56,8 @@ class ProjectCell : public QWidget {
   QString shownName_;  // the name as the user sees it, before eliding
   ProjectCover* imv_;
   QLabel* lab_;
-  QLabel* lab2_;
-  QLabel* lab3_;
+  QLabel* dateLabel_;
+  QLabel* durationLabel_;
   QLabel* nameLabel_;
   QToolButton* btn_;
   QToolButton* delbtn_;

@@ -19,7 +19,7 @@ ProjectCellText projectCellText(const std::string& name, const std::string& ptm,
     const std::string date = t.substr(0, 10);
     const std::string time = t.substr(11, 8);
     out.lab = ui::L("Last modified:");
-    out.lab2 = QString::fromStdString(date + " " + time);
+    out.dateLabel = QString::fromStdString(date + " " + time);
     out.highlighted = text.size() == 20;
   } else {
     out.lab = QString::fromStdString(text);
@@ -28,7 +28,7 @@ ProjectCellText projectCellText(const std::string& name, const std::string& ptm,
     auto photo = info->find("photo");
     auto duration = info->find("duration");
     if (photo != info->end()) out.lab = QString::fromStdString(photo->second);
-    if (duration != info->end()) out.lab3 = QString::fromStdString(duration->second);
+    if (duration != info->end()) out.durationLabel = QString::fromStdString(duration->second);
   }
   return out;
 }

@@ -12,9 +12,9 @@ namespace projectsui {
 
 struct ProjectCellText {
   QString lab;    // "Last modified:", the photo count, or the text itself
-  QString lab2;   // "YYYY-MM-DD hh:mm:ss", or empty
-  QString lab3;   // the length, or empty
-  bool highlighted = false;  // a 20-character text: lab and lab2 on sky blue
+  QString dateLabel;   // "YYYY-MM-DD hh:mm:ss", or empty
+  QString durationLabel;   // the length, or empty
+  bool highlighted = false;  // a 20-character text: lab and dateLabel on sky blue
 };
 
 // `ptm` is the cover's time text (empty without a cover), `info` the summary's

@@ -24,7 +24,7 @@
 #include "platform/StagedFile.h"
 #include "platform/StoredNames.h"
 #include "project/ProjectStore.h"
-#include "share/GifViewController.h"
+#include "share/GifOptionsPanel.h"
 #include "share/QtExportUi.h"
 #include "share/ShareMenu.h"
 #include "widgets/Alert.h"
@@ -41,7 +41,7 @@ namespace {
 constexpr const char* kLastSaveFolderKey = fyrnel::stored::kLastSaveFolderPref;
 }  // namespace
 
-ShareController::ShareController(QWidget* host, ProjectDocument& document, fyrnel::Vel2GLView& player)
+ShareController::ShareController(QWidget* host, ProjectDocument& document, fyrnel::MorphPlayer& player)
     : QObject(host), editor_(host), doc_(document), player_(player) {
   ui_ = new QtExportUi(
       host,
@@ -320,8 +320,8 @@ void ShareController::showOtherApps() {
 
 void ShareController::showGifOptions() {
   const ExportState& exported = doc_.exportState();
-  auto* options = new GifViewController(editor_, {exported.mp4, exported.png, exported.gif});
-  connect(options, &GifViewController::gifMade, this, &ShareController::gifDestination);
+  auto* options = new GifOptionsPanel(editor_, {exported.mp4, exported.png, exported.gif});
+  connect(options, &GifOptionsPanel::gifMade, this, &ShareController::gifDestination);
   QPointer<ShareController> self(this);
   options->beforeMaking = [self](int destination) {
     if (!self) return false;

@@ -27,14 +27,14 @@ class QtExportUi;
 namespace fyrnel {
 class MoviePipeline;
 class Preferences;
-class Vel2GLView;
+class MorphPlayer;
 }
 
 class ShareController : public QObject {
   Q_OBJECT
  public:
   // Shows over `host` (its parent); `document` and `player` outlive it.
-  ShareController(QWidget* host, ProjectDocument& document, fyrnel::Vel2GLView& player);
+  ShareController(QWidget* host, ProjectDocument& document, fyrnel::MorphPlayer& player);
   ~ShareController() override;
 
   // The desktop as sharing sees it (tests replace it).
@@ -97,7 +97,7 @@ class ShareController : public QObject {
 
   QPointer<QWidget> editor_;  // the screen shown over
   ProjectDocument& doc_;
-  fyrnel::Vel2GLView& player_;
+  fyrnel::MorphPlayer& player_;
   QtExportUi* ui_;
   std::shared_ptr<fyrnel::MoviePipeline> pipeline_;
   QPointer<QWidget> gifDialog_;

@@ -10,7 +10,7 @@
 #include "detect/LandmarkDetector.h"
 #include "detect/LandmarkModel.h"
 #include "editor/AboutBox.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "export/ExportCommon.h"
 #include "export/GifTool.h"
 #include "faces/FaceAdder.h"
@@ -20,7 +20,7 @@
 #include "platform/StoredNames.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
-#include "shell/AppDelegate.h"
+#include "shell/AppShell.h"
 #include "shell/HomeScreen.h"
 
 // The preference that keeps the window's size and place (base64 of
@@ -31,7 +31,7 @@ inline constexpr const char* kWindowGeometryKey = fyrnel::stored::kWindowGeometr
 // must outlive the application. The user's preferences are loaded by the
 // settings step and held by the steps, which outlive the window and so the
 // editor that uses them.
-inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
+inline LaunchSteps editorLaunchSteps(QPointer<EditorScreen>* editor) {
   LaunchSteps steps;
   auto prefs = std::make_shared<std::shared_ptr<fyrnel::Preferences>>();
   // The store, read from the user's file the first time a step needs it.
@@ -49,7 +49,7 @@ inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
   steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
   steps.initTool = [] { return fyrnel::initTool(); };
   steps.createMain = [editor, store] {
-    *editor = new CaptureViewController(store());
+    *editor = new EditorScreen(store());
     shell::attachHome(editor->data());
     return static_cast<Screen*>(editor->data());
   };
@@ -63,7 +63,7 @@ inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
     prefs.synchronize();
   };
   steps.showHelp = [](QWidget* over) { editor::showAbout(over); };
-  steps.removeTmpFile = [] { CaptureViewController::removeTmpFile(); };
+  steps.removeTmpFile = [] { EditorScreen::removeTmpFile(); };
   steps.enterBackground = [editor] {
     if (*editor) (*editor)->enterBackground();
   };
@@ -82,7 +82,7 @@ inline LaunchSteps editorLaunchSteps(QPointer<CaptureViewController>* editor) {
 // the home screen's "Portrait" entry does with the photos picked there:
 // faces detected with progress, the project saved, photos that cannot be
 // read reported. Nothing happens without photos or editor. Main thread.
-inline void openLaunchPhotos(CaptureViewController* editor, const QStringList& photos) {
+inline void openLaunchPhotos(EditorScreen* editor, const QStringList& photos) {
   constexpr int kPortraitEntry = 0;
   if (editor == nullptr || photos.isEmpty() || editor->faceAdder() == nullptr) return;
   editor->setInd(kPortraitEntry);

@@ -2,34 +2,34 @@
 
 #include <QPointer>
 
-#include "editor/CaptureViewController.h"
-#include "shell/CoverViewController.h"
+#include "editor/EditorScreen.h"
+#include "shell/StartScreen.h"
 
 namespace shell {
 
-void attachHome(CaptureViewController* editor) {
-  QObject::connect(editor, &CaptureViewController::homeRequested, editor, [editor] { showHome(editor); });
+void attachHome(EditorScreen* editor) {
+  QObject::connect(editor, &EditorScreen::homeRequested, editor, [editor] { showHome(editor); });
 }
 
-CoverViewController* showHome(CaptureViewController* editor) {
-  auto* home = new CoverViewController;
-  QPointer<CoverViewController> shown(home);
-  QObject::connect(home, &CoverViewController::entryChosen, editor, [editor, shown](int entry) {
+StartScreen* showHome(EditorScreen* editor) {
+  auto* home = new StartScreen;
+  QPointer<StartScreen> shown(home);
+  QObject::connect(home, &StartScreen::entryChosen, editor, [editor, shown](int entry) {
     editor->setInd(entry);
     switch (entry) {
-      case CoverViewController::kPortrait:
-      case CoverViewController::kLandscape:
-      case CoverViewController::kHeadshot:
+      case StartScreen::kPortrait:
+      case StartScreen::kLandscape:
+      case StartScreen::kHeadshot:
         // The picker over the home screen, for new work in the entry's modes.
         editor->pickPhotos(entry, shown.data());
         break;
-      case CoverViewController::kProjects:
+      case StartScreen::kProjects:
         editor->doproj(shown.data());
         break;
-      case CoverViewController::kSample1:
+      case StartScreen::kSample1:
         editor->loadsample(0);
         break;
-      case CoverViewController::kSample2:
+      case StartScreen::kSample2:
         editor->loadsample(1);
         break;
       default:

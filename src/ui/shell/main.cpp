@@ -16,7 +16,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "shell/AppDelegate.h"
+#include "shell/AppShell.h"
 #include "shell/EditorLaunchSteps.h"
 #include "shell/LaunchCommand.h"
 #include "shell/StartupProbe.h"
@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     QApplication::installTranslator(&qt);
   ui::installQtTranslator();
 
-  QPointer<CaptureViewController> editor;
-  AppDelegate delegate(editorLaunchSteps(&editor));
+  QPointer<EditorScreen> editor;
+  AppShell delegate(editorLaunchSteps(&editor));
   if (!delegate.didFinishLaunching()) return 1;
   if (shell::startupProbeWanted()) shell::watchFirstPaint(delegate.window);
   // After the home screen the editor showed on starting: the photos' new

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "strip/TabAddBar.h"
-#include "strip/TabAddButtonItem.h"
+#include "strip/FaceStrip.h"
+#include "strip/FaceStripButton.h"
 #include "widgets/KitAnimation.h"
 
 namespace {
@@ -35,28 +35,28 @@ void fade(QWidget* view, qreal from, qreal to, bool deleteAfter) {
 }
 }  // namespace
 
-StripDragController::StripDragController(TabAddBar* strip) : QObject(strip), strip_(strip) {}
+StripDragController::StripDragController(FaceStrip* strip) : QObject(strip), strip_(strip) {}
 
 StripDragController::~StripDragController() {
   if (dragging_) qApp->removeEventFilter(this);
   delete dragView_.data();
 }
 
-void StripDragController::registerSource(TabAddButtonItem* item) {
+void StripDragController::registerSource(FaceStripButton* item) {
   if (!item || sources_.contains(item)) return;
   sources_.append(item);
   item->installEventFilter(this);
   connect(item, &QObject::destroyed, this, [this, item] { sources_.removeAll(item); });
 }
 
-void StripDragController::unregisterSource(TabAddButtonItem* item) {
+void StripDragController::unregisterSource(FaceStripButton* item) {
   if (!sources_.removeAll(item)) return;
   item->removeEventFilter(this);
   if (pressed_ == item) pressed_ = nullptr;
 }
 
-bool StripDragController::isRegistered(const TabAddButtonItem* item) const {
-  return sources_.contains(const_cast<TabAddButtonItem*>(item));
+bool StripDragController::isRegistered(const FaceStripButton* item) const {
+  return sources_.contains(const_cast<FaceStripButton*>(item));
 }
 
 bool StripDragController::eventFilter(QObject* watched, QEvent* event) {
@@ -65,7 +65,7 @@ bool StripDragController::eventFilter(QObject* watched, QEvent* event) {
     cancel();
     return true;
   }
-  auto* item = qobject_cast<TabAddButtonItem*>(watched);
+  auto* item = qobject_cast<FaceStripButton*>(watched);
   if (!item || !sources_.contains(item)) return QObject::eventFilter(watched, event);
 
   switch (event->type()) {
@@ -106,7 +106,7 @@ bool StripDragController::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-void StripDragController::begin(TabAddButtonItem* item, const QPointF& globalPos) {
+void StripDragController::begin(FaceStripButton* item, const QPointF& globalPos) {
   dragging_ = true;
   qApp->installEventFilter(this);  // Escape cancels
   item->cancelTouch();             // the picture goes back to its place and look

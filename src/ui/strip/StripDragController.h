@@ -10,18 +10,18 @@
 
 #include <QLabel>
 class QWidget;
-class TabAddBar;
-class TabAddButtonItem;
+class FaceStrip;
+class FaceStripButton;
 
 class StripDragController : public QObject {
   Q_OBJECT
  public:
-  explicit StripDragController(TabAddBar* strip);
+  explicit StripDragController(FaceStrip* strip);
   ~StripDragController() override;
 
-  void registerSource(TabAddButtonItem* item);
-  void unregisterSource(TabAddButtonItem* item);
-  bool isRegistered(const TabAddButtonItem* item) const;
+  void registerSource(FaceStripButton* item);
+  void unregisterSource(FaceStripButton* item);
+  bool isRegistered(const FaceStripButton* item) const;
 
   bool isDragging() const { return dragging_; }
   // The lifted picture following the mouse (none outside a drag).
@@ -34,14 +34,14 @@ class StripDragController : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void begin(TabAddButtonItem* item, const QPointF& globalPos);
+  void begin(FaceStripButton* item, const QPointF& globalPos);
   void move(const QPointF& globalPos);
   void finish(const QPointF& globalPos);
   void fadeOutDragView();
 
-  TabAddBar* strip_;
-  QList<TabAddButtonItem*> sources_;
-  QPointer<TabAddButtonItem> pressed_;
+  FaceStrip* strip_;
+  QList<FaceStripButton*> sources_;
+  QPointer<FaceStripButton> pressed_;
   QPointF pressGlobal_;
   bool dragging_ = false;
   QPointer<QLabel> dragView_;

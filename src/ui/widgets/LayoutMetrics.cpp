@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "widgets/ColorConfig.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace layout {
 
@@ -18,7 +18,7 @@ bool isTallSize(double width, double height) {
 
 bool isTallScreen() {
   static const bool tall = [] {
-    QRect r = Vel1Device::screenRect();
+    QRect r = WindowMetrics::screenRect();
     return isTallSize(r.width(), r.height());
   }();
   return tall;

@@ -10,7 +10,7 @@
 #include "widgets/NavigationBar.h"
 #include "widgets/Overlay.h"
 #include "widgets/Screen.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace {
 
@@ -223,7 +223,7 @@ NavigationStack* NavigationStack::topmostStack() {
 }
 
 NavigationStack* NavigationStack::topmostIn(QWidget* any) {
-  QWidget* window = any != nullptr ? any->window() : Vel1Device::window();
+  QWidget* window = any != nullptr ? any->window() : WindowMetrics::window();
   if (window == nullptr) return nullptr;
   QList<NavigationStack*> all = window->findChildren<NavigationStack*>();
   if (auto* self = qobject_cast<NavigationStack*>(window)) all.prepend(self);
@@ -281,7 +281,7 @@ NavigationStack* NavigationStack::presentOver(QWidget* window, Screen* root, boo
     // No window at all: the stack is a window of its own.
     auto* alone = new NavigationStack(root);
     alone->modal_ = true;
-    alone->resize(Vel1Device::screenRect().size());
+    alone->resize(WindowMetrics::screenRect().size());
     return alone;
   }
   auto* modal = new NavigationStack(root, window);

@@ -8,7 +8,7 @@
 #include <QShortcutEvent>
 
 #include "widgets/KitAnimation.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ QList<QPointer<Overlay>>& registry() {
 
 QWidget* windowOf(QWidget* any) {
   if (any != nullptr) return any->window();
-  return Vel1Device::window();
+  return WindowMetrics::window();
 }
 
 // Swallows window shortcuts (QShortcut / QAction) of windows covered by an
@@ -60,7 +60,7 @@ Overlay::Overlay(QWidget* over, const QColor& dim) : QWidget(nullptr), dim_(dim)
     setGeometry(host_->rect());
     host_->installEventFilter(this);
   } else {
-    resize(Vel1Device::screenRect().size());
+    resize(WindowMetrics::screenRect().size());
   }
   setAttribute(Qt::WA_StyledBackground, false);
   setFocusPolicy(Qt::StrongFocus);

@@ -1,7 +1,7 @@
 #include "widgets/Screen.h"
 
 #include "widgets/NavigationStack.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 Screen::Screen(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground, true);
@@ -53,8 +53,8 @@ NavigationStack* Screen::presentModal(Screen* screen) {
   if (stack_) return stack_->topmostStack()->present(screen);
   // Not in a stack: present over the window this screen is in (or the
   // application's window).
-  QWidget* window = isWindow() && !isVisible() ? Vel1Device::window() : this->window();
-  if (window == nullptr) window = Vel1Device::window();
+  QWidget* window = isWindow() && !isVisible() ? WindowMetrics::window() : this->window();
+  if (window == nullptr) window = WindowMetrics::window();
   return NavigationStack::presentOver(window, screen);
 }
 

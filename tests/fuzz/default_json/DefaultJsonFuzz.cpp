@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (faces.empty()) FUZZ_CHECK(!music.has_value());
   if (!faces.empty()) {
-    FaceProj project;
+    Project project;
     project.ar = faces;
     fuzz::useProject(project);
   }

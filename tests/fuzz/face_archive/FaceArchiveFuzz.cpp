@@ -3,7 +3,7 @@
 // (N.inf) as the project list shows it.
 #include "FuzzSupport.h"
 #include "project/ProjectStore.h"
-#include "project/InfoObj.h"
+#include "project/ProjectSummary.h"
 
 using namespace fyrnel;
 
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkFace(*face);
     std::string again = KeyedArchiver::archivedText(*face);
     FUZZ_CHECK(KeyedUnarchiver::fromText(again).has_value());
-    if (auto info = InfoObj::initWithCoder(*coder)) (void)ProjectStore::durationText(info->fd);
+    if (auto info = ProjectSummary::initWithCoder(*coder)) (void)ProjectStore::durationText(info->fd);
   }
   fuzz::putFile(box.documents / "i.inf", data, size);
   if (auto shown = ProjectStore(box.documents).summary("i")) {

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FaceItem face;
   face.gurl = "a";
   face.aurl = "new source";
-  face.SaveURL();
+  face.recordInFaceList();
   auto bytes = readWholeFile(file);
   FUZZ_CHECK(bytes.has_value());
   const bool unchanged = bytes->size() == size && std::equal(bytes->begin(), bytes->end(), data);

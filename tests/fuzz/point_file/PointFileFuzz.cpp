@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   face->reCreate(settings);
   fuzz::checkFace(*face);
   FUZZ_CHECK(face->readPointArray(1, settings.face).size() == 70);
-  (void)face->ReadFaceRect(1, settings.face);
+  (void)face->faceRect(1, settings.face);
   return 0;
 }

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::Sandbox& box = fuzz::sandbox();
   const MorphSettings settings = fuzz::settingsIn(1, 0);
   fuzz::putFile(box.documents / "j.js", data, size);
-  std::shared_ptr<FaceProj> project = ProjectStore(box.documents).load("j", settings);
+  std::shared_ptr<Project> project = ProjectStore(box.documents).load("j", settings);
   if (!project) return 0;
   FUZZ_CHECK(!project->ar.empty());
   for (const FaceRef& face : project->ar) FUZZ_CHECK(face && face->orgImage);

@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::putFile(file, data, size);
 
   const MorphSettings settings = fuzz::settingsIn(1, 0);
-  std::optional<mmp> read = readTransferPoints(file);
-  FUZZ_CHECK(!read || size == sizeof(mmp));
+  std::optional<Landmarks> read = readTransferPoints(file);
+  FUZZ_CHECK(!read || size == sizeof(Landmarks));
   if (read) FUZZ_CHECK(read->count == 66);
-  if (size != sizeof(mmp)) {
+  if (size != sizeof(Landmarks)) {
     FUZZ_CHECK(FaceItem::createFromTransfer(file, box.input / "t.jpg", "t", settings) == nullptr);
     // The rest of the way with the input cut or padded to the right length.
-    Bytes whole(data, data + std::min(size, sizeof(mmp)));
-    whole.resize(sizeof(mmp), 0);
+    Bytes whole(data, data + std::min(size, sizeof(Landmarks)));
+    whole.resize(sizeof(Landmarks), 0);
     fuzz::putFile(file, whole.data(), whole.size());
     size = whole.size();
   }
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::error_code ec;
   std::filesystem::remove(box.documents / "t.pt", ec);
   FaceRef face = FaceItem::createFromTransfer(file, box.input / "t.jpg", "t", settings);
-  FUZZ_CHECK(!face || size == sizeof(mmp));
+  FUZZ_CHECK(!face || size == sizeof(Landmarks));
   if (!face) {
     // Nothing is stored for a file that is refused.
     FUZZ_CHECK(!std::filesystem::exists(box.documents / "t.pt"));

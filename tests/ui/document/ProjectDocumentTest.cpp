@@ -49,12 +49,12 @@ FaceRef makeFace(int seed, const std::optional<std::string>& name) {
   if (!face) return nullptr;
   face->stillTime = 1.0f;
   face->translateTime = 2.0f;
-  if (name && !face->saveToFile2(*name, headshotSettings().face)) return nullptr;
+  if (name && !face->saveToFileNamed(*name, headshotSettings().face)) return nullptr;
   return face;
 }
 
-fyrnel::MusicObj someMusic() {
-  fyrnel::MusicObj m = fyrnel::MusicObj::noMusic();
+fyrnel::MusicSetting someMusic() {
+  fyrnel::MusicSetting m = fyrnel::MusicSetting::noMusic();
   m.musicurl = std::string("A02_Landra's Dream.mp4");
   m.vol = 0.5f;
   m.st = 3.0f;
@@ -64,7 +64,7 @@ fyrnel::MusicObj someMusic() {
   return m;
 }
 
-bool hasMusic(const std::optional<fyrnel::MusicObj>& m) { return m && m->musicurl && !m->musicurl->empty(); }
+bool hasMusic(const std::optional<fyrnel::MusicSetting>& m) { return m && m->musicurl && !m->musicurl->empty(); }
 
 // Everything an edit can change, in one text: the record as written plus
 // each face's picture, points and crop.
@@ -73,7 +73,7 @@ std::string fingerprint(const ProjectDocument& doc) {
   out << doc.savedText() << '\n';
   for (const FaceRef& face : doc.faces()) {
     out << face->gurl.value_or("-") << ' ' << face->cropratio << ' ' << face->stillTime << ' '
-        << face->translateTime << ' ' << face->flip1 << ' ' << face->xoff << ' ' << face->yoff << ' '
+        << face->translateTime << ' ' << face->flipped << ' ' << face->xoff << ' ' << face->yoff << ' '
         << face->width << 'x' << face->height;
     const cv::Scalar org = cv::sum(face->orgImage.pixels());
     const cv::Scalar crop = cv::sum(face->cropImage.pixels());
@@ -86,11 +86,11 @@ std::string fingerprint(const ProjectDocument& doc) {
 }
 
 // The project as the store gives it back.
-std::shared_ptr<fyrnel::FaceProj> reopen(const std::string& name) {
+std::shared_ptr<fyrnel::Project> reopen(const std::string& name) {
   return fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(name, headshotSettings());
 }
 
-std::vector<std::string> galleryNames(const fyrnel::FaceProj& record) {
+std::vector<std::string> galleryNames(const fyrnel::Project& record) {
   std::vector<std::string> names;
   for (const FaceRef& face : record.ar) names.push_back(face && face->gurl ? *face->gurl : "-");
   return names;
@@ -134,7 +134,7 @@ struct EditCase {
   std::function<void(Fixture&)> prepare;  // before the edit, saved and not undoable
   std::function<void(Fixture&)> edit;
   QStringList signalsHeard;  // in any order
-  std::function<bool(const Fixture&, const fyrnel::FaceProj& saved)> savedAsExpected;
+  std::function<bool(const Fixture&, const fyrnel::Project& saved)> savedAsExpected;
 };
 
 std::vector<EditCase> editCases() {
@@ -143,47 +143,47 @@ std::vector<EditCase> editCases() {
        nullptr,
        [](Fixture& f) { f.doc.addFaces({makeFace(4, "docface_d")}); },
        {"faces", "modified"},
-       [](const Fixture&, const fyrnel::FaceProj& s) {
+       [](const Fixture&, const fyrnel::Project& s) {
          return galleryNames(s) == std::vector<std::string>{"docface_a", "docface_b", "docface_c", "docface_d"};
        }},
       {"delete the selected face",
        nullptr,
        [](Fixture& f) { f.doc.removeFace(f.b); },
        {"faces", "selection", "modified"},
-       [](const Fixture& f, const fyrnel::FaceProj& s) {
+       [](const Fixture& f, const fyrnel::Project& s) {
          return galleryNames(s) == std::vector<std::string>{"docface_a", "docface_c"} && f.doc.selected() == f.c;
        }},
       {"move the first face to the end",
        nullptr,
        [](Fixture& f) { f.doc.moveFace(0, 2); },
        {"faces", "modified"},
-       [](const Fixture&, const fyrnel::FaceProj& s) {
+       [](const Fixture&, const fyrnel::Project& s) {
          return galleryNames(s) == std::vector<std::string>{"docface_b", "docface_c", "docface_a"};
        }},
       {"mirror a face",
        nullptr,
        [](Fixture& f) { f.doc.mirrorFace(f.b); },
        {"face:docface_b", "modified"},
-       [](const Fixture&, const fyrnel::FaceProj& s) {
-         return s.ar.size() == 3 && s.ar[1]->flip1 == 1 && s.ar[0]->flip1 == 0;
+       [](const Fixture&, const fyrnel::Project& s) {
+         return s.ar.size() == 3 && s.ar[1]->flipped == 1 && s.ar[0]->flipped == 0;
        }},
       {"crop a face",
        nullptr,
        [](Fixture& f) { f.doc.setCropRatio(f.b, 2.5f); },
        {"face:docface_b", "modified"},
-       [](const Fixture&, const fyrnel::FaceProj& s) { return s.ar.size() == 3 && s.ar[1]->cropratio == 2.5f; }},
+       [](const Fixture&, const fyrnel::Project& s) { return s.ar.size() == 3 && s.ar[1]->cropratio == 2.5f; }},
       {"keep time of one face",
        nullptr,
        [](Fixture& f) { f.doc.setKeepTime(f.c, 3.5f); },
        {"face:docface_c", "modified"},
-       [](const Fixture&, const fyrnel::FaceProj& s) {
+       [](const Fixture&, const fyrnel::Project& s) {
          return s.ar.size() == 3 && s.ar[2]->stillTime == 3.5f && s.ar[0]->stillTime == 1.0f;
        }},
       {"transform time of all faces",
        nullptr,
        [](Fixture& f) { f.doc.setAllTransformTimes(0.5f); },
        {"face:docface_a", "face:docface_b", "face:docface_c", "modified"},
-       [](const Fixture&, const fyrnel::FaceProj& s) {
+       [](const Fixture&, const fyrnel::Project& s) {
          return s.ar.size() == 3 && std::all_of(s.ar.begin(), s.ar.end(), [](const FaceRef& x) {
                   return x->translateTime == 0.5f && x->stillTime == 1.0f;
                 });
@@ -192,7 +192,7 @@ std::vector<EditCase> editCases() {
        nullptr,
        [](Fixture& f) { f.doc.setAllKeepTimes(4.0f); },
        {"face:docface_a", "face:docface_b", "face:docface_c", "modified"},
-       [](const Fixture&, const fyrnel::FaceProj& s) {
+       [](const Fixture&, const fyrnel::Project& s) {
          return s.ar.size() == 3 && std::all_of(s.ar.begin(), s.ar.end(), [](const FaceRef& x) {
                   return x->stillTime == 4.0f && x->translateTime == 2.0f;
                 });
@@ -202,12 +202,12 @@ std::vector<EditCase> editCases() {
        [](Fixture& f) { f.doc.setModes(1, 2); },
        {"modes", "modified"},
        // Stored face mode 2 is face mode 2; screen mode 1 is landscape.
-       [](const Fixture&, const fyrnel::FaceProj& s) { return s.screenmode == 1 && s.facemode == 2; }},
+       [](const Fixture&, const fyrnel::Project& s) { return s.screenmode == 1 && s.facemode == 2; }},
       {"music chosen",
        nullptr,
        [](Fixture& f) { f.doc.setMusic(someMusic()); },
        {"music", "modified"},
-       [](const Fixture&, const fyrnel::FaceProj& s) {
+       [](const Fixture&, const fyrnel::Project& s) {
          return s.muobj && s.muobj->musicurl == std::string("A02_Landra's Dream.mp4") && s.muobj->vol == 0.5f &&
                 s.muobj->fadeout == 2.0f;
        }},
@@ -215,12 +215,12 @@ std::vector<EditCase> editCases() {
        [](Fixture& f) { f.doc.setMusic(someMusic()); },
        [](Fixture& f) { f.doc.setMusic(std::nullopt); },
        {"music", "modified"},
-       [](const Fixture&, const fyrnel::FaceProj& s) { return !hasMusic(s.muobj); }},
+       [](const Fixture&, const fyrnel::Project& s) { return !hasMusic(s.muobj); }},
       {"points edited",
        nullptr,
        [](Fixture& f) { f.doc.editPoints(f.a, movedPoints(f.a, 6.0)); },
        {"face:docface_a", "modified"},
-       [](const Fixture& f, const fyrnel::FaceProj& s) {
+       [](const Fixture& f, const fyrnel::Project& s) {
          // The reopened face reads its points from its own file.
          return s.ar.size() == 3 && s.ar[0]->orgpos.x[0] == f.a->orgpos.x[0] && s.ar[1]->orgpos.x[0] == f.b->orgpos.x[0];
        }},
@@ -264,7 +264,7 @@ class ProjectDocumentTest : public QObject {
       QVERIFY2(!f.doc.isModified(), row.name);
       QVERIFY2(f.heard.contains("clean"), row.name);
       QVERIFY2(f.doc.name() == name, row.name);  // written over itself, not as a new project
-      std::shared_ptr<fyrnel::FaceProj> saved = reopen(*name);
+      std::shared_ptr<fyrnel::Project> saved = reopen(*name);
       QVERIFY2(saved, row.name);
       QVERIFY2(row.savedAsExpected(f, *saved), row.name);
       // Only the points edit moves a point.
@@ -288,7 +288,7 @@ class ProjectDocumentTest : public QObject {
       QVERIFY2(fingerprint(f.doc) == after, row.name);
       QVERIFY2(f.doc.save(), row.name);
       // The record written after redo is the one the edit made.
-      std::shared_ptr<fyrnel::FaceProj> saved = reopen(*f.doc.name());
+      std::shared_ptr<fyrnel::Project> saved = reopen(*f.doc.name());
       QVERIFY2(saved && row.savedAsExpected(f, *saved), row.name);
     }
   }
@@ -298,7 +298,7 @@ class ProjectDocumentTest : public QObject {
     QVERIFY(f.ready());
     f.doc.setKeepTime(f.a, 2.0f);
     QVERIFY(f.doc.undoStack().canUndo());
-    std::shared_ptr<fyrnel::FaceProj> stored = reopen(*f.doc.name());
+    std::shared_ptr<fyrnel::Project> stored = reopen(*f.doc.name());
     QVERIFY(stored);
     f.doc.load(std::string("other"), *stored);
     QVERIFY(!f.doc.undoStack().canUndo());
@@ -323,7 +323,7 @@ class ProjectDocumentTest : public QObject {
     f.doc.mirrorFace(marked);
     QVERIFY(f.doc.save());
 
-    std::shared_ptr<fyrnel::FaceProj> saved = reopen(*f.doc.name());
+    std::shared_ptr<fyrnel::Project> saved = reopen(*f.doc.name());
     QVERIFY(saved);
     QCOMPARE(saved->ar.size(), std::size_t{4});
     const FaceRef& back = saved->ar[3];
@@ -333,7 +333,7 @@ class ProjectDocumentTest : public QObject {
     QCOMPARE(back->stillTime, 2.25f);
     QCOMPARE(back->translateTime, 2.0f);
     QCOMPARE(back->cropratio, 1.75f);
-    QCOMPARE(back->flip1, 1);
+    QCOMPARE(back->flipped, 1);
     QVERIFY(back->cropImage);
     QCOMPARE(back->orgpos.x[30], marked->orgpos.x[30]);
     QCOMPARE(back->orgpos.y[8], marked->orgpos.y[8]);
@@ -347,7 +347,7 @@ class ProjectDocumentTest : public QObject {
     QVERIFY(f.ready());
     f.doc.setMusic(someMusic());
     QVERIFY(f.doc.save());
-    std::shared_ptr<fyrnel::FaceProj> withMusic = reopen(*f.doc.name());
+    std::shared_ptr<fyrnel::Project> withMusic = reopen(*f.doc.name());
     QVERIFY(withMusic && hasMusic(withMusic->muobj));
     f.doc.load(f.doc.name(), *withMusic);
     QVERIFY(hasMusic(f.doc.record().muobj));
@@ -356,7 +356,7 @@ class ProjectDocumentTest : public QObject {
     QVERIFY(!hasMusic(f.doc.record().muobj));
     f.doc.addFaces({makeFace(6, "docface_new1"), makeFace(7, "docface_new2")});
     QVERIFY(f.doc.save());
-    std::shared_ptr<fyrnel::FaceProj> fresh = reopen(*f.doc.name());
+    std::shared_ptr<fyrnel::Project> fresh = reopen(*f.doc.name());
     QVERIFY(fresh);
     QCOMPARE(fresh->ar.size(), std::size_t{2});
     QVERIFY(!hasMusic(fresh->muobj));

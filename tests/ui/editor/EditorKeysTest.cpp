@@ -4,10 +4,10 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "editor/MorphPlayerView.h"
 #include "settings/Settings.h"
-#include "strip/TabAddItemInfo.h"
+#include "strip/FaceStripItem.h"
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
 #include "widgets/NavigationStack.h"
@@ -22,7 +22,7 @@ class EditorKeysTest : public QObject {
   void spacePlaysAndPauses() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     // Fewer than two faces: the same question as a tap.
     QTest::keyClick(w.window(), Qt::Key_Space);
     Alert* alert = Alert::current(e);
@@ -39,7 +39,7 @@ class EditorKeysTest : public QObject {
   void arrowsSelectNeighbours() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const std::vector<fyrnel::FaceRef> faces = {edtest::bandedFace(Qt::red, Qt::red, 1, 1),
                                                 edtest::bandedFace(Qt::green, Qt::green, 1, 1),
                                                 edtest::bandedFace(Qt::blue, Qt::blue, 1, 1)};
@@ -63,7 +63,7 @@ class EditorKeysTest : public QObject {
   void deleteAsks() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     QTest::keyClick(w.window(), Qt::Key_Delete);
     QVERIFY2(Alert::current(e) == nullptr, "nothing to delete without a selection");
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 1), edtest::bandedFace(Qt::blue, Qt::blue, 1, 1)});
@@ -89,7 +89,7 @@ class EditorKeysTest : public QObject {
     QFETCH(QKeySequence, redoKey);
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(3);
     if (faces.size() < 3) QSKIP("the sample gallery was not built");
     edtest::giveFaces(e, faces);
@@ -98,7 +98,7 @@ class EditorKeysTest : public QObject {
     // What the strip shows, what the project holds and what is on disk.
     auto state = [&] {
       QStringList out;
-      for (const auto& face : e->document().faces()) out << QString("%1:%2").arg(QString::fromStdString(face->gurl.value_or("-"))).arg(face->flip1);
+      for (const auto& face : e->document().faces()) out << QString("%1:%2").arg(QString::fromStdString(face->gurl.value_or("-"))).arg(face->flipped);
       QStringList strip;
       for (int i = 0; i < e->faceStrip()->itemCount(); ++i) {
         auto face = std::static_pointer_cast<fyrnel::FaceItem>(e->faceStrip()->itemAt(i)->info()->obj);
@@ -106,7 +106,7 @@ class EditorKeysTest : public QObject {
       }
       QStringList stored;
       const auto project = edtest::storedProject(name);  // kept alive over the loop
-      for (const auto& face : project->ar) stored << QString("%1:%2").arg(QString::fromStdString(face->gurl.value_or("-"))).arg(face->flip1);
+      for (const auto& face : project->ar) stored << QString("%1:%2").arg(QString::fromStdString(face->gurl.value_or("-"))).arg(face->flipped);
       return out.join(' ') + " | " + strip.join(' ') + " | " + stored.join(' ');
     };
     const QString before = state();
@@ -133,7 +133,7 @@ class EditorKeysTest : public QObject {
   void ctrlSSaves() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
     QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
     edtest::giveFaces(e, faces);
@@ -161,7 +161,7 @@ class EditorKeysTest : public QObject {
   void keysWaitWhileCovered() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const std::vector<fyrnel::FaceRef> faces = {edtest::bandedFace(Qt::red, Qt::red, 5, 5),
                                                 edtest::bandedFace(Qt::blue, Qt::blue, 5, 5)};
     edtest::giveFaces(e, faces);

@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "editor/EditorTitleView.h"
 #include "editor/MorphPlayerView.h"
-#include "project/FaceProj.h"
+#include "project/Project.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 #include "widgets/NavigationBar.h"
@@ -26,7 +26,7 @@ class EditorLayoutTest : public QObject {
   void setUpMakesTheScreen() {
     edtest::resetModes(1, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     QVERIFY(e->document().recordPtr()->ar.empty());
     QVERIFY(!e->document().isModified());
     QVERIFY(!e->document().name());
@@ -69,7 +69,7 @@ class EditorLayoutTest : public QObject {
     QFETCH(int, strip);
     edtest::resetModes(1, 0);
     edtest::EditorWindow w(window);
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const int bottom = window.height() - 44;  // under the 44-high navigation bar
     QCOMPARE(e->height(), bottom);
     QCOMPARE(e->faceStrip()->geometry(), QRect(0, bottom - strip, window.width(), strip));
@@ -101,8 +101,8 @@ class EditorLayoutTest : public QObject {
     QFETCH(QRectF, expected);
     edtest::resetModes(mode == 0 ? 1 : 2, mode);
     edtest::EditorWindow w(window);
-    CaptureViewController* e = w.editor();
-    QCOMPARE(e->GetGLRect(), expected.toRect());
+    EditorScreen* e = w.editor();
+    QCOMPARE(e->playerRect(), expected.toRect());
     QCOMPARE(e->morphView()->geometry(), expected.toRect());
     QCOMPARE(e->morphView()->player().viewWidth(), expected.toRect().width());
   }
@@ -111,7 +111,7 @@ class EditorLayoutTest : public QObject {
   void followsTheWindowSize() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 1), edtest::bandedFace(Qt::blue, Qt::blue, 1, 1)});
     w.window()->resize(600, 800);
     w.stack()->setGeometry(w.window()->rect());
@@ -119,7 +119,7 @@ class EditorLayoutTest : public QObject {
     QCOMPARE(e->faceStrip()->geometry(), QRect(0, 800 - 44 - 100, 600, 100));
     QCOMPARE(e->sliderBar()->geometry().width(), 600);
     const QRectF want = QRectF((600 - 566 * 9.0 / 16) / 2, 0, 566 * 9.0 / 16, 566);  // f = 800 - 44 - 190
-    QCOMPARE(e->GetGLRect(), want.toRect());
+    QCOMPARE(e->playerRect(), want.toRect());
     QVERIFY(uitest::waitFor([&] { return e->morphView()->geometry() == want.toRect(); }, 3000));
     QCOMPARE(e->playSign()->geometry(), want.toRect());
     QCOMPARE(e->morphView()->player().viewHeight(), 566);

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "EditorTestSupport.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "editor/EditorTitleView.h"
 #include "editor/MorphPlayerView.h"
-#include "faces/CropViewController.h"
-#include "faces/Slow1ViewController.h"
+#include "faces/CropPanel.h"
+#include "faces/TimingPanel.h"
 #include "platform/Paths.h"
 #include "project/ProjectStore.h"
 #include "settings/Settings.h"
@@ -31,8 +31,8 @@ double aspect(const fyrnel::Image& picture) {
 
 int faceMode() { return static_cast<int>(uitest::storedSettings().face.facemode); }
 
-double stripAspect(CaptureViewController* e, const fyrnel::FaceRef& f) {
-  TabAddButtonItem* item = e->faceStrip()->itemForObject(f);
+double stripAspect(EditorScreen* e, const fyrnel::FaceRef& f) {
+  FaceStripButton* item = e->faceStrip()->itemForObject(f);
   if (item == nullptr || item->image().isNull()) return 0;
   return static_cast<double>(item->image().width()) / item->image().height();
 }
@@ -53,7 +53,7 @@ class EditorModesTest : public QObject {
   void modeMenuSquareToLandscape() {
     edtest::resetModes(0, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const std::vector<fyrnel::FaceRef> faces = edtest::galleryFaces(3);
     edtest::giveFaces(e, faces);
     for (const auto& f : faces) QVERIFY(std::abs(aspect(f->cropImage) - 1.0) < 0.01);
@@ -75,7 +75,7 @@ class EditorModesTest : public QObject {
       QVERIFY2(f->cropratio > 5, "every face takes the full-body default ratio");
       QVERIFY2(std::abs(stripAspect(e, f) - 16.0 / 9.0) < 0.02, "the strip shows the new crop");
     }
-    QCOMPARE(e->morphView()->geometry(), e->GetGLRect());
+    QCOMPARE(e->morphView()->geometry(), e->playerRect());
     QCOMPARE(e->morphView()->geometry().width(), 430);
     QCOMPARE(e->morphView()->geometry().height(), 242);
     QCOMPARE(title->modePicture(), QString("landscape.png"));
@@ -91,9 +91,9 @@ class EditorModesTest : public QObject {
   void cropRefusedInFullBodyMode() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Crop), 1);
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Crop), 1);
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("No crop in full body mode"));
@@ -106,16 +106,16 @@ class EditorModesTest : public QObject {
   void cropToolRecropsTheSelectedFace() {
     edtest::resetModes(0, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
     edtest::giveFaces(e, faces);
     QCOMPARE(e->selectedFace(), faces[0]);
     const int before = faces[0]->cropImage.width();
     const fyrnel::Image other = faces[1]->cropImage;
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Crop), 1);
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Crop), 1);
     BottomPanel* panel = BottomPanel::current(e);
     QVERIFY(panel != nullptr);
-    auto* tool = qobject_cast<CropViewController*>(panel->content());
+    auto* tool = qobject_cast<CropPanel*>(panel->content());
     QVERIFY(tool != nullptr);
     QCOMPARE(tool->slider()->minimum(), static_cast<double>(0.2f));  // face mode 0's cropmin
     tool->slider()->moveTo(0.3);
@@ -132,14 +132,14 @@ class EditorModesTest : public QObject {
   void timeToolSetsEveryFace() {
     edtest::resetModes(2, 2, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(3);
     edtest::giveFaces(e, faces);
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Slow), 1);
-    auto* tool = qobject_cast<Slow1ViewController*>(BottomPanel::current(e)->content());
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Slow), 1);
+    auto* tool = qobject_cast<TimingPanel*>(BottomPanel::current(e)->content());
     QVERIFY(tool != nullptr);
-    tool->slider1()->moveTo(1.5);
-    tool->slider2()->moveTo(2.5);
+    tool->keepSlider()->moveTo(1.5);
+    tool->transformSlider()->moveTo(2.5);
     for (const auto& f : faces) {
       QCOMPARE(f->stillTime, 1.5f);
       QCOMPARE(f->translateTime, 2.5f);
@@ -158,11 +158,11 @@ class EditorModesTest : public QObject {
     QSize size0;
     {
       edtest::EditorWindow w;
-      CaptureViewController* e = w.editor();
+      EditorScreen* e = w.editor();
       const auto faces = edtest::galleryFaces(2);
       edtest::giveFaces(e, faces);
-      e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Crop), 1);
-      auto* tool = qobject_cast<CropViewController*>(BottomPanel::current(e)->content());
+      e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Crop), 1);
+      auto* tool = qobject_cast<CropPanel*>(BottomPanel::current(e)->content());
       tool->slider()->moveTo(0.35);
       tool->ondone();
       QVERIFY(e->document().name().has_value());
@@ -175,7 +175,7 @@ class EditorModesTest : public QObject {
     // Another session in other modes loads it.
     edtest::resetModes(2, 1);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     e->loadProject(name);
     QCOMPARE(faceMode(), 0);
     QCOMPARE(uitest::storedSettings().screenMode, 0);
@@ -187,7 +187,7 @@ class EditorModesTest : public QObject {
     QCOMPARE(*e->document().name(), name);
     QCOMPARE(e->selectedFace(), e->document().recordPtr()->ar[0]);
     QCOMPARE(e->faceStrip()->itemCount(), 2);
-    QCOMPARE(e->morphView()->geometry(), e->GetGLRect());
+    QCOMPARE(e->morphView()->geometry(), e->playerRect());
   }
 };
 

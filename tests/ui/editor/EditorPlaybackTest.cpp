@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "EditorTestSupport.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "editor/MorphPlayerView.h"
 #include "support/UiTestSupport.h"
 #include "widgets/IconGridSheet.h"
@@ -40,7 +40,7 @@ class EditorPlaybackTest : public QObject {
     QFETCH(int, button);
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     if (faces == 1) edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::blue, 1, 1)});
     QTest::mouseClick(e->morphView(), Qt::LeftButton, {}, e->morphView()->rect().center());
     Alert* alert = Alert::current(e);
@@ -63,7 +63,7 @@ class EditorPlaybackTest : public QObject {
   void playPauseSliderAndLabels() {
     edtest::resetModes(2, 2, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 30, 45.5f),
                           edtest::bandedFace(Qt::blue, Qt::blue, 30, 45.5f)});
     QCOMPARE(e->morphView()->player().duration(), 151.0f);
@@ -110,7 +110,7 @@ class EditorPlaybackTest : public QObject {
     QFETCH(double, fraction);
     edtest::resetModes(2, 2, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 30, 45.5f),
                           edtest::bandedFace(Qt::blue, Qt::blue, 30, 45.5f)});
     QSlider* slider = e->positionSlider();
@@ -126,7 +126,7 @@ class EditorPlaybackTest : public QObject {
   void endShowsThePlaySign() {
     edtest::resetModes(2, 2, 1);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 0.2f, 0.2f),
                           edtest::bandedFace(Qt::blue, Qt::blue, 0.2f, 0.2f)});
     e->play();

@@ -11,12 +11,12 @@
 #include <fstream>
 
 #include "EditorTestSupport.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "editor/MorphPlayerView.h"
 #include "editor/PhotoAlbum.h"
 #include "export/ExportCommon.h"
 #include "platform/Paths.h"
-#include "projects/ProjectViewController.h"
+#include "projects/ProjectBrowserScreen.h"
 #include "platform/Paths.h"
 #include "project/ProjectStore.h"
 #include "settings/Settings.h"
@@ -37,7 +37,7 @@ std::string fileText(const fs::path& file) {
 }
 
 // Saves the faces as a project of their own and returns its name.
-std::string saveAsProject(CaptureViewController* e, const std::vector<fyrnel::FaceRef>& faces) {
+std::string saveAsProject(EditorScreen* e, const std::vector<fyrnel::FaceRef>& faces) {
   e->blankProj();
   edtest::giveFaces(e, faces);
   e->saveProject();
@@ -77,7 +77,7 @@ class EditorProjectsTest : public QObject {
     QFETCH(bool, newProject);
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto gallery = edtest::galleryFaces(4);
     const std::string target = saveAsProject(e, {gallery[2], gallery[3]});
     std::vector<fyrnel::FaceRef> own(gallery.begin(), gallery.begin() + faces);
@@ -85,7 +85,7 @@ class EditorProjectsTest : public QObject {
     QVERIFY(!target.empty() && !current.empty() && target != current);
     const std::string before = fileText(datFile(current));
 
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Flip), 1);  // a change not yet written
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Flip), 1);  // a change not yet written
     QVERIFY(e->document().isModified());
     e->loadProject(newProject ? std::nullopt : std::optional<std::string>(target));
     Alert* alert = Alert::current(e);
@@ -107,9 +107,9 @@ class EditorProjectsTest : public QObject {
     auto saved = edtest::storedProject(current);
     QVERIFY(saved != nullptr);
     if (button == 0) {
-      QCOMPARE(saved->ar.front()->flip1, 1);
+      QCOMPARE(saved->ar.front()->flipped, 1);
     } else {
-      QCOMPARE(saved->ar.front()->flip1, 0);
+      QCOMPARE(saved->ar.front()->flipped, 0);
       QCOMPARE(fileText(datFile(current)), before);
     }
   }
@@ -117,7 +117,7 @@ class EditorProjectsTest : public QObject {
   void savedWorkLoadsAtOnce() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto gallery = edtest::galleryFaces(3);
     const std::string target = saveAsProject(e, {gallery[0], gallery[1], gallery[2]});
     saveAsProject(e, {gallery[0], gallery[1]});
@@ -138,12 +138,12 @@ class EditorProjectsTest : public QObject {
   void backgroundSavesUnsavedWork() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto gallery = edtest::galleryFaces(2);
     const std::string name = saveAsProject(e, gallery);
     const std::string before = fileText(datFile(name));
     // Flip marks the project changed but writes nothing.
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Flip), 1);
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Flip), 1);
     QVERIFY(e->document().isModified());
     QCOMPARE(fileText(datFile(name)), before);
     e->play();
@@ -151,7 +151,7 @@ class EditorProjectsTest : public QObject {
     QVERIFY(!e->isPlaying());
     QVERIFY(fyrnel::isExportInterrupted());
     QVERIFY(!e->document().isModified());
-    QCOMPARE(edtest::storedProject(name)->ar.front()->flip1, 1);
+    QCOMPARE(edtest::storedProject(name)->ar.front()->flipped, 1);
   }
 
   // Deleting the open project in the browser leaves new, empty work that is
@@ -170,18 +170,18 @@ class EditorProjectsTest : public QObject {
     QFETCH(bool, leave);
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const std::string name = saveAsProject(e, edtest::galleryFaces(2));
     QVERIFY(fs::exists(datFile(name)));
     if (changedBefore) {
-      e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Flip), 1);  // not written yet
+      e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Flip), 1);  // not written yet
       QVERIFY(e->document().isModified());
     }
 
     e->loadproj();
     NavigationStack* shown = w.stack()->presentedStack();
     QVERIFY(shown != nullptr);
-    auto* browser = qobject_cast<ProjectViewController*>(shown->rootScreen());
+    auto* browser = qobject_cast<ProjectBrowserScreen*>(shown->rootScreen());
     QVERIFY(browser != nullptr);
     browser->dodelcell(name);
     browser->oncancel();
@@ -207,7 +207,7 @@ class EditorProjectsTest : public QObject {
   void savingWithoutFacesWritesNothing() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto before = fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list();
     e->document().setMusic(std::nullopt);
     QVERIFY(e->document().isModified());
@@ -229,12 +229,12 @@ class EditorProjectsTest : public QObject {
     QFETCH(int, left);
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto gallery = edtest::galleryFaces(3);
     const std::string name = saveAsProject(e, gallery);
     e->selectNeighbour(1);
     QCOMPARE(e->selectedFace(), gallery[1]);
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Delete), 1);
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Delete), 1);
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Are you sure to delete this face photo?"));
@@ -250,7 +250,7 @@ class EditorProjectsTest : public QObject {
   void sampleOne() {
     edtest::resetModes(0, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     e->loadsample(0);
     QVERIFY2(e->document().recordPtr()->ar.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
     QCOMPARE(uitest::storedSettings().screenMode, 2);
@@ -262,7 +262,7 @@ class EditorProjectsTest : public QObject {
     QVERIFY(e->document().musicReady());
     QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or(""), std::string("A02_Landra's Dream.mp4"));
     QVERIFY(!e->tipView()->isVisible());
-    QCOMPARE(e->morphView()->geometry(), e->GetGLRect());
+    QCOMPARE(e->morphView()->geometry(), e->playerRect());
     QVERIFY(e->morphView()->geometry().height() > e->morphView()->geometry().width());
     QCOMPARE(e->durationLabel()->text(), QString("0:15"));  // six faces of 0.5 + 2 s
   }
@@ -270,7 +270,7 @@ class EditorProjectsTest : public QObject {
   void sampleTwo() {
     edtest::resetModes(1, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     e->loadsample(1);
     QVERIFY2(e->document().recordPtr()->ar.size() >= 2, "the sample project is missing: the build makes it from ../shared/data");
     QVERIFY(!e->document().name());
@@ -278,9 +278,9 @@ class EditorProjectsTest : public QObject {
     QVERIFY(e->document().musicReady());
     QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or(""), std::string("A06_Morning Snowflake.mp4"));
     QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->ar.size()));
-    QCOMPARE(e->morphView()->geometry(), e->GetGLRect());
+    QCOMPARE(e->morphView()->geometry(), e->playerRect());
     // Unsaved changes to a sample ask before another sample replaces them.
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Flip), 1);
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Flip), 1);
     e->loadsample(0);
     Alert* alert = Alert::current(e);
     QVERIFY(alert != nullptr);
@@ -291,7 +291,7 @@ class EditorProjectsTest : public QObject {
     bool found = false;
     for (const std::string& name : fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list()) {
       auto p = edtest::storedProject(name);
-      if (p && !p->ar.empty() && p->ar.front()->flip1 == 1) found = true;
+      if (p && !p->ar.empty() && p->ar.front()->flipped == 1) found = true;
     }
     QVERIFY(found);
   }
@@ -299,12 +299,12 @@ class EditorProjectsTest : public QObject {
   void captureSavesIntoTheAlbum() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
     const fs::path album = editor::albumDir("Fyrnel");
     std::error_code ec;
     fs::remove_all(album, ec);
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Capture), 1);
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Capture), 1);
     ProgressOverlay* hud = ProgressOverlay::current(e);
     QVERIFY(hud != nullptr);
     QCOMPARE(hud->status(), QString("Capturing"));
@@ -326,7 +326,7 @@ class EditorProjectsTest : public QObject {
   void captureFailureIsReported() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
     // The album's place is taken by a file: nothing can be written there.
     const fs::path album = editor::albumDir("Fyrnel");

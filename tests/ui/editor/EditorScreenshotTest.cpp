@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "EditorTestSupport.h"
-#include "editor/CaptureViewController.h"
-#include "editor/FaceSettingViewController.h"
+#include "editor/EditorScreen.h"
+#include "editor/SettingsScreen.h"
 #include "editor/MorphPlayerView.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
@@ -50,7 +50,7 @@ class EditorScreenshotTest : public QObject {
   void editorSampleOneMidMorph() {
     edtest::resetModes(1, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     e->loadsample(0);
     QVERIFY2(e->document().recordPtr()->ar.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
     QVERIFY(!e->isPlaying());
@@ -82,7 +82,7 @@ class EditorScreenshotTest : public QObject {
   void editorEmpty() {
     edtest::resetModes(1, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const QImage shot = QImage(uitest::saveScreenshot(w.window(), "editor_empty")).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!shot.isNull());
     const QRect tip(e->tipView()->mapTo(w.window(), QPoint(0, 0)), e->tipView()->size());
@@ -105,7 +105,7 @@ class EditorScreenshotTest : public QObject {
     edtest::resetModes(1, 2);
     edtest::EditorWindow w;
     w.editor()->openSettings();
-    QVERIFY(qobject_cast<FaceSettingViewController*>(w.stack()->topScreen()) != nullptr);
+    QVERIFY(qobject_cast<SettingsScreen*>(w.stack()->topScreen()) != nullptr);
     const QString file = uitest::saveScreenshot(w.window(), "settings_screen");
     QVERIFY(QFileInfo(file).size() > 0);
   }

@@ -3,15 +3,15 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "export/ExportCommon.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
-#include "shell/AppDelegate.h"
+#include "shell/AppShell.h"
 #include "shell/HomeScreen.h"
 #include "support/UiTestSupport.h"
 #include "widgets/NavigationStack.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 class EditorShellTest : public QObject {
   Q_OBJECT
@@ -26,18 +26,18 @@ class EditorShellTest : public QObject {
 
   void closingTheWindowSavesUnsavedWork() {
     edtest::resetModes(2, 2);
-    QPointer<CaptureViewController> editor;
+    QPointer<EditorScreen> editor;
     LaunchSteps steps;
     steps.loadSettings = [] {};  // the test's preferences are in place already
     steps.startLandmarkModel = [](std::function<void(bool, const std::string&)> loaded) { loaded(true, {}); };
     steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
     steps.initTool = [] { return true; };
     steps.createMain = [&editor] {
-      editor = new CaptureViewController(uitest::preferences());
+      editor = new EditorScreen(uitest::preferences());
       shell::attachHome(editor.data());
       return editor.data();
     };
-    steps.removeTmpFile = [] { CaptureViewController::removeTmpFile(); };
+    steps.removeTmpFile = [] { EditorScreen::removeTmpFile(); };
     steps.enterBackground = [&editor] {
       if (editor) editor->enterBackground();
     };
@@ -50,7 +50,7 @@ class EditorShellTest : public QObject {
     };
     steps.hasUnsavedWork = [&editor] { return editor && editor->document().isModified(); };
     steps.showLaunchError = [](const QString&, const QString&) {};
-    auto delegate = std::make_unique<AppDelegate>(std::move(steps));
+    auto delegate = std::make_unique<AppShell>(std::move(steps));
     QVERIFY(delegate->didFinishLaunching());
     QVERIFY(editor);
     QApplication::processEvents();
@@ -71,7 +71,7 @@ class EditorShellTest : public QObject {
     QVERIFY(stored != nullptr);
     QCOMPARE(stored->ar.size(), std::size_t(2));
     delegate.reset();
-    Vel1Device::setWindow(nullptr);
+    WindowMetrics::setWindow(nullptr);
   }
 };
 

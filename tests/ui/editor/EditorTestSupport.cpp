@@ -53,20 +53,20 @@ bool near(const QColor& a, const QColor& b, int tolerance) {
 
 #include <QApplication>
 
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "editor/MorphPlayerView.h"
 #include "face/SampleFaces.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 #include "widgets/NavigationStack.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace edtest {
 
 EditorWindow::EditorWindow(QSize size) : window_(std::make_unique<QWidget>()) {
   window_->resize(size);
-  Vel1Device::setWindow(window_.get());
-  editor_ = new CaptureViewController(uitest::preferences());
+  WindowMetrics::setWindow(window_.get());
+  editor_ = new EditorScreen(uitest::preferences());
   stack_ = new NavigationStack(editor_, window_.get());
   stack_->setGeometry(window_->rect());
   window_->show();
@@ -81,13 +81,13 @@ EditorWindow::EditorWindow(QSize size) : window_(std::make_unique<QWidget>()) {
 EditorWindow::~EditorWindow() {
   if (stack_ != nullptr && stack_->presentedStack() != nullptr) stack_->dismissPresented({}, false);
   window_.reset();
-  Vel1Device::setWindow(nullptr);
+  WindowMetrics::setWindow(nullptr);
   QApplication::processEvents();
 }
 
 void resetModes(int faceMode, int screenMode, int repeatMode) { uitest::storeModes(faceMode, screenMode, repeatMode); }
 
-void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>& faces) {
+void giveFaces(EditorScreen* editor, const std::vector<fyrnel::FaceRef>& faces) {
   editor->document().addFaces(faces);
   editor->showSelected();
 }
@@ -110,7 +110,7 @@ std::vector<fyrnel::FaceRef> galleryFaces(int count) {
   return faces;
 }
 
-std::shared_ptr<fyrnel::FaceProj> storedProject(const std::string& name) {
+std::shared_ptr<fyrnel::Project> storedProject(const std::string& name) {
   return fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(name, uitest::storedSettings());
 }
 

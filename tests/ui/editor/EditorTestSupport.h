@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "face/FaceItem.h"
-#include "project/FaceProj.h"
+#include "project/Project.h"
 
 namespace edtest {
 
@@ -29,7 +29,7 @@ bool near(const QColor& a, const QColor& b, int tolerance = 12);
 
 #include <memory>
 
-class CaptureViewController;
+class EditorScreen;
 class NavigationStack;
 
 namespace edtest {
@@ -43,12 +43,12 @@ class EditorWindow {
   ~EditorWindow();
   QWidget* window() const { return window_.get(); }
   NavigationStack* stack() const { return stack_; }
-  CaptureViewController* editor() const { return editor_; }
+  EditorScreen* editor() const { return editor_; }
 
  private:
   std::unique_ptr<QWidget> window_;
   NavigationStack* stack_ = nullptr;
-  CaptureViewController* editor_ = nullptr;
+  EditorScreen* editor_ = nullptr;
 };
 
 // Settings as on first launch, with the given modes, stored for the next editor.
@@ -56,7 +56,7 @@ void resetModes(int faceMode, int screenMode, int repeatMode = 0);
 
 // Gives the editor the faces as its project (playInit, strip, first face
 // selected), without saving.
-void giveFaces(CaptureViewController* editor, const std::vector<fyrnel::FaceRef>& faces);
+void giveFaces(EditorScreen* editor, const std::vector<fyrnel::FaceRef>& faces);
 
 // The sample faces of the resources (loaded under the stored modes).
 std::vector<fyrnel::FaceRef> sampleFaces();
@@ -71,6 +71,6 @@ std::vector<fyrnel::FaceRef> galleryFaces(int count);
 
 // The project of that name as stored in the documents folder (none when it
 // cannot be read).
-std::shared_ptr<fyrnel::FaceProj> storedProject(const std::string& name);
+std::shared_ptr<fyrnel::Project> storedProject(const std::string& name);
 
 }  // namespace edtest

@@ -7,13 +7,13 @@
 
 #include "EditorTestSupport.h"
 #include "editor/AppLinks.h"
-#include "editor/CaptureViewController.h"
-#include "editor/FaceSettingViewController.h"
+#include "editor/EditorScreen.h"
+#include "editor/SettingsScreen.h"
 #include "editor/MorphPlayerView.h"
 #include "editor/ProcessedMusicPlayer.h"
-#include "music/MusicController.h"
-#include "points/PointEditorViewController.h"
-#include "projects/ProjectViewController.h"
+#include "music/MusicListScreen.h"
+#include "points/PointEditorScreen.h"
+#include "projects/ProjectBrowserScreen.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 #include "widgets/ActionSheet.h"
@@ -22,8 +22,8 @@
 
 namespace {
 
-fyrnel::MusicObj track(const char* name) {
-  fyrnel::MusicObj m;
+fyrnel::MusicSetting track(const char* name) {
+  fyrnel::MusicSetting m;
   m.musicurl = std::string(name);
   m.vol = 1.0f;
   return m;
@@ -60,11 +60,11 @@ class EditorToolsTest : public QObject {
   void musicListChoice() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
     QVERIFY(!e->document().musicReady());
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Music), 1);
-    auto* list = presentedTop<MusicController>(w);
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Music), 1);
+    auto* list = presentedTop<MusicListScreen>(w);
     QVERIFY(list != nullptr);
     emit list->musicChosen(track("A01_Sunny Steps.mp4"));  // "Done" on that track
     QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
@@ -80,12 +80,12 @@ class EditorToolsTest : public QObject {
   void musicMenuRemove() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
     e->document().recordPtr()->muobj = track("A01_Sunny Steps.mp4");
     e->reAudio();
     QVERIFY(e->document().musicReady());
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Music), 1);
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Music), 1);
     ActionSheet* sheet = ActionSheet::current(e);
     QVERIFY(sheet != nullptr);
     QCOMPARE(sheet->buttons(), QStringList({"Edit music", "Select new music", "Remove music"}));
@@ -102,7 +102,7 @@ class EditorToolsTest : public QObject {
   void musicFollowsPlayback() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
     e->document().recordPtr()->muobj = track("A01_Sunny Steps.mp4");
     e->reAudio();
@@ -129,11 +129,11 @@ class EditorToolsTest : public QObject {
   void editTakesThePoints() {
     edtest::resetModes(0, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
     edtest::giveFaces(e, faces);
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Edit), 1);
-    auto* pe = qobject_cast<PointEditorViewController*>(w.stack()->topScreen());
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Edit), 1);
+    auto* pe = qobject_cast<PointEditorScreen*>(w.stack()->topScreen());
     QVERIFY(pe != nullptr);
     QCOMPARE(pe->face(), faces[0]);
     pointedit::PointList points = pe->arrpoint();
@@ -149,7 +149,7 @@ class EditorToolsTest : public QObject {
   void dragAndDropReorders() {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(3);
     edtest::giveFaces(e, faces);
     e->dragAndDrop(0, 2);
@@ -164,7 +164,7 @@ class EditorToolsTest : public QObject {
     edtest::resetModes(2, 2);
     edtest::EditorWindow w;
     QTest::keySequence(w.window(), QKeySequence::Open);
-    auto* browser = presentedTop<ProjectViewController>(w);
+    auto* browser = presentedTop<ProjectBrowserScreen>(w);
     QVERIFY(browser != nullptr);
     // "+": a new, empty project; the browser closes.
     edtest::giveFaces(w.editor(), edtest::galleryFaces(2));
@@ -180,10 +180,10 @@ class EditorToolsTest : public QObject {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
     w.editor()->openSettings();
-    auto* s = qobject_cast<FaceSettingViewController*>(w.stack()->topScreen());
+    auto* s = qobject_cast<SettingsScreen*>(w.stack()->topScreen());
     QVERIFY(s != nullptr);
-    s->table()->tap(FaceSettingViewController::kShareSection, 0);
-    s->table()->tap(FaceSettingViewController::kOtherSection, 0);
+    s->table()->tap(SettingsScreen::kShareSection, 0);
+    s->table()->tap(SettingsScreen::kOtherSection, 0);
     QDesktopServices::unsetUrlHandler("https");
     QCOMPARE(catcher.urls, (QList<QUrl>{QUrl(editor::appLinks().rateURL), QUrl(editor::appLinks().privacyURL)}));
   }

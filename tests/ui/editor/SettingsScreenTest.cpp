@@ -13,10 +13,10 @@
 
 #include "EditorTestSupport.h"
 #include "editor/AppLinks.h"
-#include "editor/CaptureViewController.h"
-#include "editor/FaceSettingViewController.h"
+#include "editor/EditorScreen.h"
+#include "editor/SettingsScreen.h"
 #include "editor/MorphPlayerView.h"
-#include "editor/SliderViewController.h"
+#include "editor/TimeSliderPanel.h"
 #include "widgets/TimeTexts.h"
 #include "platform/Preferences.h"
 #include "settings/Settings.h"
@@ -31,11 +31,11 @@
 
 namespace {
 
-using S = FaceSettingViewController;
+using S = SettingsScreen;
 
-FaceSettingViewController* openSettings(edtest::EditorWindow& w) {
-  w.editor()->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Setting), 1);
-  return qobject_cast<FaceSettingViewController*>(w.stack()->topScreen());
+SettingsScreen* openSettings(edtest::EditorWindow& w) {
+  w.editor()->toolBar()->selectItemPtr(int(EditorScreen::Tool::Setting), 1);
+  return qobject_cast<SettingsScreen*>(w.stack()->topScreen());
 }
 
 QList<bool> checks(GroupedTable* t, int section) {
@@ -61,7 +61,7 @@ class SettingsScreenTest : public QObject {
     stored.keepTime = 0.35f;
     fyrnel::writeMorphSettings(stored, uitest::preferences());
     edtest::EditorWindow w;
-    FaceSettingViewController* s = openSettings(w);
+    SettingsScreen* s = openSettings(w);
     QVERIFY(s != nullptr);
     QCOMPARE(w.stack()->bar()->titleText(), QString("Settings"));
     QCOMPARE(s->rightButton().text, QString("Save"));
@@ -88,12 +88,12 @@ class SettingsScreenTest : public QObject {
   void saveAppliesTheChoices() {
     edtest::resetModes(1, 0, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
     QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
     edtest::giveFaces(e, faces);
     const fyrnel::Image before = faces[1]->cropImage;
-    FaceSettingViewController* s = openSettings(w);
+    SettingsScreen* s = openSettings(w);
     QVERIFY(s->table()->tap(S::kFaceModeSection, 1));
     QCOMPARE(checks(s->table(), S::kFaceModeSection), QList<bool>({false, true, false}));
     QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 1);  // nothing stored before Save
@@ -110,12 +110,12 @@ class SettingsScreenTest : public QObject {
   void saveWithNewTimesOnly() {
     edtest::resetModes(2, 2, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 2), edtest::bandedFace(Qt::blue, Qt::blue, 1, 2)});
     const int edits = e->document().undoStack().count();
-    FaceSettingViewController* s = openSettings(w);
+    SettingsScreen* s = openSettings(w);
     QVERIFY(s->table()->tap(S::kTimingSection, 1));
-    auto* panel = qobject_cast<SliderViewController*>(BottomPanel::current(s)->content());
+    auto* panel = qobject_cast<TimeSliderPanel*>(BottomPanel::current(s)->content());
     QVERIFY(panel != nullptr);
     QCOMPARE(panel->label()->text(), QString("Adjust time"));
     QCOMPARE(panel->slider()->minimum(), 0.1);
@@ -123,7 +123,7 @@ class SettingsScreenTest : public QObject {
     QCOMPARE(panel->slider()->value(), static_cast<double>(uitest::storedSettings().keepTime));
     panel->slider()->moveTo(2.25);
     QCOMPARE(s->table()->detailText(S::kTimingSection, 1), QString("2.2 s"));
-    QCOMPARE(s->m_keeptime, 2.25f);
+    QCOMPARE(s->keeptime_, 2.25f);
     QCOMPARE(uitest::storedSettings().keepTime, 0.3f);  // not before Save
     BottomPanel::current(s)->dismiss();
     QVERIFY(w.stack()->bar()->tapRight());
@@ -137,10 +137,10 @@ class SettingsScreenTest : public QObject {
   void repeatSwitchWritesThroughAndCancelKeeps() {
     edtest::resetModes(1, 0, 0);
     edtest::EditorWindow w;
-    CaptureViewController* e = w.editor();
+    EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 2), edtest::bandedFace(Qt::blue, Qt::blue, 1, 2)});
     QCOMPARE(e->morphView()->player().duration(), 6.0f);
-    FaceSettingViewController* s = openSettings(w);
+    SettingsScreen* s = openSettings(w);
     QTest::mouseClick(s->warnningSwitch, Qt::LeftButton);
     QVERIFY(!s->warnningSwitch->isChecked());
     QCOMPARE(uitest::storedSettings().repeatMode, 1);
@@ -175,7 +175,7 @@ class SettingsScreenTest : public QObject {
   void shareCopiesTheStoreLink() {
     edtest::resetModes(1, 0, 0);
     edtest::EditorWindow w;
-    FaceSettingViewController* s = openSettings(w);
+    SettingsScreen* s = openSettings(w);
     QApplication::clipboard()->clear();
     s->table()->tap(S::kShareSection, 1);
     QVERIFY(!editor::appLinks().storeURL.isEmpty());
@@ -209,9 +209,9 @@ class SettingsScreenTest : public QObject {
     qputenv("PATH", bin.path().toUtf8());
     edtest::resetModes(1, 0, 0);
     edtest::EditorWindow w;
-    FaceSettingViewController* s = openSettings(w);
-    QCOMPARE(FaceSettingViewController::canSendMail(), tool >= 0);
-    QSignalSpy finished(s, &FaceSettingViewController::feedbackFinished);
+    SettingsScreen* s = openSettings(w);
+    QCOMPARE(SettingsScreen::canSendMail(), tool >= 0);
+    QSignalSpy finished(s, &SettingsScreen::feedbackFinished);
     s->table()->tap(S::kShareSection, 2);
     if (tool >= 0) QVERIFY(finished.wait(5000));
     qputenv("PATH", path);

@@ -20,18 +20,18 @@
 
 #include "FacesTestSupport.h"
 #include "detect/LandmarkModel.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "detect/LandmarkDetector.h"
 #include "face/PointFile.h"
-#include "faces/CameraViewController.h"
+#include "faces/CameraScreen.h"
 #include "faces/FaceAdder.h"
-#include "faces/FaceLibViewController.h"
+#include "faces/FaceGalleryScreen.h"
 #include "faces/PhotoPicker.h"
 #include "faces/PickedPhotos.h"
-#include "faces/ResultViewController.h"
+#include "faces/DetectionProgressScreen.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
-#include "points/PointEditorViewController.h"
+#include "points/PointEditorScreen.h"
 #include "platform/Paths.h"
 #include "project/ProjectStore.h"
 #include "render/RenderCore.h"
@@ -51,7 +51,7 @@ class AddFacesTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<EditorWindow> win_;
-  CaptureViewController* e_ = nullptr;
+  EditorScreen* e_ = nullptr;
   FaceAdder* adder_ = nullptr;
 
   // Picks the files in the picker the flow opened and waits for the
@@ -158,7 +158,7 @@ class AddFacesTest : public QObject {
     picker->choose({facetest::londonPhoto("001_03.jpg"), facetest::nofacesPhoto(0), facetest::londonPhoto("002_03.jpg")});
 
     // The progress screen shows the first photo over the editor while the pass runs.
-    ResultViewController* progress = adder_->progressScreen();
+    DetectionProgressScreen* progress = adder_->progressScreen();
     QVERIFY(progress != nullptr);
     QCOMPARE(NavigationStack::topmostIn(win_->window())->rootScreen(), progress);
     QCOMPARE(progress->image().width(), 1350);
@@ -212,7 +212,7 @@ class AddFacesTest : public QObject {
     QVERIFY(picker != nullptr);
     QSignalSpy finished(adder_, &FaceAdder::detectionFinished);
     picker->choose({facetest::londonPhoto("003_03.jpg")});
-    ResultViewController* progress = adder_->progressScreen();
+    DetectionProgressScreen* progress = adder_->progressScreen();
     QVERIFY(progress != nullptr);
     QCOMPARE(progress->title(), QString("Loading the face model…"));
     QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
@@ -221,7 +221,7 @@ class AddFacesTest : public QObject {
 
     // Once the model is there, the screen says what it does.
     fyrnel::resetLandmarkModelForTesting();
-    ResultViewController waiting(facesui::readPickedPhoto(facetest::londonPhoto("003_03.jpg")));
+    DetectionProgressScreen waiting(facesui::readPickedPhoto(facetest::londonPhoto("003_03.jpg")));
     QCOMPARE(waiting.title(), QString("Loading the face model…"));
     fyrnel::startLoadingLandmarkModel();
     QVERIFY(uitest::waitFor([&] { return waiting.title() == "Detecting face"; }, 60000));
@@ -246,7 +246,7 @@ class AddFacesTest : public QObject {
     QVERIFY(faceless.width() != withFace.width() || faceless.height() != withFace.height());
     QCOMPARE(marked->orgImage.width(), faceless.width());
     QCOMPARE(marked->orgImage.height(), faceless.height());
-    auto* points = qobject_cast<PointEditorViewController*>(win_->stack()->topScreen());
+    auto* points = qobject_cast<PointEditorScreen*>(win_->stack()->topScreen());
     QVERIFY(points != nullptr);
     QCOMPARE(points->face(), marked);
   }
@@ -283,7 +283,7 @@ class AddFacesTest : public QObject {
     QVERIFY(inStrip(face));
 
     // The point editor is on the editor's stack, working on that face.
-    auto* points = qobject_cast<PointEditorViewController*>(win_->stack()->topScreen());
+    auto* points = qobject_cast<PointEditorScreen*>(win_->stack()->topScreen());
     QVERIFY(points != nullptr);
     QCOMPARE(points->face(), face);
     QCOMPARE(adder_->pointitem(), face);
@@ -295,7 +295,7 @@ class AddFacesTest : public QObject {
     QVERIFY(e_->saveProject());
     const std::string name = e_->document().name().value_or(std::string());
     QVERIFY(!name.empty());
-    const std::shared_ptr<fyrnel::FaceProj> stored =
+    const std::shared_ptr<fyrnel::Project> stored =
         fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(name, e_->morphSettings());
     QVERIFY(stored != nullptr);
     QCOMPARE(stored->ar.size(), std::size_t{1});
@@ -373,7 +373,7 @@ class AddFacesTest : public QObject {
     QFETCH(bool, startsAnew);
     win_->giveFaces({facetest::sampleFace(0)});
     e_->document().setName("2024-01-01_10_00_00");
-    fyrnel::MusicObj music = fyrnel::MusicObj::noMusic();
+    fyrnel::MusicSetting music = fyrnel::MusicSetting::noMusic();
     music.musicurl = std::string("A02_Landra's Dream.mp4");
     music.st = 2.0f;
     music.et = 9.0f;
@@ -389,7 +389,7 @@ class AddFacesTest : public QObject {
     QCOMPARE(e_->faceStrip()->itemCount(), startsAnew ? 0 : 1);
     QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{startsAnew ? 0u : 1u});
     // New work has no music; work added to keeps its own.
-    const std::optional<fyrnel::MusicObj>& kept = e_->document().record().muobj;
+    const std::optional<fyrnel::MusicSetting>& kept = e_->document().record().muobj;
     QVERIFY(kept.has_value());
     QCOMPARE(kept->musicurl.value_or(std::string()).empty(), startsAnew);
     QCOMPARE(kept->st, startsAnew ? 0.0f : 2.0f);
@@ -520,7 +520,7 @@ class AddFacesTest : public QObject {
   }
 
   void cameraStillIsDetectedAndSaved() {
-    if (!CameraViewController::isAvailable()) {
+    if (!CameraScreen::isAvailable()) {
       adder_->load(1);
       Alert* alert = Alert::current(win_->window());
       QVERIFY(alert != nullptr);
@@ -541,21 +541,21 @@ class AddFacesTest : public QObject {
   }
 
   void progressScreenMovesItsScanLine() {
-    ResultViewController screen(facesui::readPickedPhoto(facetest::londonPhoto("010_03.jpg")));
+    DetectionProgressScreen screen(facesui::readPickedPhoto(facetest::londonPhoto("010_03.jpg")));
     QCOMPARE(screen.title(), QString("Detecting face"));
     QVERIFY(!screen.leftButton().isSet() && !screen.rightButton().isSet());
     // 812 - 44 available: 384 steps of 2 points.
     QCOMPARE(screen.maxnum(), (812 - 44) / 2);
     QCOMPARE(screen.line()->geometry(), QRect(5, 10, 365, 5));
     screen.timer()->stop();
-    screen.animation1();
-    screen.animation1();
+    screen.animateProgress();
+    screen.animateProgress();
     QCOMPARE(screen.num(), 2);
     QCOMPARE(screen.line()->geometry(), QRect(5, 14, 365, 5));
-    for (int i = 2; i < screen.maxnum(); ++i) screen.animation1();
+    for (int i = 2; i < screen.maxnum(); ++i) screen.animateProgress();
     QCOMPARE(screen.num(), screen.maxnum());
     QCOMPARE(screen.upOrdown(), 1);
-    screen.animation1();
+    screen.animateProgress();
     QCOMPARE(screen.num(), screen.maxnum() - 1);
     QCOMPARE(screen.line()->y(), 10 + 2 * (screen.maxnum() - 1));
     screen.timer()->start();

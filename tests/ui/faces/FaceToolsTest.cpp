@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "FacesTestSupport.h"
-#include "editor/CaptureViewController.h"
-#include "faces/CropViewController.h"
-#include "faces/Slow1ViewController.h"
+#include "editor/EditorScreen.h"
+#include "faces/CropPanel.h"
+#include "faces/TimingPanel.h"
 #include "platform/Paths.h"
 #include "project/ProjectStore.h"
 #include "render/RenderCore.h"
@@ -20,7 +20,7 @@ using facetest::EditorWindow;
 
 namespace {
 
-std::shared_ptr<fyrnel::FaceProj> stored(const std::string& name) {
+std::shared_ptr<fyrnel::Project> stored(const std::string& name) {
   return fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(name, uitest::storedSettings());
 }
 
@@ -35,7 +35,7 @@ class FaceToolsTest : public QObject {
     std::vector<fyrnel::FaceRef> faces;
     for (int i = 0; i < count; ++i) faces.push_back(facetest::sampleFace(static_cast<std::size_t>(i)));
     win->giveFaces(faces);
-    CaptureViewController* e = win->editor();
+    EditorScreen* e = win->editor();
     e->saveProject();
     return win;
   }
@@ -62,16 +62,16 @@ class FaceToolsTest : public QObject {
     QFETCH(float, cropmax);
     facetest::resetModes(faceMode, 0);
     auto win = editorWithFaces(2);
-    CaptureViewController* e = win->editor();
+    EditorScreen* e = win->editor();
     QVERIFY(e->document().name().has_value());
     const fyrnel::FaceRef face = e->selectedFace();
     QVERIFY(face != nullptr);
     QCOMPARE(face, e->document().recordPtr()->ar[0]);
 
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Crop), 1);
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Crop), 1);
     BottomPanel* panel = BottomPanel::current(win->window());
     QVERIFY(panel != nullptr);
-    auto* tool = qobject_cast<CropViewController*>(panel->content());
+    auto* tool = qobject_cast<CropPanel*>(panel->content());
     QVERIFY(tool != nullptr);
     QCOMPARE(panel->content()->height(), 160);
     QCOMPARE(tool->text1()->text(), QString("Crop"));
@@ -108,8 +108,8 @@ class FaceToolsTest : public QObject {
   void cropToolDoesNotOpenInFaceMode2() {
     facetest::resetModes(2, 2);
     auto win = editorWithFaces(2);
-    CaptureViewController* e = win->editor();
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Crop), 1);
+    EditorScreen* e = win->editor();
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Crop), 1);
     QVERIFY(BottomPanel::current(win->window()) == nullptr);
     Alert* alert = Alert::current(win->window());
     QVERIFY(alert != nullptr);
@@ -119,7 +119,7 @@ class FaceToolsTest : public QObject {
   void timeToolSetsEveryFaceTimes() {
     facetest::resetModes(1, 0);
     auto win = editorWithFaces(3);
-    CaptureViewController* e = win->editor();
+    EditorScreen* e = win->editor();
     const std::vector<fyrnel::FaceRef> faces = e->document().recordPtr()->ar;
     faces[0]->stillTime = 0.5f;
     faces[1]->stillTime = 1.3f;
@@ -129,26 +129,26 @@ class FaceToolsTest : public QObject {
     e->faceTapped(faces[1]);
     QCOMPARE(e->selectedFace(), faces[1]);
 
-    e->toolBar()->selectItemPtr(int(CaptureViewController::Tool::Slow), 1);
+    e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Slow), 1);
     BottomPanel* panel = BottomPanel::current(win->window());
     QVERIFY(panel != nullptr);
-    auto* tool = qobject_cast<Slow1ViewController*>(panel->content());
+    auto* tool = qobject_cast<TimingPanel*>(panel->content());
     QVERIFY(tool != nullptr);
-    QCOMPARE(tool->slider1()->minimum(), 0.1);
-    QCOMPARE(tool->slider1()->maximum(), 10.0);
-    QCOMPARE(tool->slider2()->minimum(), 0.1);
-    QCOMPARE(tool->slider2()->maximum(), 10.0);
-    QCOMPARE(tool->slider1()->value(), 1.3f * 1.0);
-    QCOMPARE(tool->slider2()->value(), 2.7f * 1.0);
+    QCOMPARE(tool->keepSlider()->minimum(), 0.1);
+    QCOMPARE(tool->keepSlider()->maximum(), 10.0);
+    QCOMPARE(tool->transformSlider()->minimum(), 0.1);
+    QCOMPARE(tool->transformSlider()->maximum(), 10.0);
+    QCOMPARE(tool->keepSlider()->value(), 1.3f * 1.0);
+    QCOMPARE(tool->transformSlider()->value(), 2.7f * 1.0);
     QCOMPARE(tool->text1()->text(), QString("1.3 s"));
     QCOMPARE(tool->text2()->text(), QString("2.7 s"));
 
-    tool->slider1()->moveTo(2.25);
+    tool->keepSlider()->moveTo(2.25);
     QCOMPARE(tool->text1()->text(), QString("2.2 s"));
     for (const auto& f : faces) QCOMPARE(f->stillTime, 2.25f);
     QCOMPARE(faces[2]->translateTime, 6.0f);  // the other time stays per face
 
-    tool->slider2()->moveTo(4.0);
+    tool->transformSlider()->moveTo(4.0);
     QCOMPARE(tool->text2()->text(), QString("4.0 s"));
     for (const auto& f : faces) {
       QCOMPARE(f->stillTime, 2.25f);

@@ -4,12 +4,12 @@
 #include <QTest>
 #include <QWidget>
 
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "platform/Image.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 #include "widgets/NavigationStack.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace facetest {
 
@@ -37,8 +37,8 @@ void resetModes(int faceMode, int screenMode) { uitest::storeModes(faceMode, scr
 
 EditorWindow::EditorWindow(QSize size) : window_(std::make_unique<QWidget>()) {
   window_->resize(size);
-  Vel1Device::setWindow(window_.get());
-  editor_ = new CaptureViewController(uitest::preferences());
+  WindowMetrics::setWindow(window_.get());
+  editor_ = new EditorScreen(uitest::preferences());
   stack_ = new NavigationStack(editor_, window_.get());
   stack_->setGeometry(window_->rect());
   window_->show();
@@ -54,7 +54,7 @@ EditorWindow::EditorWindow(QSize size) : window_(std::make_unique<QWidget>()) {
 EditorWindow::~EditorWindow() {
   if (stack_ != nullptr && stack_->presentedStack() != nullptr) stack_->dismissPresented({}, false);
   window_.reset();
-  Vel1Device::setWindow(nullptr);
+  WindowMetrics::setWindow(nullptr);
   QApplication::processEvents();
 }
 

@@ -8,7 +8,7 @@
 
 #include "face/FaceItem.h"
 
-class CaptureViewController;
+class EditorScreen;
 class NavigationStack;
 class QWidget;
 
@@ -33,7 +33,7 @@ class EditorWindow {
   ~EditorWindow();
   QWidget* window() const { return window_.get(); }
   NavigationStack* stack() const { return stack_; }
-  CaptureViewController* editor() const { return editor_; }
+  EditorScreen* editor() const { return editor_; }
   // Gives the editor these faces as its project (strip filled, first face
   // selected), not saved.
   void giveFaces(const std::vector<fyrnel::FaceRef>& faces);
@@ -41,7 +41,7 @@ class EditorWindow {
  private:
   std::unique_ptr<QWidget> window_;
   NavigationStack* stack_ = nullptr;
-  CaptureViewController* editor_ = nullptr;
+  EditorScreen* editor_ = nullptr;
 };
 
 }  // namespace facetest

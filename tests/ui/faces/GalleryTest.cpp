@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "FacesTestSupport.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "faces/FaceAdder.h"
-#include "faces/FaceLibViewController.h"
+#include "faces/FaceGalleryScreen.h"
 #include "faces/GalleryGrid.h"
-#include "faces/MyCell.h"
+#include "faces/GalleryThumbnail.h"
 #include "platform/Paths.h"
 #include "project/ProjectStore.h"
 #include "render/RenderCore.h"
@@ -38,15 +38,15 @@ class GalleryTest : public QObject {
   Q_OBJECT
 
   // Opens the gallery the way the add-faces sheet does.
-  static FaceLibViewController* openGallery(CaptureViewController* e) {
+  static FaceGalleryScreen* openGallery(EditorScreen* e) {
     e->faceAdder()->load(2);
     return e->faceAdder()->gallery();
   }
 
   // Holds the mouse on the cell for the long press.
-  static void longPress(MyCell* cell) {
+  static void longPress(GalleryThumbnail* cell) {
     QTest::mousePress(cell, Qt::LeftButton, {}, cell->rect().center());
-    QTest::qWait(MyCell::kLongPressMs + 200);
+    QTest::qWait(GalleryThumbnail::kLongPressMs + 200);
     QTest::mouseRelease(cell, Qt::LeftButton, {}, cell->rect().center());
   }
 
@@ -73,7 +73,7 @@ class GalleryTest : public QObject {
     QFETCH(int, perRow);
     facetest::resetModes(1, 0);
     EditorWindow win(window);
-    FaceLibViewController* gallery = openGallery(win.editor());
+    FaceGalleryScreen* gallery = openGallery(win.editor());
     QVERIFY(gallery != nullptr);
     QCOMPARE(gallery->navigationStack()->bar()->titleView(), gallery->segFB());
     GalleryGrid* grid = gallery->collectionView();
@@ -82,7 +82,7 @@ class GalleryTest : public QObject {
     const std::size_t samples = gallery->array1().size();
     QCOMPARE(grid->cells().size(), static_cast<qsizetype>(samples));
     const auto& cells = grid->cells();
-    for (MyCell* cell : cells) QCOMPARE(cell->size(), QSize(side, side));
+    for (GalleryThumbnail* cell : cells) QCOMPARE(cell->size(), QSize(side, side));
     // A full first row, touching both sides, at least 2 apart; rows 4 apart.
     QCOMPARE(cells[0]->x(), 0);
     QCOMPARE(cells[perRow - 1]->geometry().right(), grid->viewport()->width() - 1);
@@ -100,7 +100,7 @@ class GalleryTest : public QObject {
     const fyrnel::FaceRef mine = facetest::storedUserFace("011_03.jpg");
     QVERIFY(mine && mine->gurl);
     EditorWindow win;
-    FaceLibViewController* gallery = openGallery(win.editor());
+    FaceGalleryScreen* gallery = openGallery(win.editor());
     QCOMPARE(gallery->title(), QString("Face Gallery"));
     QCOMPARE(gallery->segFB()->titles(), (QStringList{"Sample", "Recent"}));
     QCOMPARE(gallery->segFB()->selectedIndex(), 0);
@@ -125,13 +125,13 @@ class GalleryTest : public QObject {
   void tapAddsTheFaceWithTheFirstFaceTimes() {
     facetest::resetModes(1, 0);
     EditorWindow win;
-    CaptureViewController* e = win.editor();
+    EditorScreen* e = win.editor();
     fyrnel::FaceRef first = facetest::sampleFace(0);
     first->stillTime = 1.9f;
     first->translateTime = 3.1f;
     win.giveFaces({first});
-    FaceLibViewController* gallery = openGallery(e);
-    MyCell* cell = gallery->collectionView()->cellAt(2);
+    FaceGalleryScreen* gallery = openGallery(e);
+    GalleryThumbnail* cell = gallery->collectionView()->cellAt(2);
     QVERIFY(cell != nullptr);
 
     // A tap between cells does nothing.
@@ -161,14 +161,14 @@ class GalleryTest : public QObject {
     const fyrnel::FaceRef spare = facetest::storedUserFace("013_03.jpg");
     QVERIFY(used && spare);
     EditorWindow win;
-    CaptureViewController* e = win.editor();
+    EditorScreen* e = win.editor();
     win.giveFaces({fyrnel::FaceItem::createFromBURL(*used->gurl, 0, e->morphSettings())});
     QVERIFY(e->document().usesGalleryFace(*used->gurl));
-    FaceLibViewController* gallery = openGallery(e);
+    FaceGalleryScreen* gallery = openGallery(e);
 
     // A sample face: long press, "Delete", refused.
     const std::string sample = gallery->array1()[0];
-    MyCell* sampleCell = gallery->collectionView()->cellAt(0);
+    GalleryThumbnail* sampleCell = gallery->collectionView()->cellAt(0);
     longPress(sampleCell);
     ActionSheet* sheet = ActionSheet::current(win.window());
     QVERIFY(sheet != nullptr);
@@ -192,7 +192,7 @@ class GalleryTest : public QObject {
       const auto& list = gallery->array0();
       return static_cast<int>(std::find(list.begin(), list.end(), name) - list.begin());
     };
-    MyCell* usedCell = gallery->collectionView()->cellAt(rowOf(*used->gurl));
+    GalleryThumbnail* usedCell = gallery->collectionView()->cellAt(rowOf(*used->gurl));
     QVERIFY(usedCell != nullptr);
     QTest::mouseClick(usedCell, Qt::RightButton, {}, usedCell->rect().center());
     ActionSheet::current(win.window())->tap(0);
@@ -205,7 +205,7 @@ class GalleryTest : public QObject {
 
     // "Cancel" keeps the spare face.
     const std::size_t before = gallery->array0().size();
-    MyCell* spareCell = gallery->collectionView()->cellAt(rowOf(*spare->gurl));
+    GalleryThumbnail* spareCell = gallery->collectionView()->cellAt(rowOf(*spare->gurl));
     QTest::mouseClick(spareCell, Qt::RightButton, {}, spareCell->rect().center());
     ActionSheet::current(win.window())->cancel();
     QCOMPARE(spareCell->overlayOpacity(), 0.0);
@@ -226,7 +226,7 @@ class GalleryTest : public QObject {
   void screenshotOfTheGallery() {
     facetest::resetModes(1, 0);
     EditorWindow win(QSize(375, 812));
-    FaceLibViewController* gallery = openGallery(win.editor());
+    FaceGalleryScreen* gallery = openGallery(win.editor());
     QVERIFY(gallery != nullptr);
     QApplication::processEvents();
     const QString path = uitest::saveScreenshot(win.window(), "face_gallery");

@@ -13,15 +13,15 @@
 
 #include "MusicTestSupport.h"
 #include "audio/MusicLists.h"
-#include "audio/MusicObj.h"
-#include "music/KivPlayerView.h"
-#include "music/MuEditController.h"
+#include "audio/MusicSetting.h"
+#include "music/MusicPreviewPlayer.h"
+#include "music/MusicEditScreen.h"
 #include "music/MusicPanel.h"
 #include "music/MusicScreens.h"
-#include "music/TrimViewController.h"
+#include "music/MusicTrimScreen.h"
 #include "platform/Paths.h"
 #include "platform/media/AudioRender.h"
-#include "project/FaceProj.h"
+#include "project/Project.h"
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
 #include "widgets/KitAnimation.h"
@@ -32,19 +32,19 @@ using namespace musictest;
 
 namespace {
 
-std::shared_ptr<fyrnel::FaceProj> projectWith(int type, const std::string& url) {
-  auto project = std::make_shared<fyrnel::FaceProj>();
-  fyrnel::MusicItem item;
+std::shared_ptr<fyrnel::Project> projectWith(int type, const std::string& url) {
+  auto project = std::make_shared<fyrnel::Project>();
+  fyrnel::MusicSource item;
   item.type = type;
   item.url = url;
-  project->muobj = fyrnel::MusicObj::defaultsFor(item);
+  project->muobj = fyrnel::MusicSetting::defaultsFor(item);
   return project;
 }
 
-std::shared_ptr<fyrnel::FaceProj> builtInProject() { return projectWith(0, "A06_Morning Snowflake.mp4"); }
+std::shared_ptr<fyrnel::Project> builtInProject() { return projectWith(0, "A06_Morning Snowflake.mp4"); }
 
 // A 60-second staircase (second k is a tone of stairHz(k)) filed as a recording.
-std::shared_ptr<fyrnel::FaceProj> stairsProject() {
+std::shared_ptr<fyrnel::Project> stairsProject() {
   const fs::path file = fyrnel::paths::documentsDir() / "record" / "stairs.m4a";
   if (!fs::exists(file)) {
     if (!makeStairs(file, 60)) qWarning("ffmpeg could not make the test music");
@@ -55,9 +55,9 @@ std::shared_ptr<fyrnel::FaceProj> stairsProject() {
 bool near(double a, double b, double tol = 1e-4) { return std::abs(a - b) <= tol; }
 
 // Opens the trim screen the way the editor's "Trim" entry does.
-TrimViewController* openTrim(Stage& stage, MuEditController* editor) {
+MusicTrimScreen* openTrim(Stage& stage, MusicEditScreen* editor) {
   editor->tt()->selectItem(0, 1);
-  return stage.topAs<TrimViewController>();
+  return stage.topAs<MusicTrimScreen>();
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = builtInProject();
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     QCOMPARE(stage.top(), editor);
     QCOMPARE(editor->title(), QString("Edit Music"));
     QCOMPARE(editor->tt()->itemnum(), 4);
@@ -111,7 +111,7 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = builtInProject();
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     editor->tt()->selectItem(2, 1);
     QCOMPARE(editor->panel(), 1);
     QCOMPARE(editor->panelLabel()->text(), QString("Vol: 0.0 db"));
@@ -140,7 +140,7 @@ class MusicEditTest : public QObject {
     Recorder rec;
     auto project = builtInProject();
     project->muobj->fadein = 1.5f;
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     const auto first = editor->player()->myass();
     for (int entry = 1; entry <= 3; ++entry) {
       editor->tt()->selectItem(entry, 1);
@@ -171,7 +171,7 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = builtInProject();
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     QVERIFY(uitest::waitFor([&] { return editor->player()->isReady(); }, 20000));
     emit editor->player()->positionChanged(21.4);
     editor->tt()->selectItem(3, 1);
@@ -179,12 +179,12 @@ class MusicEditTest : public QObject {
     QCOMPARE(editor->openPanel()->card()->size(), QSize(250, 150));
     QCOMPARE(editor->panelSlider(0)->geometry().topLeft(), QPoint(90, 30));
     QCOMPARE(editor->panelSlider(1)->geometry().topLeft(), QPoint(90, 80));
-    QCOMPARE(editor->dlab()->text(), QString("0.0 s"));
+    QCOMPARE(editor->fadeInLabel()->text(), QString("0.0 s"));
     editor->panelSlider(0)->setValue(250);
     editor->panelSlider(1)->setValue(editor->panelSlider(1)->maximum());
-    QCOMPARE(editor->dlab()->text(), QString("2.5 s"));
-    QCOMPARE(editor->dlab2()->text(), QString("10.0 s"));
-    QVERIFY(editor->dlab()->isVisible() && editor->dlab2()->isVisible());
+    QCOMPARE(editor->fadeInLabel()->text(), QString("2.5 s"));
+    QCOMPARE(editor->fadeOutLabel()->text(), QString("10.0 s"));
+    QVERIFY(editor->fadeInLabel()->isVisible() && editor->fadeOutLabel()->isVisible());
     uitest::saveScreenshot(stage.window, "music_editor_fade_panel");
     const auto before = editor->player()->myass();
     editor->closePanel();
@@ -198,7 +198,7 @@ class MusicEditTest : public QObject {
   void panelsGrowInAndTheChangeAppliesAfterTheyHaveGone() {
     Stage stage;
     Recorder rec;
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
     ui::setAnimationsEnabled(true);
     editor->tt()->selectItem(1, 1);
     // Deleted when it has gone: held so that it can be seen to go.
@@ -241,8 +241,8 @@ class MusicEditTest : public QObject {
   void positionBarJumpsToTheClick() {
     Stage stage;
     Recorder rec;
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
-    KivPlayerView* player = editor->player();
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
+    MusicPreviewPlayer* player = editor->player();
     emit player->lengthKnown(60.0);
     QSlider* slider = editor->slider();
     for (double fraction : {0.8, 0.3}) {
@@ -250,7 +250,7 @@ class MusicEditTest : public QObject {
                         QPoint(static_cast<int>(slider->width() * fraction), slider->height() / 2));
       QVERIFY2(std::abs(slider->value() - fraction * 1000) <= 40, qPrintable(QString::number(slider->value())));
       // The jump reaches the player: the elapsed time is the click's.
-      const QString at = MuEditController::timeText(60.0 * slider->value() / 1000.0);
+      const QString at = MusicEditScreen::timeText(60.0 * slider->value() / 1000.0);
       QVERIFY2(uitest::waitFor([&] { return editor->textLeft()->text() == at; }, 2000),
                qPrintable(editor->textLeft()->text() + " / " + at));
     }
@@ -259,8 +259,8 @@ class MusicEditTest : public QObject {
   void playerReportsMoveTheSliderAndTheLabels() {
     Stage stage;
     Recorder rec;
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
-    KivPlayerView* player = editor->player();
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
+    MusicPreviewPlayer* player = editor->player();
     emit player->lengthKnown(0);
     QCOMPARE(editor->textRight()->text(), QString("--:--"));
     QCOMPARE(editor->dur(), 1.0f);
@@ -287,7 +287,7 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = projectWith(3, "gone.m4a");
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     QVERIFY(editor->player()->myass() == nullptr);
     editor->onplay();
     QVERIFY(!editor->player()->isPlaying());
@@ -309,7 +309,7 @@ class MusicEditTest : public QObject {
     QVERIFY(makeTone(file, 440, 0.6));
     Stage stage;
     Recorder rec;
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, projectWith(3, "short.m4a")));
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, projectWith(3, "short.m4a")));
     QVERIFY(uitest::waitFor([&] { return editor->player()->isReady(); }, 20000));
     QCOMPARE(editor->textRight()->text(), QString("0:00"));
     editor->onplay();
@@ -323,8 +323,8 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = stairsProject();
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
-    TrimViewController* trim = openTrim(stage, editor);
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
+    MusicTrimScreen* trim = openTrim(stage, editor);
     QVERIFY(trim != nullptr);
     QVERIFY(near(trim->duration(), 60.0, 0.05));
     QCOMPARE(trim->baudio(), 1);
@@ -332,7 +332,7 @@ class MusicEditTest : public QObject {
     QCOMPARE(trim->sc()->et(), trim->duration());
     QCOMPARE(trim->seg()->selectedIndex(), 0);
     QCOMPARE(trim->textl()->text(), QString("00:00.0"));
-    QCOMPARE(trim->textr()->text(), TrimViewController::timeText(trim->duration()));
+    QCOMPARE(trim->textr()->text(), MusicTrimScreen::timeText(trim->duration()));
 
     // Cut out 10 s to 20 s: the play head goes there and the buttons set the range.
     trim->seg()->tap(1);
@@ -349,9 +349,9 @@ class MusicEditTest : public QObject {
     QVERIFY(trim->btnr()->isEnabled());
     trim->btnr()->click();
     QCOMPARE(trim->sc()->et(), 20.0f);
-    QCOMPARE(trim->textk()->text(), TrimViewController::keptText(10, 20, 1, trim->duration()));
-    QCOMPARE(TrimViewController::keptText(10, 20, 1, 60), QString("< 50.0 s >"));
-    QCOMPARE(TrimViewController::keptText(10, 20, 0, 60), QString("< 10.0 s >"));
+    QCOMPARE(trim->textk()->text(), MusicTrimScreen::keptText(10, 20, 1, trim->duration()));
+    QCOMPARE(MusicTrimScreen::keptText(10, 20, 1, 60), QString("< 50.0 s >"));
+    QCOMPARE(MusicTrimScreen::keptText(10, 20, 0, 60), QString("< 10.0 s >"));
     QCOMPARE(trim->textc()->text(), QString("00:20.0"));
 
     trim->done();
@@ -392,10 +392,10 @@ class MusicEditTest : public QObject {
       Recorder rec;
       project->muobj->st = c.st;
       project->muobj->et = c.et;
-      MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
-      TrimViewController* trim = openTrim(stage, editor);
+      MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
+      MusicTrimScreen* trim = openTrim(stage, editor);
       QVERIFY(trim != nullptr);
-      TCScrubberSimple* sc = trim->sc();
+      TrimOverviewStrip* sc = trim->sc();
       QCOMPARE(sc->st(), c.st);
       QCOMPARE(sc->et(), c.et);
       const int y = sc->height() / 2;
@@ -413,10 +413,10 @@ class MusicEditTest : public QObject {
   void scrubbersMapTimesAndFollowEachOther() {
     Stage stage;
     Recorder rec;
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, stairsProject()));
-    TrimViewController* trim = openTrim(stage, editor);
-    TCScrubberSimple* sc = trim->sc();
-    TCScrubber* rub = trim->rub();
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, stairsProject()));
+    MusicTrimScreen* trim = openTrim(stage, editor);
+    TrimOverviewStrip* sc = trim->sc();
+    TrimZoomStrip* rub = trim->rub();
     const double d = trim->duration();
     QCOMPARE(sc->width(), 430);
     QCOMPARE(sc->height(), 44);
@@ -463,8 +463,8 @@ class MusicEditTest : public QObject {
   void trimScreenOnABuiltInTrackDrawsItsWaveform() {
     Stage stage;
     Recorder rec;
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
-    TrimViewController* trim = openTrim(stage, editor);
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, builtInProject()));
+    MusicTrimScreen* trim = openTrim(stage, editor);
     QVERIFY(trim != nullptr);
     QVERIFY(uitest::waitFor([&] { return trim->sc()->hasPreviews() && trim->rub()->hasPreviews(); }, 20000));
     const QImage wave = trim->sc()->waveform();
@@ -499,8 +499,8 @@ class MusicEditTest : public QObject {
                        .arg(QString::fromStdString(movie.string()))));
     Stage stage;
     Recorder rec;
-    MuEditController* editor = rec.listenTo(music::openMusicEditor(stage.root, projectWith(2, movie.string())));
-    TrimViewController* trim = openTrim(stage, editor);
+    MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, projectWith(2, movie.string())));
+    MusicTrimScreen* trim = openTrim(stage, editor);
     QVERIFY(trim != nullptr);
     QCOMPARE(trim->baudio(), 0);
     QVERIFY(uitest::waitFor([&] { return trim->sc()->hasPreviews() && trim->rub()->hasPreviews(); }, 20000));

@@ -10,12 +10,12 @@
 
 #include "MusicTestSupport.h"
 #include "audio/MusicLists.h"
-#include "music/KivAudioRecorder.h"
-#include "music/KivPlayerView.h"
+#include "music/VoiceRecorderScreen.h"
+#include "music/MusicPreviewPlayer.h"
 #include "music/MediaDevices.h"
-#include "music/MultiController.h"
+#include "music/AudioJoinScreen.h"
 #include "music/MusicCell.h"
-#include "music/MusicController.h"
+#include "music/MusicListScreen.h"
 #include "music/MusicScreens.h"
 #include "music/MusicTableView.h"
 #include "platform/Paths.h"
@@ -29,14 +29,14 @@ using namespace musictest;
 
 namespace {
 
-fyrnel::MusicObj musicOf(int type, const std::string& url) {
-  fyrnel::MusicItem item;
+fyrnel::MusicSetting musicOf(int type, const std::string& url) {
+  fyrnel::MusicSource item;
   item.type = type;
   item.url = url;
-  return fyrnel::MusicObj::defaultsFor(item);
+  return fyrnel::MusicSetting::defaultsFor(item);
 }
 
-int rowOf(const MusicController* list, const std::string& url) {
+int rowOf(const MusicListScreen* list, const std::string& url) {
   for (std::size_t i = 0; i < list->ar().size(); ++i) {
     if (list->ar()[i].url == url) return static_cast<int>(i);
   }
@@ -61,7 +61,7 @@ class MusicListTest : public QObject {
   void builtInTracksShowTheirNamesLengthsAndTheChosenOne() {
     Stage stage;
     Recorder rec;
-    MusicController* list = rec.listenTo(music::openMusicList(stage.root, musicOf(0, "A06_Morning Snowflake.mp4")));
+    MusicListScreen* list = rec.listenTo(music::openMusicList(stage.root, musicOf(0, "A06_Morning Snowflake.mp4")));
     QCOMPARE(stage.top(), list);
     QCOMPARE(list->nsel(), 0);
     QCOMPARE(list->toolbar()->itemnum(), 5);
@@ -100,7 +100,7 @@ class MusicListTest : public QObject {
     }
     MusicCell cell;
     cell.resize(430, MusicCell::kRowHeight);
-    fyrnel::MusicItem item{0, 42, 1, "Song", "x.mp3", std::string("music.png"), std::string("https://example.com/cc")};
+    fyrnel::MusicSource item{0, 42, 1, "Song", "x.mp3", std::string("music.png"), std::string("https://example.com/cc")};
     cell.configure(item, 0, QPixmap());
     QVERIFY(cell.badgeVisible());
     QCOMPARE(cell.lengthText(), QString("00:42"));
@@ -117,7 +117,7 @@ class MusicListTest : public QObject {
     cell.configure(item, 0, QPixmap());
     QVERIFY(!cell.badgeVisible());
     // An unmeasured file that cannot be read counts as 0 and is not measured again.
-    fyrnel::MusicItem missing{3, -1, 0, "gone", "gone.m4a", {}, {}};
+    fyrnel::MusicSource missing{3, -1, 0, "gone", "gone.m4a", {}, {}};
     cell.configure(missing, 1, QPixmap());
     QCOMPARE(missing.dur, 0.0f);
     QCOMPARE(cell.lengthText(), QString("00:00"));
@@ -132,7 +132,7 @@ class MusicListTest : public QObject {
     QVERIFY(makeSilentVideo(fyrnel::videosFolder() / "silent.mp4", 1.0));
     Stage stage;
     Recorder rec;
-    MusicController* list = rec.listenTo(music::openMusicList(stage.root, fyrnel::MusicObj::noMusic()));
+    MusicListScreen* list = rec.listenTo(music::openMusicList(stage.root, fyrnel::MusicSetting::noMusic()));
     list->toolbar()->selectItem(1, 1);
     QCOMPARE(list->nsel(), 1);
     QCOMPARE(list->ar().size(), std::size_t(1));
@@ -168,9 +168,9 @@ class MusicListTest : public QObject {
     QVERIFY(makeTone(fyrnel::songsFolder() / "abc.mp3", 440, 2.0));
     Stage stage;
     Recorder rec;
-    std::optional<fyrnel::MusicObj> chosen;
-    rec.onDone = [&](QObject* s, int) { chosen = qobject_cast<MusicController*>(s)->muobj(); };
-    MusicController* list = rec.listenTo(music::openMusicList(stage.root, musicOf(1, "/nowhere/x.mp3")));
+    std::optional<fyrnel::MusicSetting> chosen;
+    rec.onDone = [&](QObject* s, int) { chosen = qobject_cast<MusicListScreen*>(s)->muobj(); };
+    MusicListScreen* list = rec.listenTo(music::openMusicList(stage.root, musicOf(1, "/nowhere/x.mp3")));
     QCOMPARE(list->nsel(), 1);
     list->doev(0);
     QVERIFY(list->audioplayer() != nullptr);
@@ -194,16 +194,16 @@ class MusicListTest : public QObject {
   void recordingsTabOpensTheRecorderWhenEmptyAndTheMicAlertShowsWithoutAnInput() {
     Stage stage;
     Recorder rec;
-    MusicController* list = rec.listenTo(music::openMusicList(stage.root, musicOf(3, "2020-01-01-00-00-00.m4a")));
+    MusicListScreen* list = rec.listenTo(music::openMusicList(stage.root, musicOf(3, "2020-01-01-00-00-00.m4a")));
     QCOMPARE(list->nsel(), 3);
     QCOMPARE(list->toolbar()->curItem(), 3);
     QVERIFY(list->titleView() != nullptr);
     QVERIFY(list->addButton() != nullptr && list->deleteButton() != nullptr);
-    auto* recorder = stage.topAs<KivAudioRecorder>();
+    auto* recorder = stage.topAs<VoiceRecorderScreen>();
     QVERIFY2(recorder != nullptr, "an empty recordings tab opens the recorder at once");
     QCOMPARE(recorder->title(), QString("Record"));
     QCOMPARE(recorder->btn()->text(), QString("Start record"));
-    QVERIFY(recorder->btn2()->isHidden());
+    QVERIFY(recorder->playButton()->isHidden());
     uitest::saveScreenshot(stage.window, "music_recorder");
 
     // No microphone at all: the alert, nothing recorded.
@@ -217,12 +217,12 @@ class MusicListTest : public QObject {
     alert->tap(0);
     QCOMPARE(recorder->isrecbegin(), 0);
     QCOMPARE(recorder->btn()->text(), QString("Start record"));
-    QVERIFY(!fs::exists(KivAudioRecorder::oaname(0).toStdString()));
+    QVERIFY(!fs::exists(VoiceRecorderScreen::oaname(0).toStdString()));
     QVERIFY(recorder->rightButton().enabled);
 
     // The system's own inputs: this machine has none, so the same happens.
     if (!music::hasAudioInput()) {
-      auto* fresh = new KivAudioRecorder;
+      auto* fresh = new VoiceRecorderScreen;
       stage.root->presentModal(fresh);
       fresh->onrecord();
       QVERIFY(Alert::current(stage.window) != nullptr);
@@ -248,7 +248,7 @@ class MusicListTest : public QObject {
     QVERIFY(list->ar().empty());
     QVERIFY(!fs::exists(fyrnel::paths::documentsDir() / "record") ||
             fs::is_empty(fyrnel::paths::documentsDir() / "record"));
-    QCOMPARE(KivAudioRecorder::oaname(1), QString());
+    QCOMPARE(VoiceRecorderScreen::oaname(1), QString());
   }
 
   void newRecordingsAreFiledSelectedAndDeletedOnlyWhenConfirmed() {
@@ -256,12 +256,12 @@ class MusicListTest : public QObject {
     QVERIFY(makeTone(fyrnel::paths::documentsDir() / "record" / "2001-01-01-00-00-00.m4a", 500, 1.0));
     Stage stage;
     Recorder rec;
-    MusicController* list = rec.listenTo(music::openMusicList(stage.root, musicOf(3, "2001-01-01-00-00-00.m4a")));
+    MusicListScreen* list = rec.listenTo(music::openMusicList(stage.root, musicOf(3, "2001-01-01-00-00-00.m4a")));
     QCOMPARE(stage.top(), list);  // not empty: no recorder
     QCOMPARE(list->ar().size(), std::size_t(1));
 
     // What the recorder hands over is moved under a time name and selected.
-    const fs::path take = KivAudioRecorder::oaname(0).toStdString();
+    const fs::path take = VoiceRecorderScreen::oaname(0).toStdString();
     QVERIFY(makeTone(take, 700, 1.0));
     list->fileSource(QString::fromStdString(take.string()), 1);
     QVERIFY(!fs::exists(take));
@@ -303,15 +303,15 @@ class MusicListTest : public QObject {
     QVERIFY(makeTone(fyrnel::songsFolder() / "two.m4a", 880, 2.0));
     Stage stage;
     Recorder rec;
-    MusicController* list = rec.listenTo(music::openMusicList(stage.root, musicOf(4, "none.m4a")));
+    MusicListScreen* list = rec.listenTo(music::openMusicList(stage.root, musicOf(4, "none.m4a")));
     QCOMPARE(list->nsel(), 4);
-    auto* multi = stage.topAs<MultiController>();
+    auto* multi = stage.topAs<AudioJoinScreen>();
     QVERIFY2(multi != nullptr, "an empty joined-audio tab opens the join screen at once");
     QCOMPARE(multi->title(), QString("Add Multiple Audio"));
 
     for (const char* name : {"two.m4a", "one.m4a"}) {
       multi->onadd();
-      auto* pick = stage.topAs<MusicController>();
+      auto* pick = stage.topAs<MusicListScreen>();
       QVERIFY(pick != nullptr && pick != list);
       QCOMPARE(pick->nomulti(), 1);
       QCOMPARE(pick->toolbar()->itemnum(), 4);
@@ -322,7 +322,7 @@ class MusicListTest : public QObject {
     }
     // Cancel in the picker adds nothing.
     multi->onadd();
-    stage.topAs<MusicController>()->oncancel();
+    stage.topAs<MusicListScreen>()->oncancel();
     QCOMPARE(multi->ar().size(), std::size_t(2));
 
     multi->onapply();

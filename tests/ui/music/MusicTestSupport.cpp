@@ -8,27 +8,27 @@
 #include <cstdlib>
 
 #include "widgets/KitAnimation.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace musictest {
 
-MusicController* Recorder::listenTo(MusicController* list) {
-  QObject::connect(list, &MusicController::musicChosen, list,
-                   [this, list](const fyrnel::MusicObj& music) { done(list, 1, music); });
-  QObject::connect(list, &MusicController::cancelled, list, [this, list] { cancel(list); });
+MusicListScreen* Recorder::listenTo(MusicListScreen* list) {
+  QObject::connect(list, &MusicListScreen::musicChosen, list,
+                   [this, list](const fyrnel::MusicSetting& music) { done(list, 1, music); });
+  QObject::connect(list, &MusicListScreen::cancelled, list, [this, list] { cancel(list); });
   return list;
 }
 
-MuEditController* Recorder::listenTo(MuEditController* editor) {
-  QObject::connect(editor, &MuEditController::musicEdited, editor, [this, editor](const fyrnel::MusicObj& music) {
+MusicEditScreen* Recorder::listenTo(MusicEditScreen* editor) {
+  QObject::connect(editor, &MusicEditScreen::musicEdited, editor, [this, editor](const fyrnel::MusicSetting& music) {
     if (editor->project()) editor->project()->muobj = music;
     done(editor, 2, music);
   });
-  QObject::connect(editor, &MuEditController::cancelled, editor, [this, editor] { cancel(editor); });
+  QObject::connect(editor, &MusicEditScreen::cancelled, editor, [this, editor] { cancel(editor); });
   return editor;
 }
 
-void Recorder::done(QObject* sender, int ind, const fyrnel::MusicObj& music) {
+void Recorder::done(QObject* sender, int ind, const fyrnel::MusicSetting& music) {
   reports.append({Report::Done, sender, ind, music});
   if (onDone) onDone(sender, ind);
   if (closeOnReport) {
@@ -48,7 +48,7 @@ Stage::Stage() {
   ui::setAnimationsEnabled(false);
   window = new QWidget;
   window->resize(430, 932);
-  Vel1Device::setWindow(window);
+  WindowMetrics::setWindow(window);
   root = new Screen;
   root->setTitle("Editor");
   stack = new NavigationStack(root, window);
@@ -58,7 +58,7 @@ Stage::Stage() {
 }
 
 Stage::~Stage() {
-  Vel1Device::setWindow(nullptr);
+  WindowMetrics::setWindow(nullptr);
   delete window;
   flushDeletes();
 }

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "audio/MusicObj.h"
-#include "music/MuEditController.h"
-#include "music/MusicController.h"
+#include "audio/MusicSetting.h"
+#include "music/MusicEditScreen.h"
+#include "music/MusicListScreen.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/Screen.h"
 
@@ -23,7 +23,7 @@ struct Report {
   enum Kind { Done, Cancel } kind;
   QPointer<QObject> sender;
   int index = 0;  // 1 a choice from the music list, 2 an edit
-  std::optional<fyrnel::MusicObj> music;
+  std::optional<fyrnel::MusicSetting> music;
 };
 
 // Records every report; closes the reporting screen like the editor does
@@ -31,9 +31,9 @@ struct Report {
 // project, as the editor's document does.
 class Recorder {
  public:
-  MusicController* listenTo(MusicController* list);
-  MuEditController* listenTo(MuEditController* editor);
-  void done(QObject* sender, int ind, const fyrnel::MusicObj& music);
+  MusicListScreen* listenTo(MusicListScreen* list);
+  MusicEditScreen* listenTo(MusicEditScreen* editor);
+  void done(QObject* sender, int ind, const fyrnel::MusicSetting& music);
   void cancel(QObject* sender);
   QList<Report> reports;
   bool closeOnReport = true;

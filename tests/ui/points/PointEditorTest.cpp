@@ -23,7 +23,7 @@
 #include "points/ContourPath.h"
 #include "points/PointEditorSubView.h"
 #include "points/PointEditorView.h"
-#include "points/PointEditorViewController.h"
+#include "points/PointEditorScreen.h"
 #include "points/PointGLView.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
@@ -31,7 +31,7 @@
 #include "widgets/NavigationBar.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/Screen.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 using pointedit::PointList;
 
@@ -111,8 +111,8 @@ class PointEditorTest : public QObject {
     PointList points;
   };
 
-  static void listen(PointEditorViewController* editor, Events* events) {
-    QObject::connect(editor, &PointEditorViewController::pointsEdited,
+  static void listen(PointEditorScreen* editor, Events* events) {
+    QObject::connect(editor, &PointEditorScreen::pointsEdited,
                      [events](const fyrnel::FaceRef& face, const PointList& points) {
                        ++events->count;
                        events->face = face;
@@ -120,8 +120,8 @@ class PointEditorTest : public QObject {
                      });
   }
 
-  PointEditorViewController* openEditor(const fyrnel::Image& photo, const PointList& points, Events* events) {
-    auto* editor = new PointEditorViewController;
+  PointEditorScreen* openEditor(const fyrnel::Image& photo, const PointList& points, Events* events) {
+    auto* editor = new PointEditorScreen;
     editor->setImage(photo);
     editor->setArrpoint(points);
     listen(editor, events);
@@ -130,7 +130,7 @@ class PointEditorTest : public QObject {
   }
 
   // An editor on the grid at scale 2, photo origin at the view's origin.
-  PointEditorViewController* openGridEditor(Events* events) {
+  PointEditorScreen* openGridEditor(Events* events) {
     auto* editor = openEditor(markedPhoto(300, 300, {150, 150}), gridPoints(), events);
     editor->pv()->sub()->setViewTransform(2, 0, 0);
     return editor;
@@ -158,7 +158,7 @@ class PointEditorTest : public QObject {
     QVERIFY2(fyrnel::initRenderCore(&why), why.c_str());
     window_ = new QWidget;
     window_->resize(430, 932);
-    Vel1Device::setWindow(window_);
+    WindowMetrics::setWindow(window_);
     stack_ = new NavigationStack(new Screen, window_);
     stack_->setGeometry(window_->rect());
     window_->show();
@@ -175,7 +175,7 @@ class PointEditorTest : public QObject {
   // The screen's bar and its first look at a photo.
   void opensWithItsBarAndZoomedToTheFace() {
     Events events;
-    auto* editor = new PointEditorViewController;
+    auto* editor = new PointEditorScreen;
     editor->setImage(markedPhoto(400, 200, {200, 100}));
     editor->setArrpoint(gridPoints());
     editor->setFacerect(QRectF(100, 50, 86, 43));
@@ -224,7 +224,7 @@ class PointEditorTest : public QObject {
     QFETCH(int, expected);
     Events events;
     auto* editor = openEditor(markedPhoto(300, 300, {150, 150}), points, &events);
-    if (handle.x() > -1000) editor->UseMovePoint(handle);
+    if (handle.x() > -1000) editor->useMovePoint(handle);
     PointEditorSubView* sub = editor->pv()->sub();
     sub->setViewTransform(1, 0, 0);
 
@@ -327,7 +327,7 @@ class PointEditorTest : public QObject {
   void moveHandleMovesEveryPoint() {
     Events events;
     auto* editor = openGridEditor(&events);
-    editor->UseMovePoint(QPointF(180, 200));  // clear of the grid
+    editor->useMovePoint(QPointF(180, 200));  // clear of the grid
     PointEditorSubView* sub = editor->pv()->sub();
     const PointList before = sub->arrpoint();
 
@@ -586,7 +586,7 @@ class PointEditorTest : public QObject {
     QFETCH(std::set<int>, moved);
     Events events;
     auto* editor = openGridEditor(&events);
-    editor->UseMovePoint(QPointF(180, 200));
+    editor->useMovePoint(QPointF(180, 200));
     PointEditorSubView* sub = editor->pv()->sub();
     const PointList before = sub->arrpoint();
     QPoint at = picked == -2 ? QPoint(360, 400) : picked >= 0 ? screenOf(sub, picked) : QPoint(420, 860);
@@ -624,10 +624,10 @@ class PointEditorTest : public QObject {
     // The project document takes the points, as in the editor.
     ProjectDocument doc(headshot_);
     doc.addFaces({face});
-    auto* editor = new PointEditorViewController;
+    auto* editor = new PointEditorScreen;
     editor->openFace(face, 1, headshot_);
     listen(editor, &events);
-    QObject::connect(editor, &PointEditorViewController::pointsEdited, &doc, &ProjectDocument::editPoints);
+    QObject::connect(editor, &PointEditorScreen::pointsEdited, &doc, &ProjectDocument::editPoints);
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
     QCOMPARE(sub->arrpoint().size(), std::size_t(70));
@@ -669,9 +669,9 @@ class PointEditorTest : public QObject {
     wholePicture.setFaceMode(2);
     ProjectDocument doc(wholePicture);
     doc.addFaces({face});
-    auto* editor = new PointEditorViewController;
+    auto* editor = new PointEditorScreen;
     editor->openFace(face, 1, wholePicture);
-    QObject::connect(editor, &PointEditorViewController::pointsEdited, &doc, &ProjectDocument::editPoints);
+    QObject::connect(editor, &PointEditorScreen::pointsEdited, &doc, &ProjectDocument::editPoints);
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();
     QTest::mouseClick(sub, Qt::LeftButton, {}, sub->realtoscreen(sub->arrpoint()[20]).toPoint());
@@ -691,7 +691,7 @@ class PointEditorTest : public QObject {
     QVERIFY(face);
     const fyrnel::mm orgBefore = face->orgpos;
     Events events;
-    auto* editor = new PointEditorViewController;
+    auto* editor = new PointEditorScreen;
     editor->openFace(face, 1, headshot_);
     listen(editor, &events);
     stack_->push(editor, false);
@@ -715,7 +715,7 @@ class PointEditorTest : public QObject {
   void presentedOnItsOwnItClosesItsStack() {
     QFETCH(bool, done);
     Events events;
-    auto* editor = new PointEditorViewController;
+    auto* editor = new PointEditorScreen;
     editor->setImage(markedPhoto(300, 300, {150, 150}));
     editor->setArrpoint(gridPoints());
     listen(editor, &events);
@@ -735,7 +735,7 @@ class PointEditorTest : public QObject {
   void screenshotOnARealFaceWithTheMagnifier() {
     fyrnel::FaceRef face = realFace();
     QVERIFY(face);
-    auto* editor = new PointEditorViewController;
+    auto* editor = new PointEditorScreen;
     editor->openFace(face, 1, headshot_);
     stack_->push(editor, false);
     PointEditorSubView* sub = editor->pv()->sub();

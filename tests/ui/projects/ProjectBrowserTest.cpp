@@ -12,14 +12,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "face/FaceItem.h"
 #include "render/RenderCore.h"
 #include "platform/Paths.h"
 #include "project/ProjectStore.h"
 #include "projects/ProjectCell.h"
 #include "projects/ProjectCellText.h"
-#include "projects/ProjectViewController.h"
+#include "projects/ProjectBrowserScreen.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 #include "widgets/ActionSheet.h"
@@ -27,10 +27,10 @@
 #include "widgets/NavigationBar.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/Screen.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace fs = std::filesystem;
-using fyrnel::FaceProj;
+using fyrnel::Project;
 using fyrnel::ProjectStore;
 
 namespace {
@@ -38,7 +38,7 @@ namespace {
 fs::path docs() { return fyrnel::paths::documentsDir(); }
 
 // What the project named by the browser holds, loaded as the editor loads it.
-std::shared_ptr<FaceProj> opened(const std::optional<std::string>& name) {
+std::shared_ptr<Project> opened(const std::optional<std::string>& name) {
   return name ? ProjectStore(docs()).load(*name, fyrnel::MorphSettings{}) : nullptr;
 }
 
@@ -53,7 +53,7 @@ void removeAllProjects() {
 // Saves a project of `faces` sample faces (keep 1 s, transform 2 s each) under
 // a new time-stamp name and returns the name.
 std::string saveSampleProject(int faces, int firstFace = 0) {
-  auto prj = std::make_shared<FaceProj>();
+  auto prj = std::make_shared<Project>();
   const std::vector<std::string> names = fyrnel::FaceItem::enumFaces(1);
   for (int i = 0; i < faces; ++i) {
     fyrnel::FaceRef face =
@@ -100,17 +100,17 @@ class ProjectBrowserTest : public QObject {
 
   QWidget* window_ = nullptr;
   NavigationStack* stack_ = nullptr;
-  ProjectViewController* browser_ = nullptr;
+  ProjectBrowserScreen* browser_ = nullptr;
   std::vector<std::optional<std::string>> chosen_;
   int choiceCount_ = 0;
 
   void openBrowser() {
-    browser_ = new ProjectViewController;
-    connect(browser_, &ProjectViewController::projectChosen, this, [this](const QString& name) {
+    browser_ = new ProjectBrowserScreen;
+    connect(browser_, &ProjectBrowserScreen::projectChosen, this, [this](const QString& name) {
       ++choiceCount_;
       chosen_.push_back(name.toStdString());
     });
-    connect(browser_, &ProjectViewController::newProjectRequested, this, [this] {
+    connect(browser_, &ProjectBrowserScreen::newProjectRequested, this, [this] {
       ++choiceCount_;
       chosen_.push_back(std::nullopt);
     });
@@ -128,7 +128,7 @@ class ProjectBrowserTest : public QObject {
     choiceCount_ = 0;
     window_ = new QWidget;
     window_->resize(375, 812);
-    Vel1Device::setWindow(window_);
+    WindowMetrics::setWindow(window_);
     stack_ = new NavigationStack(new Screen, window_);
     stack_->setGeometry(window_->rect());
     window_->show();
@@ -186,14 +186,14 @@ class ProjectBrowserTest : public QObject {
 
     // Newest first; with repeat mode 0 every face counts 1 + 2 seconds.
     QCOMPARE(cells[0]->lab()->text(), QString("1 photo"));
-    QCOMPARE(cells[0]->lab3()->text(), QString("0:03"));
+    QCOMPARE(cells[0]->durationLabel()->text(), QString("0:03"));
     QCOMPARE(cells[1]->lab()->text(), QString("2 photos"));
-    QCOMPARE(cells[1]->lab3()->text(), QString("0:06"));
+    QCOMPARE(cells[1]->durationLabel()->text(), QString("0:06"));
     for (ProjectCell* cell : cells) {
       QCOMPARE(cell->height(), ProjectCell::kRowHeight);
       QVERIFY(!cell->cover().isNull());
-      QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(cell->lab2()->text()).hasMatch(),
-               qPrintable(cell->lab2()->text()));
+      QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(cell->dateLabel()->text()).hasMatch(),
+               qPrintable(cell->dateLabel()->text()));
       QCOMPARE(cell->btn()->geometry(), QRect(375 - 100, 105, 25, 25));
       QCOMPARE(cell->delbtn()->geometry(), QRect(375 - 45, 105, 25, 25));
     }
@@ -246,8 +246,8 @@ class ProjectBrowserTest : public QObject {
     QCOMPARE(cells[1]->name(), copy);
     // Its own cover time, no count and no length until it is saved again.
     QCOMPARE(cells[1]->lab()->text(), QString("Last modified:"));
-    QVERIFY(!cells[1]->lab2()->text().isEmpty());
-    QVERIFY(cells[1]->lab3()->text().isEmpty());
+    QVERIFY(!cells[1]->dateLabel()->text().isEmpty());
+    QVERIFY(cells[1]->durationLabel()->text().isEmpty());
     QVERIFY(!cells[1]->cover().isNull());
     QCOMPARE(cells[2]->lab()->text(), QString("2 photos"));
 
@@ -272,7 +272,7 @@ class ProjectBrowserTest : public QObject {
     const std::string first = saveSampleProject(1);
     openBrowser();
     QCOMPARE(browser_->cells()[1]->nameLabel()->text(), shownName(second));
-    QSignalSpy renamed(browser_, &ProjectViewController::projectRenamed);
+    QSignalSpy renamed(browser_, &ProjectBrowserScreen::projectRenamed);
 
     QTest::mouseClick(browser_->cells()[1]->btn(), Qt::LeftButton);
     ActionSheet* sheet = ActionSheet::current(window_);
@@ -378,8 +378,8 @@ class ProjectBrowserTest : public QObject {
     if (withInfo) info = std::map<std::string, std::string>{{"photo", "3 photos"}, {"duration", "1:05"}};
     const projectsui::ProjectCellText t = projectsui::projectCellText(name.toStdString(), ptm.toStdString(), info);
     QTEST(t.lab, "lab");
-    QTEST(t.lab2, "lab2");
-    QTEST(t.lab3, "lab3");
+    QTEST(t.dateLabel, "lab2");
+    QTEST(t.durationLabel, "lab3");
     QTEST(t.highlighted, "highlighted");
   }
 
@@ -393,8 +393,8 @@ class ProjectBrowserTest : public QObject {
     delete window_;
     window_ = new QWidget;
     window_->resize(375, 812);
-    Vel1Device::setWindow(window_);
-    auto* editor = new CaptureViewController(uitest::preferences());
+    WindowMetrics::setWindow(window_);
+    auto* editor = new EditorScreen(uitest::preferences());
     stack_ = new NavigationStack(editor, window_);
     stack_->setGeometry(window_->rect());
     window_->show();
@@ -405,7 +405,7 @@ class ProjectBrowserTest : public QObject {
     editor->loadproj();
     NavigationStack* shown = stack_->presentedStack();
     QVERIFY(shown != nullptr);
-    auto* browser = qobject_cast<ProjectViewController*>(shown->rootScreen());
+    auto* browser = qobject_cast<ProjectBrowserScreen*>(shown->rootScreen());
     QVERIFY(browser != nullptr);
     QCOMPARE(browser->cells().size(), 2);
     QCOMPARE(browser->cells()[1]->name(), two);
@@ -432,8 +432,8 @@ class ProjectBrowserTest : public QObject {
     delete window_;
     window_ = new QWidget;
     window_->resize(375, 812);
-    Vel1Device::setWindow(window_);
-    auto* editor = new CaptureViewController(uitest::preferences());
+    WindowMetrics::setWindow(window_);
+    auto* editor = new EditorScreen(uitest::preferences());
     stack_ = new NavigationStack(editor, window_);
     stack_->setGeometry(window_->rect());
     window_->show();
@@ -443,7 +443,7 @@ class ProjectBrowserTest : public QObject {
     QCOMPARE(window_->windowTitle(), QString("Untitled[*] — Fyrnel"));
 
     editor->loadproj();
-    auto* browser = qobject_cast<ProjectViewController*>(stack_->presentedStack()->rootScreen());
+    auto* browser = qobject_cast<ProjectBrowserScreen*>(stack_->presentedStack()->rootScreen());
     QVERIFY(browser != nullptr);
     browser->onselectcell(two);
     QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
@@ -454,7 +454,7 @@ class ProjectBrowserTest : public QObject {
     QVERIFY(window_->isWindowModified());
 
     editor->loadproj();
-    browser = qobject_cast<ProjectViewController*>(stack_->presentedStack()->rootScreen());
+    browser = qobject_cast<ProjectBrowserScreen*>(stack_->presentedStack()->rootScreen());
     QVERIFY(browser->dorenamecell(two, "Family"));
     QCOMPARE(editor->document().name().value_or(""), std::string("Family"));
     QCOMPARE(window_->windowTitle(), QString("Family[*] — Fyrnel"));

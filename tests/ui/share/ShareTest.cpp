@@ -15,15 +15,15 @@
 #include <filesystem>
 
 #include "EditorTestSupport.h"
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "export/ExportCommon.h"
 #include "export/MoviePipeline.h"
 #include "export/VideoLibrary.h"
-#include "export/VShare.h"
+#include "export/ShareExporter.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "project/ProjectStore.h"
-#include "share/GifViewController.h"
+#include "share/GifOptionsPanel.h"
 #include "share/QtExportUi.h"
 #include "share/ShareController.h"
 #include "share/ShareMenu.h"
@@ -49,7 +49,7 @@ struct ShareFixture {
     share = editor()->shareController();
     share->preferences = prefs.get();
   }
-  CaptureViewController* editor() const { return window->editor(); }
+  EditorScreen* editor() const { return window->editor(); }
 
   // Taps a menu entry and waits until its target has been handed the result.
   QString runTarget(int index) {
@@ -283,7 +283,7 @@ class ShareTest : public QObject {
     f.editor()->document().setAllKeepTimes(3.0f);
     f.editor()->document().setAllTransformTimes(4.0f);
     // Only what this export leaves counts: earlier exports' files go first.
-    fyrnel::VShare::removeOutFile();
+    fyrnel::ShareExporter::removeOutFile();
     fs::remove(f.editor()->document().exportState().video);
     QCOMPARE(workFiles().filter(QRegularExpression("\\.mp4")), QStringList());
     const QString destination = uitest::homeDir() + "/cancelled.mp4";
@@ -346,14 +346,14 @@ class ShareTest : public QObject {
 
     // The GIF target: options, then the GIF by mail as "we.gif", 200 wide.
     f.runTarget(share::kGif);
-    auto* options = qobject_cast<GifViewController*>(f.share->gifDialog());
+    auto* options = qobject_cast<GifOptionsPanel*>(f.share->gifDialog());
     QVERIFY(options != nullptr);
     uitest::saveScreenshot(f.window->window(), "gif-options");
     QCOMPARE(options->slider->value(), 200.0);
     QCOMPARE(options->control->selectedIndex(), 1);
     options->slider->setValue(199.6);
     QSignalSpy handed(f.share, &ShareController::handedOver);
-    QTest::mouseClick(options->btn1, Qt::LeftButton);
+    QTest::mouseClick(options->emailButton, Qt::LeftButton);
     QVERIFY(uitest::waitFor([&] { return !handed.isEmpty(); }, 60000));
     QCOMPARE(handed.first().at(0).toInt(), 7);
     args = waitForLines(record);
@@ -380,7 +380,7 @@ class ShareTest : public QObject {
       return true;
     };
     f.runTarget(share::kGif);
-    auto* options = qobject_cast<GifViewController*>(f.share->gifDialog());
+    auto* options = qobject_cast<GifOptionsPanel*>(f.share->gifDialog());
     QVERIFY(options != nullptr);
     options->control->tap(2);
     QCOMPARE(options->slider->value(), 480.0);
@@ -408,14 +408,14 @@ class ShareTest : public QObject {
   void gifSavedWhereChosen() {
     ShareFixture f;
     f.runTarget(share::kGif);
-    auto* options = qobject_cast<GifViewController*>(f.share->gifDialog());
+    auto* options = qobject_cast<GifOptionsPanel*>(f.share->gifDialog());
     QVERIFY(options != nullptr);
-    QCOMPARE(options->btn2->text(), QString("Save GIF…"));
+    QCOMPARE(options->saveButton->text(), QString("Save GIF…"));
     const fs::path workGif = f.editor()->document().exportState().gif;
     fs::remove(workGif);
 
     f.saveTo(QString());
-    QTest::mouseClick(options->btn2, Qt::LeftButton);
+    QTest::mouseClick(options->saveButton, Qt::LeftButton);
     QCOMPARE(f.offered.size(), 1);
     QVERIFY(f.offered[0].endsWith(".gif"));
     QVERIFY(ProgressOverlay::current(f.editor()) == nullptr);
@@ -423,7 +423,7 @@ class ShareTest : public QObject {
 
     const QString destination = uitest::homeDir() + "/kept.gif";
     f.saveTo(destination);
-    QTest::mouseClick(options->btn2, Qt::LeftButton);
+    QTest::mouseClick(options->saveButton, Qt::LeftButton);
     ProgressOverlay* hud = ProgressOverlay::current(f.editor());
     QVERIFY(hud != nullptr);
     QCOMPARE(hud->status(), QString("Making GIF"));
@@ -437,7 +437,7 @@ class ShareTest : public QObject {
 
     QSignalSpy saved(f.share, &ShareController::fileSaved);
     options->control->tap(0);  // 128 wide
-    QTest::mouseClick(options->btn2, Qt::LeftButton);
+    QTest::mouseClick(options->saveButton, Qt::LeftButton);
     QVERIFY(uitest::waitFor([&] { return !saved.isEmpty(); }, 60000));
     QCOMPARE(saved.first().at(0).toString(), destination);
     QCOMPARE(QImageReader(destination).format(), QByteArray("gif"));
@@ -448,7 +448,7 @@ class ShareTest : public QObject {
     QCOMPARE(result->message(), destination);
     result->tap(0);
     // Kept past the next export's clean-up of the work folder.
-    fyrnel::VShare::removeOutFile();
+    fyrnel::ShareExporter::removeOutFile();
     QVERIFY(QFileInfo::exists(destination));
   }
 

@@ -4,20 +4,20 @@
 #include <QPointer>
 #include <QWindow>
 
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "faces/FaceAdder.h"
-#include "faces/FaceLibViewController.h"
-#include "music/MuEditController.h"
-#include "music/MusicController.h"
-#include "music/KivPlayerView.h"
-#include "music/TCScrubber.h"
-#include "music/TCScrubberSimple.h"
-#include "music/TrimViewController.h"
-#include "projects/ProjectViewController.h"
-#include "shell/AppDelegate.h"
-#include "shell/CoverViewController.h"
+#include "faces/FaceGalleryScreen.h"
+#include "music/MusicEditScreen.h"
+#include "music/MusicListScreen.h"
+#include "music/MusicPreviewPlayer.h"
+#include "music/TrimZoomStrip.h"
+#include "music/TrimOverviewStrip.h"
+#include "music/MusicTrimScreen.h"
+#include "projects/ProjectBrowserScreen.h"
+#include "shell/AppShell.h"
+#include "shell/StartScreen.h"
 #include "shell/EditorLaunchSteps.h"
-#include "strip/SLDTabBar.h"
+#include "strip/ToolBar.h"
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
 #include "widgets/KitAnimation.h"
@@ -30,8 +30,8 @@ Q_DECLARE_METATYPE(QKeySequence)
 class AppKeysTest : public QObject {
   Q_OBJECT
 
-  QPointer<CaptureViewController> editor;
-  AppDelegate* app = nullptr;
+  QPointer<EditorScreen> editor;
+  AppShell* app = nullptr;
 
   Screen* top() const {
     NavigationStack* stack = NavigationStack::topmostIn(app->window);
@@ -65,7 +65,7 @@ class AppKeysTest : public QObject {
     else if (screen == "music list") editor->openMusicScreens(0);
     else if (screen == "music editor" || screen == "trim") editor->openMusicScreens(1);
     if (screen == "trim") {
-      auto* music = topAs<MuEditController>();
+      auto* music = topAs<MusicEditScreen>();
       if (music == nullptr) return nullptr;
       music->tt()->selectItem(0, 1);  // its "Trim" entry
     }
@@ -75,11 +75,11 @@ class AppKeysTest : public QObject {
  private slots:
   void initTestCase() {
     ui::setAnimationsEnabled(false);
-    app = new AppDelegate(editorLaunchSteps(&editor));
+    app = new AppShell(editorLaunchSteps(&editor));
     QVERIFY(app->didFinishLaunching());
     QVERIFY(QTest::qWaitForWindowActive(app->window));
     // The home screen shows first; Sample 1 fills the editor (faces and music).
-    QVERIFY(uitest::waitFor([&] { return topAs<CoverViewController>() != nullptr; }, 5000));
+    QVERIFY(uitest::waitFor([&] { return topAs<StartScreen>() != nullptr; }, 5000));
     backToTheEditor();
     editor->loadsample(1);
     QVERIFY(uitest::waitFor([&] { return editor->document().faces().size() >= 2; }, 20000));
@@ -125,8 +125,8 @@ class AppKeysTest : public QObject {
     Screen* shown = open(screen);
     QVERIFY2(shown != nullptr && shown == top(), qPrintable(screen + " is not what the user sees"));
     const fyrnel::FaceRef firstFace = editor->selectedFace();
-    const std::optional<fyrnel::MusicItem> track =
-        screen == "music list" ? topAs<MusicController>()->cursel() : std::nullopt;
+    const std::optional<fyrnel::MusicSource> track =
+        screen == "music list" ? topAs<MusicListScreen>()->cursel() : std::nullopt;
 
     sendKeys(keys);
 
@@ -145,7 +145,7 @@ class AppKeysTest : public QObject {
       QCOMPARE(top(), static_cast<Screen*>(editor.data()));
       QVERIFY(app->mynav->presentedStack() == nullptr);
     } else if (effect == "track above") {
-      auto* list = topAs<MusicController>();
+      auto* list = topAs<MusicListScreen>();
       QVERIFY(list != nullptr && track.has_value() && list->cursel().has_value());
       const auto& rows = list->ar();
       const auto at = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.url == track->url; });
@@ -157,20 +157,20 @@ class AppKeysTest : public QObject {
                }()));
       QCOMPARE(list->cursel()->url, (at - 1)->url);
     } else if (effect == "music playing") {
-      auto* music = topAs<MuEditController>();
+      auto* music = topAs<MusicEditScreen>();
       QVERIFY(music != nullptr);
       QVERIFY(music->player()->isPlaying());
     } else if (effect == "play head at 0.2 s") {
-      QVERIFY2(near(topAs<TrimViewController>()->rub()->playt(), 0.2f),
-               qPrintable(QString::number(topAs<TrimViewController>()->rub()->playt())));
+      QVERIFY2(near(topAs<MusicTrimScreen>()->rub()->playt(), 0.2f),
+               qPrintable(QString::number(topAs<MusicTrimScreen>()->rub()->playt())));
     } else if (effect == "start at 0.3 s") {
-      QVERIFY2(near(topAs<TrimViewController>()->sc()->st(), 0.3f),
-               qPrintable(QString::number(topAs<TrimViewController>()->sc()->st())));
+      QVERIFY2(near(topAs<MusicTrimScreen>()->sc()->st(), 0.3f),
+               qPrintable(QString::number(topAs<MusicTrimScreen>()->sc()->st())));
     } else if (effect == "end at 0.3 s") {
-      QVERIFY2(near(topAs<TrimViewController>()->sc()->et(), 0.3f),
-               qPrintable(QString::number(topAs<TrimViewController>()->sc()->et())));
+      QVERIFY2(near(topAs<MusicTrimScreen>()->sc()->et(), 0.3f),
+               qPrintable(QString::number(topAs<MusicTrimScreen>()->sc()->et())));
     } else if (effect == "music editor on top") {
-      QVERIFY(topAs<MuEditController>() != nullptr);
+      QVERIFY(topAs<MusicEditScreen>() != nullptr);
     } else {
       QFAIL(qPrintable("no check for " + effect));
     }
@@ -182,7 +182,7 @@ class AppKeysTest : public QObject {
     editor->document().setKeepTime(first, first->stillTime + 1.0f);
     QVERIFY(editor->document().isModified());
     open("music editor");
-    QVERIFY(topAs<MuEditController>() != nullptr);
+    QVERIFY(topAs<MusicEditScreen>() != nullptr);
     sendKeys(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QVERIFY2(uitest::waitFor([&] { return !app->window->isVisible(); }, 5000),
              qPrintable(QString("overlays: %1, blocking %2, focus %3")

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "editor/CaptureViewController.h"
+#include "editor/EditorScreen.h"
 #include "editor/MorphPlayerView.h"
 #include "platform/Log.h"
-#include "shell/AppDelegate.h"
-#include "shell/CoverViewController.h"
+#include "shell/AppShell.h"
+#include "shell/StartScreen.h"
 #include "shell/EditorLaunchSteps.h"
 #include "support/UiTestSupport.h"
 #include "widgets/KitAnimation.h"
@@ -17,9 +17,9 @@
 #include "widgets/NavigationStack.h"
 
 namespace {
-CoverViewController* homeIn(QWidget* window) {
+StartScreen* homeIn(QWidget* window) {
   NavigationStack* top = NavigationStack::topmostIn(window);
-  return top ? qobject_cast<CoverViewController*>(top->rootScreen()) : nullptr;
+  return top ? qobject_cast<StartScreen*>(top->rootScreen()) : nullptr;
 }
 
 bool hasProjectFile() {
@@ -35,13 +35,13 @@ bool hasProjectFile() {
 class AppLaunchTest : public QObject {
   Q_OBJECT
 
-  QPointer<CaptureViewController> editor;
-  AppDelegate* app = nullptr;
+  QPointer<EditorScreen> editor;
+  AppShell* app = nullptr;
 
  private slots:
   void initTestCase() {
     ui::setAnimationsEnabled(false);
-    app = new AppDelegate(editorLaunchSteps(&editor));
+    app = new AppShell(editorLaunchSteps(&editor));
     QVERIFY(app->didFinishLaunching());
     QVERIFY(QTest::qWaitForWindowExposed(app->window));
   }
@@ -49,9 +49,9 @@ class AppLaunchTest : public QObject {
 
   void opensOnTheHomeScreenOverTheEditor() {
     QCOMPARE(app->mynav->rootScreen(), static_cast<Screen*>(editor.data()));
-    QCOMPARE(app->mainViewController, static_cast<Screen*>(editor.data()));
+    QCOMPARE(app->rootScreen, static_cast<Screen*>(editor.data()));
     QVERIFY(uitest::waitFor([&] { return homeIn(app->window) != nullptr; }, 5000));
-    CoverViewController* home = homeIn(app->window);
+    StartScreen* home = homeIn(app->window);
     QCOMPARE(home->tiles().size(), 6);
     QCOMPARE(home->tiles()[0]->size(), QSize(200, 282));
     QCOMPARE(home->navigationStack()->geometry(), app->window->rect());
@@ -59,7 +59,7 @@ class AppLaunchTest : public QObject {
   }
 
   void closingTheHomeScreenLeavesTheEditorAsItWas() {
-    CoverViewController* home = homeIn(app->window);
+    StartScreen* home = homeIn(app->window);
     QVERIFY(home != nullptr);
     const int ind = editor->startEntry();
     const size_t faces = editor->document().recordPtr()->ar.size();
@@ -74,8 +74,8 @@ class AppLaunchTest : public QObject {
   void sampleOneFromTheHomeScreenFillsTheEditor() {
     editor->loadcover();
     QVERIFY(uitest::waitFor([&] { return homeIn(app->window) != nullptr; }, 5000));
-    CoverViewController* home = homeIn(app->window);
-    CoverItemView* tile = home->tiles()[4];
+    StartScreen* home = homeIn(app->window);
+    StartTileView* tile = home->tiles()[4];
     QTest::mouseClick(app->window->windowHandle(), Qt::LeftButton, {},
                       tile->mapTo(app->window, tile->rect().center()));
     QVERIFY(uitest::waitFor([&] { return app->mynav->presentedStack() == nullptr; }, 10000));

@@ -8,14 +8,14 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "editor/CaptureViewController.h"
-#include "shell/AppDelegate.h"
-#include "shell/CoverViewController.h"
+#include "editor/EditorScreen.h"
+#include "shell/AppShell.h"
+#include "shell/StartScreen.h"
 #include "shell/EditorLaunchSteps.h"
 #include "shell/WindowPlacement.h"
 #include "strip/ScrollHints.h"
-#include "strip/SLDTabBar.h"
-#include "strip/TabAddBar.h"
+#include "strip/ToolBar.h"
+#include "strip/FaceStrip.h"
 #include "support/UiTestSupport.h"
 #include "widgets/Alert.h"
 #include "widgets/KitAnimation.h"
@@ -31,13 +31,13 @@ Screen* topIn(QWidget* window) {
 
 // The application with the real editor; its window geometry is kept in `stored`.
 struct App {
-  QPointer<CaptureViewController> editor;
-  std::unique_ptr<AppDelegate> delegate;
+  QPointer<EditorScreen> editor;
+  std::unique_ptr<AppShell> delegate;
   explicit App(QByteArray* stored) {
     LaunchSteps steps = editorLaunchSteps(&editor);
     steps.loadWindowGeometry = [stored] { return *stored; };
     steps.saveWindowGeometry = [stored](const QByteArray& bytes) { *stored = bytes; };
-    delegate = std::make_unique<AppDelegate>(std::move(steps));
+    delegate = std::make_unique<AppShell>(std::move(steps));
   }
 };
 
@@ -84,7 +84,7 @@ class AppWindowTest : public QObject {
                                                                       .arg(window->frameGeometry().y())
                                                                       .arg(window->frameGeometry().width())
                                                                       .arg(window->frameGeometry().height())));
-      QVERIFY(uitest::waitFor([&] { return qobject_cast<CoverViewController*>(topIn(window)) != nullptr; }, 5000));
+      QVERIFY(uitest::waitFor([&] { return qobject_cast<StartScreen*>(topIn(window)) != nullptr; }, 5000));
       uitest::saveScreenshot(window, "window-1366x768-home");
       QVERIFY(NavigationStack::topmostIn(window)->bar()->tapRight());  // closes the home screen
       QCOMPARE(topIn(window), static_cast<Screen*>(app.editor.data()));
@@ -132,14 +132,14 @@ class AppWindowTest : public QObject {
     app.delegate->mynav->dismissPresented({}, false);
     app.editor->loadsample(1);  // with faces the tool bar shows
     QVERIFY(uitest::waitFor([&] { return app.editor->document().faces().size() >= 2; }, 20000));
-    SLDTabBar* tools = app.editor->toolBar();
+    ToolBar* tools = app.editor->toolBar();
     QVERIFY(tools->isVisible());
     const int count = tools->itemnum();
     QCOMPARE(count, 8);
     for (int width : {335, 1000}) {
       window->resize(width, 700);
       QCoreApplication::processEvents();
-      SLDButtonItem* last = tools->buttonAt(count - 1);
+      ToolBarButton* last = tools->buttonAt(count - 1);
       // The last tool ends within the rounding of the bar's right edge (each
       // cell's two margins grow by whole pixels).
       const int end = last->geometry().right() + 1;
@@ -148,13 +148,13 @@ class AppWindowTest : public QObject {
       QVERIFY(tools->findChild<QToolButton*>("scrollHintRight")->isHidden());
     }
 
-    std::unique_ptr<SLDTabBar> bar(SLDTabBar::createTabBar(QRectF(0, 0, 150, 60), 0));
-    SLDTabBar& narrow = *bar;
+    std::unique_ptr<ToolBar> bar(ToolBar::createTabBar(QRectF(0, 0, 150, 60), 0));
+    ToolBar& narrow = *bar;
     narrow.setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
     narrow.setTabalign(1);
-    std::vector<SLDItemInfo> items;
-    for (int i = 0; i < 8; ++i) items.push_back(SLDItemInfo::make("Tool", "crop.png", i));
-    narrow.setItems2(items);
+    std::vector<ToolBarItem> items;
+    for (int i = 0; i < 8; ++i) items.push_back(ToolBarItem::make("Tool", "crop.png", i));
+    narrow.setEntries(items);
     ScrollHints hints(&narrow);
     narrow.show();
     QVERIFY(hints.leftHint()->isHidden());
@@ -173,7 +173,7 @@ class AppWindowTest : public QObject {
     App app(&stored);
     QVERIFY(app.delegate->didFinishLaunching());
     app.delegate->mynav->dismissPresented({}, false);
-    CaptureViewController* editor = app.editor;
+    EditorScreen* editor = app.editor;
     NavigationBar* bar = app.delegate->mynav->bar();
     QCOMPARE(bar->leftButton()->toolTip(), QString("Projects"));
     QCOMPARE(bar->rightButton()->toolTip(), QString("Share"));

@@ -7,7 +7,7 @@
 #include "StripTestSupport.h"
 #include "strip/StripDragController.h"
 #include "support/UiTestSupport.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 using namespace striptest;
 
@@ -15,7 +15,7 @@ class FaceStripDragTest : public QObject {
   Q_OBJECT
   std::unique_ptr<QWidget> window_;
   RecordingStripDelegate delegate_;
-  TabAddBar* strip_ = nullptr;
+  FaceStrip* strip_ = nullptr;
 
   std::vector<int> faceNumbers() const {
     std::vector<int> out;
@@ -29,7 +29,7 @@ class FaceStripDragTest : public QObject {
     QVERIFY(!strip_->isFollowingDrag());
     QCOMPARE(strip_->dragController()->dragView(), nullptr);
     for (int i = 0; i < strip_->itemCount(); ++i) {
-      TabAddButtonItem* item = strip_->itemAt(i);
+      FaceStripButton* item = strip_->itemAt(i);
       QCOMPARE(item->x(), 10 + 75 * i);
       QCOMPARE(item->pictureFrame(), item->imagerc());
       QCOMPARE(item->mode(), item == strip_->curItem() ? 1 : 0);
@@ -44,7 +44,7 @@ class FaceStripDragTest : public QObject {
     window_->show();
   }
   void cleanup() {
-    Vel1Device::setWindow(nullptr);
+    WindowMetrics::setWindow(nullptr);
     window_.reset();
   }
 
@@ -85,8 +85,8 @@ class FaceStripDragTest : public QObject {
     QFETCH(int, to);
     QFETCH(std::vector<int>, expected);
     std::vector<FakeFace> faces = addFaces(strip_, count);
-    TabAddButtonItem* dragged = strip_->itemAt(from);
-    TabAddButtonItem* selectedBefore = strip_->curItem();
+    FaceStripButton* dragged = strip_->itemAt(from);
+    FaceStripButton* selectedBefore = strip_->curItem();
     delegate_.calls.clear();
 
     dragItemTo(strip_, dragged, slotPoint(strip_, slot), true);
@@ -112,7 +112,7 @@ class FaceStripDragTest : public QObject {
   void markerAndLiftedPictureFollowTheMouse() {
     addFaces(strip_, 3);
     delegate_.calls.clear();
-    TabAddButtonItem* dragged = strip_->itemAt(0);
+    FaceStripButton* dragged = strip_->itemAt(0);
     dragItemTo(strip_, dragged, slotPoint(strip_, 2), false);
 
     QVERIFY(strip_->dragController()->isDragging());
@@ -141,7 +141,7 @@ class FaceStripDragTest : public QObject {
 
   void droppingOutsideTheStripCancels() {
     addFaces(strip_, 3);
-    TabAddButtonItem* dragged = strip_->itemAt(0);
+    FaceStripButton* dragged = strip_->itemAt(0);
     delegate_.calls.clear();
     dragItemTo(strip_, dragged, slotPoint(strip_, 3), false);
     QVERIFY(strip_->posview()->isVisible());
@@ -156,7 +156,7 @@ class FaceStripDragTest : public QObject {
 
   void escapeCancelsTheDrag() {
     addFaces(strip_, 3);
-    TabAddButtonItem* dragged = strip_->itemAt(0);
+    FaceStripButton* dragged = strip_->itemAt(0);
     delegate_.calls.clear();
     QPointF target = slotPoint(strip_, 3);
     dragItemTo(strip_, dragged, target, false);
@@ -172,7 +172,7 @@ class FaceStripDragTest : public QObject {
   void restingAtTheEdgeScrollsAlongAndDropsAtTheEnd() {
     std::vector<FakeFace> faces = addFaces(strip_, 12);
     strip_->setContentOffset(0, false);
-    TabAddButtonItem* dragged = strip_->itemAt(0);
+    FaceStripButton* dragged = strip_->itemAt(0);
     delegate_.calls.clear();
     QPointF edge(425, 50);
     dragItemTo(strip_, dragged, edge, false);
@@ -190,7 +190,7 @@ class FaceStripDragTest : public QObject {
 
   void removingTheDraggedFaceEndsTheDrag() {
     std::vector<FakeFace> faces = addFaces(strip_, 3);
-    TabAddButtonItem* dragged = strip_->itemAt(1);
+    FaceStripButton* dragged = strip_->itemAt(1);
     QPointF target = slotPoint(strip_, 3);
     dragItemTo(strip_, dragged, target, false);
     QVERIFY(strip_->dragController()->isDragging());
@@ -219,7 +219,7 @@ class FaceStripDragTest : public QObject {
     QVERIFY(!refused.isAccepted());
 
     QStringList received;
-    connect(strip_, &TabAddBar::filesDropped, this, [&](const QStringList& paths) { received = paths; });
+    connect(strip_, &FaceStrip::filesDropped, this, [&](const QStringList& paths) { received = paths; });
     strip_->setAcceptsFileDrops(true);
     QVERIFY(strip_->acceptDrops());
     QDragEnterEvent plainText(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);

@@ -7,7 +7,7 @@
 #include "StripTestSupport.h"
 #include "strip/StripDragController.h"
 #include "support/UiTestSupport.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 using namespace striptest;
 
@@ -15,7 +15,7 @@ class FaceStripTest : public QObject {
   Q_OBJECT
   std::unique_ptr<QWidget> window_;
   RecordingStripDelegate delegate_;
-  TabAddBar* strip_ = nullptr;
+  FaceStrip* strip_ = nullptr;
 
   void wheel(int angleY) {
     QPointF at(strip_->width() / 2.0, strip_->height() / 2.0);
@@ -32,7 +32,7 @@ class FaceStripTest : public QObject {
     window_->show();
   }
   void cleanup() {
-    Vel1Device::setWindow(nullptr);
+    WindowMetrics::setWindow(nullptr);
     window_.reset();
   }
 
@@ -47,7 +47,7 @@ class FaceStripTest : public QObject {
   void createTabBarTakesCellWidthFromHeight() {
     QFETCH(qreal, reduction);
     QFETCH(qreal, cellWidth);
-    TabAddBar* bar = TabAddBar::createTabBar(QRectF(0, 0, 430, 100), reduction, window_.get());
+    FaceStrip* bar = FaceStrip::createTabBar(QRectF(0, 0, 430, 100), reduction, window_.get());
     QCOMPARE(bar->W(), cellWidth);
     QCOMPARE(bar->H(), 100.0);
     QCOMPARE(bar->curItem(), nullptr);
@@ -71,7 +71,7 @@ class FaceStripTest : public QObject {
     QCOMPARE(strip_->itemCount(), count);
     QCOMPARE(strip_->H(), 100.0);
     for (int i = 0; i < count; ++i) {
-      TabAddButtonItem* item = strip_->itemAt(i);
+      FaceStripButton* item = strip_->itemAt(i);
       QCOMPARE(item->geometry(), QRect(10 + 75 * i, 0, 75, 100));
       QCOMPARE(item->imagerc(), QRectF(10, 25, 55, 55));
       QCOMPARE(item->ptr(), faces[i].info->tag);
@@ -81,14 +81,14 @@ class FaceStripTest : public QObject {
       QCOMPARE(item->label(), nullptr);
       QVERIFY(strip_->dragController()->isRegistered(item));
     }
-    TabAddButtonItem* add = strip_->addButton();
+    FaceStripButton* add = strip_->addButton();
     QCOMPARE(add->geometry(), QRect(10 + 75 * count, 0, 75, 100));
     QCOMPARE(add->ptr(), qint64(4096));
     QCOMPARE(add->bdragable(), 0);
     QVERIFY(!add->image().isNull());
     QCOMPARE(strip_->blankItems().size(), 8);
     for (int i = 0; i < 8; ++i) {
-      TabAddButtonItem* blank = strip_->blankItems()[i];
+      FaceStripButton* blank = strip_->blankItems()[i];
       QCOMPARE(blank->geometry(), QRect(10 + 75 * (count + 1 + i), 0, 75, 100));
       QCOMPARE(blank->ptr(), qint64(1048576));
       QVERIFY(!blank->touchable());
@@ -104,9 +104,9 @@ class FaceStripTest : public QObject {
   void addButtonReports4096AndStaysUnselected() {
     QFETCH(int, count);
     std::vector<FakeFace> faces = addFaces(strip_, count);
-    TabAddButtonItem* before = strip_->curItem();
+    FaceStripButton* before = strip_->curItem();
     delegate_.calls.clear();
-    TabAddButtonItem* add = strip_->addButton();
+    FaceStripButton* add = strip_->addButton();
     QTest::mouseClick(add, Qt::LeftButton, {}, pictureCentre(add));
     QCOMPARE(delegate_.calls.size(), 1);
     QCOMPARE(delegate_.calls[0].kind, StripCall::Clicked);
@@ -140,7 +140,7 @@ class FaceStripTest : public QObject {
   void tapSelectsAndRetapReportsAgain() {
     std::vector<FakeFace> faces = addFaces(strip_, 3);
     delegate_.calls.clear();
-    TabAddButtonItem* third = strip_->itemAt(2);
+    FaceStripButton* third = strip_->itemAt(2);
     for (int tap = 1; tap <= 2; ++tap) {
       QTest::mouseClick(third, Qt::LeftButton, {}, pictureCentre(third));
       QCOMPARE(delegate_.calls.size(), tap);
@@ -156,7 +156,7 @@ class FaceStripTest : public QObject {
   void blankCellsIgnoreTaps() {
     addFaces(strip_, 1);
     delegate_.calls.clear();
-    TabAddButtonItem* blank = strip_->blankItems().first();
+    FaceStripButton* blank = strip_->blankItems().first();
     QTest::mouseClick(blank, Qt::LeftButton, {}, pictureCentre(blank));
     QVERIFY(delegate_.calls.isEmpty());
     QCOMPARE(blank->mode(), 0);
@@ -201,7 +201,7 @@ class FaceStripTest : public QObject {
     std::shared_ptr<void> expected = faces[expectedFace].obj;
     QVERIFY(strip_->curItem());
     QCOMPARE(strip_->curItem()->info()->obj, expected);
-    for (TabAddButtonItem* item : strip_->items()) QCOMPARE(item->mode(), item == strip_->curItem() ? 1 : 0);
+    for (FaceStripButton* item : strip_->items()) QCOMPARE(item->mode(), item == strip_->curItem() ? 1 : 0);
     if (reported) {
       QCOMPARE(delegate_.calls.size(), 1);
       QCOMPARE(delegate_.calls[0].kind, StripCall::Clicked);
@@ -222,7 +222,7 @@ class FaceStripTest : public QObject {
       removed = true;
       strip_->removeItem(call.obj);
     };
-    TabAddButtonItem* tapped = strip_->itemAt(1);
+    FaceStripButton* tapped = strip_->itemAt(1);
     QTest::mouseClick(tapped, Qt::LeftButton, {}, pictureCentre(tapped));
     delegate_.onClicked = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -230,7 +230,7 @@ class FaceStripTest : public QObject {
     QCOMPARE(strip_->curItem()->info()->obj, std::shared_ptr<void>(faces[2].obj));
     QCOMPARE(delegate_.calls.size(), 2);  // the tap, then the face that moved in
     QCOMPARE(delegate_.calls[1].obj, std::shared_ptr<void>(faces[2].obj));
-    for (TabAddButtonItem* item : strip_->items()) QCOMPARE(item->mode(), item == strip_->curItem() ? 1 : 0);
+    for (FaceStripButton* item : strip_->items()) QCOMPARE(item->mode(), item == strip_->curItem() ? 1 : 0);
   }
 
   void removingAnUnknownFaceChangesNothing() {
@@ -261,7 +261,7 @@ class FaceStripTest : public QObject {
 
   void updateItemChangesTheShownPictureOnly() {
     std::vector<FakeFace> faces = addFaces(strip_, 2);
-    TabAddButtonItem* item = strip_->itemAt(1);
+    FaceStripButton* item = strip_->itemAt(1);
     qint64 origin = item->originimage().cacheKey();
     QPixmap fresh(55, 55);
     fresh.fill(Qt::blue);
@@ -328,7 +328,7 @@ class FaceStripTest : public QObject {
     QFETCH(int, before);
     QFETCH(bool, popsOut);
     addFaces(strip_, 2);  // face 0 selected
-    TabAddButtonItem* item = which == 0 ? strip_->itemAt(1) : which == 1 ? strip_->itemAt(0) : strip_->addButton();
+    FaceStripButton* item = which == 0 ? strip_->itemAt(1) : which == 1 ? strip_->itemAt(0) : strip_->addButton();
     QCOMPARE(item->mode(), before);
     delegate_.calls.clear();
 
@@ -349,7 +349,7 @@ class FaceStripTest : public QObject {
   void pressThatMovesScrollsInsteadOfTapping() {
     addFaces(strip_, 12);
     strip_->setContentOffset(strip_->maxOffset(), false);
-    TabAddButtonItem* add = strip_->addButton();
+    FaceStripButton* add = strip_->addButton();
     delegate_.calls.clear();
     QPoint start = add->mapToGlobal(pictureCentre(add));  // the mouse moves on the screen
     QTest::mousePress(add, Qt::LeftButton, {}, add->mapFromGlobal(start));
@@ -366,7 +366,7 @@ class FaceStripTest : public QObject {
     addFaces(strip_, 12);
     strip_->setContentOffset(0, false);
     // Below the pictures: no control keeps the press.
-    TabAddButtonItem* item = strip_->itemAt(2);
+    FaceStripButton* item = strip_->itemAt(2);
     QPoint start = item->mapToGlobal(QPoint(37, 92));
     QTest::mousePress(item, Qt::LeftButton, {}, item->mapFromGlobal(start));
     for (int dx = -10; dx >= -100; dx -= 10) QTest::mouseMove(item, item->mapFromGlobal(start + QPoint(dx, 0)));
@@ -377,14 +377,14 @@ class FaceStripTest : public QObject {
   }
 
   void tagsComeFromOneCounterAndSkipTheAddButton() {
-    std::shared_ptr<TabAddItemInfo> first = TabAddItemInfo::createWith(QPixmap(), nullptr);
+    std::shared_ptr<FaceStripItem> first = FaceStripItem::createWith(QPixmap(), nullptr);
     QVERIFY(first->tag >= 10);
     QVERIFY(first->title.isEmpty());
     qint64 previous = first->tag;
     bool crossed = previous > 4096;
     while (previous < 4100) {
-      qint64 tag = TabAddItemInfo::createWith(QPixmap(), nullptr)->tag;
-      QVERIFY(tag != TabAddItemInfo::kAddButtonTag);
+      qint64 tag = FaceStripItem::createWith(QPixmap(), nullptr)->tag;
+      QVERIFY(tag != FaceStripItem::kAddButtonTag);
       QCOMPARE(tag, previous + 1 + (previous == 4095 ? 1 : 0));
       crossed = crossed || tag > 4096;
       previous = tag;

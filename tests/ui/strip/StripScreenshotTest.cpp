@@ -11,7 +11,7 @@
 #include "strip/StripDragController.h"
 #include "support/UiTestSupport.h"
 #include "widgets/ColorConfig.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 using namespace striptest;
 
@@ -43,10 +43,10 @@ class StripScreenshotTest : public QObject {
     window->setPalette(pal);
     RecordingBar tools;
     RecordingStripDelegate strip;
-    SLDTabBar* bar = makeEditorToolBar(window.get(), 60, &tools);
-    TabAddBar* faceStrip = makeEditorStrip(window.get(), 120, &strip);
+    ToolBar* bar = makeEditorToolBar(window.get(), 60, &tools);
+    FaceStrip* faceStrip = makeEditorStrip(window.get(), 120, &strip);
     for (std::size_t i = 0; i < faces.size() && i < 6; ++i)
-      faceStrip->addItem(TabAddItemInfo::createWith(faces[i]));
+      faceStrip->addItem(FaceStripItem::createWith(faces[i]));
     faceStrip->setContentOffset(0, false);
     faceStrip->selectItem(faceStrip->itemAt(1)->tag());
     window->show();
@@ -61,13 +61,13 @@ class StripScreenshotTest : public QObject {
     // face pictures shown.
     QCOMPARE(at(1, 62), QColor(51, 51, 51));
     QCOMPARE(at(3, 122), QColor(Qt::black));
-    TabAddButtonItem* selected = faceStrip->itemAt(1);
+    FaceStripButton* selected = faceStrip->itemAt(1);
     QPoint frame = selected->mapTo(window.get(), selected->imagerc().topLeft().toPoint());
     QCOMPARE(at(frame.x() + 1, frame.y() + 27), QColor(Qt::white));
     QVERIFY(at(frame.x() + 27, frame.y() + 27) != QColor(Qt::black));
     // Every tool shows its picture: light strokes inside the picture area.
     for (int i = 0; i < bar->itemnum(); ++i) {
-      SLDButtonItem* button = bar->buttonAt(i);
+      ToolBarButton* button = bar->buttonAt(i);
       QRect area = QRectF(button->pictureRect()).translated(button->mapTo(window.get(), QPoint(0, 0))).toRect();
       int light = 0;
       for (int y = area.top(); y <= area.bottom(); ++y)
@@ -85,8 +85,8 @@ class StripScreenshotTest : public QObject {
     QVERIFY2(faces.size() >= 3, "the sample faces are missing: the build makes them from ../shared/data");
     std::unique_ptr<QWidget> window = makeWindow(430, 160);
     RecordingStripDelegate delegate;
-    TabAddBar* strip = makeEditorStrip(window.get(), 60, &delegate);
-    for (std::size_t i = 0; i < 4 && i < faces.size(); ++i) strip->addItem(TabAddItemInfo::createWith(faces[i]));
+    FaceStrip* strip = makeEditorStrip(window.get(), 60, &delegate);
+    for (std::size_t i = 0; i < 4 && i < faces.size(); ++i) strip->addItem(FaceStripItem::createWith(faces[i]));
     strip->setContentOffset(0, false);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -7,22 +7,22 @@
 
 #include "StripTestSupport.h"
 #include "support/UiTestSupport.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 using namespace striptest;
 
 namespace {
 
-std::vector<SLDItemInfo> numberedTable(int count, qint64 firstTag = 100) {
-  std::vector<SLDItemInfo> table;
+std::vector<ToolBarItem> numberedTable(int count, qint64 firstTag = 100) {
+  std::vector<ToolBarItem> table;
   for (int i = 0; i < count; ++i) {
     QByteArray title = "Tool " + QByteArray::number(i);
-    table.push_back(SLDItemInfo::make(title.constData(), "crop.png", firstTag + i));
+    table.push_back(ToolBarItem::make(title.constData(), "crop.png", firstTag + i));
   }
   return table;
 }
 
-QColor labelColour(const SLDButtonItem* button) {
+QColor labelColour(const ToolBarButton* button) {
   return button->label()->palette().color(QPalette::WindowText);
 }
 
@@ -40,20 +40,20 @@ class ToolBarTest : public QObject {
   std::unique_ptr<QWidget> window_;
   RecordingBar recorder_;
 
-  SLDTabBar* makeBar(int width, const std::vector<SLDItemInfo>& table, int tabalign, int nocheck) {
+  ToolBar* makeBar(int width, const std::vector<ToolBarItem>& table, int tabalign, int nocheck) {
     window_ = makeWindow(width, 932);
-    SLDTabBar* bar = SLDTabBar::createTabBar(QRectF(0, 800, width, 60), 0, window_.get());
+    ToolBar* bar = ToolBar::createTabBar(QRectF(0, 800, width, 60), 0, window_.get());
     bar->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
     bar->setTabalign(tabalign);
     bar->setNocheck(nocheck);
     bar->setTxtColor(Qt::white);
     recorder_.listenTo(bar);
-    bar->setItems2(table);
+    bar->setEntries(table);
     window_->show();
     return bar;
   }
-  void tap(SLDTabBar* bar, int index) {
-    SLDButtonItem* button = bar->buttonAt(index);
+  void tap(ToolBar* bar, int index) {
+    ToolBarButton* button = bar->buttonAt(index);
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   }
 
@@ -62,13 +62,13 @@ class ToolBarTest : public QObject {
     recorder_ = RecordingBar();
   }
   void cleanup() {
-    Vel1Device::setWindow(nullptr);
+    WindowMetrics::setWindow(nullptr);
     window_.reset();
   }
 
   void createTabBarStartsWithoutSelection() {
     window_ = makeWindow(375, 667);
-    SLDTabBar* bar = SLDTabBar::createTabBar(QRectF(0, 0, 375, 60), 20, window_.get());
+    ToolBar* bar = ToolBar::createTabBar(QRectF(0, 0, 375, 60), 20, window_.get());
     QCOMPARE(bar->W(), 40.0);
     QCOMPARE(bar->H(), 60.0);
     QCOMPARE(bar->curItem(), -1);
@@ -96,14 +96,14 @@ class ToolBarTest : public QObject {
     QFETCH(qreal, left);
     QFETCH(qreal, right);
     QFETCH(qreal, cell);
-    SLDTabBar* bar = makeBar(width, numberedTable(count), tabalign, 1);
+    ToolBar* bar = makeBar(width, numberedTable(count), tabalign, 1);
     QCOMPARE(bar->leftMargin(), left);
     QCOMPARE(bar->rightMargin(), right);
     QCOMPARE(bar->W(), cell);
     QCOMPARE(bar->itemnum(), count);
     QCOMPARE(bar->contentWidth(), cell * count);
     for (int i = 0; i < count; ++i) {
-      SLDButtonItem* button = bar->buttonAt(i);
+      ToolBarButton* button = bar->buttonAt(i);
       QCOMPARE(button->geometry(), QRectF(cell * i, 0, cell, 60).toRect());
       QCOMPARE(button->outview(), QRectF(left, 10, 25, 25));
       QCOMPARE(button->pictureRect(), QRectF(left, 10, 25, 25));
@@ -120,7 +120,7 @@ class ToolBarTest : public QObject {
 
   void editorToolBarOn375IsEightButtons46Wide() {
     window_ = makeWindow(375, 667);
-    SLDTabBar* bar = makeEditorToolBar(window_.get(), 0, &recorder_);
+    ToolBar* bar = makeEditorToolBar(window_.get(), 0, &recorder_);
     QCOMPARE(bar->itemnum(), 8);
     QCOMPARE(bar->W(), 46.0);
     QCOMPARE(bar->buttonAt(7)->geometry(), QRect(322, 0, 46, 60));
@@ -130,7 +130,7 @@ class ToolBarTest : public QObject {
 
   void tapReportsTagAndIndex() {
     window_ = makeWindow(375, 667);
-    SLDTabBar* bar = makeEditorToolBar(window_.get(), 0, &recorder_);
+    ToolBar* bar = makeEditorToolBar(window_.get(), 0, &recorder_);
     window_->show();
     tap(bar, 2);
     QCOMPARE(recorder_.calls.size(), 1);
@@ -159,9 +159,9 @@ class ToolBarTest : public QObject {
     QFETCH(int, nocheck);
     QFETCH(qint64, tag);
     QFETCH(int, reports);
-    std::vector<SLDItemInfo> table = numberedTable(4);
+    std::vector<ToolBarItem> table = numberedTable(4);
     table[1].tag = tag;
-    SLDTabBar* bar = makeBar(375, table, 0, nocheck);
+    ToolBar* bar = makeBar(375, table, 0, nocheck);
     tap(bar, 1);
     tap(bar, 1);
     QCOMPARE(recorder_.calls.size(), reports);
@@ -174,7 +174,7 @@ class ToolBarTest : public QObject {
   }
 
   void selectedEntriesShowTitleColourAndDot() {
-    SLDTabBar* bar = makeBar(375, numberedTable(4), 0, 1);
+    ToolBar* bar = makeBar(375, numberedTable(4), 0, 1);
     bar->setMarkedEntry(2);
     // Without a selection colour nothing is marked.
     for (int i = 0; i < 4; ++i) QVERIFY(!bar->buttonAt(i)->dotColor().isValid());
@@ -182,7 +182,7 @@ class ToolBarTest : public QObject {
     bar->setSelTxtColor(Qt::red);
     qreal left = bar->leftMargin();
     for (int i = 0; i < 4; ++i) {
-      SLDButtonItem* button = bar->buttonAt(i);
+      ToolBarButton* button = bar->buttonAt(i);
       if (i == 2) {
         QCOMPARE(labelColour(button), QColor(Qt::red));
         QCOMPARE(button->dotColor(), QColor(Qt::red));
@@ -219,10 +219,10 @@ class ToolBarTest : public QObject {
     QPixmap own(25, 25);
     own.fill(Qt::green);
     window_ = makeWindow(375, 667);
-    SLDTabBar* bar = SLDTabBar::createTabBar(QRectF(0, 0, 375, 60), 0, window_.get());
+    ToolBar* bar = ToolBar::createTabBar(QRectF(0, 0, 375, 60), 0, window_.get());
     bar->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
     bar->setIconar({own, QPixmap()});
-    bar->setItems2(numberedTable(3));
+    bar->setEntries(numberedTable(3));
     QCOMPARE(bar->buttonAt(0)->originimage().cacheKey(), own.cacheKey());
     // A null own picture or none at all: the entry's picture name.
     for (int i : {1, 2}) {
@@ -239,12 +239,12 @@ class ToolBarTest : public QObject {
     QVERIFY(red.save(resources.path() + "/tools.bundle/crop.png"));
     ResourceOverride useThem(resources.path());
 
-    std::vector<SLDItemInfo> table = {SLDItemInfo::make("A", "crop.png", 1), SLDItemInfo::make("B", "gone.png", 2)};
+    std::vector<ToolBarItem> table = {ToolBarItem::make("A", "crop.png", 1), ToolBarItem::make("B", "gone.png", 2)};
     window_ = makeWindow(375, 667);
-    SLDTabBar* bar = SLDTabBar::createTabBar(QRectF(0, 0, 375, 60), 0, window_.get());
+    ToolBar* bar = ToolBar::createTabBar(QRectF(0, 0, 375, 60), 0, window_.get());
     bar->setMargin(QRectF(10, 10, 5, 9), QSizeF(25, 25), 7);
     bar->setBundle("tools");
-    bar->setItems2(table);
+    bar->setEntries(table);
     QCOMPARE(bar->buttonAt(0)->originimage().toImage().pixelColor(5, 5), QColor(Qt::red));
     // A picture missing from the bundle falls through to the built-in one of
     // that name: none in this resource folder.
@@ -258,7 +258,7 @@ class ToolBarTest : public QObject {
   }
 
   void selectItemReachesEntriesOffScreen() {
-    SLDTabBar* bar = makeBar(375, numberedTable(20), 1, 1);  // 40 wide, 800 of content
+    ToolBar* bar = makeBar(375, numberedTable(20), 1, 1);  // 40 wide, 800 of content
     QCOMPARE(bar->contentWidth(), 800.0);
     bar->selectItem(15, 1);
     QCOMPARE(bar->curItem(), 15);
@@ -290,9 +290,9 @@ class ToolBarTest : public QObject {
   }
 
   void selectItemSpecSkipsEntry511() {
-    std::vector<SLDItemInfo> table = numberedTable(5);
+    std::vector<ToolBarItem> table = numberedTable(5);
     table[1].tag = 511;
-    SLDTabBar* bar = makeBar(375, table, 0, 0);
+    ToolBar* bar = makeBar(375, table, 0, 0);
     bar->selectItemSpec(1, 1);
     QCOMPARE(bar->curItem(), 2);
     QCOMPARE(recorder_.calls.size(), 1);
@@ -314,9 +314,9 @@ class ToolBarTest : public QObject {
     QFETCH(qreal, start);
     QFETCH(int, index);
     QFETCH(qreal, expected);
-    SLDTabBar* bar = makeBar(375, numberedTable(20), 1, 1);
+    ToolBar* bar = makeBar(375, numberedTable(20), 1, 1);
     bar->setContentOffset(start, false);
-    SLDButtonItem* button = bar->buttonAt(index);
+    ToolBarButton* button = bar->buttonAt(index);
     QPoint visiblePart = button->mapFrom(bar, QPoint(start == 0 ? 370 : 5, 30));
     if (index == 3) visiblePart = button->rect().center();
     QTest::mouseClick(button, Qt::LeftButton, {}, visiblePart);
@@ -325,11 +325,11 @@ class ToolBarTest : public QObject {
   }
 
   void pressAndSlideOffKeepsTheLook() {
-    SLDTabBar* bar = makeBar(375, numberedTable(4), 0, 1);
+    ToolBar* bar = makeBar(375, numberedTable(4), 0, 1);
     tap(bar, 0);
     recorder_.calls.clear();
     for (int index : {0, 1}) {
-      SLDButtonItem* button = bar->buttonAt(index);
+      ToolBarButton* button = bar->buttonAt(index);
       int before = button->mode();
       QPoint inside(button->width() / 2, button->height() - 3);
       QTest::mousePress(button, Qt::LeftButton, {}, inside);
@@ -344,30 +344,30 @@ class ToolBarTest : public QObject {
   }
 
   void deSelectClearsTheButton() {
-    SLDTabBar* bar = makeBar(375, numberedTable(4), 0, 1);
+    ToolBar* bar = makeBar(375, numberedTable(4), 0, 1);
     tap(bar, 3);
     bar->deSelect();
     QCOMPARE(bar->buttonAt(3)->mode(), 0);
   }
 
   void tableIsCopiedAndLimited() {
-    std::vector<SLDItemInfo> big = numberedTable(250);
-    SLDTabBar* bar = makeBar(375, {}, 1, 1);
-    bar->setItems2(big.data(), 250);
+    std::vector<ToolBarItem> big = numberedTable(250);
+    ToolBar* bar = makeBar(375, {}, 1, 1);
+    bar->setEntries(big.data(), 250);
     QCOMPARE(bar->itemnum(), 200);
     big[0].tag = 42;  // the bar holds its own copy
     QCOMPARE(bar->entry(0).tag, qint64(100));
-    bar->setItems2(big.data(), -3);
+    bar->setEntries(big.data(), -3);
     QCOMPARE(bar->itemnum(), 0);
-    bar->setItems2(nullptr, 5);
+    bar->setEntries(nullptr, 5);
     QCOMPARE(bar->itemnum(), 0);
 
     // Titles that fill their 64 characters are cut, never read past.
-    SLDItemInfo full;
+    ToolBarItem full;
     std::memset(full.title, 'x', sizeof full.title);
     std::memset(full.icon, 'y', sizeof full.icon);
     full.tag = 1;
-    bar->setItems2(&full, 1);
+    bar->setEntries(&full, 1);
     QCOMPARE(bar->buttonAt(0)->label()->text(), QString(63, 'x'));
   }
 };

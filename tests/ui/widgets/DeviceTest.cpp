@@ -4,7 +4,7 @@
 #include "support/UiTestSupport.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/LayoutMetrics.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 class DeviceTest : public QObject {
   Q_OBJECT
@@ -25,11 +25,11 @@ class DeviceTest : public QObject {
     QFETCH(int, type);
     QWidget window;
     window.resize(width, height);
-    Vel1Device::setWindow(&window);
-    QCOMPARE(Vel1Device::devType(), type);
-    QCOMPARE(Vel1Device::screenRect(), QRect(0, 0, width, height));
-    QVERIFY(Vel1Device::scale() >= 1);
-    Vel1Device::setWindow(nullptr);
+    WindowMetrics::setWindow(&window);
+    QCOMPARE(WindowMetrics::devType(), type);
+    QCOMPARE(WindowMetrics::screenRect(), QRect(0, 0, width, height));
+    QVERIFY(WindowMetrics::scale() >= 1);
+    WindowMetrics::setWindow(nullptr);
   }
 
   void tallScreenRule() {

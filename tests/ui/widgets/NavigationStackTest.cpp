@@ -9,7 +9,7 @@
 #include "widgets/NavigationBar.h"
 #include "widgets/NavigationStack.h"
 #include "widgets/Screen.h"
-#include "widgets/Vel1Device.h"
+#include "widgets/WindowMetrics.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ class NavigationStackTest : public QObject {
     log.clear();
     window = new QWidget;
     window->resize(430, 932);
-    Vel1Device::setWindow(window);
+    WindowMetrics::setWindow(window);
     root = new LoggingScreen("root", &log);
     stack = new NavigationStack(root, window);
     stack->setGeometry(window->rect());
@@ -53,7 +53,7 @@ class NavigationStackTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(window));
   }
   void cleanup() {
-    Vel1Device::setWindow(nullptr);
+    WindowMetrics::setWindow(nullptr);
     delete window;
     flushDeletes();
   }

@@ -48,8 +48,8 @@ class AudioJoinTest : public ::testing::Test {
     setDebugLines(false);
   }
 
-  static MusicItem joined(const char* name) {
-    MusicItem item;
+  static MusicSource joined(const char* name) {
+    MusicSource item;
     item.type = 4;
     item.url = name;
     return item;

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "audio/DVObj.h"
-#include "audio/MusicObj.h"
+#include "audio/MusicMixBuilder.h"
+#include "audio/MusicSetting.h"
 #include "platform/Paths.h"
 #include "audio/AudioTestSupport.h"
 
@@ -21,8 +21,8 @@ class AudioMixTest : public ::testing::Test {
     ASSERT_TRUE(test::makeTone(paths::documentsDir() / "record" / "tone6.m4a", 500, 6));
     ASSERT_TRUE(test::makeTone(paths::documentsDir() / "record" / "tone10.m4a", 500, 10));
   }
-  static std::shared_ptr<DVObj> working(const char* file) {
-    MusicObj m = MusicObj::noMusic();
+  static std::shared_ptr<MusicMixBuilder> working(const char* file) {
+    MusicSetting m = MusicSetting::noMusic();
     m.musicurl = file;
     m.musictype = 3;
     return m.dvobj();

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "audio/MusicItem.h"
-#include "audio/MusicObj.h"
+#include "audio/MusicSource.h"
+#include "audio/MusicSetting.h"
 #include "platform/Paths.h"
 #include "platform/media/Asset.h"
 
@@ -25,7 +25,7 @@ TEST(BuiltInAudioTest, TrackBundleHoldsFourPiecesOfHalfAMinuteToNinetySeconds) {
   }
   for (const auto& name : names) {
     SCOPED_TRACE(name);
-    MusicItem item;
+    MusicSource item;
     item.type = 0;
     item.url = name;
     auto asset = media::FileAsset::open(*item.fullurl());
@@ -33,7 +33,7 @@ TEST(BuiltInAudioTest, TrackBundleHoldsFourPiecesOfHalfAMinuteToNinetySeconds) {
     ASSERT_NE(asset->firstTrack(media::MediaKind::Audio), nullptr);
     EXPECT_GE(asset->duration(), 30.0);
     EXPECT_LE(asset->duration(), 90.0);
-    auto music = MusicObj::defaultsFor(item).fullass(kNoLengthLimit);
+    auto music = MusicSetting::defaultsFor(item).fullass(kNoLengthLimit);
     ASSERT_NE(music, nullptr);
   }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/MusicObj.h"
+#include "audio/MusicSetting.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/media/Composition.h"
@@ -33,7 +33,7 @@ std::shared_ptr<media::ExportSession> exportWithMusic(const fs::path& movie, con
   auto video = media::FileAsset::open(movie);
   EXPECT_NE(video, nullptr);
   if (!video) return nullptr;
-  MusicObj m = MusicObj::noMusic();
+  MusicSetting m = MusicSetting::noMusic();
   m.musicurl = musicFile;
   m.musictype = 3;
   m.fadeout = 1;

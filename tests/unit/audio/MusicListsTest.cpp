@@ -73,7 +73,7 @@ TEST_F(MusicListsTest, BuiltInTracksAreListedSortedByFileName) {
   ASSERT_GE(l.items.size(), 4u);
   bool found = false;
   for (std::size_t i = 0; i < l.items.size(); ++i) {
-    const MusicItem& item = l.items[i];
+    const MusicSource& item = l.items[i];
     EXPECT_EQ(item.type, 0);
     EXPECT_EQ(item.dur, -1.0f);
     EXPECT_EQ(item.img.value_or(""), "music.png");
@@ -201,17 +201,17 @@ TEST_F(MusicListsTest, DeletingRemovesOnlyRecordingsAndJoinedFiles) {
   writeFile(paths::documentsDir() / "record" / "a.m4a");
   writeFile(paths::documentsDir() / "create" / "b.m4a");
   writeFile(paths::documentsDir() / "keep.m4a");
-  MusicItem rec{3, -1, 0, "a", "a.m4a", {}, {}};
-  MusicItem joined{4, -1, 0, "b", "b.m4a", {}, {}};
+  MusicSource rec{3, -1, 0, "a", "a.m4a", {}, {}};
+  MusicSource joined{4, -1, 0, "b", "b.m4a", {}, {}};
   EXPECT_TRUE(deleteFolderMusic(rec));
   EXPECT_TRUE(deleteFolderMusic(joined));
   EXPECT_TRUE(musicListFor(3).items.empty());
   EXPECT_TRUE(musicListFor(4).items.empty());
   EXPECT_FALSE(deleteFolderMusic(rec)) << "already gone";
-  MusicItem escape{3, -1, 0, "k", "../keep.m4a", {}, {}};
+  MusicSource escape{3, -1, 0, "k", "../keep.m4a", {}, {}};
   EXPECT_FALSE(deleteFolderMusic(escape));
   EXPECT_TRUE(fs::exists(paths::documentsDir() / "keep.m4a"));
-  MusicItem track{0, -1, 0, "Morning Snowflake", "A06_Morning Snowflake.mp4", {}, {}};
+  MusicSource track{0, -1, 0, "Morning Snowflake", "A06_Morning Snowflake.mp4", {}, {}};
   EXPECT_FALSE(deleteFolderMusic(track));
 }
 

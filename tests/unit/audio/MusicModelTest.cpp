@@ -6,8 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "audio/MusicItem.h"
-#include "audio/MusicObj.h"
+#include "audio/MusicSource.h"
+#include "audio/MusicSetting.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
 #include "audio/AudioTestSupport.h"
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // Folder of the location, with the doubled separator folded.
 std::string folderOf(const fs::path& p) { return p.lexically_normal().parent_path().string() + "/"; }
 
-TEST(MusicItemTest, FolderKindsResolveUnderResourcesAndDocuments) {
+TEST(MusicSourceTest, FolderKindsResolveUnderResourcesAndDocuments) {
   const std::string res = paths::resourceDir().lexically_normal().string() + "/";
   const std::string doc = paths::documentsDir().lexically_normal().string() + "/";
   const std::vector<std::pair<int, std::string>> kinds = {
@@ -33,7 +33,7 @@ TEST(MusicItemTest, FolderKindsResolveUnderResourcesAndDocuments) {
   };
   for (const auto& [type, folder] : kinds) {
     SCOPED_TRACE(type);
-    MusicItem item;
+    MusicSource item;
     item.type = type;
     item.url = "A06_Morning Snowflake.mp4";
     auto loc = item.fullurl();
@@ -42,17 +42,17 @@ TEST(MusicItemTest, FolderKindsResolveUnderResourcesAndDocuments) {
     EXPECT_EQ(loc->filename(), "A06_Morning Snowflake.mp4");
   }
   for (int type : {8, 9, 18, -1}) {
-    MusicItem item;
+    MusicSource item;
     item.type = type;
     item.url = "x.m4a";
     EXPECT_FALSE(item.fullurl().has_value()) << type;
   }
 }
 
-TEST(MusicItemTest, NamesThatAreNotOneFileNameAreRefused) {
+TEST(MusicSourceTest, NamesThatAreNotOneFileNameAreRefused) {
   for (const char* bad : {"", ".", "..", "../secret.m4a", "a/b.m4a", "/etc/passwd"}) {
     for (int type : {0, 3, 4, 12}) {
-      MusicItem item;
+      MusicSource item;
       item.type = type;
       item.url = bad;
       EXPECT_FALSE(item.fullurl().has_value()) << type << " " << bad;
@@ -60,10 +60,10 @@ TEST(MusicItemTest, NamesThatAreNotOneFileNameAreRefused) {
   }
 }
 
-TEST(MusicItemTest, SongAndVideoKindsNeedAReadableFile) {
+TEST(MusicSourceTest, SongAndVideoKindsNeedAReadableFile) {
   fs::path dir = paths::documentsDir() / "library dir";
   ASSERT_TRUE(test::makeTone(dir / "song 1.m4a", 440, 1));
-  MusicItem song;
+  MusicSource song;
   song.type = 1;
   song.url = "file://" + (paths::documentsDir() / "library%20dir" / "song%201.m4a").string();
   ASSERT_TRUE(song.fullurl().has_value());
@@ -73,7 +73,7 @@ TEST(MusicItemTest, SongAndVideoKindsNeedAReadableFile) {
   song.url = "http://example.com/song.m4a";
   EXPECT_FALSE(song.fullurl().has_value());
 
-  MusicItem video;
+  MusicSource video;
   video.type = 2;
   video.url = (dir / "song 1.m4a").string();
   EXPECT_TRUE(video.fullurl().has_value());
@@ -83,12 +83,12 @@ TEST(MusicItemTest, SongAndVideoKindsNeedAReadableFile) {
   }
 }
 
-TEST(MusicItemTest, EqualityIsKindAndUrl) {
-  MusicItem a;
+TEST(MusicSourceTest, EqualityIsKindAndUrl) {
+  MusicSource a;
   a.type = 3;
   a.url = "x.m4a";
   a.name = "one";
-  MusicItem b = a;
+  MusicSource b = a;
   b.name = "other";
   b.dur = 12;
   EXPECT_TRUE(a.isEqual(b));
@@ -99,8 +99,8 @@ TEST(MusicItemTest, EqualityIsKindAndUrl) {
   EXPECT_FALSE(a == b);
 }
 
-TEST(MusicObjTest, ArchiveRoundTripsEveryField) {
-  MusicObj m;
+TEST(MusicSettingTest, ArchiveRoundTripsEveryField) {
+  MusicSetting m;
   m.musicurl = "A02_Landra's Dream.mp4";
   m.musictype = 4;
   m.musiclen = 61.5f;
@@ -115,7 +115,7 @@ TEST(MusicObjTest, ArchiveRoundTripsEveryField) {
   auto back = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(m));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->className(), "MusicObj");
-  MusicObj r = MusicObj::initWithCoder(*back);
+  MusicSetting r = MusicSetting::initWithCoder(*back);
   EXPECT_EQ(r.musicurl, m.musicurl);
   EXPECT_EQ(r.musictype, 4);
   EXPECT_EQ(r.musiclen, 61.5f);
@@ -136,11 +136,11 @@ TEST(MusicObjTest, ArchiveRoundTripsEveryField) {
   EXPECT_EQ(keys, expected);
 }
 
-TEST(MusicObjTest, MissingKeysDecodeAsZeroAndNone) {
+TEST(MusicSettingTest, MissingKeysDecodeAsZeroAndNone) {
   auto coder = KeyedUnarchiver::fromText(
       R"({"$archive": "fyrnel", "$version": 1, "$top": {"$class": "MusicObj", "musictype": 3, "rate": 2}})");
   ASSERT_TRUE(coder.has_value());
-  MusicObj r = MusicObj::initWithCoder(*coder);
+  MusicSetting r = MusicSetting::initWithCoder(*coder);
   EXPECT_EQ(r.vol, 0.0f);  // no "vol": silent, as stored
   EXPECT_FALSE(r.musicurl.has_value());
   EXPECT_EQ(r.musictype, 3);
@@ -150,14 +150,14 @@ TEST(MusicObjTest, MissingKeysDecodeAsZeroAndNone) {
 
 // Numbers no music screen gives, from a damaged or foreign archive, are
 // pinned; a stored setting inside the ranges comes back as it was.
-TEST(MusicObjTest, StoredNumbersOutsideTheScreensRangesArePinned) {
+TEST(MusicSettingTest, StoredNumbersOutsideTheScreensRangesArePinned) {
   auto decode = [](const std::string& members) {
     auto coder = KeyedUnarchiver::fromText(R"({"$archive": "fyrnel", "$version": 1, "$top": {"$class": "MusicObj", )" +
                                            members + "}}");
     EXPECT_TRUE(coder.has_value()) << members;
-    return MusicObj::initWithCoder(*coder);
+    return MusicSetting::initWithCoder(*coder);
   };
-  MusicObj wild = decode(R"("rate": "nan", "st": -30, "et": 1e30, "vol": "inf", "fadein": "nan",
+  MusicSetting wild = decode(R"("rate": "nan", "st": -30, "et": 1e30, "vol": "inf", "fadein": "nan",
                             "fadeout": -1, "pitch": 1e9, "musiclen": "-inf", "mode": 77)");
   EXPECT_EQ(wild.rate, 0.0f);  // plays at speed 1
   EXPECT_EQ(wild.st, 0.0f);
@@ -168,11 +168,11 @@ TEST(MusicObjTest, StoredNumbersOutsideTheScreensRangesArePinned) {
   EXPECT_EQ(wild.pitch, 2400.0f);
   EXPECT_EQ(wild.musiclen, 0.0f);
   EXPECT_EQ(wild.mode, 77);
-  MusicObj low = decode(R"("rate": 0.01, "vol": -2, "pitch": "-inf")");
+  MusicSetting low = decode(R"("rate": 0.01, "vol": -2, "pitch": "-inf")");
   EXPECT_EQ(low.rate, 0.25f);
   EXPECT_EQ(low.vol, 0.0f);
   EXPECT_EQ(low.pitch, -2400.0f);
-  MusicObj fine = decode(R"("rate": 3.5, "st": 2.25, "et": 40.125, "vol": 0.75, "fadein": 3, "fadeout": 4.5,
+  MusicSetting fine = decode(R"("rate": 3.5, "st": 2.25, "et": 40.125, "vol": 0.75, "fadein": 3, "fadeout": 4.5,
                             "pitch": -300, "musiclen": 61.5)");
   EXPECT_EQ(fine.rate, 3.5f);
   EXPECT_EQ(fine.st, 2.25f);
@@ -182,21 +182,21 @@ TEST(MusicObjTest, StoredNumbersOutsideTheScreensRangesArePinned) {
   EXPECT_EQ(fine.musiclen, 61.5f);
 }
 
-TEST(MusicObjTest, CopyIsIndependent) {
-  MusicObj a = MusicObj::noMusic();
+TEST(MusicSettingTest, CopyIsIndependent) {
+  MusicSetting a = MusicSetting::noMusic();
   a.musicurl = "x.m4a";
   a.vol = 0.5f;
-  MusicObj b = a;
+  MusicSetting b = a;
   b.musicurl = "y.m4a";
   b.vol = 2;
   EXPECT_EQ(a.musicurl, "x.m4a");
   EXPECT_EQ(a.vol, 0.5f);
-  EXPECT_EQ(MusicObj::noMusic().vol, 1.0f);
-  EXPECT_EQ(MusicObj::noMusic().musicurl, "");
+  EXPECT_EQ(MusicSetting::noMusic().vol, 1.0f);
+  EXPECT_EQ(MusicSetting::noMusic().musicurl, "");
 }
 
 // Files that must give no music, whatever the setting asks.
-TEST(MusicObjTest, BadSourcesGiveNoMusicAndWriteNothing) {
+TEST(MusicSettingTest, BadSourcesGiveNoMusicAndWriteNothing) {
   fs::path rec = paths::documentsDir() / "record";
   fs::create_directories(rec);
   ASSERT_TRUE(test::makeTone(rec / "good.m4a", 440, 2));
@@ -230,7 +230,7 @@ TEST(MusicObjTest, BadSourcesGiveNoMusicAndWriteNothing) {
 
   for (const char* name : {"missing.m4a", "empty.m4a", "text.m4a", "truncated.m4a", "cut.m4a", "silent.mp4"}) {
     SCOPED_TRACE(name);
-    MusicObj m = MusicObj::noMusic();
+    MusicSetting m = MusicSetting::noMusic();
     m.musicurl = name;
     m.musictype = 3;
     m.st = 1;
@@ -238,19 +238,19 @@ TEST(MusicObjTest, BadSourcesGiveNoMusicAndWriteNothing) {
     EXPECT_EQ(m.dvobj()->ass, nullptr);
     EXPECT_EQ(m.fullass(kNoLengthLimit), nullptr);
   }
-  MusicObj video = MusicObj::noMusic();
+  MusicSetting video = MusicSetting::noMusic();
   video.musictype = 2;
   video.musicurl = (rec / "nothing-here.mp4").string();
   EXPECT_EQ(video.fullvideoass(), nullptr);
   EXPECT_EQ(video.fullass(kNoLengthLimit), nullptr);
-  MusicObj none = MusicObj::noMusic();
+  MusicSetting none = MusicSetting::noMusic();
   EXPECT_EQ(none.fullass(kNoLengthLimit), nullptr);
 
   EXPECT_EQ(listing(paths::documentsDir()), docsBefore);
   EXPECT_EQ(listing(paths::tempDir()), tmpBefore);
 
   // The good file next to them still plays.
-  MusicObj ok = MusicObj::noMusic();
+  MusicSetting ok = MusicSetting::noMusic();
   ok.musicurl = "good.m4a";
   ok.musictype = 3;
   auto item = ok.fullass(kNoLengthLimit);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "audio/DVObj.h"
-#include "audio/KivAudioProcessor.h"
-#include "audio/MusicObj.h"
+#include "audio/MusicMixBuilder.h"
+#include "audio/PitchShifter.h"
+#include "audio/MusicSetting.h"
 #include "platform/Paths.h"
 #include "audio/AudioTestSupport.h"
 
@@ -19,8 +19,8 @@ class PitchTest : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_TRUE(test::makeTone(paths::documentsDir() / "record" / "tone440_4s.m4a", 440, 4));
   }
-  static std::shared_ptr<DVObj> working(float pitch) {
-    MusicObj m = MusicObj::noMusic();
+  static std::shared_ptr<MusicMixBuilder> working(float pitch) {
+    MusicSetting m = MusicSetting::noMusic();
     m.musicurl = "tone440_4s.m4a";
     m.musictype = 3;
     m.pitch = pitch;
@@ -47,22 +47,22 @@ TEST_F(PitchTest, ShiftsByCentsAndKeepsTheLength) {
 }
 
 TEST_F(PitchTest, PitchZeroNeverCreatesAProcessor) {
-  auto before = KivAudioProcessor::createdCount();
+  auto before = PitchShifter::createdCount();
   auto dv = working(0);
   dv->fadein = 1;
   auto item = dv->recreateAss(kNoLengthLimit);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->audioMix->inputParameters.at(0).audioTapProcessor(), nullptr);
-  EXPECT_EQ(KivAudioProcessor::createdCount(), before);
+  EXPECT_EQ(PitchShifter::createdCount(), before);
 }
 
 TEST_F(PitchTest, TheEleventhProcessorReleasesTheFirst) {
-  std::vector<std::weak_ptr<KivAudioProcessor>> made;
+  std::vector<std::weak_ptr<PitchShifter>> made;
   for (int i = 0; i < 11; ++i) {
-    auto p = KivAudioProcessor::create();
+    auto p = PitchShifter::create();
     made.push_back(p);
-    KivAudioProcessor::keep(std::move(p));
-    EXPECT_LE(KivAudioProcessor::keptCount(), 10u);
+    PitchShifter::keep(std::move(p));
+    EXPECT_LE(PitchShifter::keptCount(), 10u);
   }
   EXPECT_TRUE(made[0].expired());
   for (int i = 1; i < 11; ++i) EXPECT_FALSE(made[i].expired()) << i;

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "audio/DVObj.h"
-#include "audio/MusicObj.h"
+#include "audio/MusicMixBuilder.h"
+#include "audio/MusicSetting.h"
 #include "platform/Paths.h"
 #include "audio/AudioTestSupport.h"
 
@@ -22,8 +22,8 @@ class ProcessedMusicTest : public ::testing::Test {
     ASSERT_TRUE(test::makeStairs(paths::documentsDir() / "record" / "stairs.m4a", 10));
   }
 
-  static MusicObj stairsSetting() {
-    MusicObj m = MusicObj::noMusic();
+  static MusicSetting stairsSetting() {
+    MusicSetting m = MusicSetting::noMusic();
     m.musicurl = "stairs.m4a";
     m.musictype = 3;
     return m;
@@ -66,7 +66,7 @@ TEST_F(ProcessedMusicTest, RangeModeAndSpeedGiveTheRightPiecesAtTheRightPitch) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MusicObj m = stairsSetting();
+    MusicSetting m = stairsSetting();
     m.st = c.st;
     m.et = c.et;
     m.rate = c.rate;
@@ -85,7 +85,7 @@ TEST_F(ProcessedMusicTest, RangeModeAndSpeedGiveTheRightPiecesAtTheRightPitch) {
 
 TEST_F(ProcessedMusicTest, RateZeroIsRateOneAndEtZeroIsTheSourceEnd) {
   auto renderWith = [&](float st, float et, float rate, int mode) {
-    MusicObj m = stairsSetting();
+    MusicSetting m = stairsSetting();
     m.st = st;
     m.et = et;
     m.rate = rate;
@@ -108,7 +108,7 @@ TEST_F(ProcessedMusicTest, RateZeroIsRateOneAndEtZeroIsTheSourceEnd) {
 }
 
 TEST_F(ProcessedMusicTest, AllZeroGivesTheSourceUnprocessed) {
-  MusicObj m = stairsSetting();
+  MusicSetting m = stairsSetting();
   m.mode = 1;  // ignored when st, et and rate are all 0
   auto dv = m.dvobj();
   ASSERT_NE(dv->ass, nullptr);
@@ -130,7 +130,7 @@ TEST_F(ProcessedMusicTest, SpeedKeepsThePitchOfASteadyTone) {
   ASSERT_TRUE(test::makeTone(paths::documentsDir() / "record" / "tone440.m4a", 440, 10));
   for (float rate : {2.0f, 0.5f}) {
     SCOPED_TRACE(rate);
-    MusicObj m = MusicObj::noMusic();
+    MusicSetting m = MusicSetting::noMusic();
     m.musicurl = "tone440.m4a";
     m.musictype = 3;
     m.rate = rate;

@@ -38,7 +38,7 @@ std::optional<std::vector<cv::Point2f>> readTemplate(const fs::path& tem) {
 }
 
 std::optional<std::vector<cv::Point2f>> detectLikeFaceCreation(const Image& picture) {
-  std::optional<mmp> found = locateLargestFace(picture.pixels()).points;
+  std::optional<Landmarks> found = locateLargestFace(picture.pixels()).points;
   if (!found) return std::nullopt;
   convert68To66(*found);
   std::vector<cv::Point2f> pts(68);

@@ -125,9 +125,9 @@ TEST(DetectionQuality, DetectionsAtTheSameTimeGiveTheSameResults) {
   ASSERT_GE(photos.size(), 4u) << "the London test photographs are missing from " << londonDir();
   std::vector<cv::Mat> pictures;
   for (std::size_t i = 0; i < 4; ++i) pictures.push_back(Image::fromFile(photos[i * 3]).pixels());
-  std::vector<std::optional<mmp>> alone;
+  std::vector<std::optional<Landmarks>> alone;
   for (const cv::Mat& p : pictures) alone.push_back(locateLargestFace(p).points);
-  std::vector<std::optional<mmp>> together(pictures.size());
+  std::vector<std::optional<Landmarks>> together(pictures.size());
   auto work = [&](std::size_t first) {
     for (std::size_t i = first; i < pictures.size(); i += 2) together[i] = locateLargestFace(pictures[i]).points;
   };
@@ -138,7 +138,7 @@ TEST(DetectionQuality, DetectionsAtTheSameTimeGiveTheSameResults) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(alone[i].has_value());
     ASSERT_TRUE(together[i].has_value());
-    EXPECT_EQ(std::memcmp(&*alone[i], &*together[i], sizeof(mmp)), 0);
+    EXPECT_EQ(std::memcmp(&*alone[i], &*together[i], sizeof(Landmarks)), 0);
   }
 }
 

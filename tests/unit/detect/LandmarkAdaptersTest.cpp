@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Point i at (i, 1000 + i), so every moved point shows where it came from.
-mmp numbered(int count) {
-  mmp p{};
+Landmarks numbered(int count) {
+  Landmarks p{};
   for (int i = 0; i < 256; ++i) {
     p.x[i] = static_cast<float>(i);
     p.y[i] = 1000.0f + static_cast<float>(i);
@@ -30,7 +30,7 @@ mmp numbered(int count) {
   return p;
 }
 
-Bytes bytesOf(const mmp& p) {
+Bytes bytesOf(const Landmarks& p) {
   Bytes b(sizeof p);
   std::memcpy(b.data(), &p, sizeof p);
   return b;
@@ -48,7 +48,7 @@ TEST(Convert68To66, DropsTheInnerMouthCornersAndAlwaysCounts66) {
                                        {61, 62}, {62, 63}, {63, 65}, {64, 66}, {65, 67}};
   for (int count : {68, 0, 66, 255}) {
     SCOPED_TRACE(count);
-    mmp p = numbered(count);
+    Landmarks p = numbered(count);
     convert68To66(p);
     EXPECT_EQ(p.count, 66);
     for (auto [now, before] : moves) {
@@ -61,7 +61,7 @@ TEST(Convert68To66, DropsTheInnerMouthCornersAndAlwaysCounts66) {
 TEST(TransferPoints, ReadsExactly2052BytesConvertedTo66) {
   fs::path file = scratch("ok.pt");
   ASSERT_TRUE(writeFileAtomic(file, bytesOf(numbered(68))));
-  std::optional<mmp> p = readTransferPoints(file);
+  std::optional<Landmarks> p = readTransferPoints(file);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->count, 66);
   EXPECT_EQ(p->x[63], 65.0f);
@@ -75,9 +75,9 @@ TEST(TransferPoints, RefusesAnyOtherLengthAndPointsThatAreNotNumbers) {
   Bytes shorter(good.begin(), good.end() - 1);
   Bytes longer = good;
   longer.push_back(0);
-  mmp nanPoint = numbered(68);
+  Landmarks nanPoint = numbered(68);
   nanPoint.y[40] = std::numeric_limits<float>::quiet_NaN();
-  mmp infPoint = numbered(68);
+  Landmarks infPoint = numbered(68);
   infPoint.x[0] = std::numeric_limits<float>::infinity();
 
   const std::pair<const char*, Bytes> cases[] = {
@@ -107,7 +107,7 @@ class LandmarkDetection : public ::testing::Test {
 };
 
 TEST_F(LandmarkDetection, GivesThe68PointMarkupInThePicturesPixels) {
-  std::optional<mmp> p = FaceARDetectIOS::doImage(region_);
+  std::optional<Landmarks> p = LandmarkDetector::doImage(region_);
   ASSERT_TRUE(p);
   ASSERT_EQ(p->count, 68);
   for (int i = 0; i < 68; ++i) {
@@ -123,17 +123,17 @@ TEST_F(LandmarkDetection, GivesThe68PointMarkupInThePicturesPixels) {
   EXPECT_LT(p->y[30], p->y[51]);
   for (int i = 0; i < 68; ++i) EXPECT_LE(p->y[i], p->y[8] + 1.0f) << i;
   for (int i = 68; i < 256; ++i) ASSERT_EQ(p->x[i], 0.0f);  // the record is cleared first
-  const mmp first = *p;
+  const Landmarks first = *p;
 
   // A grey matrix gives the same points.
   cv::Mat grey;
   cv::cvtColor(region_.pixels(), grey, cv::COLOR_BGR2GRAY);
-  std::optional<mmp> again = FaceARDetectIOS::detect(grey);
+  std::optional<Landmarks> again = LandmarkDetector::detect(grey);
   ASSERT_TRUE(again);
   EXPECT_EQ(std::memcmp(&first, &*again, sizeof first), 0);
 
   // detectFacePoints is the same detection converted to 66 points.
-  std::optional<mmp> converted = detectFacePoints(region_);
+  std::optional<Landmarks> converted = detectFacePoints(region_);
   ASSERT_TRUE(converted);
   EXPECT_EQ(converted->count, 66);
   EXPECT_EQ(converted->x[63], first.x[65]);
@@ -144,12 +144,12 @@ TEST_F(LandmarkDetection, GivesThe68PointMarkupInThePicturesPixels) {
 }
 
 TEST(LandmarkDetectionInput, NoPixelsOrNoFaceGiveNone) {
-  EXPECT_FALSE(FaceARDetectIOS::doImage(Image()));
-  EXPECT_FALSE(FaceARDetectIOS::detect(cv::Mat()));
+  EXPECT_FALSE(LandmarkDetector::doImage(Image()));
+  EXPECT_FALSE(LandmarkDetector::detect(cv::Mat()));
   EXPECT_FALSE(detectFacePoints(Image()));
   cv::Mat plain(240, 320, CV_8UC3, cv::Scalar(30, 160, 90));
-  EXPECT_FALSE(FaceARDetectIOS::doImage(Image::fromPixels(plain)));
-  EXPECT_FALSE(FaceARDetectIOS::detect(cv::Mat(50, 50, CV_32FC1, cv::Scalar(0.5))));
+  EXPECT_FALSE(LandmarkDetector::doImage(Image::fromPixels(plain)));
+  EXPECT_FALSE(LandmarkDetector::detect(cv::Mat(50, 50, CV_32FC1, cv::Scalar(0.5))));
 }
 
 // Points the resource folder elsewhere while it lives, and reloads the model
@@ -186,7 +186,7 @@ TEST(LandmarkModelLoading, LoadsOnceAndLogsBothLocations) {
                              "/model.bundle/classifiers/haarcascade_frontalface_alt.xml"));
   }
   LogCapture log;
-  FaceARDetectIOS detector;  // loading again does nothing
+  LandmarkDetector detector;  // loading again does nothing
   EXPECT_TRUE(loadLandmarkModel());
   EXPECT_TRUE(log.lines().empty());
 }
@@ -200,7 +200,7 @@ TEST(LandmarkModelLoading, MissingOrBrokenModelGivesNoneWithoutCrashing) {
     ResourceFolder missing(empty);
     LogCapture log;
     EXPECT_FALSE(loadLandmarkModel());
-    EXPECT_FALSE(FaceARDetectIOS::detect(face));
+    EXPECT_FALSE(LandmarkDetector::detect(face));
     EXPECT_TRUE(log.contains("not found"));
     EXPECT_TRUE(log.contains("no landmark model loaded"));
   }

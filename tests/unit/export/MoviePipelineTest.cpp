@@ -38,12 +38,12 @@ class MoviePipelineTest : public ::testing::Test {
     setExportInterrupted(false);
     std::error_code ec;
     fs::remove_all(videoLibraryDir(), ec);
-    project_ = std::make_shared<FaceProj>();
+    project_ = std::make_shared<Project>();
     // Three faces, 0.2 s kept and 0.3 s morphing each: a short movie.
     project_->ar = {test::makeFace(test::quadrants(64, 64), 0.2f, 0.3f),
                     test::solidFace(cv::Vec3b(200, 40, 40), 0.2f, 0.3f),
                     test::solidFace(cv::Vec3b(40, 200, 40), 0.2f, 0.3f)};
-    view_ = std::make_unique<Vel2GLView>(
+    view_ = std::make_unique<MorphPlayer>(
         ViewFrame{0, 0, 8, 8}, MorphSettings{}, 1, std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
     view_->playInit(std::shared_ptr<const FaceList>(project_, &project_->ar));
     pipeline_ = MoviePipeline::create(*view_, project_, ui_);
@@ -57,7 +57,7 @@ class MoviePipelineTest : public ::testing::Test {
   // Puts a 10 s tone (amplitude 0.5) under the project, with a fade-out.
   void addMusic(float fadeout) {
     ASSERT_TRUE(test::makeTone(paths::documentsDir() / "record" / "tone.m4a", 440, 10));
-    MusicObj m = MusicObj::noMusic();
+    MusicSetting m = MusicSetting::noMusic();
     m.musicurl = "tone.m4a";
     m.musictype = 3;
     m.vol = 1;
@@ -82,8 +82,8 @@ class MoviePipelineTest : public ::testing::Test {
     dispatch::drainMain();
   }
 
-  std::shared_ptr<FaceProj> project_;
-  std::unique_ptr<Vel2GLView> view_;
+  std::shared_ptr<Project> project_;
+  std::unique_ptr<MorphPlayer> view_;
   test::RecordingUi ui_;
   std::shared_ptr<MoviePipeline> pipeline_;
   std::vector<Handover> handovers_;
@@ -325,10 +325,10 @@ TEST_F(MoviePipelineTest, ShareNeedsTwoFaces) {
 namespace fyrnel {
 namespace {
 
-TEST(VShareTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain) {
+TEST(ShareExporterTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain) {
   dispatch::setMainThread();
   test::RecordingUi ui;
-  auto vshare = VShare::create(ui);
+  auto vshare = ShareExporter::create(ui);
   std::error_code ec;
   fs::remove_all(videoLibraryDir(), ec);
   fs::create_directories(videoLibraryDir());
@@ -343,7 +343,7 @@ TEST(VShareTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain) {
     errors.push_back(e);
   };
   ui.beginIgnoringInteraction();
-  vshare->doSave2(nullptr, 1, comp);
+  vshare->exportAndSave(nullptr, 1, comp);
   ASSERT_TRUE(dispatch::runMainUntil([&] { return !results.empty(); }, std::chrono::seconds(30)));
   ASSERT_TRUE(errors[0].has_value());
   EXPECT_FALSE(results[0].has_value());
@@ -358,7 +358,7 @@ TEST(VShareTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain) {
   // The retry reuses the export and only adds the library item.
   ASSERT_TRUE(writeFileAtomic(movie, std::string_view("movie")));
   ui.beginIgnoringInteraction();
-  vshare->doSave2(nullptr, 1, comp);
+  vshare->exportAndSave(nullptr, 1, comp);
   ASSERT_TRUE(dispatch::runMainUntil([&] { return results.size() == 2; }, std::chrono::seconds(30)));
   EXPECT_FALSE(errors[1].has_value());
   ASSERT_TRUE(results[1].has_value());
@@ -373,9 +373,9 @@ TEST(VShareTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain) {
 
 // Error codes 1 to 3 are the library's refusals: the user is told where to
 // grant access; anything else shows the error's own text.
-TEST(VShareTest, TheFailureAlertNamesAccessOrTheError) {
+TEST(ShareExporterTest, TheFailureAlertNamesAccessOrTheError) {
   test::RecordingUi ui;
-  auto vshare = VShare::create(ui);
+  auto vshare = ShareExporter::create(ui);
   struct Case {
     int code;
     const char* message;

@@ -21,9 +21,9 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   test::clearDocuments();
 
   const ProjectStore store(bundle);
-  std::shared_ptr<FaceProj> loaded = store.load(name, MorphSettings{});
+  std::shared_ptr<Project> loaded = store.load(name, MorphSettings{});
   ASSERT_NE(loaded, nullptr);
-  const FaceProj& prj = *loaded;
+  const Project& prj = *loaded;
   EXPECT_EQ(prj.screenmode, 0);
   EXPECT_EQ(faceModeFromStored(prj.facemode), 0);
   ASSERT_GE(prj.ar.size(), 2u);
@@ -79,7 +79,7 @@ TEST(SampleProjectTest, SavesBackByteIdentical) {
   fs::create_directories(out);
   for (int faceMode : {0, 1, 2}) {
     MorphSettings settings = test::settingsIn(faceMode, faceMode == 2 ? 2 : 0);
-    std::shared_ptr<FaceProj> project = ProjectStore(bundle).load(name, settings);
+    std::shared_ptr<Project> project = ProjectStore(bundle).load(name, settings);
     ASSERT_NE(project, nullptr);
     ASSERT_TRUE(ProjectStore(out).save(*project, name, settings));
     auto saved = readWholeFile(out / (name + ".dat"));

@@ -317,7 +317,7 @@ TEST_F(FaceCropTest, FaceRectangleForThePointEditor) {
     const test::Box& b = c.forehead ? withForehead : inner;
     const double cx = (b.minX + b.maxX) * 0.5, cy = (b.minY + b.maxY) * 0.5;
     const double hx = (b.maxX - b.minX) * 0.5, hy = (b.maxY - b.minY) * 0.5;
-    cv::Rect2d r = f.ReadFaceRect(c.flag, settings.face);
+    cv::Rect2d r = f.faceRect(c.flag, settings.face);
     EXPECT_NEAR(r.x, cx - c.k * hx, 1e-3) << "face mode " << c.facemode << " flag " << c.flag;
     EXPECT_NEAR(r.y, cy - c.k * hy, 1e-3) << "face mode " << c.facemode << " flag " << c.flag;
     EXPECT_NEAR(r.width, 2 * c.k * hx, 1e-3);

@@ -36,7 +36,7 @@ TEST_F(FaceEditingTest, FlipTwiceRestoresThePointsAndMirrorsPairs) {
   const mm before = f->orgpos;
   const float W = static_cast<float>(f->orgImage.width());
   f->flip(settings);
-  EXPECT_EQ(f->flip1, 1);
+  EXPECT_EQ(f->flipped, 1);
   struct Pair {
     int a, b;
   };
@@ -56,7 +56,7 @@ TEST_F(FaceEditingTest, FlipTwiceRestoresThePointsAndMirrorsPairs) {
   EXPECT_EQ(f->cropmesh.stnum, 167);
 
   f->flip(settings);
-  EXPECT_EQ(f->flip1, 0);
+  EXPECT_EQ(f->flipped, 0);
   for (int i = 0; i < 256; ++i) {
     ASSERT_NEAR(f->orgpos.x[i], before.x[i], 1e-3) << i;
     ASSERT_EQ(f->orgpos.y[i], before.y[i]) << i;
@@ -163,7 +163,7 @@ TEST_F(FaceEditingTest, ArchivedMirroredFaceDecodesMirrored) {
   EXPECT_EQ(coder->decodeInt32("flip"), 1);
   FaceRef g = FaceItem::initWithCoder(*coder, settings);
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->flip1, 1);
+  EXPECT_EQ(g->flipped, 1);
   EXPECT_EQ(*g->gurl, "f");
   EXPECT_FLOAT_EQ(g->cropratio, 0.5f);
   EXPECT_EQ(g->stillTime, 1.25f);

@@ -124,13 +124,13 @@ TEST_F(FaceFilesTest, ThumbnailIsTheCentreSquareLimitedTo200) {
 
 TEST_F(FaceFilesTest, SaveToFile2UsesTheGivenNameAndRefusesPaths) {
   FaceItem f = newFace(100, 100);
-  ASSERT_TRUE(f.saveToFile2("portrait", settings.face));
+  ASSERT_TRUE(f.saveToFileNamed("portrait", settings.face));
   EXPECT_TRUE(fs::exists(FaceItem::docDir() / "portrait.pt"));
   EXPECT_TRUE(fs::exists(FaceItem::docDir() / "portrait.jpg"));
 
   for (const char* bad : {"../escape", "a/b", ".", "..", ""}) {
     FaceItem g = newFace(100, 100);
-    EXPECT_FALSE(g.saveToFile2(bad, settings.face)) << bad;
+    EXPECT_FALSE(g.saveToFileNamed(bad, settings.face)) << bad;
     EXPECT_EQ(g.b, 0) << bad;
   }
   EXPECT_FALSE(fs::exists(FaceItem::docDir().parent_path() / "escape.pt"));
@@ -149,7 +149,7 @@ TEST_F(FaceFilesTest, ListJsonRecordsSourcesOnly) {
   b.aurl = "file:///photos/b.jpg";
   ASSERT_TRUE(b.saveToFile(settings.face));
   a.gurl = "renamed";
-  a.SaveURL();  // replaces the earlier entry
+  a.recordInFaceList();  // replaces the earlier entry
 
   auto text = readWholeFile(list);
   ASSERT_TRUE(text.has_value());
@@ -167,7 +167,7 @@ TEST_F(FaceFilesTest, ListJsonThatIsNotAnObjectIsReplaced) {
     FaceItem f;
     f.gurl = "face";
     f.aurl = "src";
-    f.SaveURL();
+    f.recordInFaceList();
     auto text = readWholeFile(list);
     ASSERT_TRUE(text.has_value());
     auto json = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);

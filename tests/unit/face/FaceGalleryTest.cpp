@@ -19,7 +19,7 @@ void touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
 // A 68-point transfer file (2052 bytes) of the mean face, `extra` bytes longer or shorter.
 void writeTransferFile(const fs::path& file, float left, float top, float size, int extra = 0) {
-  mmp rec;
+  Landmarks rec;
   std::memset(&rec, 0, sizeof rec);
   for (int i = 0; i < 68; ++i) {
     rec.x[i] = left + test::kMeanFace68[i][0] * size;

@@ -74,7 +74,7 @@ TEST(FaceItemTest, ArchiveWritesTheSevenKeysInOrderAndRoundTrips) {
   f.croptype = 2.7f;
   f.stillTime = 0.3f;
   f.translateTime = 4.0f;
-  f.flip1 = 1;
+  f.flipped = 1;
 
   KeyedArchiver coder(f.archiveClassName());
   f.encodeWithCoder(coder);

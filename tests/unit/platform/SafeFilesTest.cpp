@@ -282,7 +282,7 @@ TEST(JsonDepthTest, DeepNestingIsDamageNotACrash) {
     EXPECT_EQ(parseJsonBounded<nlohmann::ordered_json>(c.text).is_discarded(), !c.within) << c.what;
   }
   // A project record of 100,000 nested objects is refused like any damaged one.
-  const std::string archive = "{\"$archive\":\"fyrnel\",\"$version\":1,\"$top\":{\"$class\":\"FaceProj\",\"photo\":[" +
+  const std::string archive = "{\"$archive\":\"fyrnel\",\"$version\":1,\"$top\":{\"$class\":\"Project\",\"photo\":[" +
                               nested(100000) + "]}}";
   EXPECT_FALSE(KeyedUnarchiver::fromText(archive));
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "face/FaceItem.h"
-#include "project/FaceProj.h"
+#include "project/Project.h"
 #include "project/ProjectStore.h"
 #include "support/TestSupport.h"
 
@@ -21,8 +21,8 @@ class ProjectFixture : public ::testing::Test {
     return f;
   }
 
-  static std::shared_ptr<FaceProj> projectWith(std::vector<FaceRef> faces) {
-    auto p = std::make_shared<FaceProj>();
+  static std::shared_ptr<Project> projectWith(std::vector<FaceRef> faces) {
+    auto p = std::make_shared<Project>();
     p->ar = std::move(faces);
     return p;
   }

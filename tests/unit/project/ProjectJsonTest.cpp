@@ -17,7 +17,7 @@ class ProjectJsonTest : public ProjectFixture {
   static void writeJs(const std::string& name, const nlohmann::json& doc) {
     ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / (name + ".js"), doc.dump()));
   }
-  std::shared_ptr<FaceProj> load(const std::string& name) { return store().load(name, settings); }
+  std::shared_ptr<Project> load(const std::string& name) { return store().load(name, settings); }
   FaceRef a_, b_;
 };
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ProjectFixture.h"
-#include "project/InfoObj.h"
+#include "project/ProjectSummary.h"
 
 namespace fyrnel {
 namespace {
@@ -39,7 +39,7 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
   auto project = projectWith({a, b});
   project->screenmode = 2;
   project->facemode = 1;
-  MusicObj music;
+  MusicSetting music;
   music.musicurl = "A06_Morning Snowflake.mp4";
   music.musictype = 0;
   music.vol = 0.5f;
@@ -51,7 +51,7 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
 
   auto loaded = store().load("trip", settings);
   ASSERT_TRUE(loaded);
-  const FaceProj& p = *loaded;
+  const Project& p = *loaded;
   EXPECT_EQ(p.screenmode, 2);
   EXPECT_EQ(p.facemode, 1);
   ASSERT_EQ(p.ar.size(), 2u);
@@ -84,7 +84,7 @@ TEST_F(ProjectStoreTest, ListSummaryTexts) {
                         {12, 125.0f, "12 photos", "2:05"},
                         {3, 0.4f, "3 photos", "0:00"}};
   for (const Case& c : cases) {
-    InfoObj info;
+    ProjectSummary info;
     info.np = c.np;
     info.fd = c.fd;
     ASSERT_TRUE(KeyedArchiver::archiveToFile(info, paths::documentsDir() / "p.inf"));
@@ -238,7 +238,7 @@ TEST_F(ProjectStoreTest, NewNamesNeverOverwriteAnotherProject) {
 TEST_F(ProjectStoreTest, BadNamesAndFilesLoadNothing) {
   ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "broken.dat", std::string_view("{\"$archive\":\"fyr")));
   ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "info.dat",
-                              KeyedArchiver::archivedText(InfoObj{})));  // an archive of another class
+                              KeyedArchiver::archivedText(ProjectSummary{})));  // an archive of another class
   for (const char* name : {"missing", "broken", "info", "../escape", ""}) {
     EXPECT_FALSE(store().load(name, settings)) << name;
   }
@@ -346,7 +346,7 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
   const MorphSettings loadSettings = test::settingsIn(faceMode, record["screenmode"]);
   auto loaded = store().load(name, loadSettings);
   ASSERT_TRUE(loaded);
-  const FaceProj& p = *loaded;
+  const Project& p = *loaded;
   EXPECT_EQ(p.screenmode, record["screenmode"].get<int>());
   EXPECT_EQ(p.facemode, record["facemode"].get<int>());
   ASSERT_EQ(p.ar.size(), photos.size());
@@ -360,7 +360,7 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
     EXPECT_FLOAT_EQ(face.croptype, stored["croptype"].get<float>());
     EXPECT_FLOAT_EQ(face.stillTime, stored["stilltime"].get<float>());
     EXPECT_FLOAT_EQ(face.translateTime, stored["translatetime"].get<float>());
-    EXPECT_EQ(face.flip1, stored["flip"].get<int>());
+    EXPECT_EQ(face.flipped, stored["flip"].get<int>());
     EXPECT_FALSE(face.cropImage.isNull());
     const std::vector<float> points = pointFileFloats(fixture / (*face.gurl + ".pt"));
     ASSERT_EQ(points.size(), 512u);

@@ -16,7 +16,7 @@ extern "C" {
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
 #include "render/CpuMorph.h"
-#include "render/GLtoMovie.h"
+#include "render/MovieWriter.h"
 #include "render/MovieDecode.h"
 #include "render/ViewTestSupport.h"
 #include "settings/Settings.h"
@@ -123,7 +123,7 @@ TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
     b->stillTime = 0.5f;
     sets.emplace_back("london", std::make_shared<FaceList>(FaceList{a, b}));
     for (const auto& [name, list] : sets) {
-      Vel2GLView view(ViewFrame{0, 0, 8, 8}, settings);
+      MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings);
       view.playInit(list);
       const int w = view.getoutwidth(), h = view.getoutheight();
       acquireGL();
@@ -255,19 +255,19 @@ TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
   };
   Run runs[] = {{MovieRenderer::Gl, dir / "gl.mp4"}, {MovieRenderer::Cpu, dir / "cpu.mp4"}};
   for (Run& run : runs) {
-    Vel2GLView view(ViewFrame{0, 0, 8, 8}, settings);
+    MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings);
     const float duration = view.playInit(list);
-    GLtoMovie movie;
+    MovieWriter movie;
     movie.obj = &view;
     movie.renderer = run.renderer;
     movie.yuvFn = [](YuvFrame& out, void* object, int frame, bool previousDrawn) {
-      return static_cast<Vel2GLView*>(object)->drawMovieFrame(out, frame, previousDrawn);
+      return static_cast<MorphPlayer*>(object)->drawMovieFrame(out, frame, previousDrawn);
     };
     bool done = false;
     movie.startWrite(
         run.file, view.getoutwidth(), view.getoutheight(),
         [](std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-          return static_cast<Vel2GLView*>(object)->getgltex(texture, frame);
+          return static_cast<MorphPlayer*>(object)->getgltex(texture, frame);
         },
         [&](const MovieResult& r) {
           run.result = r;
@@ -306,7 +306,7 @@ TEST_F(CpuMorphTest, FramesFollowTheTimelineAtEveryRateAndPace) {
   settings.repeatMode = 1;
   auto list = std::make_shared<FaceList>(FaceList{patternFace(0, 1.0f, 3.2f), patternFace(5, 1.0f, 0.0f)});
   auto frameAt = [&](int fps, Ease ease, int frame) {
-    Vel2GLView view(ViewFrame{0, 0, 8, 8}, settings);
+    MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings);
     view.setMovieRate(fps);
     view.setEase(ease);
     view.playInit(list);

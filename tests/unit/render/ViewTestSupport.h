@@ -10,7 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include "render/GLTestSupport.h"
-#include "render/Vel2GLView.h"
+#include "render/MorphPlayer.h"
 
 namespace fyrnel::test {
 

@@ -1,0 +1,74 @@
+#include "project/Project.h"
+
+#include <map>
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/StoredNames.h"
+
+namespace fyrnel {
+
+void Project::encodeWithCoder(KeyedArchiver& coder) const {
+  std::vector<const Archivable*> faces;
+  faces.reserve(ar.size());
+  for (const FaceRef& f : ar) {
+    if (f) faces.push_back(f.get());
+  }
+  coder.encodeObjects(stored::kProjectFacesKey, faces);
+  if (muobj) coder.encodeObject(stored::kProjectMusicKey, *muobj);
+  coder.encodeInt32(stored::kProjectScreenModeKey, screenmode);
+  coder.encodeInt32(stored::kProjectFaceModeKey, facemode);
+}
+
+std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings) {
+  auto p = std::make_shared<Project>();
+  const std::vector<KeyedUnarchiver> entries = coder.decodeObjects(stored::kProjectFacesKey);
+  p->storedFaces = entries.size();
+  if (entries.size() > kMaxProjectFaces) {
+    logLine("project of %zu faces: only the first %zu are loaded", entries.size(), kMaxProjectFaces);
+  }
+  // An entry that repeats an earlier one (same face, crop and flip) shares its
+  // pictures instead of loading and cropping them again: what one entry costs
+  // is its record, not another copy of the pictures.
+  std::map<std::string, FaceRef> loaded;
+  for (std::size_t i = 0; i < entries.size() && i < kMaxProjectFaces; ++i) {
+    const KeyedUnarchiver& face = entries[i];
+    const std::string key = face.decodeString(stored::kFaceNameKey).value_or("") + '\n' +
+                            std::to_string(face.decodeInt32(stored::kFaceTypeKey)) + '\n' +
+                            std::to_string(face.decodeFloat(stored::kFaceCropRatioKey)) + '\n' +
+                            std::to_string(face.decodeInt32(stored::kFaceCropTypeKey)) + '\n' +
+                            std::to_string(face.decodeInt32(stored::kFaceMirroredKey) != 0);
+    FaceRef f;
+    if (auto it = loaded.find(key); it != loaded.end() && it->second->orgImage) {
+      f = std::make_shared<FaceItem>(*it->second);
+      f->stillTime = storedSeconds(face.decodeDouble(stored::kFaceStillTimeKey));
+      f->translateTime = storedSeconds(face.decodeDouble(stored::kFaceTransitionTimeKey));
+    } else {
+      f = FaceItem::initWithCoder(face, settings);
+      if (f) loaded.emplace(key, f);
+    }
+    if (f) p->ar.push_back(std::move(f));
+  }
+  if (auto music = coder.decodeObject(stored::kProjectMusicKey)) p->muobj = MusicSetting::initWithCoder(*music);
+  p->screenmode = coder.decodeInt32(stored::kProjectScreenModeKey);
+  p->facemode = coder.decodeInt32(stored::kProjectFaceModeKey);
+  return p;
+}
+
+float Project::totalLen(std::int32_t repeatMode) const {
+  float total = 0;
+  for (std::size_t i = 0; i < ar.size(); ++i) {
+    if (!ar[i]) continue;
+    total += ar[i]->stillTime;
+    bool last = i + 1 == ar.size();
+    if (!last || repeatMode == 0) total += ar[i]->translateTime;
+  }
+  return total;
+}
+
+Image Project::thumbjpg() const {
+  if (ar.empty() || !ar.front()) return {};
+  return ar.front()->cropImage;
+}
+
+}  // namespace fyrnel

@@ -1,0 +1,50 @@
+#pragma once
+// The project record: the ordered faces, the music setting, and the screen
+// mode and face mode the project was made in. A plain value: whoever holds
+// it decides who may change it (the editor on the main thread; the export
+// and the command-line tool read it on the main thread only).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "audio/MusicSetting.h"
+#include "face/FaceItem.h"
+#include "platform/KeyedArchive.h"
+#include "platform/StoredNames.h"
+#include "settings/Settings.h"
+
+namespace fyrnel {
+
+// A project loads at most this many faces (far more than a morph is made
+// of); the entries after them are left out, so a damaged or hand-made record
+// cannot take the memory of tens of thousands of faces.
+inline constexpr std::size_t kMaxProjectFaces = 1000;
+
+class Project : public Archivable {
+ public:
+  std::int32_t screenmode = 0;
+  std::int32_t facemode = 0;  // stored convention: 1 = face mode 0, 0 = face mode 1, else 2
+  std::vector<FaceRef> ar;    // in playing order
+  std::optional<MusicSetting> muobj;
+  // Face entries of the record it was loaded from; more than ar holds when
+  // the record names more than kMaxProjectFaces (not stored).
+  std::size_t storedFaces = 0;
+
+  // Keys "photo", "music" (absent without music), "screenmode", "facemode".
+  std::string archiveClassName() const override { return stored::kProjectClass; }
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  // The faces are loaded and cropped under the settings (their archived crop,
+  // times and mirroring re-applied): at most kMaxProjectFaces of them, and
+  // repeated entries share their pictures.
+  static std::shared_ptr<Project> initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings);
+
+  // Seconds: every face's keep and transform time, except that the last face
+  // adds only its keep time when the sequence does not loop (repeat mode 1).
+  float totalLen(std::int32_t repeatMode) const;
+  // The first face's crop picture, or none for an empty project.
+  Image thumbjpg() const;
+};
+
+}  // namespace fyrnel

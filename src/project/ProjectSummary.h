@@ -1,0 +1,22 @@
+#pragma once
+// The summary shown in the project list: number of photos and length.
+#include <cstdint>
+#include <optional>
+
+#include "platform/KeyedArchive.h"
+#include "platform/StoredNames.h"
+
+namespace fyrnel {
+
+class ProjectSummary : public Archivable {
+ public:
+  std::int32_t np = 0;  // number of faces
+  float fd = 0;         // length in seconds
+
+  // Keys "photo" and "duration".
+  std::string archiveClassName() const override { return stored::kSummaryClass; }
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  static std::optional<ProjectSummary> initWithCoder(const KeyedUnarchiver& coder);
+};
+
+}  // namespace fyrnel

@@ -1,0 +1,591 @@
+#include "render/MorphPlayer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "platform/Log.h"
+#include "platform/gl/GLContext.h"
+#include "render/MorphDraw.h"
+#include "render/PixelBuffers.h"
+#include "render/QuadDraw.h"
+
+namespace fyrnel {
+
+MorphPlayer::MorphPlayer(const ViewFrame& frame, const MorphSettings& settings, int scale,
+                       std::unique_ptr<FrameTicker> ticker, MonotonicClock clock)
+    : timer(ticker ? std::move(ticker) : std::make_unique<MainLoopTicker>()),
+      clock_(clock ? std::move(clock) : steadyClock()), settings_(settings) {
+  cs_ = std::max(1, scale);
+  width_ = static_cast<std::int32_t>(frame.width * static_cast<float>(cs_));
+  height_ = static_cast<std::int32_t>(frame.height * static_cast<float>(cs_));
+  start();
+}
+
+MorphPlayer::~MorphPlayer() {
+  if (timer) timer->stop();
+  end();
+}
+
+// ---- lifecycle ------------------------------------------------------------
+
+bool MorphPlayer::createFramebuffer() {
+  view_ = width_ > 0 && height_ > 0 ? createOffscreenTarget(width_, height_) : nullptr;
+  if (view_ == nullptr) {
+    logLine("failed to make complete framebuffer object %x", GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT);
+    return false;
+  }
+  return true;
+}
+
+void MorphPlayer::destroyFramebuffer() {
+  releaseOffscreenTarget(view_);
+  view_ = nullptr;
+}
+
+void MorphPlayer::start() {
+  GLLock lock;
+  // Started again without an end: what the first start made goes first.
+  if (view_ != nullptr || membuf != nullptr) end();
+  createFramebuffer();
+  pan_ = createTextureProgram();
+  mesh_ = createTextureProgram();
+  morph_ = createMorphProgram();
+  debugLine("GL Start");
+  const FrameSize size = outputSize_.width > 0 && outputSize_.height > 0 ? outputSize_
+                                                                         : defaultFrameSize(settings_.screenMode);
+  outputwidth_ = size.width;
+  outputheight_ = size.height;
+  fromWarp_ = createEmptyTexture(outputwidth_, outputheight_);
+  membuf = wrapTexture(outputwidth_, outputheight_, fromWarp_);
+  toWarp_ = createEmptyTexture(outputwidth_, outputheight_);
+  tex_ = toWarp_;
+  blend_ = createBlendStage(outputwidth_, outputheight_);
+  texStale_ = false;
+  viewCurrent_ = false;
+  ++contentGeneration_;
+}
+
+void MorphPlayer::end() {
+  GLLock lock;
+  for (std::uint32_t* t : {&fromWarp_, &toWarp_, &fromPicture_, &toPicture_}) {
+    if (*t != 0) glDeleteTextures(1, t);
+    *t = 0;
+  }
+  tex_ = 0;
+  releaseWrappedTarget(membuf);
+  membuf = nullptr;
+  releaseTextureProgram(pan_);
+  pan_ = nullptr;
+  releaseTextureProgram(mesh_);
+  mesh_ = nullptr;
+  releaseMorphProgram(morph_);
+  morph_ = nullptr;
+  texStale_ = false;
+  viewCurrent_ = false;
+  ++contentGeneration_;
+  releaseBlendStage(blend_);
+  blend_ = nullptr;
+  destroyFramebuffer();
+}
+
+void MorphPlayer::reframe(const ViewFrame& frame) {
+  width_ = static_cast<std::int32_t>(frame.width * static_cast<float>(cs_));
+  height_ = static_cast<std::int32_t>(frame.height * static_cast<float>(cs_));
+  end();
+  start();
+  clearCache(nullptr);
+}
+
+// ---- content --------------------------------------------------------------
+
+float MorphPlayer::playInit(std::weak_ptr<const FaceList> list) {
+  array = std::move(list);
+  dur = duration();
+  return dur;
+}
+
+float MorphPlayer::lengthFraction(float seconds) const { return seconds / std::max(dur, 0.1f); }
+
+void MorphPlayer::updateDuration() {
+  dur = duration();
+  if (delegate != nullptr) delegate->notifyPosition(lengthFraction(static_cast<float>(count) / 30.0f));
+}
+
+void MorphPlayer::faceInit(const FaceRef& fromFace, const FaceRef& toFace) {
+  GLLock lock;
+  fromFace_ = fromFace;
+  toFace_ = toFace;
+  for (std::uint32_t* t : {&fromPicture_, &toPicture_}) {
+    if (*t != 0) glDeleteTextures(1, t);
+    *t = 0;
+  }
+  fromPicture_ = fromFace ? textureFromImage(fromFace->cropImage) : 0;
+  toPicture_ = toFace ? textureFromImage(toFace->cropImage) : 0;
+  std::memset(&fromMesh_, 0, sizeof fromMesh_);
+  std::memset(&toMesh_, 0, sizeof toMesh_);
+  if (fromFace) fromMesh_ = fromFace->cropmesh;
+  if (toFace) toMesh_ = toFace->cropmesh;
+  viewCurrent_ = false;
+  ++contentGeneration_;
+}
+
+void MorphPlayer::updateMesh() {
+  GLLock lock;
+  if (FaceRef a = fromFace_.lock()) fromMesh_ = a->cropmesh;
+  if (FaceRef b = toFace_.lock()) toMesh_ = b->cropmesh;
+  viewCurrent_ = false;
+  ++contentGeneration_;
+}
+
+void MorphPlayer::clearCache(const FaceRef& face) {
+  if (!face) {
+    fromFace_.reset();
+    toFace_.reset();
+    return;
+  }
+  if (fromFace_.lock() == face) fromFace_.reset();
+  if (toFace_.lock() == face) toFace_.reset();
+}
+
+// ---- timeline -------------------------------------------------------------
+
+float MorphPlayer::duration() const {
+  auto list = faces();
+  if (!list || list->empty()) return 0;
+  float sum = 0;
+  std::size_t n = list->size();
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const FaceItem& f = *(*list)[i];
+    sum += f.stillTime + f.translateTime;
+  }
+  const FaceItem& last = *list->back();
+  sum += last.stillTime;
+  if (settings_.repeatMode == 0) sum += last.translateTime;
+  return sum;
+}
+
+void MorphPlayer::seek(float seconds) {
+  count = static_cast<std::int32_t>(seconds * 30.0f);
+  seekcount(count);
+}
+
+int MorphPlayer::seekcount(int frame) {
+  GLLock lock;
+  return seekFrameAtRate(frame);
+}
+
+int MorphPlayer::seekFrameAtRate(int frame, int fps) {
+  auto list = faces();
+  if (!list || list->empty()) return 1;
+  const float t = static_cast<float>(static_cast<double>(frame) / static_cast<double>(fps));
+  const bool ends = settings_.repeatMode == 1;
+  const int n = static_cast<int>(list->size());
+  float base = 0;
+  for (int i = 0; i < n; ++i) {
+    const FaceItem& f = *(*list)[i];
+    if (i == n - 1 && ends) {
+      if (t < base + f.stillTime) {
+        showStill(i);
+        return 0;
+      }
+      base += f.stillTime;
+      continue;
+    }
+    if (t < base + f.stillTime) {
+      showStill(i);
+      return 0;
+    }
+    if (t < base + f.stillTime + f.translateTime) {
+      showTrans(i, easedRatio(ease_, (t - (base + f.stillTime)) / f.translateTime));
+      return 0;
+    }
+    base += f.stillTime + f.translateTime;
+  }
+  return 1;
+}
+
+void MorphPlayer::seekIndex(const FaceRef& face) {
+  auto list = faces();
+  if (!list || !face) return;
+  float sum = 0;
+  int index = -1;
+  for (int i = 0; i < static_cast<int>(list->size()); ++i) {
+    const FaceRef& f = (*list)[i];
+    if (f == face) {
+      index = i;
+      break;
+    }
+    sum += f->stillTime;
+    if (i + 1 < static_cast<int>(list->size())) sum += f->translateTime;
+  }
+  if (index < 0) return;
+  count = static_cast<std::int32_t>(sum * 30.0f);
+  {
+    GLLock lock;
+    showStill(index);
+  }
+  if (delegate != nullptr) delegate->notifyPosition(lengthFraction(sum));
+}
+
+void MorphPlayer::showStill(int index) {
+  auto list = faces();
+  if (!list || list->empty()) return;
+  const int n = static_cast<int>(list->size());
+  const int a = std::min(index, n - 1);
+  const int b = std::min(index + 1, n - 1);
+  const FaceRef& fa = (*list)[a];
+  if (fa == fromFace_.lock()) {
+    show(0);
+  } else if (fa == toFace_.lock()) {
+    show(1);
+  } else {
+    faceInit(fa, (*list)[b]);
+    show(0);
+  }
+}
+
+void MorphPlayer::showTrans(int index, float ratio) {
+  auto list = faces();
+  if (!list || list->empty()) return;
+  const int n = static_cast<int>(list->size());
+  int i = index;
+  int j = index + 1;
+  if (settings_.repeatMode == 1) {
+    if (j >= n) return;
+  } else {
+    if (i >= n) return;
+    if (j == n) j = 0;
+  }
+  i = std::min(i, n - 1);
+  j = std::min(j, n - 1);
+  const FaceRef& fi = (*list)[i];
+  const FaceRef& fj = (*list)[j];
+  if (!(fi == fromFace_.lock() && fj == toFace_.lock())) faceInit(fi, fj);
+  show(ratio);
+}
+
+void MorphPlayer::show(float ratio) {
+  GLLock lock;
+  shownRatio_ = ratio;
+  viewCurrent_ = false;
+  // A CPU movie frame is drawn by drawMovieFrame once the pair is known.
+  if (cpuFrame_) return;
+  // Movie frames go straight into getgltex's texture when they can; else
+  // the frame is drawn here and getgltex copies it.
+  if (direct_ != 0) {
+    if (renderDirect(ratio)) return;
+    renderFrame(ratio);
+    redraw();
+    return;
+  }
+  // On screen only the view's pixels are drawn; the output-size frame waits
+  // until something asks for it.
+  if (!drawView(ratio)) renderFrame(ratio);
+  redraw();
+}
+
+void MorphPlayer::renderFrame(float ratio) {
+  if (membuf == nullptr || mesh_ == nullptr || blend_ == nullptr) return;
+  texStale_ = false;
+  // Faces of one face mode share one triangle list; should two meshes differ
+  // in length anyway, only the triangles both have take part, so no triangle
+  // is drawn from stale or missing positions.
+  const std::int32_t n = std::min(fromMesh_.stnum, toMesh_.stnum);
+  const std::int32_t n1 = fromMesh_.stnum, n2 = toMesh_.stnum;
+  fromMesh_.stnum = n;
+  toMesh_.stnum = n;
+  interpolateMesh(work_, fromMesh_, toMesh_, ratio);
+  // At ratio 0 the dissolve takes face B times exactly 0 and at ratio 1 face A
+  // times exactly 0, so that face's warp (a full-frame pass) is skipped: held
+  // faces cost one warp instead of two, with the same frame.
+  if (ratio < 1.0f) {
+    warpImage(*mesh_, membuf->framebuffer, outputwidth_, outputheight_, fromPicture_, fromWarp_, fromMesh_, work_);
+  }
+  if (ratio > 0.0f) {
+    warpImage(*mesh_, membuf->framebuffer, outputwidth_, outputheight_, toPicture_, toWarp_, toMesh_, work_);
+  }
+  fromMesh_.stnum = n1;
+  toMesh_.stnum = n2;
+  tex_ = blendTextures(*blend_, fromWarp_, toWarp_, 1.0f - ratio);
+}
+
+bool MorphPlayer::renderDirect(float ratio) {
+  if (membuf == nullptr || mesh_ == nullptr || morph_ == nullptr || morph_->program == 0) return false;
+  directDrawn_ = true;
+  texStale_ = true;
+  staleRatio_ = ratio;
+  const DirectFrame frame{direct_, directFrame_, fromPicture_, toPicture_, ratio, contentGeneration_};
+  const DirectFrame last = lastDirect_;
+  lastDirect_ = frame;
+  // The texture was given for the previous frame, which showed the same
+  // picture: it holds this frame already.
+  if (frame.texture == last.texture && frame.frame == last.frame + 1 && frame.fromPicture == last.fromPicture &&
+      frame.toPicture == last.toPicture && frame.ratio == last.ratio && frame.generation == last.generation) {
+    return true;
+  }
+  bindRenderTarget(membuf->framebuffer, direct_, outputwidth_, outputheight_);
+  glDisable(GL_BLEND);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // The same picture as renderFrame followed by the upside-down copy.
+  drawOnePass(ratio, true);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+bool MorphPlayer::drawView(float ratio) {
+  if (view_ == nullptr || mesh_ == nullptr || morph_ == nullptr || morph_->program == 0) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, view_->framebuffer);
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_BLEND);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  drawOnePass(ratio, false);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  texStale_ = true;
+  staleRatio_ = ratio;
+  viewCurrent_ = true;
+  return true;
+}
+
+void MorphPlayer::drawOnePass(float ratio, bool topRowFirst) {
+  const std::int32_t n = std::min(fromMesh_.stnum, toMesh_.stnum);
+  const std::int32_t n1 = fromMesh_.stnum, n2 = toMesh_.stnum;
+  fromMesh_.stnum = n;
+  toMesh_.stnum = n;
+  interpolateMesh(work_, fromMesh_, toMesh_, ratio);
+  // A face with weight exactly 0 is not drawn at all.
+  if (ratio <= 0.0f) {
+    drawWarp(*mesh_, fromPicture_, fromMesh_, work_, topRowFirst);
+  } else if (ratio >= 1.0f) {
+    drawWarp(*mesh_, toPicture_, toMesh_, work_, topRowFirst);
+  } else {
+    drawMorph(*morph_, fromPicture_, fromMesh_, toPicture_, toMesh_, work_, 1.0f - ratio, topRowFirst);
+  }
+  fromMesh_.stnum = n1;
+  toMesh_.stnum = n2;
+}
+
+void MorphPlayer::refreshFrame() {
+  if (texStale_) renderFrame(staleRatio_);
+}
+
+// ---- playback -------------------------------------------------------------
+
+void MorphPlayer::play() {
+  if (isplaying != 0) return;
+  isplaying = 1;
+  startcount = count;
+  starttick = clock_();
+  timer->start(1.0 / 30.0, [this] { updateDraw(); });
+}
+
+void MorphPlayer::updateDraw() {
+  int r = seekcount(count);
+  if (r == 0) redraw();
+  if (delegate != nullptr) delegate->notifyPosition(lengthFraction(static_cast<float>(count) / 30.0f));
+  const std::uint64_t now = clock_();
+  // Frames that wall-clock time has reached: elapsed ns * 30 / 1e9, in integers
+  // (elapsed * 3e-8 in floating point lands one frame short on exact boundaries).
+  const std::uint64_t elapsed = now >= starttick ? now - starttick : 0;
+  count = startcount + static_cast<std::int32_t>(elapsed * 30u / 1'000'000'000u);
+  if (r == 1) {
+    timer->stop();
+    isplaying = 0;
+    seek(0);
+    if (delegate != nullptr) {
+      delegate->notifyPosition(0);
+      delegate->notifyEnd();
+    }
+  }
+}
+
+void MorphPlayer::pause() {
+  if (isplaying == 0) return;
+  isplaying = 0;
+  timer->stop();
+}
+
+// ---- output ---------------------------------------------------------------
+
+void MorphPlayer::redraw() {
+  if (disableredraw != 0) return;
+  GLLock lock;
+  if (view_ == nullptr) return;
+  if (viewCurrent_ || drawView(shownRatio_)) {
+    if (hook_ != nullptr) {
+      glBindFramebuffer(GL_FRAMEBUFFER, view_->framebuffer);
+      hook_->present(*view_);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    return;
+  }
+  // Without the one-pass program: the output-size frame scaled into the view.
+  refreshFrame();
+  if (tex_ == 0 || pan_ == nullptr) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, view_->framebuffer);
+  glViewport(0, 0, width_, height_);
+  QuadDraw q;
+  q.texture = tex_;
+  q.textureWidth = width_;
+  q.textureHeight = height_;
+  q.viewWidth = width_;
+  q.viewHeight = height_;
+  q.source = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+  q.destination = q.source;
+  q.blendMode = BlendClear;
+  drawQuad(*pan_, q);
+  if (hook_ != nullptr) {
+    glBindFramebuffer(GL_FRAMEBUFFER, view_->framebuffer);
+    hook_->present(*view_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+}
+
+Image MorphPlayer::capture() {
+  GLLock lock;
+  if (membuf == nullptr || outputwidth_ <= 0 || outputheight_ <= 0) return {};
+  refreshFrame();
+  bindRenderTarget(membuf->framebuffer, tex_, outputwidth_, outputheight_);
+  glFlush();
+  std::size_t bytes = static_cast<std::size_t>(outputwidth_) * 4 * static_cast<std::size_t>(outputheight_);
+  auto* buffer = new (std::nothrow) std::uint8_t[bytes]();
+  if (buffer == nullptr) return {};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, outputwidth_, outputheight_, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return imageFromPixels(buffer, outputwidth_, outputheight_, true, true);
+}
+
+int MorphPlayer::getgltex(std::uint32_t tex, int frame) {
+  debugLine("getgldata begin");
+  GLLock lock;
+  disableredraw = 1;
+  direct_ = tex;
+  directFrame_ = frame;
+  directDrawn_ = false;
+  int r = seekFrameAtRate(frame, movieRate_);
+  direct_ = 0;
+  disableredraw = 0;
+  if (r != 0) {
+    lastDirect_ = DirectFrame{};
+    return 0;
+  }
+  debugLine("getgldata mid");
+  if (membuf == nullptr || pan_ == nullptr) return 0;
+  if (!directDrawn_) {
+    // Nothing was drawn for this frame: the texture gets the latest frame.
+    lastDirect_ = DirectFrame{};
+    refreshFrame();
+    bindRenderTarget(membuf->framebuffer, tex, outputwidth_, outputheight_);
+    QuadDraw q;
+    q.texture = tex_;
+    q.source = {0, 0, 1, 1};
+    q.destination = {0, 1, 1, -1};
+    q.blendMode = BlendNone;
+    drawQuad(*pan_, q);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glFinish();
+  debugLine("getgldata end");
+  return 1;
+}
+
+std::shared_ptr<const MorphSource> MorphPlayer::cpuSource(const FaceRef& face) {
+  if (!face) return nullptr;
+  const Image& picture = face->cropImage;
+  const std::uint64_t id = picture.id();
+  for (const CpuSource& s : cpuSources_) {
+    if (s.source && s.id == id) return s.source;
+  }
+  // Two slots: the pair moving on by one face keeps the face both pairs share.
+  CpuSource& slot = cpuSources_[0].id == cpuPairIds_[0] || cpuSources_[0].id == cpuPairIds_[1] ? cpuSources_[1]
+                                                                                               : cpuSources_[0];
+  slot.id = id;
+  slot.source = MorphSource::fromPixels(picture.pixels());
+  return slot.source;
+}
+
+int MorphPlayer::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
+  std::shared_ptr<const MorphSource> a, b;
+  trimesh meshA{}, meshB{};
+  float ratio = 0;
+  int width = 0, height = 0;
+  {
+    GLLock lock;
+    width = outputwidth_;
+    height = outputheight_;
+    disableredraw = 1;
+    cpuFrame_ = true;
+    const int r = seekFrameAtRate(frame, movieRate_);
+    cpuFrame_ = false;
+    disableredraw = 0;
+    if (r != 0) {
+      lastCpu_ = CpuFrame{};
+      return 0;
+    }
+    const FaceRef first = fromFace_.lock(), second = toFace_.lock();
+    ratio = shownRatio_;
+    const CpuFrame key{frame, first ? first->cropImage.id() : 0, second ? second->cropImage.id() : 0, ratio,
+                       contentGeneration_};
+    const CpuFrame last = lastCpu_;
+    lastCpu_ = key;
+    if (previousDrawn && key.frame == last.frame + 1 && key.fromPicture == last.fromPicture && key.toPicture == last.toPicture &&
+        key.ratio == last.ratio && key.generation == last.generation) {
+      return 2;
+    }
+    cpuPairIds_[0] = key.fromPicture;
+    cpuPairIds_[1] = key.toPicture;
+    // A face with weight exactly 0 is not read at all, as on GL.
+    if (ratio < 1.0f) a = cpuSource(first);
+    if (ratio > 0.0f) b = cpuSource(second);
+    const std::int32_t n = std::min(fromMesh_.stnum, toMesh_.stnum);
+    meshA = fromMesh_;
+    meshB = toMesh_;
+    meshA.stnum = n;
+    meshB.stnum = n;
+  }
+  // The drawing itself needs no GL: the on-screen view may go on meanwhile.
+  trimesh destination{};
+  interpolateMesh(destination, meshA, meshB, ratio);
+  if (out.width != width || out.height != height) out.allocate(width, height);
+  const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  drawMorphYuv(out, a.get(), meshA, b.get(), meshB, destination, 1.0f - ratio, workers);
+  return 1;
+}
+
+// ---- gestures -------------------------------------------------------------
+
+void MorphPlayer::handleTap(int touches) {
+  debugLine("Tapped 1");
+  if (touches > 1) debugLine("it is 2");
+  if (delegate != nullptr) delegate->tapped();
+}
+
+void MorphPlayer::handleSwipeLeft() {
+  debugLine("Swipe left");
+  if (delegate != nullptr) delegate->leftSwipe();
+}
+
+void MorphPlayer::handleSwipeRight() {
+  debugLine("Swipe right");
+  if (delegate != nullptr) delegate->rightSwipe();
+}
+
+void MorphPlayer::handleSwipeUp() {
+  debugLine("Swipe up");
+  if (delegate != nullptr) delegate->upSwipe();
+}
+
+void MorphPlayer::handleSwipeDown() {
+  debugLine("Swipe down");
+  if (delegate != nullptr) delegate->downSwipe();
+}
+
+}  // namespace fyrnel

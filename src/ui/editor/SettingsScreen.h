@@ -1,0 +1,82 @@
+#pragma once
+// The settings screen: face mode, resolution (screen mode), repeat switch and
+// the default keep and transform times, kept on the screen until "Save"
+// (only the "Repeatable" switch is stored at once); then the rating page,
+// sharing the application, feedback mail, the privacy notice and the credits.
+// New modes go to the project (modesSaved), which applies them; the default
+// times and the repeat mode are stored here.
+#include <QString>
+
+#include "settings/Settings.h"
+#include "widgets/Screen.h"
+
+class GroupedTable;
+class ToggleSwitch;
+
+class SettingsScreen : public Screen {
+  Q_OBJECT
+ public:
+  // Section indices.
+  enum Section { kFaceModeSection = 0, kResolutionSection = 1, kTimingSection = 2, kShareSection = 3,
+                 kOtherSection = 4 };
+
+  // Shows and edits `settings` (the owner's; they are not read from or
+  // written to the preferences here).
+  explicit SettingsScreen(const fyrnel::MorphSettings& settings, QWidget* parent = nullptr);
+
+  // The settings as shown, with every change reported so far.
+  const fyrnel::MorphSettings& settings() const { return settings_; }
+
+  int facemode_ = 0;
+  int screenmode_ = 0;
+  float keeptime_ = 0;
+  float transtime_ = 0;
+  ToggleSwitch* warnningSwitch = nullptr;
+  int nm = 0;
+  int baseop = 0;
+
+  GroupedTable* table() const { return table_; }
+
+  // The checkmark of "Face Mode" on that row (0 headshot, 1 face, 2 full body).
+  void setSel(int row);
+  // The checkmark of "Resolution" on that row (the screen mode).
+  void checkScreenModeRow(int row);
+
+  void btnWarnning();
+  void btncancel();
+  void btnsave();
+  // From the slider panel: index 0 keep time, 1 transform time.
+  void takeTime(int index, float seconds);
+  void openSlider(int index);
+
+  void rate();
+  void shareApp();
+  void sendFeedback();
+  void privacy();
+
+  // The feedback mail's body, filled in.
+  static QString feedbackBody();
+  // Whether a feedback mail can be written here (xdg-email is present).
+  static bool canSendMail();
+
+ signals:
+  void feedbackFinished(bool started);
+  // "Save" with another face or screen mode: the project takes them (the
+  // crop ratios are kept when the screen mode is the same).
+  void modesSaved(int screenMode, int faceMode, bool keepCropRatios);
+  // The "Repeatable" switch was turned: the morph's length changes.
+  void repeatModeChanged();
+  // The settings other than the modes changed: the repeat mode (at once) or
+  // the default times ("Save"). Comes before modesSaved.
+  void settingsChanged(const fyrnel::MorphSettings& settings);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void buildSections();
+  void mailFinished(bool started);
+
+  GroupedTable* table_ = nullptr;
+  fyrnel::MorphSettings settings_;
+};

@@ -1,0 +1,69 @@
+#include "faces/TimingPanel.h"
+
+#include <algorithm>
+
+#include "widgets/TimeTexts.h"
+#include "faces/ToolPanelStyle.h"
+#include "widgets/BottomPanel.h"
+#include "widgets/LayoutMetrics.h"
+#include "widgets/Texts.h"
+#include "widgets/ValueSlider.h"
+#include "widgets/WindowMetrics.h"
+
+TimingPanel::TimingPanel(float keepSeconds, float transformSeconds, QWidget* parent)
+    : QWidget(parent), keepSeconds_(keepSeconds), transformSeconds_(transformSeconds) {
+  setObjectName("TimingPanel");
+  facesui::styleToolPanel(this);
+  btndone_ = facesui::makeDoneButton(this);
+  keepSlider_ = facesui::makeToolSlider(this, kMinTime, kMaxTime, std::clamp<double>(keepSeconds, kMinTime, kMaxTime));
+  transformSlider_ = facesui::makeToolSlider(this, kMinTime, kMaxTime, std::clamp<double>(transformSeconds, kMinTime, kMaxTime));
+  keepSlider_->setObjectName("slider1");
+  transformSlider_->setObjectName("slider2");
+  for (ValueSlider* s : {keepSlider_, transformSlider_}) {
+    s->setFormatter([](double v) { return ui::tenthsText(static_cast<float>(v)); });
+  }
+  text1_ = facesui::makeToolLabel(this, ui::tenthsText(static_cast<float>(keepSlider_->value())));
+  text2_ = facesui::makeToolLabel(this, ui::tenthsText(static_cast<float>(transformSlider_->value())));
+  text1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  text3_ = facesui::makeToolLabel(this, ui::L("Duration"), 17, true);
+  text4_ = facesui::makeToolLabel(this, ui::L("Keep time:"));
+  text5_ = facesui::makeToolLabel(this, ui::L("Transform time:"));
+  connect(keepSlider_, &ValueSlider::valueChanged, this, [this] { onKeepSlider(); });
+  connect(transformSlider_, &ValueSlider::valueChanged, this, [this] { onTransformSlider(); });
+  connect(btndone_, &QPushButton::clicked, this, &TimingPanel::ondone);
+  resize(WindowMetrics::screenRect().width(), facetools::kToolPanelHeight + layout::bottomInset());
+}
+
+TimingPanel* TimingPanel::showPanel(QWidget* over, float keepSeconds, float transformSeconds) {
+  auto* tool = new TimingPanel(keepSeconds, transformSeconds);
+  BottomPanel::show(over, tool, facetools::kToolPanelHeight);
+  return tool;
+}
+
+void TimingPanel::onKeepSlider() {
+  text1_->setText(ui::tenthsText(static_cast<float>(keepSlider_->value())));
+  emit keepTimeChanged(static_cast<float>(keepSlider_->value()));
+}
+
+void TimingPanel::onTransformSlider() {
+  text2_->setText(ui::tenthsText(static_cast<float>(transformSlider_->value())));
+  emit transformTimeChanged(static_cast<float>(transformSlider_->value()));
+}
+
+void TimingPanel::ondone() {
+  emit done();
+}
+
+void TimingPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int w = width();
+  text3_->setGeometry(16, 12, 160, 30);
+  btndone_->setGeometry(w - 86, 12, 70, 32);
+  text4_->setGeometry(16, 60, 120, 30);
+  keepSlider_->setGeometry(130, 52, w - 206, 46);
+  text1_->setGeometry(w - 72, 60, 56, 30);
+  text5_->setGeometry(16, 108, 120, 30);
+  transformSlider_->setGeometry(130, 100, w - 206, 46);
+  text2_->setGeometry(w - 72, 108, 56, 30);
+}
