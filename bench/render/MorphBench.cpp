@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
   const int frames30 = argc > 1 ? std::max(2, std::atoi(argv[1])) : 90;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   MorphSettings settings;
-  settings.repeatMode = 1;
+  settings.repeatMode = RepeatMode::EndOnLast;
   dispatch::setMainThread();
   std::string error;
   if (!initRenderCore(&error)) {

@@ -33,7 +33,7 @@ std::shared_ptr<VideoItem> MusicMixBuilder::recreateAss(float maxLength) const {
           comp->scaleTimeRange(id, TimeRange::fromSeconds(p, len), MediaTime::fromSeconds(len / r));
         }
       };
-      if (static_cast<int>(mode) == 0) {
+      if (mode == MusicRangeMode::Keep) {
         if (D > st) piece(st, std::min(E, D) - st, 0);
       } else if (D > st) {
         piece(0, st, 0);

@@ -19,6 +19,10 @@
 
 namespace fyrnel {
 
+// Which part of the source plays: the range (stored as 0), or everything but
+// the range (stored as any other number).
+enum class MusicRangeMode { Keep, Cut };
+
 class MusicMixBuilder {
  public:
   MusicMixBuilder() = default;
@@ -31,7 +35,7 @@ class MusicMixBuilder {
   float rate = 0;
   float st = 0;
   float et = 0;
-  float mode = 0;  // 0 keep, otherwise cut; truncated where compared
+  MusicRangeMode mode = MusicRangeMode::Keep;
   float vol = 0;
   float fadein = 0;
   float fadeout = 0;

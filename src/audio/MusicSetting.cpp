@@ -41,7 +41,7 @@ void MusicSetting::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeFloat(stored::kMusicRateKey, rate);
   coder.encodeFloat(stored::kMusicStartKey, st);
   coder.encodeFloat(stored::kMusicEndKey, et);
-  coder.encodeInt32(stored::kMusicRangeModeKey, mode);
+  coder.encodeInt32(stored::kMusicRangeModeKey, mode == MusicRangeMode::Keep ? 0 : 1);
   coder.encodeFloat(stored::kMusicVolumeKey, vol);
   coder.encodeFloat(stored::kMusicFadeInKey, fadein);
   coder.encodeFloat(stored::kMusicFadeOutKey, fadeout);
@@ -61,7 +61,7 @@ MusicSetting MusicSetting::initWithCoder(const KeyedUnarchiver& coder) {
   m.rate = rate > 0.0f ? std::clamp(rate, 0.25f, 4.0f) : 0.0f;
   m.st = pinned(coder.decodeFloat(stored::kMusicStartKey), 0, kMaxMusicSeconds);
   m.et = pinned(coder.decodeFloat(stored::kMusicEndKey), 0, kMaxMusicSeconds);
-  m.mode = coder.decodeInt32(stored::kMusicRangeModeKey);
+  m.mode = coder.decodeInt32(stored::kMusicRangeModeKey) == 0 ? MusicRangeMode::Keep : MusicRangeMode::Cut;
   m.vol = pinned(coder.decodeFloat(stored::kMusicVolumeKey), 0, 32);
   m.fadein = pinned(coder.decodeFloat(stored::kMusicFadeInKey), 0, kMaxMusicSeconds);
   m.fadeout = pinned(coder.decodeFloat(stored::kMusicFadeOutKey), 0, kMaxMusicSeconds);
@@ -86,7 +86,7 @@ std::shared_ptr<MusicMixBuilder> MusicSetting::dvobj() const {
   auto d = std::make_shared<MusicMixBuilder>(audio);
   d->st = st;
   d->et = et;
-  d->mode = static_cast<float>(mode);
+  d->mode = mode;
   d->rate = rate;
   d->vol = vol;
   d->fadein = fadein;

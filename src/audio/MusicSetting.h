@@ -34,7 +34,7 @@ class MusicSetting : public Archivable {
   float rate = 0;
   float st = 0;
   float et = 0;
-  std::int32_t mode = 0;
+  MusicRangeMode mode = MusicRangeMode::Keep;
   float vol = 0;
   float fadein = 0;
   float fadeout = 0;

@@ -7,9 +7,6 @@
 
 namespace fyrnel {
 
-// Video instructions for an export; nothing in Fyrnel sets them.
-struct VideoComposition {};
-
 struct VideoItem {
   struct Size {
     double width = 0;
@@ -17,9 +14,7 @@ struct VideoItem {
   };
 
   std::shared_ptr<media::Composition> ass;
-  std::shared_ptr<const VideoComposition> videoComposition;  // always none
-  std::shared_ptr<media::AudioMix> audioMix;                 // may be none
-  std::shared_ptr<void> obj;
+  std::shared_ptr<media::AudioMix> audioMix;  // may be none
   Size renderSize;
   Size orgSize;
   Size playSize;

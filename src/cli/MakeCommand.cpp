@@ -117,7 +117,7 @@ int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& 
   };
   for (std::size_t i = 0; i < project->ar.size(); ++i) {
     const FaceRef& face = project->ar[i];
-    face->issystem = 0;
+    face->issystem = false;
     if (!face->saveToFile(settings.face)) {
       face->removeFiles();
       undo();
@@ -205,7 +205,7 @@ int runMake(const std::vector<std::string>& args) {
   settings.screenMode = modes.screenMode;
   if (keepTime) settings.keepTime = *keepTime;
   if (transTime) settings.transTime = *transTime;
-  if (noLoop) settings.repeatMode = 1;
+  if (noLoop) settings.repeatMode = RepeatMode::EndOnLast;
   if (!startDetection() || !startRendering()) return kFailure;
 
   if (std::getenv("FYRNEL_IMAGE_CACHE_MB") == nullptr) ImageCache::shared().setCapacity(kMakeImageCacheBytes);

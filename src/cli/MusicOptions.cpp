@@ -155,7 +155,7 @@ int MusicOptions::build(std::optional<MusicSetting>& out) const {
     sayError("--music-end must be after --music-start");
     return kUsage;
   }
-  m.mode = cut ? 1 : 0;
+  m.mode = cut ? MusicRangeMode::Cut : MusicRangeMode::Keep;
   auto asset = m.fullvideoass();
   if (!asset || !asset->firstTrack(media::MediaKind::Audio)) {
     sayError(*music + ": cannot be played (not audio, damaged, or without sound)");
@@ -170,7 +170,7 @@ int MusicOptions::build(std::optional<MusicSetting>& out) const {
     sayError(text);
     return kUsage;
   }
-  if (m.mode == 1 && m.st <= 0 && (m.et <= 0 || m.et >= m.musiclen)) {
+  if (m.mode == MusicRangeMode::Cut && m.st <= 0 && (m.et <= 0 || m.et >= m.musiclen)) {
     sayError("--music-cut would leave out the whole of the music; give --music-start or --music-end inside it");
     return kUsage;
   }

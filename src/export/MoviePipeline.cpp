@@ -29,7 +29,7 @@ MoviePipeline::MoviePipeline(MorphPlayer& view, std::shared_ptr<Project> project
       project_(std::move(project)), ui_(ui) {}
 
 void MoviePipeline::updateHasaudio() {
-  hasaudio = project_ && project_->muobj && project_->muobj->fullass(project_->totalLen(view_.settings().repeatMode)) ? 1 : 0;
+  hasaudio = project_ && project_->muobj && project_->muobj->fullass(project_->totalLen(view_.settings().repeatMode));
 }
 
 void MoviePipeline::share(const std::function<void()>& openShareMenu, const std::function<void()>& loadFacePop) {
@@ -59,7 +59,7 @@ int MoviePipeline::frameSourceYuv(YuvFrame& out, void* object, int frame, bool p
 void MoviePipeline::startExport(std::int32_t index) {
   setExportInterrupted(false);
   ui_.beginIgnoringInteraction();
-  if (vshare->vsaved == 1) {
+  if (vshare->vsaved) {
     presave(index, 0);
     return;
   }
@@ -103,7 +103,7 @@ void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result
 void MoviePipeline::presave(std::int32_t index, std::int32_t hasvideo) {
   if (index == kSharePhotos) vshare->invalidLocal();  // every save to Photos adds an item
   std::shared_ptr<const VideoItem> item = hasvideo == 1 ? vitem() : nullptr;
-  const std::int32_t islocal = index == kShareInstagram || index == kSharePhotos || index == kShareJoinVideo ? 1 : 0;
+  const bool islocal = index == kShareInstagram || index == kSharePhotos || index == kShareJoinVideo;
   std::weak_ptr<MoviePipeline> weak = weak_from_this();
   vshare->doSave(item, islocal,
                  [weak, index](const std::optional<std::string>& result, std::int32_t,
@@ -117,7 +117,7 @@ void MoviePipeline::presave(std::int32_t index, std::int32_t hasvideo) {
 std::shared_ptr<VideoItem> MoviePipeline::vitem() const {
   auto item = std::make_shared<VideoItem>();
   std::shared_ptr<media::FileAsset> movie = media::FileAsset::open(outvideo);
-  if (hasaudio == 0 || !project_ || !project_->muobj) {
+  if (!hasaudio || !project_ || !project_->muobj) {
     item->ass = movie ? media::Composition::plainCopy(*movie) : std::make_shared<media::Composition>();
     return item;
   }

@@ -47,7 +47,7 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   std::shared_ptr<ShareExporter> vshare;
   // 1 when the project has playable music (the editor keeps it up to date;
   // updateHasaudio works it out from the project).
-  std::int32_t hasaudio = 0;
+  bool hasaudio = false;
   std::filesystem::path outvideo;  // "video.mp4" in the temporary folder
   SaveIndex saveIndex;
 
@@ -64,7 +64,7 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   std::shared_ptr<VideoItem> vitem() const;
 
   // Marks the last export out of date (after any change of the project).
-  void upVsaved(std::int32_t value) { vshare->setVsaved(value); }
+  void upVsaved(bool value) { vshare->setVsaved(value); }
   void updateHasaudio();
 
   // Frames rendered by the last completed render (for diagnostics).

@@ -28,9 +28,9 @@ std::shared_ptr<ShareExporter> ShareExporter::create(ExportUi& ui) { return std:
 
 std::string ShareExporter::displayName() { return localized("Fyrnel"); }
 
-void ShareExporter::setVsaved(std::int32_t value) {
+void ShareExporter::setVsaved(bool value) {
   vsaved = value;
-  if (value == 0) {
+  if (!value) {
     path.reset();
     localId.reset();
   }
@@ -43,7 +43,7 @@ void ShareExporter::endOperation() {
   ui_.endIgnoringInteraction();
 }
 
-void ShareExporter::doSave(std::shared_ptr<const VideoItem> item, std::int32_t islocal, Completion comp) {
+void ShareExporter::doSave(std::shared_ptr<const VideoItem> item, bool islocal, Completion comp) {
   std::weak_ptr<ShareExporter> weak = weak_from_this();
   checkAuthorizationStatus([weak, item, islocal, comp]() {
     if (auto self = weak.lock()) self->exportAndSave(item, islocal, comp);
@@ -98,11 +98,11 @@ void ShareExporter::saveToLibrary(const std::string& file, Completion comp) {
                      });
 }
 
-void ShareExporter::exportAndSave(std::shared_ptr<const VideoItem> item, std::int32_t islocal, Completion comp) {
+void ShareExporter::exportAndSave(std::shared_ptr<const VideoItem> item, bool islocal, Completion comp) {
   if (path) {
-    if (islocal == 1 && !localId) {
+    if (islocal && !localId) {
       saveToLibrary(*path, comp);
-    } else if (islocal == 1) {
+    } else if (islocal) {
       endOperation();
       if (comp) comp(localId, 1, std::nullopt);
     } else {
@@ -122,7 +122,7 @@ void ShareExporter::exportAndSave(std::shared_ptr<const VideoItem> item, std::in
                   self->ui_.setProgress(0.5f + 0.5f * fraction);
                 } else if (state == kExportFinished) {
                   self->path = out;
-                  if (islocal == 1) {
+                  if (islocal) {
                     self->saveToLibrary(out, comp);
                   } else {
                     self->saveFinish(out, 0, std::nullopt, comp);
@@ -133,7 +133,7 @@ void ShareExporter::exportAndSave(std::shared_ptr<const VideoItem> item, std::in
               });
 }
 
-void ShareExporter::saveFinish(const std::optional<std::string>& result, std::int32_t islocal,
+void ShareExporter::saveFinish(const std::optional<std::string>& result, bool islocal,
                         const std::optional<media::MediaError>& err, Completion comp) {
   endOperation();
   if (err && isExportCancelError(*err)) {
@@ -154,7 +154,7 @@ void ShareExporter::saveFinish(const std::optional<std::string>& result, std::in
                               nullptr});
     return;
   }
-  setVsaved(1);
+  setVsaved(true);
   if (comp) comp(result, islocal, std::nullopt);
 }
 

@@ -3,8 +3,8 @@
 // share: export the movie if the state has none yet, add it to the video
 // library when the target needs a library item, and hand the result over.
 //
-// `vsaved` is 1 while `path` holds an export of the current project state;
-// the editor sets it to 0 after every change. Everything here runs on the
+// `vsaved` is true while `path` holds an export of the current project state;
+// the editor clears it after every change. Everything here runs on the
 // main thread; the slow steps run elsewhere and answer on the main loop.
 #include <cstdint>
 #include <functional>
@@ -21,29 +21,29 @@ namespace fyrnel {
 class ShareExporter : public std::enable_shared_from_this<ShareExporter> {
  public:
   // (result, islocal, error): on success the library item's identifier when
-  // islocal is 1, else the exported file's path; on failure none and the error.
-  using Completion = std::function<void(const std::optional<std::string>& result, std::int32_t islocal,
+  // islocal, else the exported file's path; on failure none and the error.
+  using Completion = std::function<void(const std::optional<std::string>& result, bool islocal,
                                         const std::optional<media::MediaError>& error)>;
 
   // The user interface must outlive this object.
   static std::shared_ptr<ShareExporter> create(ExportUi& ui);
 
-  std::int32_t vsaved = 0;
+  bool vsaved = false;
   std::optional<std::string> path;     // last exported MP4 in the temporary folder
   std::optional<std::string> localId;  // its copy in the video library
 
-  // 0 also forgets `path` and `localId`.
-  void setVsaved(std::int32_t value);
+  // false also forgets `path` and `localId`.
+  void setVsaved(bool value);
   // Forgets the library copy only (the next library target adds a new one).
   void invalidLocal();
 
   // Checks library access, then exportAndSave.
-  void doSave(std::shared_ptr<const VideoItem> item, std::int32_t islocal, Completion comp);
+  void doSave(std::shared_ptr<const VideoItem> item, bool islocal, Completion comp);
   // Exports if needed, saves to the library if needed, then completes.
-  void exportAndSave(std::shared_ptr<const VideoItem> item, std::int32_t islocal, Completion comp);
+  void exportAndSave(std::shared_ptr<const VideoItem> item, bool islocal, Completion comp);
   // Ends the operation: progress hidden, interaction back; with an error the
-  // completion gets it and the "Video" alert is shown, else `vsaved` = 1.
-  void saveFinish(const std::optional<std::string>& result, std::int32_t islocal,
+  // completion gets it and the "Video" alert is shown, else `vsaved` is set.
+  void saveFinish(const std::optional<std::string>& result, bool islocal,
                   const std::optional<media::MediaError>& err, Completion comp);
 
   // Library access: each runs `cont` once access is granted.

@@ -72,7 +72,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const 
   auto face = prepareFromImage(picture, nullptr, settings);
   if (!face) return nullptr;
   face->aurl = url;
-  face->issystem = 0;
+  face->issystem = false;
   face->saveToFile(settings.face);
   return face;
 }
@@ -139,7 +139,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, con
   auto face = newFace(picture, points, settings);
   face->adjustRatio(0.6f, 0, settings.face);
   face->aurl = "";
-  face->issystem = 0;
+  face->issystem = false;
   face->saveToFileNamed(title, settings.face);
   return face;
 }

@@ -78,11 +78,11 @@ void FaceItem::writePointArray(const std::vector<cv::Point2d>& list, const FaceM
   orgpos = p;
 
   adjustRatio(cropratio, static_cast<int>(croptype), mode);
-  if (issystem == 0) saveToFile(mode);
+  if (!issystem) saveToFile(mode);
 }
 
 void FaceItem::flip(const MorphSettings& settings) {
-  flipped = flipped == 0 ? 1 : 0;
+  flipped = !flipped;
   const float W = static_cast<float>(orgImage.width());
   if (orgImage) {
     cv::Mat mirrored;

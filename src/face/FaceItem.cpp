@@ -24,12 +24,12 @@ FaceItem::FaceItem() {
 
 void FaceItem::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeString(stored::kFaceNameKey, gurl);
-  coder.encodeInt32(stored::kFaceTypeKey, issystem);
+  coder.encodeInt32(stored::kFaceTypeKey, issystem ? 1 : 0);
   coder.encodeFloat(stored::kFaceCropRatioKey, cropratio);
   coder.encodeInt32(stored::kFaceCropTypeKey, static_cast<std::int32_t>(croptype));
   coder.encodeFloat(stored::kFaceStillTimeKey, stillTime);
   coder.encodeFloat(stored::kFaceTransitionTimeKey, translateTime);
-  coder.encodeInt32(stored::kFaceMirroredKey, flipped);
+  coder.encodeInt32(stored::kFaceMirroredKey, flipped ? 1 : 0);
 }
 
 std::vector<cv::Point2d> FaceItem::pointsArray(const float* x, const float* y, int num) {

@@ -33,7 +33,6 @@ class FaceItem : public Archivable {
   FaceItem();
 
   Image orgImage;           // source picture, upright
-  Bytes dat;                // not used
   Image cropImage;          // width x height pixels
   float cropratio = 0;      // <= 5: crop around the face; > 5: whole picture
   float croptype = 0;       // screen mode last applied to the crop
@@ -47,10 +46,10 @@ class FaceItem : public Archivable {
   float yoff = 0;
   std::optional<std::string> aurl;  // identifier of the source picture
   std::optional<std::string> gurl;  // name in the gallery (file stem)
-  std::int32_t issystem = 0;        // 1 for a built-in sample face
+  bool issystem = false;            // a built-in sample face
   float aratio = 0;                 // cropratio relative to the face mode's default
   std::int32_t b = 0;               // 1 once the source picture is in the gallery
-  std::int32_t flipped = 0;           // 1 while mirrored
+  bool flipped = false;             // mirrored
 
   // Keyed archiving: "gurl", "issystem", "cropratio", "croptype", "stilltime",
   // "translatetime", "flip".

@@ -65,7 +65,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int 
   const FaceModeCrop& mode = settings.face;
   float ratio = relative * mode.cropratio;
   if (ratio > mode.cropmax || ratio < mode.cropmin || std::isnan(ratio)) ratio = mode.cropratio;
-  if (type != 0) face->issystem = 1;
+  if (type != 0) face->issystem = true;
   face->aratio = ratio / mode.cropratio;
   face->adjustRatio(ratio, settings.screenMode, mode);
   face->gurl = name;

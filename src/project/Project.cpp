@@ -55,13 +55,13 @@ std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, co
   return p;
 }
 
-float Project::totalLen(std::int32_t repeatMode) const {
+float Project::totalLen(RepeatMode repeatMode) const {
   float total = 0;
   for (std::size_t i = 0; i < ar.size(); ++i) {
     if (!ar[i]) continue;
     total += ar[i]->stillTime;
     bool last = i + 1 == ar.size();
-    if (!last || repeatMode == 0) total += ar[i]->translateTime;
+    if (!last || repeatMode == RepeatMode::Loop) total += ar[i]->translateTime;
   }
   return total;
 }

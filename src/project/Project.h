@@ -42,7 +42,7 @@ class Project : public Archivable {
 
   // Seconds: every face's keep and transform time, except that the last face
   // adds only its keep time when the sequence does not loop (repeat mode 1).
-  float totalLen(std::int32_t repeatMode) const;
+  float totalLen(RepeatMode repeatMode) const;
   // The first face's crop picture, or none for an empty project.
   Image thumbjpg() const;
 };

@@ -51,7 +51,7 @@ std::shared_ptr<Project> ProjectStore::loadJson(const std::string& name, const M
     MusicSetting music;
     music.musicurl = audio->get<std::string>();
     music.musictype = 1;
-    music.mode = 0;
+    music.mode = MusicRangeMode::Keep;
     music.vol = 1.0f;
     project->muobj = music;
   }

@@ -165,7 +165,7 @@ float MorphPlayer::duration() const {
   }
   const FaceItem& last = *list->back();
   sum += last.stillTime;
-  if (settings_.repeatMode == 0) sum += last.translateTime;
+  if (settings_.repeatMode == RepeatMode::Loop) sum += last.translateTime;
   return sum;
 }
 
@@ -183,7 +183,7 @@ int MorphPlayer::seekFrameAtRate(int frame, int fps) {
   auto list = faces();
   if (!list || list->empty()) return 1;
   const float t = static_cast<float>(static_cast<double>(frame) / static_cast<double>(fps));
-  const bool ends = settings_.repeatMode == 1;
+  const bool ends = settings_.repeatMode == RepeatMode::EndOnLast;
   const int n = static_cast<int>(list->size());
   float base = 0;
   for (int i = 0; i < n; ++i) {
@@ -255,7 +255,7 @@ void MorphPlayer::showTrans(int index, float ratio) {
   const int n = static_cast<int>(list->size());
   int i = index;
   int j = index + 1;
-  if (settings_.repeatMode == 1) {
+  if (settings_.repeatMode == RepeatMode::EndOnLast) {
     if (j >= n) return;
   } else {
     if (i >= n) return;

@@ -23,8 +23,8 @@ namespace fyrnel {
 // Renders frame `frame` into `texture` (width x height; texture row 0 is the
 // top row of the video frame). Returns non-zero when the frame was rendered
 // and more may follow, 0 when there is no such frame (past the end, or stop).
-using MovieFrameFunc = int (*)(std::uint32_t texture, int width, int height, void* object, long reserved, int frame,
-                               float time, float duration);
+using MovieFrameFunc = std::function<int(std::uint32_t texture, int width, int height, void* object, long reserved,
+                                         int frame, float time, float duration)>;
 
 // Draws frame `frame` on the CPU straight into `out` (allocated at the
 // movie's size, in the encoder's layout). previousDrawn: frame - 1 was drawn
@@ -32,7 +32,7 @@ using MovieFrameFunc = int (*)(std::uint32_t texture, int width, int height, voi
 // (past the end, or stop), 1 when drawn, 2 when the frame shows the same
 // picture as frame - 1 (only when previousDrawn; out is left as it is and the
 // encoder's last picture is used again).
-using MovieYuvFrameFunc = int (*)(YuvFrame& out, void* object, int frame, bool previousDrawn);
+using MovieYuvFrameFunc = std::function<int(YuvFrame& out, void* object, int frame, bool previousDrawn)>;
 
 // Who draws the movie's frames: GL through the frame callback, or the CPU
 // through the YUV callback. Automatic takes GL: on llvmpipe the CPU renderer

@@ -36,7 +36,7 @@ MorphSettings readMorphSettings(const Preferences& prefs) {
   s.keepTime = clampTime(static_cast<double>(prefs.floatForKey(kKeepTimeKey)), 0.3f);
   s.transTime = clampTime(static_cast<double>(prefs.floatForKey(kTransTimeKey)), 4.0f);
   s.screenMode = static_cast<std::int32_t>(prefs.integerForKey(kScreenModeKey));
-  s.repeatMode = static_cast<std::int32_t>(prefs.integerForKey(kRepeatModeKey));
+  s.repeatMode = prefs.integerForKey(kRepeatModeKey) == 0 ? RepeatMode::Loop : RepeatMode::EndOnLast;
   s.setFaceMode(faceModeFromStored(prefs.integerForKey(kFaceModeKey)));
   return s;
 }
@@ -45,7 +45,7 @@ bool writeMorphSettings(const MorphSettings& s, Preferences& prefs) {
   prefs.setFloat(kKeepTimeKey, s.keepTime);
   prefs.setFloat(kTransTimeKey, s.transTime);
   prefs.setInteger(kScreenModeKey, s.screenMode);
-  prefs.setInteger(kRepeatModeKey, s.repeatMode);
+  prefs.setInteger(kRepeatModeKey, s.repeatMode == RepeatMode::Loop ? 0 : 1);
   prefs.setInteger(kFaceModeKey, storedFaceModeFromFaceMode(s.face.facemode));
   return prefs.synchronize();
 }

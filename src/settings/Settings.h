@@ -26,11 +26,15 @@ struct FaceModeCrop {
 // Face mode 0 or 1; anything else is face mode 2 (the whole picture).
 FaceModeCrop faceModeCrop(std::int32_t mode);
 
+// Whether the morph goes on from the last face back to the first, or ends on
+// the last (stored as 0 and 1).
+enum class RepeatMode { Loop, EndOnLast };
+
 struct MorphSettings {
   float keepTime = 0.3f;          // default keep time of a new face, seconds
   float transTime = 4.0f;         // default transform time of a new face, seconds
   std::int32_t screenMode = 0;    // 0 square, 1 landscape 16:9, 2 portrait 9:16
-  std::int32_t repeatMode = 0;    // 0 loops back to the first face, 1 ends on the last
+  RepeatMode repeatMode = RepeatMode::Loop;
   FaceModeCrop face;              // face mode 1 unless chosen otherwise
 
   void setFaceMode(std::int32_t mode) { face = faceModeCrop(mode); }

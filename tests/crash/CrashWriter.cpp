@@ -36,7 +36,7 @@ void writePreferences(std::chrono::steady_clock::time_point end) {
     settings.transTime = keep * 10.0f;
     settings.screenMode = i % 3;
     settings.setFaceMode(i % 3);
-    settings.repeatMode = i % 2;
+    settings.repeatMode = i % 2 == 0 ? fyrnel::RepeatMode::Loop : fyrnel::RepeatMode::EndOnLast;
     writeMorphSettings(settings, *prefs);
   }
 }

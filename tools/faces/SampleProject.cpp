@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     if (ec) fs::copy_file(photo, jpg, ec);
     auto face = fyrnel::FaceItem::createFromTransfer(pt, jpg, name, settings);
     if (!face) continue;
-    face->issystem = 1;  // a built-in face: read from the resources, never changed there
+    face->issystem = true;  // a built-in face: read from the resources, never changed there
     face->stillTime = kKeepTime;
     face->translateTime = kTransformTime;
     project->ar.push_back(face);

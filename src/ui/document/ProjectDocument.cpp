@@ -65,7 +65,7 @@ void restoreLook(FaceItem& face, const FaceItem& look) {
   const std::optional<std::string> gurl = face.gurl;
   const std::optional<std::string> aurl = face.aurl;
   const std::int32_t stored = face.b;
-  const std::int32_t system = face.issystem;
+  const bool system = face.issystem;
   face = look;
   face.gurl = gurl;
   face.aurl = aurl;
@@ -118,7 +118,7 @@ void ProjectDocument::reset() {
   name_.reset();
   selected_.reset();
   musicReady_ = false;
-  if (export_.vshare) export_.vshare->setVsaved(0);
+  if (export_.vshare) export_.vshare->setVsaved(false);
   setModified(false);
   if (renamed) emit nameChanged(displayName());
   // The selection is cleared first: views select anew when they show the faces.
@@ -143,7 +143,7 @@ void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel:
   name_ = name;
   selected_.reset();
   musicReady_ = false;
-  if (export_.vshare) export_.vshare->setVsaved(0);
+  if (export_.vshare) export_.vshare->setVsaved(false);
   setModified(false);
   if (renamed) emit nameChanged(displayName());
   // The selection is cleared first: views select anew when they show the faces.
@@ -192,7 +192,7 @@ void ProjectDocument::setSettings(const fyrnel::MorphSettings& settings) {
 }
 
 void ProjectDocument::setModified(bool modified) {
-  if (modified && export_.vshare) export_.vshare->setVsaved(0);
+  if (modified && export_.vshare) export_.vshare->setVsaved(false);
   if (modified == modified_) return;
   modified_ = modified;
   emit modifiedChanged(modified);
@@ -297,7 +297,7 @@ void ProjectDocument::editFaces(const QString& text, const std::vector<FaceRef>&
   auto restore = [this, looks, rewriteFiles](bool after) {
     for (Looks& look : *looks) {
       restoreLook(*look.face, after ? look.after : look.before);
-      if (rewriteFiles && look.face->issystem == 0) look.face->saveToFile(settings_.face);
+      if (rewriteFiles && !look.face->issystem) look.face->saveToFile(settings_.face);
       emit faceChanged(look.face);
     }
   };
@@ -446,9 +446,9 @@ bool ProjectDocument::writeNow(const std::shared_ptr<fyrnel::Project>& record, c
   // so that the project can name it. Files hold the face unmirrored (the
   // project's "flip" mirrors it when it is read back).
   for (const FaceRef& face : record->ar) {
-    if (!face || face->issystem != 0 || face->gurl) continue;
+    if (!face || face->issystem || face->gurl) continue;
     FaceItem stored = *face;
-    if (stored.flipped != 0) stored.flip(settings);
+    if (stored.flipped) stored.flip(settings);
     if (!stored.saveToFile(settings.face)) {
       fyrnel::logLine("a face of the project could not be written");
       return false;

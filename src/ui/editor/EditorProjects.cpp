@@ -25,7 +25,7 @@ fyrnel::MusicSetting builtInMusic(const char* name) {
   fyrnel::MusicSetting m;
   m.musicurl = std::string(name);
   m.musictype = 0;
-  m.mode = 0;
+  m.mode = fyrnel::MusicRangeMode::Keep;
   m.vol = 1.0f;
   return m;
 }

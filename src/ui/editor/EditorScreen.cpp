@@ -204,7 +204,7 @@ void EditorScreen::buildToolBar() {
   };
   toolbar_->setEntries(tools);
   for (int i = 0; i < static_cast<int>(tools.size()); ++i) {
-    if (ToolBarButton* tool = toolbar_->buttonAt(i)) tool->setToolTip(ui::pictureTip(tools[static_cast<std::size_t>(i)].icon));
+    if (ToolBarButton* tool = toolbar_->buttonAt(i)) tool->setToolTip(ui::pictureTip(QString::fromStdString(tools[static_cast<std::size_t>(i)].icon)));
   }
   toolbar_->setAutoFillBackground(true);
   QPalette pal = toolbar_->palette();

@@ -84,7 +84,7 @@ void SettingsScreen::buildSections() {
   TableRow repeat;
   repeat.title = ui::L("Repeatable");
   repeat.accessory = TableRow::Accessory::Switch;
-  repeat.checked = settings_.repeatMode == 0;
+  repeat.checked = settings_.repeatMode == fyrnel::RepeatMode::Loop;
   table_->addRow(s, repeat);
   warnningSwitch = table_->rowSwitch(s, 0);
   if (warnningSwitch != nullptr) {
@@ -129,7 +129,8 @@ void SettingsScreen::setSel(int row) { table_->checkOnly(kFaceModeSection, row);
 void SettingsScreen::checkScreenModeRow(int row) { table_->checkOnly(kResolutionSection, row); }
 
 void SettingsScreen::btnWarnning() {
-  settings_.repeatMode = warnningSwitch != nullptr && warnningSwitch->isChecked() ? 0 : 1;
+  settings_.repeatMode = warnningSwitch != nullptr && warnningSwitch->isChecked() ? fyrnel::RepeatMode::Loop
+                                                                                  : fyrnel::RepeatMode::EndOnLast;
   emit settingsChanged(settings_);
   // The morph's length follows at once.
   emit repeatModeChanged();

@@ -370,7 +370,7 @@ void MusicEditScreen::openTrim() {
   if (ProgressOverlay* hud = ProgressOverlay::show(this, QString())) hud->dismiss(500);
   auto* trim = new MusicTrimScreen;
   trim->setAsset(asset);
-  trim->setRange(dobj_->st, dobj_->et, static_cast<int>(dobj_->mode));
+  trim->setRange(dobj_->st, dobj_->et, dobj_->mode == fyrnel::MusicRangeMode::Keep ? 0 : 1);
   connect(trim, &MusicTrimScreen::rangeChanged, this, &MusicEditScreen::takeRange);
   presentModal(trim);
 }
@@ -378,7 +378,7 @@ void MusicEditScreen::openTrim() {
 void MusicEditScreen::takeRange(float start, float end, int mode) {
   dobj_->st = start;
   dobj_->et = end;
-  dobj_->mode = static_cast<float>(mode);
+  dobj_->mode = mode == 0 ? fyrnel::MusicRangeMode::Keep : fyrnel::MusicRangeMode::Cut;
   player_->pause();
   player_->seekToTime(0);
   rebuild(false);
@@ -393,7 +393,7 @@ void MusicEditScreen::onapply() {
     fyrnel::MusicSetting m = *project_->muobj;
     m.et = dobj_->et;
     m.st = dobj_->st;
-    m.mode = static_cast<std::int32_t>(dobj_->mode);
+    m.mode = dobj_->mode;
     m.rate = dobj_->rate;
     m.vol = dobj_->vol;
     m.fadein = dobj_->fadein;

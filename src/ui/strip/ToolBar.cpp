@@ -17,10 +17,6 @@ namespace {
 constexpr qreal kScrollBackLeft = 230;
 constexpr qreal kScrollBackRight = 80;
 
-QString fieldText(const char* field, std::size_t capacity) {
-  return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, capacity)));
-}
-
 // A picture or folder name taken from a table: one path component only.
 bool plainName(const QString& name) {
   return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && name != "." && name != "..";
@@ -60,10 +56,6 @@ void ToolBar::setEntries(const ToolBarItem* table, int itemNum) {
   itemnum_ = count;
   spreadOver(WindowMetrics::screenRect().width());
   std::copy(table, table + count, pinfo_);
-  for (int i = 0; i < count; ++i) {  // the texts are terminated whatever was handed in
-    pinfo_[i].title[sizeof pinfo_[i].title - 1] = '\0';
-    pinfo_[i].icon[sizeof pinfo_[i].icon - 1] = '\0';
-  }
   reloadData();
 }
 
@@ -114,7 +106,7 @@ ToolBarButton* ToolBar::buttonAt(int index) const {
 
 QPixmap ToolBar::pictureFor(int index) {
   if (index < iconar_.size() && !iconar_[index].isNull()) return iconar_[index];
-  QString icon = fieldText(pinfo_[index].icon, sizeof pinfo_[index].icon);
+  QString icon = QString::fromStdString(pinfo_[index].icon);
   int w = std::max(1, static_cast<int>(std::lround(picw_ - 2 * iconmargin_)));
   int h = std::max(1, static_cast<int>(std::lround(pich_ - 2 * iconmargin_)));
   if (!bundle_.isEmpty() && plainName(bundle_) && plainName(icon)) {
@@ -135,7 +127,7 @@ void ToolBar::configureButton(int index) {
   button->setTag(index);
   button->setPictureArea(QRectF(leftmargin_, topmargin_, picw_, pich_), iconmargin_);
   button->setPicture(pictureFor(index));
-  button->setTitle(ui::L(fieldText(entry.title, sizeof entry.title)), fontsize_,
+  button->setTitle(ui::L(QString::fromStdString(entry.title)), fontsize_,
                    txtColor_.isValid() ? txtColor_ : ColorConfig::normalColor());
   applyMarks(index);
   button->setMode(index == curItem_ ? 1 : 0);

@@ -2,18 +2,18 @@
 // One entry of a tool-bar table: a plain record copied into the bar.
 #include <QtGlobal>
 
-#include <cstring>
+#include <string>
 
 struct ToolBarItem {
-  char title[64];  // terminated text, localised when shown
-  char icon[64];   // picture name
-  qint64 tag;      // reported as ptr
+  std::string title;  // English text, localised when shown
+  std::string icon;   // picture name
+  qint64 tag = 0;     // reported as ptr
 
-  // An entry from texts (cut to 63 characters).
+  // An entry from texts (none reads as empty).
   static ToolBarItem make(const char* title, const char* icon, qint64 tag) {
-    ToolBarItem info{};
-    if (title) std::strncpy(info.title, title, sizeof info.title - 1);
-    if (icon) std::strncpy(info.icon, icon, sizeof info.icon - 1);
+    ToolBarItem info;
+    if (title) info.title = title;
+    if (icon) info.icon = icon;
     info.tag = tag;
     return info;
   }

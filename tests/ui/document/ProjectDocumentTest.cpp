@@ -165,7 +165,7 @@ std::vector<EditCase> editCases() {
        [](Fixture& f) { f.doc.mirrorFace(f.b); },
        {"face:docface_b", "modified"},
        [](const Fixture&, const fyrnel::Project& s) {
-         return s.ar.size() == 3 && s.ar[1]->flipped == 1 && s.ar[0]->flipped == 0;
+         return s.ar.size() == 3 && s.ar[1]->flipped && !s.ar[0]->flipped;
        }},
       {"crop a face",
        nullptr,
@@ -333,7 +333,7 @@ class ProjectDocumentTest : public QObject {
     QCOMPARE(back->stillTime, 2.25f);
     QCOMPARE(back->translateTime, 2.0f);
     QCOMPARE(back->cropratio, 1.75f);
-    QCOMPARE(back->flipped, 1);
+    QVERIFY(back->flipped);
     QVERIFY(back->cropImage);
     QCOMPARE(back->orgpos.x[30], marked->orgpos.x[30]);
     QCOMPARE(back->orgpos.y[8], marked->orgpos.y[8]);

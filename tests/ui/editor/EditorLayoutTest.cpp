@@ -49,7 +49,7 @@ class EditorLayoutTest : public QObject {
     const char* titles[] = {"Crop", "Slow", "Capture", "Music", "Edit", "Flip", "Delete", "Setting"};
     const qint64 tags[] = {0, 1, 3, 4, 5, 7, 2, 6};
     for (int i = 0; i < 8; ++i) {
-      QCOMPARE(QString(e->toolBar()->entry(i).title), QString(titles[i]));
+      QCOMPARE(QString::fromStdString(e->toolBar()->entry(i).title), QString(titles[i]));
       QCOMPARE(e->toolBar()->entry(i).tag, tags[i]);
     }
     QVERIFY(e->document().exportState().video.ends_with("/video.mp4") && e->document().exportState().gif.ends_with("/out.gif") && e->document().exportState().png.ends_with("/out.png"));

@@ -107,9 +107,9 @@ class EditorProjectsTest : public QObject {
     auto saved = edtest::storedProject(current);
     QVERIFY(saved != nullptr);
     if (button == 0) {
-      QCOMPARE(saved->ar.front()->flipped, 1);
+      QVERIFY(saved->ar.front()->flipped);
     } else {
-      QCOMPARE(saved->ar.front()->flipped, 0);
+      QVERIFY(!saved->ar.front()->flipped);
       QCOMPARE(fileText(datFile(current)), before);
     }
   }
@@ -151,7 +151,7 @@ class EditorProjectsTest : public QObject {
     QVERIFY(!e->isPlaying());
     QVERIFY(fyrnel::isExportInterrupted());
     QVERIFY(!e->document().isModified());
-    QCOMPARE(edtest::storedProject(name)->ar.front()->flipped, 1);
+    QVERIFY(edtest::storedProject(name)->ar.front()->flipped);
   }
 
   // Deleting the open project in the browser leaves new, empty work that is
@@ -291,7 +291,7 @@ class EditorProjectsTest : public QObject {
     bool found = false;
     for (const std::string& name : fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list()) {
       auto p = edtest::storedProject(name);
-      if (p && !p->ar.empty() && p->ar.front()->flipped == 1) found = true;
+      if (p && !p->ar.empty() && p->ar.front()->flipped) found = true;
     }
     QVERIFY(found);
   }

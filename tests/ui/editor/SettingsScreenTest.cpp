@@ -143,14 +143,14 @@ class SettingsScreenTest : public QObject {
     SettingsScreen* s = openSettings(w);
     QTest::mouseClick(s->warnningSwitch, Qt::LeftButton);
     QVERIFY(!s->warnningSwitch->isChecked());
-    QCOMPARE(uitest::storedSettings().repeatMode, 1);
+    QVERIFY(uitest::storedSettings().repeatMode == fyrnel::RepeatMode::EndOnLast);
     QCOMPARE(uitest::preferences().integerForKey("repeatmode"), 1);
     QCOMPARE(e->morphView()->player().duration(), 4.0f);
     s->table()->tap(S::kResolutionSection, 1);
     s->table()->tap(S::kFaceModeSection, 2);
     QVERIFY(w.stack()->bar()->tapLeft());
     QCOMPARE(w.stack()->topScreen(), static_cast<Screen*>(e));
-    QCOMPARE(uitest::storedSettings().repeatMode, 1);
+    QVERIFY(uitest::storedSettings().repeatMode == fyrnel::RepeatMode::EndOnLast);
     QCOMPARE(uitest::storedSettings().screenMode, 0);
     QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 1);
   }

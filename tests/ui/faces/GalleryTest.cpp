@@ -147,7 +147,7 @@ class GalleryTest : public QObject {
     QVERIFY(uitest::waitFor([&] { return win.stack()->presentedStack() == nullptr; }));
     const fyrnel::FaceRef added = e->document().recordPtr()->ar[1];
     QCOMPARE(added->gurl.value_or(""), name);
-    QCOMPARE(added->issystem, 1);
+    QVERIFY(added->issystem);
     QCOMPARE(added->stillTime, 1.9f);
     QCOMPARE(added->translateTime, 3.1f);
     QVERIFY(e->faceStrip()->itemForObject(added) != nullptr);

@@ -358,13 +358,13 @@ class MusicEditTest : public QObject {
     QCOMPARE(stage.top(), editor);
     QCOMPARE(editor->dobj()->st, 10.0f);
     QCOMPARE(editor->dobj()->et, 20.0f);
-    QCOMPARE(editor->dobj()->mode, 1.0f);
+    QVERIFY(editor->dobj()->mode == fyrnel::MusicRangeMode::Cut);
     const double length = project->muobj->fullvideoass()->duration();
     QVERIFY(near(editor->musiclen(), 10 + (length - 20), 0.05));
 
     // Applied: the project plays its music without the cut range.
     editor->onapply();
-    QCOMPARE(project->muobj->mode, 1);
+    QVERIFY(project->muobj->mode == fyrnel::MusicRangeMode::Cut);
     QCOMPARE(project->muobj->st, 10.0f);
     QCOMPARE(project->muobj->et, 20.0f);
     auto preview = project->muobj->fullass(fyrnel::kNoLengthLimit);

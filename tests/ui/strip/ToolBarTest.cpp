@@ -362,13 +362,10 @@ class ToolBarTest : public QObject {
     bar->setEntries(nullptr, 5);
     QCOMPARE(bar->itemnum(), 0);
 
-    // Titles that fill their 64 characters are cut, never read past.
-    ToolBarItem full;
-    std::memset(full.title, 'x', sizeof full.title);
-    std::memset(full.icon, 'y', sizeof full.icon);
-    full.tag = 1;
-    bar->setEntries(&full, 1);
-    QCOMPARE(bar->buttonAt(0)->label()->text(), QString(63, 'x'));
+    // A long title is shown whole.
+    const ToolBarItem wide = ToolBarItem::make(std::string(100, 'x').c_str(), "crop.png", 1);
+    bar->setEntries(&wide, 1);
+    QCOMPARE(bar->buttonAt(0)->label()->text(), QString(100, 'x'));
   }
 };
 

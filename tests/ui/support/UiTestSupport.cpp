@@ -77,7 +77,7 @@ void storeModes(int faceMode, int screenMode, int repeatMode) {
   fyrnel::MorphSettings settings;
   settings.setFaceMode(faceMode);
   settings.screenMode = screenMode;
-  settings.repeatMode = repeatMode;
+  settings.repeatMode = repeatMode == 0 ? fyrnel::RepeatMode::Loop : fyrnel::RepeatMode::EndOnLast;
   fyrnel::writeMorphSettings(settings, preferences());
 }
 

@@ -107,7 +107,7 @@ TEST(MusicSettingTest, ArchiveRoundTripsEveryField) {
   m.rate = 1.5f;
   m.st = 2.25f;
   m.et = 40.125f;
-  m.mode = 1;
+  m.mode = MusicRangeMode::Cut;
   m.vol = 0.75f;
   m.fadein = 3;
   m.fadeout = 4.5f;
@@ -122,7 +122,7 @@ TEST(MusicSettingTest, ArchiveRoundTripsEveryField) {
   EXPECT_EQ(r.rate, 1.5f);
   EXPECT_EQ(r.st, 2.25f);
   EXPECT_EQ(r.et, 40.125f);
-  EXPECT_EQ(r.mode, 1);
+  EXPECT_EQ(r.mode, MusicRangeMode::Cut);
   EXPECT_EQ(r.vol, 0.75f);
   EXPECT_EQ(r.fadein, 3.0f);
   EXPECT_EQ(r.fadeout, 4.5f);
@@ -167,7 +167,7 @@ TEST(MusicSettingTest, StoredNumbersOutsideTheScreensRangesArePinned) {
   EXPECT_EQ(wild.fadeout, 0.0f);
   EXPECT_EQ(wild.pitch, 2400.0f);
   EXPECT_EQ(wild.musiclen, 0.0f);
-  EXPECT_EQ(wild.mode, 77);
+  EXPECT_EQ(wild.mode, MusicRangeMode::Cut);  // any number but 0 cuts
   MusicSetting low = decode(R"("rate": 0.01, "vol": -2, "pitch": "-inf")");
   EXPECT_EQ(low.rate, 0.25f);
   EXPECT_EQ(low.vol, 0.0f);

@@ -70,7 +70,7 @@ TEST_F(ProcessedMusicTest, RangeModeAndSpeedGiveTheRightPiecesAtTheRightPitch) {
     m.st = c.st;
     m.et = c.et;
     m.rate = c.rate;
-    m.mode = c.mode;
+    m.mode = c.mode == 0 ? MusicRangeMode::Keep : MusicRangeMode::Cut;
     auto item = m.fullass(kNoLengthLimit);
     ASSERT_NE(item, nullptr);
     EXPECT_NEAR(item->ass->duration(), c.length, 1e-3);
@@ -89,7 +89,7 @@ TEST_F(ProcessedMusicTest, RateZeroIsRateOneAndEtZeroIsTheSourceEnd) {
     m.st = st;
     m.et = et;
     m.rate = rate;
-    m.mode = mode;
+    m.mode = mode == 0 ? MusicRangeMode::Keep : MusicRangeMode::Cut;
     auto item = m.fullass(kNoLengthLimit);
     EXPECT_NE(item, nullptr);
     return item ? render(*item) : media::PcmBuffer{};
@@ -109,7 +109,7 @@ TEST_F(ProcessedMusicTest, RateZeroIsRateOneAndEtZeroIsTheSourceEnd) {
 
 TEST_F(ProcessedMusicTest, AllZeroGivesTheSourceUnprocessed) {
   MusicSetting m = stairsSetting();
-  m.mode = 1;  // ignored when st, et and rate are all 0
+  m.mode = MusicRangeMode::Cut;  // ignored when st, et and rate are all 0
   auto dv = m.dvobj();
   ASSERT_NE(dv->ass, nullptr);
   auto item = dv->recreateAss(kNoLengthLimit);

@@ -93,7 +93,7 @@ TEST_F(SampleGalleryTool, DetectedPhotosBecomeGalleryFacesAndTheSampleSet) {
 
     auto face = FaceItem::createFromBURL(name, 1, settings);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->issystem, 1);
+    EXPECT_TRUE(face->issystem);
   }
 
   // The sample set: every second face, whole pictures in portrait.

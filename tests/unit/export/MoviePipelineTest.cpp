@@ -64,7 +64,7 @@ class MoviePipelineTest : public ::testing::Test {
     m.fadeout = fadeout;
     project_->muobj = m;
     pipeline_->updateHasaudio();
-    ASSERT_EQ(pipeline_->hasaudio, 1);
+    ASSERT_TRUE(pipeline_->hasaudio);
   }
 
   // Runs the pipeline for the target and waits until it has ended (the
@@ -104,7 +104,7 @@ TEST_F(MoviePipelineTest, MusicIsCutAtTheMovieEndAndFadedOutUnderTheCopiedVideo)
   EXPECT_EQ(out.parent_path(), paths::tempDir());
   EXPECT_EQ(out.filename().string().rfind("out_", 0), 0u);
   EXPECT_EQ(out.extension(), ".mp4");
-  EXPECT_EQ(pipeline_->vshare->vsaved, 1);
+  EXPECT_TRUE(pipeline_->vshare->vsaved);
   EXPECT_EQ(pipeline_->vshare->path, out.string());
   EXPECT_EQ(ui_.events.front(), "show Rendering...");
   EXPECT_EQ(ui_.events.back(), "hide");
@@ -176,7 +176,7 @@ TEST_F(MoviePipelineTest, UnchangedProjectRendersOnceAndPhotosAddsAnItemEachTime
   }
 
   // A change of the project renders again.
-  pipeline_->upVsaved(0);
+  pipeline_->upVsaved(false);
   share(kShareEmail);
   EXPECT_EQ(ui_.renders(), 2);
 }
@@ -225,7 +225,7 @@ TEST_F(MoviePipelineTest, InterruptionDuringRenderingEndsCancelledLeavingNoMovie
   EXPECT_GT(pipeline_->lastRenderedFrames(), 0);
   EXPECT_LT(pipeline_->lastRenderedFrames(), 45);
   EXPECT_FALSE(isExportInterrupted());
-  EXPECT_EQ(pipeline_->vshare->vsaved, 0);
+  EXPECT_FALSE(pipeline_->vshare->vsaved);
   EXPECT_FALSE(pipeline_->vshare->path);
   EXPECT_EQ(ui_.blocked, 0);
   EXPECT_FALSE(ui_.progressShown);
@@ -268,7 +268,7 @@ TEST_F(MoviePipelineTest, UnwritableLibraryTakesTheAccessDeniedPath) {
   // A ready export, so only the library step runs.
   const fs::path ready = paths::tempDir() / "out_ready.mp4";
   ASSERT_TRUE(writeFileAtomic(ready, std::string_view("movie")));
-  pipeline_->vshare->vsaved = 1;
+  pipeline_->vshare->vsaved = true;
   pipeline_->vshare->path = ready.string();
   fs::create_directories(videoLibraryDir().parent_path());
   ASSERT_TRUE(writeFileAtomic(videoLibraryDir(), std::string_view("not a folder")));
@@ -350,7 +350,7 @@ TEST(ShareExporterTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain)
   ASSERT_EQ(ui.alerts.size(), 1u);
   EXPECT_EQ(ui.alerts[0].message, "Cannot save to photo album, error message:" + errors[0]->localizedDescription);
   EXPECT_EQ(ui.blocked, 0);
-  EXPECT_EQ(vshare->vsaved, 0);
+  EXPECT_FALSE(vshare->vsaved);
   EXPECT_FALSE(vshare->localId);
   EXPECT_EQ(vshare->path, movie.string());
   EXPECT_TRUE(fs::is_empty(videoLibraryDir()));
@@ -364,7 +364,7 @@ TEST(ShareExporterTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain)
   ASSERT_TRUE(results[1].has_value());
   EXPECT_EQ(fs::path(*results[1]).parent_path(), videoLibraryDir());
   EXPECT_EQ(vshare->localId, results[1]);
-  EXPECT_EQ(vshare->vsaved, 1);
+  EXPECT_TRUE(vshare->vsaved);
   EXPECT_EQ(vshare->path, movie.string());
   EXPECT_TRUE(fs::exists(movie));
   EXPECT_EQ(ui.alerts.size(), 1u);
@@ -390,11 +390,11 @@ TEST(ShareExporterTest, TheFailureAlertNamesAccessOrTheError) {
   for (const Case& c : cases) {
     int calls = 0;
     vshare->saveFinish(std::nullopt, 0, media::MediaError{"x", c.code, "disk full"},
-                       [&](const std::optional<std::string>& r, std::int32_t islocal,
+                       [&](const std::optional<std::string>& r, bool islocal,
                            const std::optional<media::MediaError>& e) {
                          ++calls;
                          EXPECT_FALSE(r.has_value());
-                         EXPECT_EQ(islocal, 1);
+                         EXPECT_TRUE(islocal);
                          EXPECT_TRUE(e.has_value());
                        });
     EXPECT_EQ(calls, 1);
@@ -403,7 +403,7 @@ TEST(ShareExporterTest, TheFailureAlertNamesAccessOrTheError) {
     EXPECT_EQ(ui.alerts.back().message, c.message) << c.code;
     EXPECT_EQ(ui.alerts.back().buttons, std::vector<std::string>{"OK"});
   }
-  EXPECT_EQ(vshare->vsaved, 0);
+  EXPECT_FALSE(vshare->vsaved);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
     // cropped and meshed, as a built-in face with the project's timing.
     for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) EXPECT_TRUE(fs::exists(bundle / (g + suffix))) << g;
     EXPECT_EQ(gallery.count(g), 0u);
-    EXPECT_EQ(face->issystem, 1) << g;
+    EXPECT_TRUE(face->issystem) << g;
     EXPECT_FALSE(face->cropImage.isNull()) << g;
     EXPECT_GT(face->width, 0);
     EXPECT_GT(face->cropmesh.stnum, 0) << g;

@@ -56,7 +56,7 @@ TEST_F(FaceCreationTest, RealPhotoGivesAStoredFaceInImageSpace) {
   EXPECT_TRUE(fs::exists(docs / (*f->gurl + "_thumb.jpg")));
   EXPECT_FALSE(fs::exists(docs / "list.json"));  // made without an identifier
   EXPECT_EQ(f->b, 1);
-  EXPECT_EQ(f->issystem, 0);
+  EXPECT_FALSE(f->issystem);
   EXPECT_EQ(f->aratio, 1.0f);
   EXPECT_EQ(f->cropratio, settings.face.cropratio);
   EXPECT_EQ(f->stillTime, settings.keepTime);

@@ -36,7 +36,7 @@ TEST_F(FaceEditingTest, FlipTwiceRestoresThePointsAndMirrorsPairs) {
   const mm before = f->orgpos;
   const float W = static_cast<float>(f->orgImage.width());
   f->flip(settings);
-  EXPECT_EQ(f->flipped, 1);
+  EXPECT_TRUE(f->flipped);
   struct Pair {
     int a, b;
   };
@@ -56,7 +56,7 @@ TEST_F(FaceEditingTest, FlipTwiceRestoresThePointsAndMirrorsPairs) {
   EXPECT_EQ(f->cropmesh.stnum, 167);
 
   f->flip(settings);
-  EXPECT_EQ(f->flipped, 0);
+  EXPECT_FALSE(f->flipped);
   for (int i = 0; i < 256; ++i) {
     ASSERT_NEAR(f->orgpos.x[i], before.x[i], 1e-3) << i;
     ASSERT_EQ(f->orgpos.y[i], before.y[i]) << i;
@@ -139,7 +139,7 @@ TEST_F(FaceEditingTest, PointListOfAnotherLengthChangesNothing) {
 TEST_F(FaceEditingTest, EditedSampleFaceIsRecroppedButNotStored) {
   FaceRef f = storedFace("anna", 1);
   ASSERT_NE(f, nullptr);
-  ASSERT_EQ(f->issystem, 1);
+  ASSERT_TRUE(f->issystem);
   std::vector<cv::Point2d> list = f->readPointArray(1, settings.face);
   for (auto& pt : list) pt += cv::Point2d(40, 0);
   const float oldXoff = f->xoff;
@@ -163,7 +163,7 @@ TEST_F(FaceEditingTest, ArchivedMirroredFaceDecodesMirrored) {
   EXPECT_EQ(coder->decodeInt32("flip"), 1);
   FaceRef g = FaceItem::initWithCoder(*coder, settings);
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->flipped, 1);
+  EXPECT_TRUE(g->flipped);
   EXPECT_EQ(*g->gurl, "f");
   EXPECT_FLOAT_EQ(g->cropratio, 0.5f);
   EXPECT_EQ(g->stillTime, 1.25f);

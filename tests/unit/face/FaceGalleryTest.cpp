@@ -165,14 +165,14 @@ TEST_F(FaceGalleryTest, SampleSetWithParameters) {
   std::vector<FaceRef> faces = loadSampleFaces(settings, &music, &start);
   ASSERT_EQ(faces.size(), 3u);
   EXPECT_EQ(*faces[0]->gurl, "anna");
-  EXPECT_EQ(faces[0]->issystem, 1);
+  EXPECT_TRUE(faces[0]->issystem);
   EXPECT_EQ(*faces[1]->gurl, "bob");  // found through the sample project's folder
-  EXPECT_EQ(faces[1]->issystem, 1);
+  EXPECT_TRUE(faces[1]->issystem);
   EXPECT_EQ(faces[1]->cropratio, 0.9f);
   EXPECT_EQ(faces[1]->croptype, 1.0f);
   EXPECT_EQ(faces[1]->stillTime, 0.7f);
   EXPECT_EQ(faces[1]->translateTime, 3.5f);
-  EXPECT_EQ(faces[2]->issystem, 0);
+  EXPECT_FALSE(faces[2]->issystem);
   EXPECT_EQ(faces[2]->croptype, 2.0f);  // 2.9 truncated
   EXPECT_NEAR(static_cast<double>(faces[2]->width) / faces[2]->height, 9.0 / 16.0, 0.01);
   ASSERT_TRUE(music);

@@ -69,12 +69,12 @@ TEST(FaceItemTest, PointListMapsEntriesToLandmarks) {
 TEST(FaceItemTest, ArchiveWritesTheSevenKeysInOrderAndRoundTrips) {
   FaceItem f;
   f.gurl = "2016_05_01_09_03_07_3";
-  f.issystem = 1;
+  f.issystem = true;
   f.cropratio = 0.6f;
   f.croptype = 2.7f;
   f.stillTime = 0.3f;
   f.translateTime = 4.0f;
-  f.flipped = 1;
+  f.flipped = true;
 
   KeyedArchiver coder(f.archiveClassName());
   f.encodeWithCoder(coder);

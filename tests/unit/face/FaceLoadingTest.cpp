@@ -49,7 +49,7 @@ TEST_F(FaceLoadingTest, StoredRelativeRatioAgainstTheCurrentFaceMode) {
     EXPECT_FLOAT_EQ(f->aratio, c.cropratio / settings.face.cropratio);
     EXPECT_EQ(*f->gurl, "f");
     EXPECT_EQ(f->b, 1);
-    EXPECT_EQ(f->issystem, 0);
+    EXPECT_FALSE(f->issystem);
     EXPECT_EQ(f->croptype, 0.0f);
     EXPECT_EQ(f->stillTime, settings.keepTime);
     EXPECT_EQ(f->cropmesh.stnum, c.facemode == 1 ? 167 : 220);
@@ -72,11 +72,11 @@ TEST_F(FaceLoadingTest, SampleFaceFallsBackToTheSampleProjectsFolder) {
   fs::create_directories(resources.dir() / "Gallery.bundle");
   auto s = FaceItem::createFromBURL("sample", 1, settings);
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->issystem, 1);
+  EXPECT_TRUE(s->issystem);
   EXPECT_EQ(*s->gurl, "sample");
   auto u = FaceItem::loadFromFile({"x", "sample"}, 1, 0, settings);
   ASSERT_NE(u, nullptr);
-  EXPECT_EQ(u->issystem, 0);
+  EXPECT_FALSE(u->issystem);
   EXPECT_EQ(FaceItem::loadFromFile({"sample"}, 1, 0, settings), nullptr);  // no such index
 }
 

@@ -254,9 +254,9 @@ TEST_F(ProjectStoreTest, TotalLengthFollowsTheRepeatMode) {
     return f;
   };
   auto p = projectWith({face(0.5f, 0.75f), face(1.0f, 2.0f)});
-  EXPECT_FLOAT_EQ(p->totalLen(0), 4.25f);
-  EXPECT_FLOAT_EQ(p->totalLen(1), 2.25f);
-  EXPECT_FLOAT_EQ(projectWith({})->totalLen(0), 0.0f);
+  EXPECT_FLOAT_EQ(p->totalLen(RepeatMode::Loop), 4.25f);
+  EXPECT_FLOAT_EQ(p->totalLen(RepeatMode::EndOnLast), 2.25f);
+  EXPECT_FLOAT_EQ(projectWith({})->totalLen(RepeatMode::Loop), 0.0f);
   EXPECT_TRUE(projectWith({})->thumbjpg().isNull());
 }
 
@@ -355,12 +355,12 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
     const FaceItem& face = *p.ar[i];
     const nlohmann::json& stored = photos[i];
     ASSERT_EQ(face.gurl, stored["gurl"].get<std::string>());
-    EXPECT_EQ(face.issystem, stored["issystem"].get<int>());
+    EXPECT_EQ(face.issystem ? 1 : 0, stored["issystem"].get<int>());
     EXPECT_FLOAT_EQ(face.cropratio, stored["cropratio"].get<float>());
     EXPECT_FLOAT_EQ(face.croptype, stored["croptype"].get<float>());
     EXPECT_FLOAT_EQ(face.stillTime, stored["stilltime"].get<float>());
     EXPECT_FLOAT_EQ(face.translateTime, stored["translatetime"].get<float>());
-    EXPECT_EQ(face.flipped, stored["flip"].get<int>());
+    EXPECT_EQ(face.flipped ? 1 : 0, stored["flip"].get<int>());
     EXPECT_FALSE(face.cropImage.isNull());
     const std::vector<float> points = pointFileFloats(fixture / (*face.gurl + ".pt"));
     ASSERT_EQ(points.size(), 512u);
@@ -373,7 +373,7 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
   ASSERT_TRUE(p.muobj.has_value());
   EXPECT_EQ(p.muobj->musicurl, music["music"].get<std::string>());
   EXPECT_EQ(p.muobj->musictype, music["musictype"].get<int>());
-  EXPECT_EQ(p.muobj->mode, music["mode"].get<int>());
+  EXPECT_EQ(p.muobj->mode == MusicRangeMode::Keep ? 0 : 1, music["mode"].get<int>());
   const std::pair<float, const char*> numbers[] = {
       {p.muobj->musiclen, "musiclen"}, {p.muobj->rate, "rate"}, {p.muobj->st, "st"},
       {p.muobj->et, "et"},             {p.muobj->vol, "vol"},   {p.muobj->fadein, "fadein"},

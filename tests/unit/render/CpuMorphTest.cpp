@@ -110,7 +110,7 @@ TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
   for (int mode : {0, 1, 2}) {
     MorphSettings settings;  // a first launch's, in this screen mode, ending on the last face
     settings.screenMode = mode;
-    settings.repeatMode = 1;
+    settings.repeatMode = RepeatMode::EndOnLast;
     std::vector<std::pair<std::string, std::shared_ptr<FaceList>>> sets;
     // Held 0.5 s (frames 0-14), transition 1 s (15-44), the second held.
     sets.emplace_back("pattern", std::make_shared<FaceList>(
@@ -243,7 +243,7 @@ TEST(CpuMorph, TheWeightsPickAndMixThePictures) {
 TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
   MorphSettings settings;
   settings.screenMode = 0;
-  settings.repeatMode = 1;
+  settings.repeatMode = RepeatMode::EndOnLast;
   auto list = std::make_shared<FaceList>(FaceList{patternFace(0, 0.5f, 1.0f), patternFace(5, 0.5f, 0.0f)});
   const std::filesystem::path dir = paths::tempDir() / "cpu-morph-movies";
   std::filesystem::create_directories(dir);
@@ -303,7 +303,7 @@ TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
 // first held 1 s, then a 3.2 s transition, then the second held.
 TEST_F(CpuMorphTest, FramesFollowTheTimelineAtEveryRateAndPace) {
   MorphSettings settings;
-  settings.repeatMode = 1;
+  settings.repeatMode = RepeatMode::EndOnLast;
   auto list = std::make_shared<FaceList>(FaceList{patternFace(0, 1.0f, 3.2f), patternFace(5, 1.0f, 0.0f)});
   auto frameAt = [&](int fps, Ease ease, int frame) {
     MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings);

@@ -127,7 +127,7 @@ TEST_F(MorphPlayerTest, ExampleTimelineInBothRepeatModes) {
       {1, 300, 1, f0, f1, -1},
   };
   for (int repeat : {0, 1}) {
-    settings.repeatMode = repeat;
+    settings.repeatMode = repeat == 0 ? RepeatMode::Loop : RepeatMode::EndOnLast;
     auto view = makeView();
     EXPECT_FLOAT_EQ(view->playInit(list), repeat == 0 ? 10.0f : 6.0f);
     EXPECT_FLOAT_EQ(view->duration(), repeat == 0 ? 10.0f : 6.0f);
@@ -182,7 +182,7 @@ TEST_F(MorphPlayerTest, SeekIndexShowsTheKeepOfThatFaceAndIgnoresStrangers) {
 }
 
 TEST_F(MorphPlayerTest, PlayFollowsTheClockAndRewindsAtTheEnd) {
-  settings.repeatMode = 1;
+  settings.repeatMode = RepeatMode::EndOnLast;
   auto list = std::make_shared<FaceList>(FaceList{test::solidFace(kRed, 0.2f, 0.2f), test::solidFace(kBlue, 0.2f, 0)});
   auto view = makeView();
   EXPECT_FLOAT_EQ(view->playInit(list), 0.6f);  // 18 frames
@@ -266,7 +266,7 @@ TEST_F(MorphPlayerTest, GetgltexRendersTopRowFirstAndLeavesTheTextureAlonePastTh
 // own frame catches up when it is captured. Both must be the same picture,
 // held frames included, whichever texture the next frame goes to.
 TEST_F(MorphPlayerTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
-  settings.repeatMode = 1;
+  settings.repeatMode = RepeatMode::EndOnLast;
   auto list = std::make_shared<FaceList>(
       FaceList{bentGradientFace(0, 0.35f, 0.5f, 1.0f), bentGradientFace(90, 0.65f, 0.5f, 0)});
   auto view = makeView();
@@ -326,7 +326,7 @@ TEST_F(MorphPlayerTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
 // output-size frame scaled into the view, upright, held or moving, and a
 // capture after playing still gets the full frame.
 TEST_F(MorphPlayerTest, PresentedViewIsTheCapturedFrameScaledDown) {
-  settings.repeatMode = 1;
+  settings.repeatMode = RepeatMode::EndOnLast;
   auto list = std::make_shared<FaceList>(
       FaceList{bentGradientFace(0, 0.35f, 0.5f, 1.0f), bentGradientFace(90, 0.65f, 0.5f, 0)});
   WholeFrameHook whole;

@@ -17,7 +17,7 @@ TEST_F(SettingsTest, FirstLaunchValues) {
     EXPECT_FLOAT_EQ(m.keepTime, 0.3f);
     EXPECT_FLOAT_EQ(m.transTime, 4.0f);
     EXPECT_EQ(m.screenMode, 0);
-    EXPECT_EQ(m.repeatMode, 0);
+    EXPECT_EQ(m.repeatMode, RepeatMode::Loop);
     EXPECT_EQ(m.face.facemode, 1.0f);
     EXPECT_FLOAT_EQ(m.face.cropratio, 0.8f);
     EXPECT_FLOAT_EQ(m.face.cropmin, 0.4f);
@@ -96,7 +96,7 @@ TEST_F(SettingsTest, WritingStoresAllFiveKeysAsGiven) {
   m.keepTime = 15.0f;  // stored as given, clamped only when read again
   m.transTime = 3.0f;
   m.screenMode = 2;
-  m.repeatMode = 1;
+  m.repeatMode = RepeatMode::EndOnLast;
   m.setFaceMode(0);
   ASSERT_TRUE(writeMorphSettings(m, *prefs_));
   EXPECT_FLOAT_EQ(prefs_->floatForKey(kKeepTimeKey), 15.0f);
@@ -113,7 +113,7 @@ TEST_F(SettingsTest, SettingsPersistThroughThePreferencesFile) {
   MorphSettings m;
   m.keepTime = 1.5f;
   m.screenMode = 1;
-  m.repeatMode = 1;
+  m.repeatMode = RepeatMode::EndOnLast;
   m.setFaceMode(0);
   ASSERT_TRUE(writeMorphSettings(m, *Preferences::fromFile(file)));
 

@@ -19,7 +19,7 @@ inline MorphSettings settingsIn(int faceMode, int screenMode = 0, int repeatMode
   MorphSettings s;
   s.setFaceMode(faceMode);
   s.screenMode = screenMode;
-  s.repeatMode = repeatMode;
+  s.repeatMode = repeatMode == 0 ? RepeatMode::Loop : RepeatMode::EndOnLast;
   return s;
 }
 
