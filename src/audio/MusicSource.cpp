@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Folder strings end in a separator, like the platform's folder paths.
+// Folder strings end in a separator, so that a prefix test cannot match a
+// sibling folder whose name merely starts the same.
 std::string withSlash(const fs::path& p) {
   std::string s = p.string();
   if (s.empty() || s.back() != '/') s += '/';

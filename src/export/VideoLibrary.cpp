@@ -31,7 +31,7 @@ bool canWriteIn(const fs::path& dir) {
 }
 
 media::MediaError libraryError(int err) {
-  // Refused access reads as the platform's "denied" code, so the user is told
+  // Refused access reads as kLibraryDenied, so the user is told
   // to grant access rather than shown a bare system message.
   const bool refused = err == EACCES || err == EPERM || err == EROFS;
   return media::MediaError{kLibraryErrorDomain, refused ? kLibraryDenied : -1, std::strerror(err)};

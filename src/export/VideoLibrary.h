@@ -13,7 +13,8 @@
 
 namespace fyrnel {
 
-// Same numbers as the platform's authorisation status.
+// Whether the video library folder may be written (the numbers are the ones
+// the share steps compare against).
 enum LibraryAuthorization : int {
   kLibraryNotDetermined = 0,  // the folder does not exist yet
   kLibraryRestricted = 1,

@@ -22,7 +22,7 @@ class Image {
   static constexpr std::int64_t kMaxPixels = 100'000'000;
   // A JPEG above kMaxPixels, up to this size, is decoded reduced (JPEG's
   // scaled decoding, 1/2, 1/4 or 1/8) to at most kMaxPixels, so a large
-  // phone photo costs no more memory than the largest one decoded whole.
+  // camera photo costs no more memory than the largest one decoded whole.
   static constexpr std::int64_t kMaxJpegPixels = 400'000'000;
 
   Image() = default;
@@ -45,7 +45,7 @@ class Image {
 
   int width() const;   // pixels, upright
   int height() const;
-  // Points-to-pixels factor, as on the phone; 1 for every picture made here.
+  // Logical-to-device pixel factor; 1 for every picture made here.
   double scale() const;
   Image withScale(double scale) const;
 

@@ -32,7 +32,7 @@ namespace fyrnel {
 
 using FaceList = std::vector<FaceRef>;
 
-// The view's rectangle in points.
+// The view's rectangle in logical (device-independent) pixels.
 struct ViewFrame {
   float x = 0, y = 0, width = 0, height = 0;
 };

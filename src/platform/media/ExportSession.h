@@ -20,7 +20,7 @@
 
 namespace fyrnel::media {
 
-// Same numbers as the platform's export session status.
+// Where an export stands, from waiting to done.
 enum class ExportStatus : int { Unknown = 0, Waiting = 1, Exporting = 2, Completed = 3, Failed = 4, Cancelled = 5 };
 
 enum class ExportFileType { MPEG4, AppleM4A, QuickTime, Matroska, WebM };

@@ -1,5 +1,6 @@
 #pragma once
-// Media times: a count of units at a time scale, like the platform's CMTime.
+// Media times: a count of units at a time scale (a rational number of seconds,
+// exact for sample and frame counts).
 // Music settings convert seconds with 10000 units per second.
 #include <cstdint>
 
@@ -11,7 +12,7 @@ struct MediaTime {
   std::int64_t value = 0;
   std::int32_t timescale = kDefaultTimeScale;
 
-  // Rounds to the nearest unit, as the platform's conversion from seconds does.
+  // Rounds to the nearest unit.
   static MediaTime fromSeconds(double seconds, std::int32_t timescale = kDefaultTimeScale);
   double seconds() const;
 };

@@ -132,7 +132,7 @@ void MorphPlayerView::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   if (pressTime_.elapsed() > kSwipeMaxMs) return;
-  // Mostly along one axis, like the platform's swipe recognisers.
+  // A swipe goes mostly along one axis: at least twice as far as across it.
   if (ax >= kSwipeMin && ax >= 2 * ay) {
     if (d.x() < 0) player_->handleSwipeLeft();
     else player_->handleSwipeRight();

@@ -54,7 +54,7 @@ class PointEditorSubView : public QWidget {
   QPointF movepoint() const { return movepoint_; }
   bool pinchEnabled() const { return pinEnabled_; }
   bool panEnabled() const { return panEnabled_; }
-  // The magnifier's circle box while a point is held (view points), else empty.
+  // The magnifier's circle box while a point is held (logical pixels of the view), else empty.
   QRectF magnifierRect() const;
   // The point (or kMoveHandle) the arrow keys move: the last one picked.
   int nudgeTarget() const { return nudgeTarget_; }

@@ -4,7 +4,7 @@
 // back and painted. The magnifier is the photo drawn larger through the
 // circle picture "circle.png" (masked quad).
 //
-// Rectangles are in view points (y down); photoSourceRect is the part of the photo,
+// Rectangles are in the view's logical pixels (y down); photoSourceRect is the part of the photo,
 // normalised 0..1, y down.
 #include <QImage>
 #include <QRectF>

@@ -4,9 +4,9 @@
 // the user chooses (the file dialog starts in the last folder used, else the
 // videos folder's "Fyrnel" folder, with the project's name), mail, the
 // desktop's application for the file, the project saved. A saved file is
-// shown with its path, "Open" and "Show in folder". (The phone's targets,
-// Instagram, a chat application and the video-joining application, are
-// still handled when asked for, but the desktop menu does not offer them.)
+// shown with its path, "Open" and "Show in folder". (The other
+// targets, Instagram, a chat application and the video-joining application,
+// are still handled when asked for, but the menu does not offer them.)
 //
 // It works on the project document (record, export state, saving) and the
 // morph player it renders with; the screen it shows over is its parent.

@@ -91,7 +91,7 @@ AppShell::~AppShell() {
 }
 
 bool AppShell::didFinishLaunching() {
-  // 1. The window, shaped like the phone screen.
+  // 1. The window, 430 x 932 in proportion (a tall, narrow window).
   window = new AppWindow(this);
   window->resize(kDefaultWidth, kDefaultHeight);
   WindowMetrics::setWindow(window);

@@ -57,7 +57,7 @@ struct LaunchSteps {
   std::function<void(const QString& title, const QString& message)> showLaunchError;
 };
 
-// The one window: shaped like the phone screen and fitted to the screen's
+// The one window: tall and narrow (430 x 932 in proportion) and fitted to the screen's
 // available area (WindowPlacement.h), resizable, hosting the stack; its size
 // and place are kept between runs.
 // Keys on every screen: Ctrl+Q closes the window (which saves, as closing

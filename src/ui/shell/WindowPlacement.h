@@ -1,6 +1,6 @@
 #pragma once
 // Where the one window goes: its first size fits the screen's available area
-// (the desktop without its panels) with the phone-like proportions kept,
+// (the desktop without its panels) with the 430 x 932 proportions kept,
 // scaled down but never up; later runs get back the size and place the window
 // had when it was closed, as long as that still fits a screen. Main thread only.
 #include <QByteArray>

@@ -1,8 +1,7 @@
 #pragma once
-// What kind of screen the application runs on, read from its one window.
-//
-// On the desktop the "screen" is the main window: its size in logical pixels
-// plays the role of the phone's screen in points.
+// The size class of the application's one window, and its bounds and pixel
+// ratio, which the screens lay themselves out by. All sizes are in logical
+// (device-independent) pixels.
 #include <QRect>
 
 class QWidget;
