@@ -167,7 +167,14 @@ TEST(MusicSettingTest, StoredNumbersOutsideTheScreensRangesArePinned) {
   EXPECT_EQ(wild.fadeout, 0.0f);
   EXPECT_EQ(wild.pitch, 2400.0f);
   EXPECT_EQ(wild.musiclen, 0.0f);
-  EXPECT_EQ(wild.mode, MusicRangeMode::Cut);  // any number but 0 cuts
+  EXPECT_EQ(wild.mode, MusicRangeMode::Cut);  // any number but 0 cuts, and is written back as 1
+  for (const auto& [mode, stored] : {std::pair{MusicRangeMode::Cut, 1}, std::pair{MusicRangeMode::Keep, 0}}) {
+    MusicSetting again = wild;
+    again.mode = mode;
+    auto archived = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(again));
+    ASSERT_TRUE(archived.has_value());
+    EXPECT_EQ(archived->decodeInt32("mode"), stored);
+  }
   MusicSetting low = decode(R"("rate": 0.01, "vol": -2, "pitch": "-inf")");
   EXPECT_EQ(low.rate, 0.25f);
   EXPECT_EQ(low.vol, 0.0f);

@@ -327,8 +327,9 @@ std::vector<float> pointFileFloats(const fs::path& file) {
 
 // tests/data/saved-before-rework: a project the command-line tool saved
 // (make --save-project) before the project store and the editor's document
-// came in. It loads with what it held, and saving it again gives the same
-// bytes.
+// came in, and so before classes, files and members were named by role and
+// the stored spellings moved to platform/StoredNames.h. It loads with what it
+// held, and saving it again gives the same bytes.
 TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
   const fs::path fixture = fs::path(FYRNEL_FIXTURE_DIR) / "saved-before-rework";
   std::string name;
@@ -387,9 +388,11 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
   EXPECT_EQ((*shown)["photo"], "3 photos");
 
   // Saved again (the project, then each face as the editor writes one): the
-  // record and the point files are the bytes they were.
+  // record, the summary and the point files are the bytes they were.
   ASSERT_TRUE(store().save(p, name, loadSettings));
-  EXPECT_EQ(bytesOf(paths::documentsDir() / (name + ".dat")), bytesOf(fixture / (name + ".dat")));
+  for (const char* ext : {".dat", ".inf"}) {
+    EXPECT_EQ(bytesOf(paths::documentsDir() / (name + ext)), bytesOf(fixture / (name + ext))) << ext;
+  }
   for (const FaceRef& face : p.ar) {
     ASSERT_TRUE(face->saveToFile(loadSettings.face));
     const std::string pt = *face->gurl + ".pt";

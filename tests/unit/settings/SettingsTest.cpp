@@ -79,6 +79,31 @@ TEST_F(SettingsTest, StoredFaceModeConvention) {
   }
 }
 
+// The repeat mode is stored as 0 (loop back to the first face) or 1 (end on
+// the last); any other stored number ends on the last face, and is written
+// back as 1.
+TEST_F(SettingsTest, StoredRepeatModeConvention) {
+  struct Case {
+    std::int64_t stored;
+    RepeatMode mode;
+    std::int64_t writtenBack;
+  };
+  const Case cases[] = {
+      {0, RepeatMode::Loop, 0},
+      {1, RepeatMode::EndOnLast, 1},
+      {2, RepeatMode::EndOnLast, 1},
+      {-1, RepeatMode::EndOnLast, 1},
+  };
+  for (const Case& c : cases) {
+    prefs_->setInteger(kRepeatModeKey, c.stored);
+    const MorphSettings m = readMorphSettings(*prefs_);
+    EXPECT_EQ(m.repeatMode, c.mode) << "stored " << c.stored;
+    auto out = Preferences::inMemory();
+    ASSERT_TRUE(writeMorphSettings(m, *out));
+    EXPECT_EQ(out->integerForKey(kRepeatModeKey), c.writtenBack) << "stored " << c.stored;
+  }
+}
+
 TEST_F(SettingsTest, FaceModesOutsideZeroAndOneAreTheWholePicture) {
   MorphSettings m;
   m.setFaceMode(0);
