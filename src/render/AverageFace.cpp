@@ -140,7 +140,7 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
   for (std::size_t i = 0; i < faces.size(); ++i) {
     if (w[i] == 0) continue;
     const FaceItem& f = *faces[i];
-    auto source = MorphSource::fromPixels(f.cropImage.pixels());
+    auto source = MorphSource::fromPixels(f.cropImage.pixels(), MorphSourceForm::Bgra);
     if (!source || source->width() <= 0) {
       fail(error, "the crop picture of face " + std::to_string(i + 1) + " cannot be read");
       return std::nullopt;

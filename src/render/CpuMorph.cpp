@@ -10,12 +10,60 @@
 
 namespace fyrnel {
 
-std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr) {
+namespace {
+
+// BT.709 limited range in 16-bit fixed point, from 8-bit R, G, B.
+constexpr std::int32_t kYr = 11966, kYg = 40254, kYb = 4064;
+constexpr std::int32_t kUr = -6596, kUg = -22189, kUb = 28784;
+constexpr std::int32_t kVr = 28784, kVg = -26145, kVb = -2639;
+
+inline std::uint8_t clampByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+// The 2 x 2 neighbourhoods of an 8-bit plane (CV_8UC1), edges repeated.
+void makeQuads(const cv::Mat& plane, QuadPlane& out) {
+  const int w = plane.cols, h = plane.rows;
+  out.stride = w + 1;
+  out.quads.resize(static_cast<std::size_t>(w + 1) * static_cast<std::size_t>(h + 1));
+  for (int y = -1; y < h; ++y) {
+    const std::uint8_t* top = plane.ptr<std::uint8_t>(std::max(y, 0));
+    const std::uint8_t* bottom = plane.ptr<std::uint8_t>(std::min(y + 1, h - 1));
+    std::uint32_t* q = out.quads.data() + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(out.stride);
+    for (int x = -1; x < w; ++x) {
+      const int left = std::max(x, 0), right = std::min(x + 1, w - 1);
+      q[x + 1] = static_cast<std::uint32_t>(top[left]) | static_cast<std::uint32_t>(top[right]) << 8 |
+                 static_cast<std::uint32_t>(bottom[left]) << 16 | static_cast<std::uint32_t>(bottom[right]) << 24;
+    }
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, MorphSourceForm form) {
   auto out = std::make_shared<MorphSource>();
   if (bgr.empty() || bgr.type() != CV_8UC3) return out;
-  cv::Mat bgrx;
-  cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
-  cv::copyMakeBorder(bgrx, out->padded_, 1, 1, 1, 1, cv::BORDER_REPLICATE);
+  if (form != MorphSourceForm::Yuv) {
+    cv::Mat bgrx;
+    cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
+    cv::copyMakeBorder(bgrx, out->padded_, 1, 1, 1, 1, cv::BORDER_REPLICATE);
+  }
+  if (form != MorphSourceForm::Bgra) {
+    cv::Mat y(bgr.size(), CV_8UC1), u(bgr.size(), CV_8UC1), v(bgr.size(), CV_8UC1);
+    for (int r = 0; r < bgr.rows; ++r) {
+      const std::uint8_t* p = bgr.ptr<std::uint8_t>(r);
+      std::uint8_t* py = y.ptr<std::uint8_t>(r);
+      std::uint8_t* pu = u.ptr<std::uint8_t>(r);
+      std::uint8_t* pv = v.ptr<std::uint8_t>(r);
+      for (int x = 0; x < bgr.cols; ++x, p += 3) {
+        const std::int32_t blue = p[0], green = p[1], red = p[2];
+        py[x] = static_cast<std::uint8_t>(16 + ((kYr * red + kYg * green + kYb * blue + 32768) >> 16));
+        pu[x] = clampByte(128 + ((kUr * red + kUg * green + kUb * blue + 32768) >> 16));
+        pv[x] = clampByte(128 + ((kVr * red + kVg * green + kVb * blue + 32768) >> 16));
+      }
+    }
+    makeQuads(y, out->luma_);
+    makeQuads(u, out->chromaBlue_);
+    makeQuads(v, out->chromaRed_);
+  }
   out->width_ = bgr.cols;
   out->height_ = bgr.rows;
   return out;
@@ -215,47 +263,6 @@ void fillSpan(std::uint32_t* line, const Triangle& t, const Sampler& a, const Sa
   }
 }
 
-// BT.709 limited range in 16-bit fixed point, from 8-bit R, G, B.
-constexpr std::int32_t kYr = 11966, kYg = 40254, kYb = 4064;
-constexpr std::int32_t kUr = -6596, kUg = -22189, kUb = 28784;
-constexpr std::int32_t kVr = 28784, kVg = -26145, kVb = -2639;
-
-inline std::uint8_t clampByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
-
-// Rows [top, top + rows) of the BGRX chunk into the frame's planes.
-void convertChunk(YuvFrame& out, const std::uint32_t* bgrx, int top, int rows) {
-  const int w = out.width;
-  for (int r = 0; r < rows; ++r) {
-    const std::uint32_t* src = bgrx + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
-    std::uint8_t* y = out.y() + static_cast<std::size_t>(top + r) * static_cast<std::size_t>(w);
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t p = src[x];
-      const std::int32_t red = static_cast<std::int32_t>((p >> 16) & 255u);
-      const std::int32_t green = static_cast<std::int32_t>((p >> 8) & 255u);
-      const std::int32_t blue = static_cast<std::int32_t>(p & 255u);
-      y[x] = static_cast<std::uint8_t>(16 + ((kYr * red + kYg * green + kYb * blue + 32768) >> 16));
-    }
-  }
-  const int cw = out.chromaWidth();
-  for (int r = 0; r + 1 < rows; r += 2) {
-    const std::uint32_t* s0 = bgrx + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
-    const std::uint32_t* s1 = s0 + w;
-    const std::size_t offset = static_cast<std::size_t>((top + r) / 2) * static_cast<std::size_t>(cw);
-    std::uint8_t* u = out.u() + offset;
-    std::uint8_t* v = out.v() + offset;
-    for (int x = 0; x < cw; ++x) {
-      const std::uint32_t p0 = s0[2 * x], p1 = s0[2 * x + 1], p2 = s1[2 * x], p3 = s1[2 * x + 1];
-      // Sums of four: each channel's pair of lanes holds at most 4 * 255.
-      const std::uint32_t rb = (p0 & 0x00FF00FFu) + (p1 & 0x00FF00FFu) + (p2 & 0x00FF00FFu) + (p3 & 0x00FF00FFu);
-      const std::uint32_t g = ((p0 >> 8) & 255u) + ((p1 >> 8) & 255u) + ((p2 >> 8) & 255u) + ((p3 >> 8) & 255u);
-      const auto red = static_cast<std::int32_t>(rb >> 16), blue = static_cast<std::int32_t>(rb & 0xFFFFu);
-      const auto green = static_cast<std::int32_t>(g);
-      u[x] = clampByte(128 + ((kUr * red + kUg * green + kUb * blue + (1 << 17)) >> 18));
-      v[x] = clampByte(128 + ((kVr * red + kVg * green + kVb * blue + (1 << 17)) >> 18));
-    }
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -266,8 +273,8 @@ namespace {
 template <typename Sink>
 void drawChunks(int width, int height, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
                 const trimesh& meshB, const trimesh& destination, float alpha, int workers, const Sink& sink) {
-  const bool useA = alpha > 0.0f && a != nullptr && a->width() > 0;
-  const bool useB = alpha < 1.0f && b != nullptr && b->width() > 0;
+  const bool useA = alpha > 0.0f && a != nullptr && a->width() > 0 && a->hasBgra();
+  const bool useB = alpha < 1.0f && b != nullptr && b->width() > 0 && b->hasBgra();
   // Picture B's share in 1/256, as an 8-bit blend.
   const auto mixB = static_cast<std::uint32_t>(std::clamp(std::lround((1.0f - alpha) * 256.0f), 0L, 255L));
   const Sampler sa(useA ? a : nullptr), sb(useB ? b : nullptr);
@@ -303,11 +310,190 @@ void drawChunks(int width, int height, const MorphSource* a, const trimesh& mesh
 
 }  // namespace
 
+namespace {
+
+// One quad plane of a source read through 16.16 fixed-point coordinates
+// (pixel centres at whole numbers), clamped to the picture's edge as GL's
+// CLAMP_TO_EDGE does, with 8-bit fractions as GL's samplers use.
+struct PlaneReader {
+  const std::uint32_t* __restrict origin = nullptr;
+  std::int32_t stride = 0;
+  std::int32_t maxX = 0, maxY = 0;  // (width - 0.5) and (height - 0.5), fixed point
+
+  PlaneReader() = default;
+  PlaneReader(const QuadPlane& plane, const MorphSource& s)
+      : origin(plane.origin()), stride(plane.stride), maxX((s.width() << 16) - 32768),
+        maxY((s.height() << 16) - 32768) {}
+
+  // The bilinear sample at (x, y), 8.16 fixed point.
+  std::int32_t at(std::int32_t x, std::int32_t y) const {
+    x = std::clamp(x, -32768, maxX);
+    y = std::clamp(y, -32768, maxY);
+    const std::uint32_t q = origin[(y >> 16) * stride + (x >> 16)];
+    const std::int32_t fx = (x >> 8) & 255, fy = (y >> 8) & 255;
+    const auto p00 = static_cast<std::int32_t>(q & 255u), p01 = static_cast<std::int32_t>((q >> 8) & 255u);
+    const auto p10 = static_cast<std::int32_t>((q >> 16) & 255u), p11 = static_cast<std::int32_t>(q >> 24);
+    const std::int32_t top = (p00 << 8) + (p01 - p00) * fx;
+    const std::int32_t bottom = (p10 << 8) + (p11 - p10) * fx;
+    return (top << 8) + (bottom - top) * fy;
+  }
+};
+
+// A source position at the first pixel of a span and its step per pixel, 16.16.
+struct Step {
+  std::int32_t x, y, dx, dy;
+};
+
+// Whether a walk of n pixels stays far enough inside 32-bit fixed point that
+// x + i * dx cannot overflow (positions that far out are clamped anyway, but
+// only a 64-bit walk gets there).
+inline bool fitsInt32(const Walk& w, int n) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+  const std::int64_t last = n - 1;
+  const std::int64_t xs[4] = {w.x, w.y, w.x + w.dx * last, w.y + w.dy * last};
+  return std::all_of(std::begin(xs), std::end(xs), [](std::int64_t v) { return v > -kLimit && v < kLimit; }) &&
+         w.dx > -kLimit && w.dx < kLimit && w.dy > -kLimit && w.dy < kLimit;
+}
+
+// The span's samples of one picture: out[i] = picture at step + i. The
+// readers are copies, so that their fields are known not to change in the
+// loop, and the loops are functions of their own, not inlined, so that the
+// compiler knows `out` is no picture's plane. Built for AVX2 and for plain
+// x86-64, chosen when the program is loaded.
+__attribute__((target_clones("avx2", "default"))) void sampleOne(std::uint8_t* __restrict out, int n, const PlaneReader a, Step sa) {
+  for (int i = 0; i < n; ++i) {
+    out[i] = static_cast<std::uint8_t>((a.at(sa.x + i * sa.dx, sa.y + i * sa.dy) + 32768) >> 16);
+  }
+}
+
+// The span's samples of both pictures mixed: B's share mixB / 256.
+__attribute__((target_clones("avx2", "default"))) void sampleTwo(std::uint8_t* __restrict out, int n, const PlaneReader a, Step sa, const PlaneReader b, Step sb,
+                      std::int32_t mixB) {
+  const std::int32_t mixA = 256 - mixB;
+  for (int i = 0; i < n; ++i) {
+    const std::int32_t va = (a.at(sa.x + i * sa.dx, sa.y + i * sa.dy) + 128) >> 8;
+    const std::int32_t vb = (b.at(sb.x + i * sb.dx, sb.y + i * sb.dy) + 128) >> 8;
+    out[i] = static_cast<std::uint8_t>((va * mixA + vb * mixB + 32768) >> 16);
+  }
+}
+
+// The same, one pixel at a time from 64-bit walks (spans mapped far outside
+// the picture; degenerate meshes only).
+inline std::int32_t clampWalk(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -(std::int64_t{1} << 30), std::int64_t{1} << 30));
+}
+void sampleWide(std::uint8_t* out, int n, const PlaneReader* a, const Walk& wa, const PlaneReader* b, const Walk& wb,
+                std::int32_t mixB) {
+  for (int i = 0; i < n; ++i) {
+    std::int32_t va = 0, vb = 0;
+    if (a != nullptr) va = a->at(clampWalk(wa.x + wa.dx * i), clampWalk(wa.y + wa.dy * i));
+    if (b != nullptr) vb = b->at(clampWalk(wb.x + wb.dx * i), clampWalk(wb.y + wb.dy * i));
+    if (a != nullptr && b != nullptr) {
+      out[i] = static_cast<std::uint8_t>((((va + 128) >> 8) * (256 - mixB) + ((vb + 128) >> 8) * mixB + 32768) >> 16);
+    } else {
+      out[i] = static_cast<std::uint8_t>(((a != nullptr ? va : vb) + 32768) >> 16);
+    }
+  }
+}
+
+// What one band of the frame draws: a plane of the output and the matching
+// planes of the pictures (either may be absent).
+struct PlaneJob {
+  std::uint8_t* plane = nullptr;  // the output plane's row 0
+  int width = 0;                  // its width (= its stride)
+  std::uint8_t blank = 0;         // the value where no triangle lies
+  const std::vector<Triangle>* triangles = nullptr;
+  const PlaneReader* a = nullptr;
+  const PlaneReader* b = nullptr;
+};
+
+// Rows [top, top + rows) of one output plane.
+void drawRows(const PlaneJob& job, int top, int rows, std::int32_t mixB) {
+  std::uint8_t* first = job.plane + static_cast<std::size_t>(top) * static_cast<std::size_t>(job.width);
+  std::fill_n(first, static_cast<std::size_t>(rows) * static_cast<std::size_t>(job.width), job.blank);
+  if (job.a == nullptr && job.b == nullptr) return;
+  for (const Triangle& t : *job.triangles) {
+    if (t.rowLast < top || t.rowFirst >= top + rows) continue;
+    const int from = std::max(t.rowFirst, top), to = std::min(t.rowLast, top + rows - 1);
+    for (int row = from; row <= to; ++row) {
+      int begin = 0, end = 0;
+      if (!span(t, row, job.width, begin, end)) continue;
+      std::uint8_t* out = job.plane + static_cast<std::size_t>(row) * static_cast<std::size_t>(job.width) + begin;
+      const int n = end - begin;
+      const Walk wa = job.a != nullptr ? walkFrom(t.a, begin, row) : Walk{};
+      const Walk wb = job.b != nullptr ? walkFrom(t.b, begin, row) : Walk{};
+      if (!fitsInt32(wa, n) || !fitsInt32(wb, n)) {
+        sampleWide(out, n, job.a, wa, job.b, wb, mixB);
+        continue;
+      }
+      const Step sa{static_cast<std::int32_t>(wa.x), static_cast<std::int32_t>(wa.y), static_cast<std::int32_t>(wa.dx),
+                    static_cast<std::int32_t>(wa.dy)};
+      const Step sb{static_cast<std::int32_t>(wb.x), static_cast<std::int32_t>(wb.y), static_cast<std::int32_t>(wb.dx),
+                    static_cast<std::int32_t>(wb.dy)};
+      if (job.a != nullptr && job.b != nullptr) {
+        sampleTwo(out, n, *job.a, sa, *job.b, sb, mixB);
+      } else if (job.a != nullptr) {
+        sampleOne(out, n, *job.a, sa);
+      } else {
+        sampleOne(out, n, *job.b, sb);
+      }
+    }
+  }
+}
+
+// One band: luma rows [top, top + rows) and the chroma rows under them (top
+// and rows even).
+void drawBand(const PlaneJob* jobs, int top, int rows, std::int32_t mixB) {
+  drawRows(jobs[0], top, rows, mixB);
+  drawRows(jobs[1], top / 2, rows / 2, mixB);
+  drawRows(jobs[2], top / 2, rows / 2, mixB);
+}
+
+}  // namespace
+
 void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
                   const trimesh& meshB, const trimesh& destination, float alpha, int workers) {
-  if (out.width <= 0 || out.height <= 0 || out.data.size() != out.lumaSize() + 2 * out.chromaSize()) return;
-  drawChunks(out.width, out.height, a, meshA, b, meshB, destination, alpha, workers,
-             [&](const std::uint32_t* bgrx, int top, int rows) { convertChunk(out, bgrx, top, rows); });
+  if (out.width <= 0 || out.height <= 0 || out.width % 2 != 0 || out.height % 2 != 0 ||
+      out.data.size() != out.lumaSize() + 2 * out.chromaSize()) {
+    return;
+  }
+  const bool useA = alpha > 0.0f && a != nullptr && a->width() > 0 && a->hasYuv();
+  const bool useB = alpha < 1.0f && b != nullptr && b->width() > 0 && b->hasYuv();
+  // Picture B's share in 1/256, as an 8-bit blend.
+  const auto mixB = static_cast<std::int32_t>(std::clamp(std::lround((1.0f - alpha) * 256.0f), 0L, 255L));
+  const MorphSource* sa = useA ? a : nullptr;
+  const MorphSource* sb = useB ? b : nullptr;
+  // Luma on the frame's pixels; chroma on the half-size grid, whose sample
+  // (i, j) lies at the centre of the frame's block (2i..2i+1, 2j..2j+1): the
+  // same triangles scaled by one half.
+  const std::vector<Triangle> lumaTriangles = setUp(out.width, out.height, sa, meshA, sb, meshB, destination);
+  const std::vector<Triangle> chromaTriangles =
+      setUp(out.chromaWidth(), out.chromaHeight(), sa, meshA, sb, meshB, destination);
+  PlaneReader readers[6];
+  auto reader = [&](const MorphSource* s, int plane) -> const PlaneReader* {
+    if (s == nullptr) return nullptr;
+    const int slot = (s == sa ? 0 : 3) + plane;
+    const QuadPlane& q = plane == 0 ? s->luma() : plane == 1 ? s->chromaBlue() : s->chromaRed();
+    readers[slot] = PlaneReader(q, *s);
+    return &readers[slot];
+  };
+  const PlaneJob jobs[3] = {
+      {out.y(), out.width, 16, &lumaTriangles, reader(sa, 0), reader(sb, 0)},
+      {out.u(), out.chromaWidth(), 128, &chromaTriangles, reader(sa, 1), reader(sb, 1)},
+      {out.v(), out.chromaWidth(), 128, &chromaTriangles, reader(sa, 2), reader(sb, 2)},
+  };
+  const int chunks = (out.height + kChunkRows - 1) / kChunkRows;
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int chunk = next.fetch_add(1); chunk < chunks; chunk = next.fetch_add(1)) {
+      const int top = chunk * kChunkRows;
+      drawBand(jobs, top, std::min(kChunkRows, out.height - top), mixB);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < std::max(1, workers); ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
 }
 
 void drawMorphBgra(cv::Mat& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
