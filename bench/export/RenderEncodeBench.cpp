@@ -13,6 +13,11 @@
 // wall time) and the load average before and after (the machine is shared:
 // compare figures only within one run).
 //
+// Before that, per size, the CPU time of drawing one transition frame alone
+// (both faces warped and dissolved), by GL (drawing and reading the RGBA
+// frame back; the writer's colour conversion comes on top) and by the CPU
+// renderer (straight into YUV 4:2:0), each the median of the rounds.
+//
 // Usage: fyrnel_bench_render_encode [rounds] [faces] [keep s] [transform s]
 //        (defaults 3 rounds, 4 faces, 0.5 s, 1.5 s)
 #include <sys/resource.h>
@@ -31,6 +36,7 @@
 extern "C" {
 #include <libavutil/log.h>
 }
+#include <GLES2/gl2.h>
 
 #include "face/FaceItem.h"
 #include "platform/Dispatch.h"
@@ -40,6 +46,7 @@ extern "C" {
 #include "platform/video/H264Mp4Writer.h"
 #include "render/GLtoMovie.h"
 #include "render/RenderCore.h"
+#include "render/RenderTargets.h"
 #include "render/Vel2GLView.h"
 #include "settings/Settings.h"
 
@@ -170,6 +177,52 @@ int main(int argc, char** argv) {
     const int w = view.getoutwidth(), h = view.getoutheight();
     const std::string pixels = std::to_string(w) + "x" + std::to_string(h);
 
+    // One transition frame drawn alone, by either renderer: the first two
+    // faces morphing over one second, frames 1 to 29.
+    {
+      auto pair = std::make_shared<FaceList>(FaceList{(*faces)[0], (*faces)[1]});
+      const float keep0 = (*faces)[0]->stillTime, trans0 = (*faces)[0]->translateTime;
+      (*faces)[0]->stillTime = 0;
+      (*faces)[0]->translateTime = 1;
+      Vel2GLView still(ViewFrame{0, 0, 64, 64}, settings);
+      still.playInit(pair);
+      const int pw = still.getoutwidth(), ph = still.getoutheight();
+      FrameBufferObject* target = nullptr;
+      {
+        GLLock lock;
+        target = createOffscreenTarget(pw, ph);
+      }
+      std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 4);
+      std::vector<double> glCpu, cpuCpu;
+      for (int round = 0; round < rounds; ++round) {
+        double c0 = processCpu();
+        for (int k = 1; k < 30; ++k) {
+          still.getgltex(target->texture, k);
+          GLLock lock;
+          glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+          glPixelStorei(GL_PACK_ALIGNMENT, 1);
+          glReadPixels(0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+          glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        glCpu.push_back((processCpu() - c0) / 29 * 1e3);
+        YuvFrame f;
+        c0 = processCpu();
+        for (int k = 1; k < 30; ++k) still.drawMovieFrame(f, k, false);
+        cpuCpu.push_back((processCpu() - c0) / 29 * 1e3);
+      }
+      {
+        GLLock lock;
+        releaseOffscreenTarget(target);
+      }
+      (*faces)[0]->stillTime = keep0;
+      (*faces)[0]->translateTime = trans0;
+      std::printf("\n%s %dx%d, one transition frame alone, CPU ms (median of %d rounds of 29 frames): GL draw + "
+                  "read-back %.1f, CPU renderer %.1f; CPU / GL %.2f\n",
+                  size.name, pw, ph, rounds, Rounds::medianOf(glCpu), Rounds::medianOf(cpuCpu),
+                  Rounds::medianOf(cpuCpu) / Rounds::medianOf(glCpu));
+      std::fflush(stdout);
+    }
+
     // The frames as the CPU renderer draws them, raw YUV 4:2:0, for the
     // references (the same pictures the movie holds, within its 45 dB of GL's).
     const fs::path raw = work / "frames.yuv";
@@ -255,7 +308,7 @@ int main(int argc, char** argv) {
     fs::remove(raw);
 
     const double perFrame = 1e3 / frames;
-    std::printf("\n%s %s, %d frames (%.1f s)\n", size.name, pixels.c_str(), frames, frames / 30.0);
+    std::printf("%s %s, the movie: %d frames (%.1f s)\n", size.name, pixels.c_str(), frames, frames / 30.0);
     std::printf("  %-34s %9s %9s %13s %11s\n", "", "min s", "median s", "cpu ms/frame", "cores busy");
     auto line = [&](const char* what, const Rounds& r) {
       std::printf("  %-34s %9.3f %9.3f %13.1f %11.2f\n", what, r.minWall(), r.medianWall(), r.medianCpu() * perFrame,

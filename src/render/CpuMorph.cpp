@@ -22,6 +22,8 @@ inline std::uint8_t clampByte(std::int32_t v) { return static_cast<std::uint8_t>
 // The 2 x 2 neighbourhoods of an 8-bit plane (CV_8UC1), edges repeated.
 void makeQuads(const cv::Mat& plane, QuadPlane& out) {
   const int w = plane.cols, h = plane.rows;
+  out.width = w;
+  out.height = h;
   out.stride = w + 1;
   out.quads.resize(static_cast<std::size_t>(w + 1) * static_cast<std::size_t>(h + 1));
   for (int y = -1; y < h; ++y) {
@@ -47,6 +49,9 @@ std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, M
     cv::copyMakeBorder(bgrx, out->padded_, 1, 1, 1, 1, cv::BORDER_REPLICATE);
   }
   if (form != MorphSourceForm::Bgra) {
+    // All three at full size: the movie's chroma samples are taken at the
+    // centres of its 2 x 2 blocks from these (a picture's own half-size chroma
+    // would blur fine colour detail a second time).
     cv::Mat y(bgr.size(), CV_8UC1), u(bgr.size(), CV_8UC1), v(bgr.size(), CV_8UC1);
     for (int r = 0; r < bgr.rows; ++r) {
       const std::uint8_t* p = bgr.ptr<std::uint8_t>(r);
@@ -321,9 +326,9 @@ struct PlaneReader {
   std::int32_t maxX = 0, maxY = 0;  // (width - 0.5) and (height - 0.5), fixed point
 
   PlaneReader() = default;
-  PlaneReader(const QuadPlane& plane, const MorphSource& s)
-      : origin(plane.origin()), stride(plane.stride), maxX((s.width() << 16) - 32768),
-        maxY((s.height() << 16) - 32768) {}
+  explicit PlaneReader(const QuadPlane& plane)
+      : origin(plane.origin()), stride(plane.stride), maxX((plane.width << 16) - 32768),
+        maxY((plane.height << 16) - 32768) {}
 
   // The bilinear sample at (x, y), 8.16 fixed point.
   std::int32_t at(std::int32_t x, std::int32_t y) const {
@@ -339,60 +344,55 @@ struct PlaneReader {
   }
 };
 
-// A source position at the first pixel of a span and its step per pixel, 16.16.
-struct Step {
-  std::int32_t x, y, dx, dy;
-};
-
-// Whether a walk of n pixels stays far enough inside 32-bit fixed point that
-// x + i * dx cannot overflow (positions that far out are clamped anyway, but
-// only a 64-bit walk gets there).
-inline bool fitsInt32(const Walk& w, int n) {
+// The source positions (16.16) of n pixels along a walk, into x and y. A
+// walk whose positions do not fit 32 bits (a span mapped far outside the
+// picture: degenerate meshes only) is clamped far outside, which the
+// sampler's own clamp then takes to the picture's edge.
+inline void walkPositions(std::int32_t* x, std::int32_t* y, int n, const Walk& w) {
   constexpr std::int64_t kLimit = std::int64_t{1} << 30;
   const std::int64_t last = n - 1;
-  const std::int64_t xs[4] = {w.x, w.y, w.x + w.dx * last, w.y + w.dy * last};
-  return std::all_of(std::begin(xs), std::end(xs), [](std::int64_t v) { return v > -kLimit && v < kLimit; }) &&
-         w.dx > -kLimit && w.dx < kLimit && w.dy > -kLimit && w.dy < kLimit;
+  auto fits = [&](std::int64_t v) { return v > -kLimit && v < kLimit; };
+  if (fits(w.x) && fits(w.y) && fits(w.x + w.dx * last) && fits(w.y + w.dy * last)) {
+    const auto x0 = static_cast<std::int32_t>(w.x), y0 = static_cast<std::int32_t>(w.y);
+    const auto dx = static_cast<std::int32_t>(w.dx), dy = static_cast<std::int32_t>(w.dy);
+    for (int i = 0; i < n; ++i) {
+      x[i] = x0 + i * dx;
+      y[i] = y0 + i * dy;
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    x[i] = static_cast<std::int32_t>(std::clamp(w.x + w.dx * i, -kLimit, kLimit));
+    y[i] = static_cast<std::int32_t>(std::clamp(w.y + w.dy * i, -kLimit, kLimit));
+  }
 }
 
-// The span's samples of one picture: out[i] = picture at step + i. The
+// One row of an output plane from the source positions of its pixels:
+// picture A alone, or both mixed with B's share mixB / 256; `blank` where no
+// triangle covers the pixel. Whole rows, so the vector loops run long. The
 // readers are copies, so that their fields are known not to change in the
 // loop, and the loops are functions of their own, not inlined, so that the
-// compiler knows `out` is no picture's plane. Built for AVX2 and for plain
-// x86-64, chosen when the program is loaded.
-__attribute__((target_clones("avx2", "default"))) void sampleOne(std::uint8_t* __restrict out, int n, const PlaneReader a, Step sa) {
+// compiler knows the output is no picture's plane. Built for AVX2 and for
+// plain x86-64, chosen when the program is loaded.
+__attribute__((target_clones("avx2", "default"))) void sampleRowOne(
+    std::uint8_t* __restrict out, int n, const std::int32_t* __restrict ax, const std::int32_t* __restrict ay,
+    const std::uint8_t* __restrict covered, const PlaneReader a, std::uint8_t blank) {
   for (int i = 0; i < n; ++i) {
-    out[i] = static_cast<std::uint8_t>((a.at(sa.x + i * sa.dx, sa.y + i * sa.dy) + 32768) >> 16);
+    const auto v = static_cast<std::uint8_t>((a.at(ax[i], ay[i]) + 32768) >> 16);
+    out[i] = covered[i] != 0 ? v : blank;
   }
 }
 
-// The span's samples of both pictures mixed: B's share mixB / 256.
-__attribute__((target_clones("avx2", "default"))) void sampleTwo(std::uint8_t* __restrict out, int n, const PlaneReader a, Step sa, const PlaneReader b, Step sb,
-                      std::int32_t mixB) {
+__attribute__((target_clones("avx2", "default"))) void sampleRowTwo(
+    std::uint8_t* __restrict out, int n, const std::int32_t* __restrict ax, const std::int32_t* __restrict ay,
+    const std::int32_t* __restrict bx, const std::int32_t* __restrict by, const std::uint8_t* __restrict covered,
+    const PlaneReader a, const PlaneReader b, std::int32_t mixB, std::uint8_t blank) {
   const std::int32_t mixA = 256 - mixB;
   for (int i = 0; i < n; ++i) {
-    const std::int32_t va = (a.at(sa.x + i * sa.dx, sa.y + i * sa.dy) + 128) >> 8;
-    const std::int32_t vb = (b.at(sb.x + i * sb.dx, sb.y + i * sb.dy) + 128) >> 8;
-    out[i] = static_cast<std::uint8_t>((va * mixA + vb * mixB + 32768) >> 16);
-  }
-}
-
-// The same, one pixel at a time from 64-bit walks (spans mapped far outside
-// the picture; degenerate meshes only).
-inline std::int32_t clampWalk(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -(std::int64_t{1} << 30), std::int64_t{1} << 30));
-}
-void sampleWide(std::uint8_t* out, int n, const PlaneReader* a, const Walk& wa, const PlaneReader* b, const Walk& wb,
-                std::int32_t mixB) {
-  for (int i = 0; i < n; ++i) {
-    std::int32_t va = 0, vb = 0;
-    if (a != nullptr) va = a->at(clampWalk(wa.x + wa.dx * i), clampWalk(wa.y + wa.dy * i));
-    if (b != nullptr) vb = b->at(clampWalk(wb.x + wb.dx * i), clampWalk(wb.y + wb.dy * i));
-    if (a != nullptr && b != nullptr) {
-      out[i] = static_cast<std::uint8_t>((((va + 128) >> 8) * (256 - mixB) + ((vb + 128) >> 8) * mixB + 32768) >> 16);
-    } else {
-      out[i] = static_cast<std::uint8_t>(((a != nullptr ? va : vb) + 32768) >> 16);
-    }
+    const std::int32_t va = (a.at(ax[i], ay[i]) + 128) >> 8;
+    const std::int32_t vb = (b.at(bx[i], by[i]) + 128) >> 8;
+    const auto v = static_cast<std::uint8_t>((va * mixA + vb * mixB + 32768) >> 16);
+    out[i] = covered[i] != 0 ? v : blank;
   }
 }
 
@@ -407,46 +407,60 @@ struct PlaneJob {
   const PlaneReader* b = nullptr;
 };
 
+// A worker's rows of source positions and coverage, reused row after row.
+struct RowScratch {
+  std::vector<std::int32_t> ax, ay, bx, by;
+  std::vector<std::uint8_t> covered;
+  std::vector<const Triangle*> band;  // the triangles touching the band
+  explicit RowScratch(int width)
+      : ax(static_cast<std::size_t>(width)), ay(ax), bx(ax), by(ax), covered(static_cast<std::size_t>(width)) {}
+};
+
 // Rows [top, top + rows) of one output plane.
-void drawRows(const PlaneJob& job, int top, int rows, std::int32_t mixB) {
-  std::uint8_t* first = job.plane + static_cast<std::size_t>(top) * static_cast<std::size_t>(job.width);
-  std::fill_n(first, static_cast<std::size_t>(rows) * static_cast<std::size_t>(job.width), job.blank);
-  if (job.a == nullptr && job.b == nullptr) return;
+void drawRows(const PlaneJob& job, int top, int rows, std::int32_t mixB, RowScratch& scratch) {
+  const PlaneReader* first = job.a != nullptr ? job.a : job.b;
+  if (first == nullptr) {
+    std::fill_n(job.plane + static_cast<std::size_t>(top) * static_cast<std::size_t>(job.width),
+                static_cast<std::size_t>(rows) * static_cast<std::size_t>(job.width), job.blank);
+    return;
+  }
+  const bool both = job.a != nullptr && job.b != nullptr;
+  scratch.band.clear();
   for (const Triangle& t : *job.triangles) {
-    if (t.rowLast < top || t.rowFirst >= top + rows) continue;
-    const int from = std::max(t.rowFirst, top), to = std::min(t.rowLast, top + rows - 1);
-    for (int row = from; row <= to; ++row) {
+    if (t.rowLast >= top && t.rowFirst < top + rows) scratch.band.push_back(&t);
+  }
+  for (int row = top; row < top + rows; ++row) {
+    std::uint8_t* out = job.plane + static_cast<std::size_t>(row) * static_cast<std::size_t>(job.width);
+    std::fill_n(scratch.covered.begin(), job.width, std::uint8_t{0});
+    bool any = false;
+    for (const Triangle* t : scratch.band) {
       int begin = 0, end = 0;
-      if (!span(t, row, job.width, begin, end)) continue;
-      std::uint8_t* out = job.plane + static_cast<std::size_t>(row) * static_cast<std::size_t>(job.width) + begin;
+      if (row < t->rowFirst || row > t->rowLast || !span(*t, row, job.width, begin, end)) continue;
+      any = true;
       const int n = end - begin;
-      const Walk wa = job.a != nullptr ? walkFrom(t.a, begin, row) : Walk{};
-      const Walk wb = job.b != nullptr ? walkFrom(t.b, begin, row) : Walk{};
-      if (!fitsInt32(wa, n) || !fitsInt32(wb, n)) {
-        sampleWide(out, n, job.a, wa, job.b, wb, mixB);
-        continue;
-      }
-      const Step sa{static_cast<std::int32_t>(wa.x), static_cast<std::int32_t>(wa.y), static_cast<std::int32_t>(wa.dx),
-                    static_cast<std::int32_t>(wa.dy)};
-      const Step sb{static_cast<std::int32_t>(wb.x), static_cast<std::int32_t>(wb.y), static_cast<std::int32_t>(wb.dx),
-                    static_cast<std::int32_t>(wb.dy)};
-      if (job.a != nullptr && job.b != nullptr) {
-        sampleTwo(out, n, *job.a, sa, *job.b, sb, mixB);
-      } else if (job.a != nullptr) {
-        sampleOne(out, n, *job.a, sa);
-      } else {
-        sampleOne(out, n, *job.b, sb);
-      }
+      std::fill_n(scratch.covered.begin() + begin, n, std::uint8_t{1});
+      // Picture A's map when A is drawn, else B's.
+      walkPositions(scratch.ax.data() + begin, scratch.ay.data() + begin, n,
+                    walkFrom(job.a != nullptr ? t->a : t->b, begin, row));
+      if (both) walkPositions(scratch.bx.data() + begin, scratch.by.data() + begin, n, walkFrom(t->b, begin, row));
+    }
+    if (!any) {
+      std::fill_n(out, job.width, job.blank);
+    } else if (both) {
+      sampleRowTwo(out, job.width, scratch.ax.data(), scratch.ay.data(), scratch.bx.data(), scratch.by.data(),
+                   scratch.covered.data(), *job.a, *job.b, mixB, job.blank);
+    } else {
+      sampleRowOne(out, job.width, scratch.ax.data(), scratch.ay.data(), scratch.covered.data(), *first, job.blank);
     }
   }
 }
 
 // One band: luma rows [top, top + rows) and the chroma rows under them (top
 // and rows even).
-void drawBand(const PlaneJob* jobs, int top, int rows, std::int32_t mixB) {
-  drawRows(jobs[0], top, rows, mixB);
-  drawRows(jobs[1], top / 2, rows / 2, mixB);
-  drawRows(jobs[2], top / 2, rows / 2, mixB);
+void drawBand(const PlaneJob* jobs, int top, int rows, std::int32_t mixB, RowScratch& scratch) {
+  drawRows(jobs[0], top, rows, mixB, scratch);
+  drawRows(jobs[1], top / 2, rows / 2, mixB, scratch);
+  drawRows(jobs[2], top / 2, rows / 2, mixB, scratch);
 }
 
 }  // namespace
@@ -474,7 +488,7 @@ void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, con
     if (s == nullptr) return nullptr;
     const int slot = (s == sa ? 0 : 3) + plane;
     const QuadPlane& q = plane == 0 ? s->luma() : plane == 1 ? s->chromaBlue() : s->chromaRed();
-    readers[slot] = PlaneReader(q, *s);
+    readers[slot] = PlaneReader(q);
     return &readers[slot];
   };
   const PlaneJob jobs[3] = {
@@ -485,9 +499,10 @@ void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, con
   const int chunks = (out.height + kChunkRows - 1) / kChunkRows;
   std::atomic<int> next{0};
   auto work = [&] {
+    RowScratch scratch(out.width);
     for (int chunk = next.fetch_add(1); chunk < chunks; chunk = next.fetch_add(1)) {
       const int top = chunk * kChunkRows;
-      drawBand(jobs, top, std::min(kChunkRows, out.height - top), mixB);
+      drawBand(jobs, top, std::min(kChunkRows, out.height - top), mixB, scratch);
     }
   };
   std::vector<std::thread> helpers;

@@ -11,9 +11,10 @@
 // prepared: warping, bilinear sampling and the dissolve are linear, so they
 // commute with the colour conversion. Luma is drawn at full size and the two
 // chroma planes at half size, each sample taken at the centre of its 2 x 2
-// block of frame pixels. The inner loops walk a row span of one triangle in
-// 16.16 fixed point with no division and no branch per pixel, so that the
-// compiler vectorises them (a copy for AVX2 is chosen at run time).
+// block of frame pixels. Each row's source positions are laid out triangle
+// span by span (16.16 fixed point, stepped, no division per pixel), then the
+// whole row is sampled by one branch-free loop the compiler vectorises (a
+// copy for AVX2 is chosen at run time).
 //
 // Threads: a MorphSource is immutable once made and may be read by any
 // number of threads. drawMorphYuv splits the frame into bands of rows, one
@@ -40,14 +41,15 @@ enum class MorphSourceForm { Bgra, Yuv, Both };
 // a bilinear sample.
 struct QuadPlane {
   std::vector<std::uint32_t> quads;
-  int stride = 0;  // words per row: width + 1
+  int width = 0, height = 0;  // the plane's samples
+  int stride = 0;             // words per row: width + 1
   // The word of (0, 0); (x, y) is at origin()[y * stride + x].
   const std::uint32_t* origin() const { return quads.data() + stride + 1; }
 };
 
 // A face picture prepared for sampling: BGRX pixels with a one-pixel border
-// repeating the edge (for drawMorphBgra), and its BT.709 limited-range Y, U
-// and V planes, all at full size, as 2 x 2 neighbourhoods (for drawMorphYuv).
+// repeating the edge (for drawMorphBgra), and its BT.709 limited-range planes
+// as 2 x 2 neighbourhoods (for drawMorphYuv), Y, U and V all at full size.
 class MorphSource {
  public:
   // From 8-bit BGR pixels; an empty source for anything else. A source not
