@@ -372,9 +372,9 @@ inline void walkPositions(std::int32_t* x, std::int32_t* y, int n, const Walk& w
 // triangle covers the pixel. Whole rows, so the vector loops run long. The
 // readers are copies, so that their fields are known not to change in the
 // loop, and the loops are functions of their own, not inlined, so that the
-// compiler knows the output is no picture's plane. Built for AVX2 and for
-// plain x86-64, chosen when the program is loaded.
-__attribute__((target_clones("avx2", "default"))) void sampleRowOne(
+// compiler knows the output is no picture's plane. Built for AVX-512
+// (x86-64-v4), AVX2 and plain x86-64, chosen when the program is loaded.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void sampleRowOne(
     std::uint8_t* __restrict out, int n, const std::int32_t* __restrict ax, const std::int32_t* __restrict ay,
     const std::uint8_t* __restrict covered, const PlaneReader a, std::uint8_t blank) {
   for (int i = 0; i < n; ++i) {
@@ -383,7 +383,7 @@ __attribute__((target_clones("avx2", "default"))) void sampleRowOne(
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void sampleRowTwo(
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void sampleRowTwo(
     std::uint8_t* __restrict out, int n, const std::int32_t* __restrict ax, const std::int32_t* __restrict ay,
     const std::int32_t* __restrict bx, const std::int32_t* __restrict by, const std::uint8_t* __restrict covered,
     const PlaneReader a, const PlaneReader b, std::int32_t mixB, std::uint8_t blank) {

@@ -13,8 +13,9 @@
 // chroma planes at half size, each sample taken at the centre of its 2 x 2
 // block of frame pixels. Each row's source positions are laid out triangle
 // span by span (16.16 fixed point, stepped, no division per pixel), then the
-// whole row is sampled by one branch-free loop the compiler vectorises (a
-// copy for AVX2 is chosen at run time).
+// whole row is sampled by one branch-free loop the compiler vectorises
+// (copies for AVX-512 and AVX2 are chosen at run time; Debian's baseline
+// x86-64 gets SSE2).
 //
 // Threads: a MorphSource is immutable once made and may be read by any
 // number of threads. drawMorphYuv splits the frame into bands of rows, one
