@@ -15,6 +15,7 @@
 
 #include "audio/VideoItem.h"
 #include "export/ExportUi.h"
+#include "export/MovieFormat.h"
 #include "export/VShare.h"
 #include "project/FaceProj.h"
 #include "render/GLtoMovie.h"
@@ -50,6 +51,13 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   std::int32_t hasaudio = 0;
   std::filesystem::path outvideo;  // "video.mp4" in the temporary folder
   SaveIndex saveIndex;
+  // What the next export writes (set before startExport): today's H.264 MP4
+  // unless changed. Its size is in pixels of the player's screen mode (none:
+  // the mode's usual size). A GIF or pictures are rendered silent and handed
+  // over as they are (the movie "video.mp4" for a GIF, the numbered pictures'
+  // name pattern in the folder "frames" for pictures); the caller finishes
+  // them. An export in another format than the last one renders again.
+  MovieFormat format;
 
   // The share button: with at least two faces pauses the player and opens
   // the share menu; otherwise asks the user to load faces ("Load now" runs
@@ -82,6 +90,8 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   ExportUi& ui_;
   std::unique_ptr<GLtoMovie> writer_;
   int lastFrames_ = 0;
+  MovieFormat lastFormat_;
+  bool resized_ = false;  // the player's output size was changed for this export
 };
 
 }  // namespace fyrnel
