@@ -69,12 +69,13 @@ void MoviePipeline::startExport(std::int32_t index) {
   ui_.showProgress(localized("Rendering..."));
   if (format.container == MovieContainer::Pictures) {
     std::error_code ec;
-    const fs::path folder = paths::tempDir() / "frames";
+    const fs::path folder = outvideo.parent_path() / "frames";
     fs::remove_all(folder, ec);
     fs::create_directory(folder, ec);
-    outvideo = folder / "%05d.png";
+    rendering_ = folder / "%05d.png";
   } else {
-    outvideo = paths::tempDir() / ("video" + workExtension(format.container));
+    outvideo.replace_extension(workExtension(format.container));
+    rendering_ = outvideo;
   }
   // The output size of the format, in the player's screen mode.
   const FrameSize wanted = format.size.width > 0 ? format.size : defaultFrameSize(view_.settings().screenMode);
@@ -94,7 +95,7 @@ void MoviePipeline::startExport(std::int32_t index) {
   writer_->stop = exportInterruptedFlag();
   auto self = shared_from_this();  // alive until the writer has finished
   writer_->startWrite(
-      outvideo, view_.getoutwidth(), view_.getoutheight(), &MoviePipeline::frameSource,
+      rendering_, view_.getoutwidth(), view_.getoutheight(), &MoviePipeline::frameSource,
       [self, index](const MovieResult& result) { self->renderFinished(index, result); },
       [weak = weak_from_this(), silent](float fraction) {
         if (auto p = weak.lock()) p->ui_.setProgress(silent ? fraction : 0.5f * fraction);
@@ -117,7 +118,8 @@ void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result
   if (isExportInterrupted()) {
     setExportInterrupted(false);
     std::error_code ec;
-    fs::remove(outvideo, ec);
+    if (format.container == MovieContainer::Pictures) fs::remove_all(rendering_.parent_path(), ec);
+    else fs::remove(rendering_, ec);
     vshare->saveFinish(std::nullopt, 1, exportCancelError(), nullptr);
     return;
   }
@@ -125,7 +127,7 @@ void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result
     // No sound to mix: handed over as rendered.
     ui_.hideProgress();
     ui_.endIgnoringInteraction();
-    if (saveIndex) saveIndex(index, outvideo.string());
+    if (saveIndex) saveIndex(index, rendering_.string());
     return;
   }
   if (result.ok) {

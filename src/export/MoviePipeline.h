@@ -53,10 +53,12 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   SaveIndex saveIndex;
   // What the next export writes (set before startExport): today's H.264 MP4
   // unless changed. Its size is in pixels of the player's screen mode (none:
-  // the mode's usual size). A GIF or pictures are rendered silent and handed
-  // over as they are (the movie "video.mp4" for a GIF, the numbered pictures'
-  // name pattern in the folder "frames" for pictures); the caller finishes
-  // them. An export in another format than the last one renders again.
+  // the mode's usual size). The silent movie takes the container's ending
+  // (outvideo's is changed to it). A GIF or pictures are rendered silent and
+  // handed over as they are (the movie for a GIF, the numbered pictures' name
+  // pattern "%05d.png" in the folder "frames" beside outvideo for pictures);
+  // the caller finishes them. An export in another format than the last one
+  // renders again.
   MovieFormat format;
 
   // The share button: with at least two faces pauses the player and opens
@@ -91,6 +93,7 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   std::unique_ptr<GLtoMovie> writer_;
   int lastFrames_ = 0;
   MovieFormat lastFormat_;
+  std::filesystem::path rendering_;  // the silent movie (or the pictures' pattern) being rendered
   bool resized_ = false;  // the player's output size was changed for this export
 };
 

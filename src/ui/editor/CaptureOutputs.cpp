@@ -27,7 +27,11 @@ void CaptureViewController::showExportOptions() {
 }
 
 AverageFaceMaker* CaptureViewController::averageFaceMaker() {
-  if (average_ == nullptr) average_ = new AverageFaceMaker(this, *doc_, this);
+  if (average_ == nullptr) {
+    average_ = new AverageFaceMaker(this, *doc_, this);
+    // The new face is shown, as a tapped one is.
+    connect(average_, &AverageFaceMaker::faceAdded, this, &CaptureViewController::faceTapped);
+  }
   return average_;
 }
 
