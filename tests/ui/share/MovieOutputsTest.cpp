@@ -25,6 +25,7 @@
 #include "export/MoviePipeline.h"
 #include "face/FaceItem.h"
 #include "faces/AverageFaceMaker.h"
+#include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "share/ExportOptions.h"
 #include "share/ExportOptionsPanel.h"
@@ -379,6 +380,31 @@ class MovieOutputsTest : public QObject {
     QCOMPARE(ExportOptions::load(uitest::preferences()).outputType().container, MovieContainer::Pictures);
     // Nothing but the folder was written beside it.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"shots"});
+  }
+
+  // Cancel while PNG frames render: no folder is made where the user chose,
+  // and the frames rendered so far are gone from the work folder.
+  void cancelledFramesLeaveNothing() {
+    OutputsFixture f(0);
+    f.giveTwoFaces();
+    f.editor()->document().setAllKeepTimes(3.0f);
+    f.editor()->document().setAllTransformTimes(4.0f);
+    const QString target = uitest::homeDir() + "/cancelled-frames.png";
+    const QString folder = uitest::homeDir() + "/cancelled-frames";
+    f.share->handoff.askSaveFile = [target](QWidget*, const QString&, const QString&, const QString&, QString*) {
+      return target;
+    };
+    QSignalSpy saved(f.share, &ShareController::fileSaved);
+    f.share->saveMovie();
+    ProgressOverlay* hud = f.share->exportUi().progress();
+    QVERIFY(hud != nullptr && hud->cancelButton() != nullptr);
+    QVERIFY(uitest::waitFor([&] { return hud->fraction() > 0.02; }, 60000));
+    QTest::mouseClick(hud->cancelButton(), Qt::LeftButton);
+    QVERIFY(uitest::waitFor([&] { return !f.share->exportUi().isIgnoringInteraction(); }, 10000));
+    QVERIFY(saved.isEmpty());
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!fs::exists(fyrnel::paths::tempDir() / "frames"));
+    QVERIFY(Alert::current(f.editor()) == nullptr);
   }
 
   // A name that names no kind of output is refused before anything is
