@@ -52,7 +52,8 @@ bool onEdge(float v) { return v == 0.0f || v == 1.0f; }
 }  // namespace
 
 std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const std::vector<double>& weights,
-                                        int workers, std::string* error) {
+                                        int workers, std::string* error,
+                                        const std::function<bool(float fraction)>& progress) {
   if (faces.empty()) return fail(error, "no faces to average"), std::nullopt;
   if (!weights.empty() && weights.size() != faces.size()) {
     fail(error, std::to_string(weights.size()) + " weights for " + std::to_string(faces.size()) + " faces");
@@ -158,6 +159,9 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
         acc[x] += weight * cv::Vec3f(in[x][0], in[x][1], in[x][2]);
         c[x] += weight;
       }
+    }
+    if (progress && !progress(static_cast<float>(i + 1) / static_cast<float>(faces.size()))) {
+      return fail(error, "stopped"), std::nullopt;
     }
   }
   AverageFace out;

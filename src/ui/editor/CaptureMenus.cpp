@@ -39,6 +39,10 @@ void CaptureViewController::facemode() {
                               {ui::L("Landscape mode"), "landscape.png", Qt::black, run(&CaptureViewController::landscape)},
                               {ui::L("Headshot mode"), "face1.png", Qt::black, run(&CaptureViewController::face1)},
                               {ui::L("Face mode"), "face2.png", Qt::black, run(&CaptureViewController::face2)},
+                              {ui::L("Movie options…"), "settings.png", Qt::black,
+                               run(&CaptureViewController::showExportOptions)},
+                              {ui::L("Make average face"), "gallery.png", Qt::black,
+                               run(&CaptureViewController::makeAverageFace)},
                           });
 }
 

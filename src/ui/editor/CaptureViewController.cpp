@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "settings/Settings.h"
+#include "share/ExportOptions.h"
 #include "strip/ScrollHints.h"
 #include "widgets/ButtonTips.h"
 #include "widgets/ClickToJump.h"
@@ -124,6 +125,7 @@ void CaptureViewController::viewDidLoad() {
   glView_ = new MorphPlayerView(GetGLRect(), Vel1Device::scale(), doc_->settings(), this);
   glView_->setObjectName("glView");
   glView_->player().setDelegate(this);
+  glView_->player().setEase(ExportOptions::load(prefs_).ease);
   lastGLRect_ = GetGLRect();
 
   tabbar_ = TabAddBar::createTabBar(QRectF(stripFrame()), 0, this);
