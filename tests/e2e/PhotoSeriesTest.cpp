@@ -60,7 +60,9 @@ std::optional<std::pair<cv::Point2d, cv::Point2d>> eyesOn(const cv::Mat& frame) 
 }
 
 // The share of each corner triangle (a tenth of the width on each side)
-// that is plain white or plain black; the largest of the four.
+// that is blank: white or black to within 2 of 255 or 0 (a white shirt or a
+// bright wall of a photo stays below that); the largest of the four. A wedge
+// of 12 degrees from the corner would cover a fifth of it.
 double blankCorner(const cv::Mat& bgr) {
   const int n = std::max(4, bgr.cols / 10);
   double worst = 0;
@@ -70,7 +72,7 @@ double blankCorner(const cv::Mat& bgr) {
       for (int dy = 0; dy < n; ++dy) {
         for (int dx = 0; dx + dy < n; ++dx) {
           const cv::Vec3b v = bgr.at<cv::Vec3b>(std::abs(cy - dy), std::abs(cx - dx));
-          blank += (v[0] > 245 && v[1] > 245 && v[2] > 245) || (v[0] < 10 && v[1] < 10 && v[2] < 10);
+          blank += (v[0] >= 253 && v[1] >= 253 && v[2] >= 253) || (v[0] <= 2 && v[1] <= 2 && v[2] <= 2);
           ++all;
         }
       }
@@ -148,8 +150,10 @@ TEST(PhotoSeries, PhotosGoInTheOrderTheyWereTaken) {
                     "480", "--mode", "face", "-o", (in / ("movie-" + order + ".mp4")).string(), (in / "c.jpg").string(),
                     e, (in / "a.jpg").string(), (in / "d.jpg").string(), (in / "b.jpg").string()});
     EXPECT_EQ(r.status, 0) << r.output;
+    const nlohmann::json report = jsonIn(r.output, '{');
+    EXPECT_TRUE(report.contains("photos")) << r.output;
     std::vector<std::string> photos;
-    for (const auto& p : jsonIn(r.output, '{')["photos"]) photos.push_back(fs::path(p["photo"].get<std::string>()).filename());
+    for (const auto& p : report["photos"]) photos.push_back(fs::path(p["photo"].get<std::string>()).filename());
     return photos;
   };
   EXPECT_EQ(usedOrder("date"), (std::vector<std::string>{"b.jpg", "d.jpg", "c.jpg", "a.jpg", "e.jpg"}));

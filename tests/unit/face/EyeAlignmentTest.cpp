@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "face/EyeAlignment.h"
+#include "face/FaceCrop.h"
 #include "face/FaceFixtures.h"
 #include "face/FaceItem.h"
 #include "face/FacePoints.h"
