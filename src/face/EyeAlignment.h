@@ -7,6 +7,8 @@
 // cover the crop, its edge is mirrored outwards, so no blank wedge appears.
 //
 // Pure functions on values: any thread.
+#include <optional>
+
 #include <opencv2/core.hpp>
 
 #include "face/FaceTypes.h"
