@@ -17,10 +17,14 @@ void FaceProj::encodeWithCoder(KeyedArchiver& coder) const {
   if (muobj) coder.encodeObject("music", *muobj);
   coder.encodeInt32("screenmode", screenmode);
   coder.encodeInt32("facemode", facemode);
+  if (aligneyes) coder.encodeBool("aligneyes", true);
 }
 
-std::shared_ptr<FaceProj> FaceProj::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings) {
+std::shared_ptr<FaceProj> FaceProj::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& given) {
   auto p = std::make_shared<FaceProj>();
+  p->aligneyes = coder.decodeBool("aligneyes");
+  MorphSettings settings = given;
+  settings.face.alignEyes = p->aligneyes;
   const std::vector<KeyedUnarchiver> entries = coder.decodeObjects("photo");
   p->storedFaces = entries.size();
   if (entries.size() > kMaxProjectFaces) {

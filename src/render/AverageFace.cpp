@@ -44,7 +44,9 @@ struct Shape {
 
 // Landmark k of the face in mesh space (0..1 over its crop picture).
 Point landmarkAt(const FaceItem& f, int k) {
-  return {(static_cast<double>(f.orgpos.x[k]) - f.xoff) / f.width, (static_cast<double>(f.orgpos.y[k]) - f.yoff) / f.height};
+  const cv::Matx23d& m = f.cropFromImage;
+  const double x = f.orgpos.x[k], y = f.orgpos.y[k];
+  return {(m(0, 0) * x + m(0, 1) * y + m(0, 2)) / f.width, (m(1, 0) * x + m(1, 1) * y + m(1, 2)) / f.height};
 }
 
 bool onEdge(float v) { return v == 0.0f || v == 1.0f; }
