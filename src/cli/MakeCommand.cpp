@@ -61,10 +61,6 @@ void keepPicturesInFiles(FaceItem& face, const std::filesystem::path& dir, std::
   if (Image kept = face.cropImage.keptInFile(name(face.cropImage, "-crop"))) face.cropImage = kept;
 }
 
-// Decoded pictures kept at once while making a movie: a few are enough, as
-// each face is decoded for detection and then again only while it is drawn.
-constexpr std::size_t kMakeImageCacheBytes = std::size_t{64} << 20;
-
 const char* kHelp =
     "usage: fyrnel-cli make [options] PHOTO|FOLDER|@LIST...\n"
     "\n"
@@ -208,7 +204,9 @@ int runMake(const std::vector<std::string>& args) {
   if (noLoop) settings.repeatMode = 1;
   if (!startDetection() || !startRendering()) return kFailure;
 
-  if (std::getenv("FYRNEL_IMAGE_CACHE_MB") == nullptr) ImageCache::shared().setCapacity(kMakeImageCacheBytes);
+  // Decoded pictures kept at once: a few are enough, as each face is decoded
+  // for detection and then again only while it is drawn.
+  const auto pictures = ImageCache::create(kJobImageCacheBytes);
   RunFolder runFolder;
   auto project = std::make_shared<FaceProj>();
   project->screenmode = settings.screenMode;
@@ -220,7 +218,7 @@ int runMake(const std::vector<std::string>& args) {
     Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
     for (std::size_t i = 0; i < photos.size(); ++i) {
       std::string reason;
-      Image photo = readPhoto(photos[i], reason);
+      Image photo = readPhoto(photos[i], reason, pictures);
       if (!photo) {
         progress.finish();
         sayError(photos[i] + ": " + reason + "; skipped");

@@ -10,6 +10,7 @@
 #include "face/FacePoints.h"
 #include "face/MeshBuilder.h"
 #include "face/PointFile.h"
+#include "platform/ImageCache.h"
 #include "platform/JsonDepth.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -49,7 +50,10 @@ std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int 
   const float relative = relativeCropRatio(*points);
 
   const fs::path picturePath = storedFile(type, name, ".jpg");
-  Image picture = Image::fromFile(picturePath);
+  // The picture stays in its file; the pixels decoded to check it serve the
+  // crop below and go when this returns.
+  const auto decoded = ImageCache::create(kJobImageCacheBytes);
+  Image picture = Image::fromFile(picturePath, decoded);
   if (!picture) {
     logLine("face %s: picture %s cannot be read", name.c_str(), picturePath.c_str());
     return nullptr;
@@ -106,8 +110,11 @@ void FaceItem::adjustRatio(float ratio, int type, const FaceModeCrop& mode) {
   mm points = orgpos;
   CropResult crop = ratio > 5.0f ? cropWholePicture(orgImage, points, type)
                                  : cropAroundFace(orgImage, points, type, ratio, mode.headroom);
-  // Kept as a JPEG like the stored pictures.
-  cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8);
+  // Kept as a JPEG like the stored pictures, in a file of the run's work
+  // folder rather than in memory (where it stays only when that cannot be
+  // written): a long list of faces then costs disk, not memory.
+  cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, orgImage.cache());
+  if (Image kept = cropImage.keptInWorkFile(paths::tempDir())) cropImage = kept;
   xoff = crop.left;
   yoff = crop.top;
   for (int i = 0; i < 130; ++i) {

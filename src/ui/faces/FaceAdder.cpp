@@ -135,7 +135,7 @@ void FaceAdder::startNewWork(int ind) {
 }
 
 bool FaceAdder::addAss(const QString& file, std::vector<Image>& images, QString* problem) {
-  Image image = facesui::readPickedPhoto(file, problem);
+  Image image = facesui::readPickedPhoto(file, problem, decoded_);
   if (!image) {
     fyrnel::logLine("picked photo %s cannot be read", file.toLocal8Bit().constData());
     return false;
