@@ -99,7 +99,7 @@ class FaceAdder : public QObject {
   // Reads one picked file and appends its prepared picture to `images`;
   // false (nothing appended) when the file cannot be read as a picture, with
   // the reason in `problem` when given.
-  static bool addAss(const QString& file, std::vector<fyrnel::Image>& images, QString* problem = nullptr);
+  bool addAss(const QString& file, std::vector<fyrnel::Image>& images, QString* problem = nullptr) const;
   // A still from the camera: detection with its progress screen pushed onto
   // the camera's stack; the camera closes when done.
   void cameraResult(const fyrnel::Image& still);
