@@ -1,7 +1,8 @@
 // Peak memory of the editor with a project open: the editor (430 x 932
 // window, offscreen platform) opens a stored project of the documents folder
 // named by FYRNEL_HOME, or Sample 1, shows it, plays it for a second and then
-// prints the process's peak RSS (VmHWM) and its RSS now (VmRSS). One project
+// prints the process's peak RSS (VmHWM) and its RSS now (VmRSS). The face
+// landmark model is loaded first, as the application loads it at start. One project
 // per run, as the peak is the process's own: bench/cli/memory-bench.sh runs it
 // for a 10-face and a 100-face project side by side.
 //
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "detect/LandmarkModel.h"
 #include "editor/CaptureViewController.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -66,6 +68,10 @@ int main(int argc, char** argv) {
   std::string error;
   if (!fyrnel::initRenderCore(&error)) {
     std::fprintf(stderr, "no OpenGL ES: %s\n", error.c_str());
+    return 1;
+  }
+  if (fyrnel::landmarkModel() == nullptr) {
+    std::fprintf(stderr, "the landmark model does not load: %s\n", fyrnel::landmarkModelProblem().c_str());
     return 1;
   }
   QWidget window;
