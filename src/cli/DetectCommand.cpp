@@ -16,6 +16,7 @@
 #include "detect/FaceLandmarks.h"
 #include "face/FaceItem.h"
 #include "face/PtsFile.h"
+#include "platform/ImageCache.h"
 
 namespace fyrnel::cli {
 namespace {
@@ -126,11 +127,13 @@ int runDetect(const std::vector<std::string>& args) {
   Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
   int found = 0;
   bool failed = false;
+  // The photo being looked at stays decoded while it is (detection, drawing).
+  const auto pictures = ImageCache::create(kJobImageCacheBytes);
   for (std::size_t n = 0; n < photos.size(); ++n) {
     const std::string& path = photos[n];
     nlohmann::ordered_json entry = {{"photo", path}, {"faces", 0}, {"points", nullptr}};
     std::string reason;
-    Image photo = readPhoto(path, reason);
+    Image photo = readPhoto(path, reason, pictures);
     if (!photo) {
       entry["error"] = reason;
       sayError(path + ": " + reason);

@@ -63,10 +63,6 @@ void keepPicturesInFiles(FaceItem& face, const std::filesystem::path& dir, std::
   if (Image kept = face.cropImage.keptInFile(name(face.cropImage, "-crop"))) face.cropImage = kept;
 }
 
-// Decoded pictures kept at once while making a movie: a few are enough, as
-// each face is decoded for detection and then again only while it is drawn.
-constexpr std::size_t kMakeImageCacheBytes = std::size_t{64} << 20;
-
 const char* kHelp =
     "usage: fyrnel-cli make [options] PHOTO|FOLDER|@LIST...\n"
     "\n"
@@ -237,7 +233,9 @@ int runMake(const std::vector<std::string>& args) {
   settings.face.alignEyes = !noAlign;
   if (!startDetection() || !startRendering()) return kFailure;
 
-  if (std::getenv("FYRNEL_IMAGE_CACHE_MB") == nullptr) ImageCache::shared().setCapacity(kMakeImageCacheBytes);
+  // Decoded pictures kept at once: a few are enough, as each face is decoded
+  // for detection and then again only while it is drawn.
+  const auto pictures = ImageCache::create(kJobImageCacheBytes);
   RunFolder runFolder;
   auto project = std::make_shared<FaceProj>();
   project->screenmode = settings.screenMode;
@@ -250,7 +248,7 @@ int runMake(const std::vector<std::string>& args) {
     Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
     for (std::size_t i = 0; i < photos.size(); ++i) {
       std::string reason;
-      Image photo = readPhoto(photos[i], reason);
+      Image photo = readPhoto(photos[i], reason, pictures);
       if (!photo) {
         progress.finish();
         sayError(photos[i] + ": " + reason + "; skipped");

@@ -97,6 +97,9 @@ std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const 
   face->aurl = url;
   face->issystem = 0;
   face->saveToFile(settings.face);
+  // From here the photo is read from a work file when it is needed again
+  // (points, mirroring, another crop), not kept in memory.
+  if (Image kept = face->orgImage.keptInWorkFile(paths::tempDir())) face->orgImage = kept;
   return face;
 }
 

@@ -185,7 +185,7 @@ void TabAddBar::updateItem(const QPixmap& image, const std::shared_ptr<void>& ob
 }
 
 void TabAddBar::updateItem(const fyrnel::Image& image, const std::shared_ptr<void>& obj) {
-  updateItem(ui::pixmapFromImage(image), obj);
+  updateItem(ui::iconFromImage(image), obj);
 }
 
 TabAddButtonItem* TabAddBar::itemAt(int index) const {

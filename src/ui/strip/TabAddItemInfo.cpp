@@ -42,5 +42,5 @@ std::shared_ptr<TabAddItemInfo> TabAddItemInfo::createWith(const fyrnel::Image& 
 
 std::shared_ptr<TabAddItemInfo> TabAddItemInfo::createWith(const std::shared_ptr<fyrnel::FaceItem>& face) {
   if (!face) return createWith(QPixmap(), nullptr);
-  return createWith(face->cropImage, face);
+  return createWith(ui::iconFromImage(face->cropImage), face);
 }
