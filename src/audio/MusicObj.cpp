@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/StoredNames.h"
 #include "platform/media/Composition.h"
 
 namespace fyrnel {
@@ -34,37 +35,37 @@ MusicObj MusicObj::defaultsFor(const MusicItem& item) {
 }
 
 void MusicObj::encodeWithCoder(KeyedArchiver& coder) const {
-  coder.encodeString("music", musicurl);
-  coder.encodeInt32("musictype", musictype);
-  coder.encodeFloat("musiclen", musiclen);
-  coder.encodeFloat("rate", rate);
-  coder.encodeFloat("st", st);
-  coder.encodeFloat("et", et);
-  coder.encodeInt32("mode", mode);
-  coder.encodeFloat("vol", vol);
-  coder.encodeFloat("fadein", fadein);
-  coder.encodeFloat("fadeout", fadeout);
-  coder.encodeFloat("pitch", pitch);
+  coder.encodeString(stored::kMusicUrlKey, musicurl);
+  coder.encodeInt32(stored::kMusicTypeKey, musictype);
+  coder.encodeFloat(stored::kMusicLengthKey, musiclen);
+  coder.encodeFloat(stored::kMusicRateKey, rate);
+  coder.encodeFloat(stored::kMusicStartKey, st);
+  coder.encodeFloat(stored::kMusicEndKey, et);
+  coder.encodeInt32(stored::kMusicRangeModeKey, mode);
+  coder.encodeFloat(stored::kMusicVolumeKey, vol);
+  coder.encodeFloat(stored::kMusicFadeInKey, fadein);
+  coder.encodeFloat(stored::kMusicFadeOutKey, fadeout);
+  coder.encodeFloat(stored::kMusicPitchKey, pitch);
 }
 
 MusicObj MusicObj::initWithCoder(const KeyedUnarchiver& coder) {
   MusicObj m;
-  m.musicurl = coder.decodeString("music");
-  m.musictype = coder.decodeInt32("musictype");
+  m.musicurl = coder.decodeString(stored::kMusicUrlKey);
+  m.musictype = coder.decodeInt32(stored::kMusicTypeKey);
   // A damaged or foreign archive may hold numbers no music screen gives;
   // they are pinned to what the screens give (speed 1/4..4 or 0 for 1,
   // volume 0..32, pitch within two octaves, times 0..kMaxMusicSeconds) so the
   // mix stays one the audio filters and the encoder accept.
-  m.musiclen = pinned(coder.decodeFloat("musiclen"), 0, kMaxMusicSeconds);
-  const float rate = coder.decodeFloat("rate");
+  m.musiclen = pinned(coder.decodeFloat(stored::kMusicLengthKey), 0, kMaxMusicSeconds);
+  const float rate = coder.decodeFloat(stored::kMusicRateKey);
   m.rate = rate > 0.0f ? std::clamp(rate, 0.25f, 4.0f) : 0.0f;
-  m.st = pinned(coder.decodeFloat("st"), 0, kMaxMusicSeconds);
-  m.et = pinned(coder.decodeFloat("et"), 0, kMaxMusicSeconds);
-  m.mode = coder.decodeInt32("mode");
-  m.vol = pinned(coder.decodeFloat("vol"), 0, 32);
-  m.fadein = pinned(coder.decodeFloat("fadein"), 0, kMaxMusicSeconds);
-  m.fadeout = pinned(coder.decodeFloat("fadeout"), 0, kMaxMusicSeconds);
-  m.pitch = pinned(coder.decodeFloat("pitch"), -2400, 2400);
+  m.st = pinned(coder.decodeFloat(stored::kMusicStartKey), 0, kMaxMusicSeconds);
+  m.et = pinned(coder.decodeFloat(stored::kMusicEndKey), 0, kMaxMusicSeconds);
+  m.mode = coder.decodeInt32(stored::kMusicRangeModeKey);
+  m.vol = pinned(coder.decodeFloat(stored::kMusicVolumeKey), 0, 32);
+  m.fadein = pinned(coder.decodeFloat(stored::kMusicFadeInKey), 0, kMaxMusicSeconds);
+  m.fadeout = pinned(coder.decodeFloat(stored::kMusicFadeOutKey), 0, kMaxMusicSeconds);
+  m.pitch = pinned(coder.decodeFloat(stored::kMusicPitchKey), -2400, 2400);
   return m;
 }
 

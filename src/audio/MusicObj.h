@@ -15,6 +15,7 @@
 #include "audio/MusicItem.h"
 #include "audio/VideoItem.h"
 #include "platform/KeyedArchive.h"
+#include "platform/StoredNames.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AudioMix.h"
 
@@ -46,7 +47,7 @@ class MusicObj : public Archivable {
   // Keyed archive ("music", "musictype", "musiclen", "rate", "st", "et",
   // "mode", "vol", "fadein", "fadeout", "pitch"); a missing key reads as 0
   // or none, and numbers outside what the music screens give are pinned.
-  std::string archiveClassName() const override { return "MusicObj"; }
+  std::string archiveClassName() const override { return stored::kMusicClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
   static MusicObj initWithCoder(const KeyedUnarchiver& coder);
 

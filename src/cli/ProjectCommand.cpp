@@ -14,6 +14,7 @@
 #include "cli/Progress.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 #include "project/InfoObj.h"
 #include "project/ProjectStore.h"
 
@@ -51,13 +52,13 @@ void printJson(const ProjectStore& store, const std::vector<std::string>& names)
   for (const std::string& name : names) {
     nlohmann::ordered_json entry = {{"name", name}, {"photos", nullptr}, {"seconds", nullptr}, {"length", nullptr}};
     std::optional<InfoObj> info;
-    if (auto archive = KeyedUnarchiver::fromFile(store.folder() / (name + ".inf"))) info = InfoObj::initWithCoder(*archive);
+    if (auto archive = KeyedUnarchiver::fromFile(store.folder() / (name + "." + stored::kProjectSummaryExt))) info = InfoObj::initWithCoder(*archive);
     if (info) {
       entry["photos"] = info->np;
       entry["seconds"] = info->fd;
     }
     if (auto text = store.summary(name)) entry["length"] = (*text)["duration"];
-    const std::string changed = lastChange(store.folder() / (name + ".dat"), "%Y-%m-%dT%H:%M:%S%z");
+    const std::string changed = lastChange(store.folder() / (name + "." + stored::kProjectRecordExt), "%Y-%m-%dT%H:%M:%S%z");
     entry["lastChange"] = changed == "-" ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(changed);
     out.push_back(std::move(entry));
   }
@@ -82,7 +83,7 @@ int list(bool quiet, bool json) {
     std::string photos = info ? (*info)["photo"] : "-";
     std::string length = info ? (*info)["duration"] : "-";
     std::printf("%-24s %-10s %-7s %s\n", printableName(name).c_str(), photos.c_str(), length.c_str(),
-                lastChange(store.folder() / (name + ".dat")).c_str());
+                lastChange(store.folder() / (name + "." + stored::kProjectRecordExt)).c_str());
   }
   return kOk;
 }
@@ -120,7 +121,7 @@ int runProject(const std::vector<std::string>& args) {
   catchInterrupts();
   if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   const fs::path& docs = store.folder();
-  if (!checkOutputTargets(request, {docs / (name + ".dat"), docs / (name + ".jpg"), docs / (name + ".inf")})) {
+  if (!checkOutputTargets(request, {docs / (name + "." + stored::kProjectRecordExt), docs / (name + "." + stored::kProjectCoverExt), docs / (name + "." + stored::kProjectSummaryExt)})) {
     return kFailure;
   }
   if (!startRendering()) return kFailure;

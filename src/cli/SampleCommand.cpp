@@ -10,6 +10,7 @@
 #include "cli/Progress.h"
 #include "face/SampleFaces.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 #include "project/ProjectStore.h"
 #include "settings/Settings.h"
 
@@ -25,7 +26,7 @@ const char* kHelp =
     "The movie's format options (--format, --codec, --size, --fps, --quality,\n"
     "--preset, --ease) are those of 'fyrnel-cli make --help'.\n";
 
-constexpr const char* kSampleProject = "2023-11-21_14_23_46";
+constexpr const char* kSampleProject = stored::kSampleProjectName;
 
 std::shared_ptr<FaceProj> sampleOne(MorphSettings& settings) {
   settings.setFaceMode(2);
@@ -39,7 +40,7 @@ std::shared_ptr<FaceProj> sampleOne(MorphSettings& settings) {
 }
 
 std::shared_ptr<FaceProj> sampleTwo(MorphSettings& settings) {
-  auto project = ProjectStore(paths::resourceDir() / "newui.bundle").load(kSampleProject, settings);
+  auto project = ProjectStore(paths::resourceDir() / stored::kSampleProjectBundle).load(kSampleProject, settings);
   if (!project) return nullptr;
   settings = applyProjectModes(*project, settings);
   project->muobj = builtInTrack("A06_Morning Snowflake.mp4");

@@ -13,6 +13,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/Image.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 
@@ -23,7 +24,7 @@ struct mmp {
   float y[256];
   std::int32_t count;
 };
-static_assert(sizeof(mmp) == 2052);
+static_assert(sizeof(mmp) == stored::kTransferFileBytes);
 
 // Loads the landmark model once per process (later calls do nothing).
 // Returns false when the model files cannot be loaded.

@@ -9,13 +9,14 @@
 #include "face/PointFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kReferenceFace = "default.pt";
+constexpr const char* kReferenceFace = stored::kReferenceFaceFile;
 constexpr float kReferenceFrame = 1024.0f;
 
 mm zeroPoints() {

@@ -8,6 +8,7 @@
 #include "face/FaceItem.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 namespace {
@@ -23,17 +24,17 @@ constexpr std::pair<int, int> kMirrorPairs[] = {
 }  // namespace
 
 std::shared_ptr<FaceItem> FaceItem::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings) {
-  std::optional<std::string> name = coder.decodeString("gurl");
-  std::shared_ptr<FaceItem> face = name ? createFromBURL(*name, coder.decodeInt32("issystem"), settings) : nullptr;
+  std::optional<std::string> name = coder.decodeString(stored::kFaceNameKey);
+  std::shared_ptr<FaceItem> face = name ? createFromBURL(*name, coder.decodeInt32(stored::kFaceTypeKey), settings) : nullptr;
   if (!face) {
     logLine("archived face %s: its files cannot be loaded", name ? name->c_str() : "(no name)");
     return std::make_shared<FaceItem>();
   }
-  face->adjustRatio(coder.decodeFloat("cropratio"), coder.decodeInt32("croptype"), settings.face);
+  face->adjustRatio(coder.decodeFloat(stored::kFaceCropRatioKey), coder.decodeInt32(stored::kFaceCropTypeKey), settings.face);
   // A damaged or foreign archive must not make a morph endless or negative.
-  face->stillTime = storedSeconds(coder.decodeDouble("stilltime"));
-  face->translateTime = storedSeconds(coder.decodeDouble("translatetime"));
-  if (coder.decodeInt32("flip") != 0) face->flip(settings);
+  face->stillTime = storedSeconds(coder.decodeDouble(stored::kFaceStillTimeKey));
+  face->translateTime = storedSeconds(coder.decodeDouble(stored::kFaceTransitionTimeKey));
+  if (coder.decodeInt32(stored::kFaceMirroredKey) != 0) face->flip(settings);
   return face;
 }
 

@@ -6,6 +6,7 @@
 #include "face/FaceItem.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
@@ -32,7 +33,7 @@ std::optional<std::string> pointFileStem(const std::string& fileName) {
   const auto dot = fileName.find('.');
   if (dot == 0) return std::nullopt;
   if (dot == std::string::npos || fileName.find('.', dot + 1) != std::string::npos) return std::nullopt;
-  if (fileName.compare(dot + 1, std::string::npos, "pt") != 0) return std::nullopt;
+  if (fileName.compare(dot + 1, std::string::npos, stored::kPointExt + 1) != 0) return std::nullopt;
   return fileName.substr(0, dot);
 }
 
@@ -71,7 +72,7 @@ std::vector<std::string> FaceItem::enumFaces(int type) {
   for (const std::string& file : files) {
     std::optional<std::string> stem = pointFileStem(file);
     if (!stem) continue;
-    if (fileExists(folder / (*stem + ".jpg")) && fileExists(folder / (*stem + "_thumb.jpg"))) faces.push_back(*stem);
+    if (fileExists(folder / (*stem + stored::kPictureExt)) && fileExists(folder / (*stem + stored::kThumbnailSuffix))) faces.push_back(*stem);
   }
   return faces;
 }
@@ -79,7 +80,7 @@ std::vector<std::string> FaceItem::enumFaces(int type) {
 Image FaceItem::loadThumb(const std::vector<std::string>& names, std::size_t index, int type) {
   std::optional<std::string> name = nameAt(names, index);
   if (!name) return {};
-  return Image::fromFile(facePath(type) / (*name + "_thumb.jpg"));
+  return Image::fromFile(facePath(type) / (*name + stored::kThumbnailSuffix));
 }
 
 void FaceItem::removeItem(const std::vector<std::string>& names, std::size_t index, int type) {
@@ -92,7 +93,7 @@ void FaceItem::removeItem(const std::vector<std::string>& names, std::size_t ind
   if (!name) return;
   const fs::path folder = facePath(type);
   std::error_code ec;
-  for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) fs::remove(folder / (*name + suffix), ec);
+  for (const char* suffix : {stored::kPointExt, stored::kPictureExt, stored::kThumbnailSuffix}) fs::remove(folder / (*name + suffix), ec);
 }
 
 std::vector<std::string> FaceItem::convertFaces(const fs::path& source, const MorphSettings& settings) {
@@ -101,9 +102,9 @@ std::vector<std::string> FaceItem::convertFaces(const fs::path& source, const Mo
   std::vector<std::string> made;
   for (const std::string& file : files) {
     std::optional<std::string> stem = pointFileStem(file);
-    if (!stem || !fileExists(source / (*stem + ".jpg"))) continue;
+    if (!stem || !fileExists(source / (*stem + stored::kPictureExt))) continue;
     // One face at a time: each is stored and released before the next.
-    if (createFromTransfer(source / file, source / (*stem + ".jpg"), *stem, settings)) {
+    if (createFromTransfer(source / file, source / (*stem + stored::kPictureExt), *stem, settings)) {
       made.push_back(*stem);
     } else {
       logLine("convertFaces: %s was not imported", file.c_str());

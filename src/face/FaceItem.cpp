@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
@@ -22,13 +23,13 @@ FaceItem::FaceItem() {
 }
 
 void FaceItem::encodeWithCoder(KeyedArchiver& coder) const {
-  coder.encodeString("gurl", gurl);
-  coder.encodeInt32("issystem", issystem);
-  coder.encodeFloat("cropratio", cropratio);
-  coder.encodeInt32("croptype", static_cast<std::int32_t>(croptype));
-  coder.encodeFloat("stilltime", stillTime);
-  coder.encodeFloat("translatetime", translateTime);
-  coder.encodeInt32("flip", flip1);
+  coder.encodeString(stored::kFaceNameKey, gurl);
+  coder.encodeInt32(stored::kFaceTypeKey, issystem);
+  coder.encodeFloat(stored::kFaceCropRatioKey, cropratio);
+  coder.encodeInt32(stored::kFaceCropTypeKey, static_cast<std::int32_t>(croptype));
+  coder.encodeFloat(stored::kFaceStillTimeKey, stillTime);
+  coder.encodeFloat(stored::kFaceTransitionTimeKey, translateTime);
+  coder.encodeInt32(stored::kFaceMirroredKey, flip1);
 }
 
 std::vector<cv::Point2d> FaceItem::pointsArray(const float* x, const float* y, int num) {
@@ -66,10 +67,10 @@ fs::path FaceItem::docDir() { return paths::documentsDir(); }
 
 fs::path FaceItem::facePath(int kind) {
   if (kind == 0) return docDir();
-  return paths::resourceDir() / "Gallery.bundle";
+  return paths::resourceDir() / stored::kGalleryBundle;
 }
 
-fs::path FaceItem::fallbackPath() { return paths::resourceDir() / "newui.bundle"; }
+fs::path FaceItem::fallbackPath() { return paths::resourceDir() / stored::kSampleProjectBundle; }
 
 bool FaceItem::saveToFile(const FaceModeCrop& mode) {
   if (!gurl) {
@@ -91,7 +92,7 @@ bool FaceItem::saveToFile(const FaceModeCrop& mode) {
     }
     for (int attempt = 0; attempt < 1000 && !gurl; ++attempt) {
       std::string name = makeTimeName();
-      const fs::path file = dir / (name + ".jpg");
+      const fs::path file = dir / (name + stored::kPictureExt);
       Claim claim = picture ? picture->commitNew(file, error) : claimName(file, error);
       if (claim == Claim::Failed) {
         logLine("face not saved: %s", error.c_str());
@@ -108,7 +109,7 @@ bool FaceItem::saveToFile(const FaceModeCrop& mode) {
 void FaceItem::removeFiles() const {
   if (!gurl || !paths::isSingleComponent(*gurl)) return;
   std::error_code ec;
-  for (const char* suffix : {".pt", "_thumb.jpg", ".jpg"}) fs::remove(docDir() / (*gurl + suffix), ec);
+  for (const char* suffix : {stored::kPointExt, stored::kThumbnailSuffix, stored::kPictureExt}) fs::remove(docDir() / (*gurl + suffix), ec);
 }
 
 bool FaceItem::saveToFile2(const std::string& name, const FaceModeCrop& mode) {
@@ -125,7 +126,7 @@ bool FaceItem::writeFiles(const FaceModeCrop& mode) {
   // picture too, even when the process dies half-way through.
   if (b == 0 && orgImage) {
     Bytes jpg = orgImage.jpegData(0.85);
-    if (jpg.empty() || !writeFileAtomic(dir / (name + ".jpg"), jpg)) return false;
+    if (jpg.empty() || !writeFileAtomic(dir / (name + stored::kPictureExt), jpg)) return false;
   }
   b = 1;
 
@@ -136,12 +137,12 @@ bool FaceItem::writeFiles(const FaceModeCrop& mode) {
     Image square = cropImage.cropped(cv::Rect((w - s) / 2, (h - s) / 2, s, s));
     Image thumb = square.limitSize(200);
     Bytes jpg = thumb.jpegData(0.7);
-    if (jpg.empty() || !writeFileAtomic(dir / (name + "_thumb.jpg"), jpg)) return false;
+    if (jpg.empty() || !writeFileAtomic(dir / (name + stored::kThumbnailSuffix), jpg)) return false;
   }
 
   float defaultRatio = mode.cropratio;
   float relative = defaultRatio != 0.0f ? cropratio / defaultRatio : NAN;
-  if (!writePointFile(dir / (name + ".pt"), orgpos, relative)) return false;
+  if (!writePointFile(dir / (name + stored::kPointExt), orgpos, relative)) return false;
 
   SaveURL();
   return true;

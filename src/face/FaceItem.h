@@ -23,6 +23,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Image.h"
 #include "platform/KeyedArchive.h"
+#include "platform/StoredNames.h"
 #include "settings/Settings.h"
 
 namespace fyrnel {
@@ -58,7 +59,7 @@ class FaceItem : public Archivable {
 
   // Keyed archiving: "gurl", "issystem", "cropratio", "croptype", "stilltime",
   // "translatetime", "flip".
-  std::string archiveClassName() const override { return "FaceItem"; }
+  std::string archiveClassName() const override { return stored::kFaceClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
 
   // The point editor's list (63 or 70 points in image space; 63 in face mode
@@ -167,6 +168,6 @@ inline constexpr float kMaxFaceSeconds = 60.0f;
 float storedSeconds(double seconds);
 
 // Name of the source index in the documents folder.
-inline constexpr const char* kListJsonName = "list.json";
+inline constexpr const char* kListJsonName = stored::kFaceListFile;
 
 }  // namespace fyrnel

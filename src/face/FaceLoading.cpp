@@ -15,6 +15,7 @@
 #include "platform/JsonDepth.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int 
     logLine("face name \"%s\" refused: not a single file name", name.c_str());
     return nullptr;
   }
-  const fs::path pointPath = storedFile(type, name, ".pt");
+  const fs::path pointPath = storedFile(type, name, stored::kPointExt);
   std::optional<mm> points = readPointFile(pointPath);
   if (!points) {
     logLine("face %s: no complete point file at %s", name.c_str(), pointPath.c_str());
@@ -50,7 +51,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int 
   }
   const float relative = relativeCropRatio(*points);
 
-  const fs::path picturePath = storedFile(type, name, ".jpg");
+  const fs::path picturePath = storedFile(type, name, stored::kPictureExt);
   // The picture stays in its file; the pixels decoded to check it serve the
   // crop below and go when this returns.
   const auto decoded = ImageCache::create(kJobImageCacheBytes);

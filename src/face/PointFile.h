@@ -7,10 +7,12 @@
 
 #include "face/FaceTypes.h"
 #include "platform/AtomicFile.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 
-inline constexpr std::size_t kPointFileSize = sizeof(mm);
+inline constexpr std::size_t kPointFileSize = stored::kPointFileBytes;
+static_assert(sizeof(mm) == kPointFileSize);
 
 // The file's bytes for the points, with x[250] set to relativeCropRatio.
 Bytes encodePointFile(const mm& points, float relativeCropRatio);

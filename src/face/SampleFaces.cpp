@@ -8,12 +8,13 @@
 #include "platform/JsonNumbers.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 
 std::vector<FaceRef> loadSampleFaces(const MorphSettings& settings, std::optional<std::string>* musicPath,
                                      double* musicStart) {
-  const auto file = paths::resourceDir() / "default.json";
+  const auto file = paths::resourceDir() / stored::kSampleSetFile;
   auto bytes = readWholeFile(file, 16u << 20);
   if (!bytes) {
     logLine("no sample set: %s cannot be read", file.c_str());
@@ -25,9 +26,9 @@ std::vector<FaceRef> loadSampleFaces(const MorphSettings& settings, std::optiona
     return {};
   }
   auto member = [&](const char* key) { return set.contains(key) ? set[key] : nlohmann::ordered_json(); };
-  const nlohmann::ordered_json urls = member("url");
-  const nlohmann::ordered_json systems = member("system");
-  const nlohmann::ordered_json params = member("param");
+  const nlohmann::ordered_json urls = member(stored::kJsonUrlKey);
+  const nlohmann::ordered_json systems = member(stored::kJsonSystemKey);
+  const nlohmann::ordered_json params = member(stored::kJsonParamKey);
   if (!urls.is_array() || !systems.is_array() || urls.size() != systems.size()) {
     logLine("no sample set: \"url\" and \"system\" are not lists of the same length");
     return {};
@@ -66,10 +67,10 @@ std::vector<FaceRef> loadSampleFaces(const MorphSettings& settings, std::optiona
     logLine("no sample set: none of its faces could be loaded");
     return {};
   }
-  const nlohmann::ordered_json audio = member("audiourl");
+  const nlohmann::ordered_json audio = member(stored::kJsonAudioUrlKey);
   if (audio.is_string()) {
     if (musicPath) *musicPath = audio.get<std::string>();
-    const nlohmann::ordered_json start = member("audiostart");
+    const nlohmann::ordered_json start = member(stored::kJsonAudioStartKey);
     if (musicStart) *musicStart = start.is_number() ? start.get<double>() : 0.0;
   }
   return faces;

@@ -4,11 +4,12 @@
 
 #include "platform/JsonDepth.h"
 #include "platform/JsonNumbers.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 
 namespace {
-constexpr const char* kArchiveName = "fyrnel";
+constexpr const char* kArchiveName = stored::kArchiveName;
 constexpr int kArchiveVersion = 1;
 constexpr std::size_t kMaxArchiveFile = 64u << 20;
 
@@ -21,7 +22,7 @@ nlohmann::ordered_json encodeRoot(const Archivable& object) {
 
 KeyedArchiver::KeyedArchiver(const std::string& className) {
   object_ = nlohmann::ordered_json::object();
-  object_["$class"] = className;
+  object_[stored::kClassKey] = className;
 }
 
 void KeyedArchiver::encodeInt32(const std::string& key, std::int32_t value) { object_[key] = value; }
@@ -53,9 +54,9 @@ void KeyedArchiver::encodeObjects(const std::string& key, const std::vector<cons
 
 std::string KeyedArchiver::archivedText(const Archivable& root) {
   nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-  doc["$archive"] = kArchiveName;
-  doc["$version"] = kArchiveVersion;
-  doc["$top"] = encodeRoot(root);
+  doc[stored::kArchiveKey] = kArchiveName;
+  doc[stored::kVersionKey] = kArchiveVersion;
+  doc[stored::kTopKey] = encodeRoot(root);
   return doc.dump(1) + "\n";
 }
 
@@ -66,9 +67,9 @@ bool KeyedArchiver::archiveToFile(const Archivable& root, const std::filesystem:
 std::optional<KeyedUnarchiver> KeyedUnarchiver::fromText(std::string_view text) {
   auto doc = parseJsonBounded<nlohmann::ordered_json>(text);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
-  auto archive = doc.find("$archive");
+  auto archive = doc.find(stored::kArchiveKey);
   if (archive == doc.end() || *archive != kArchiveName) return std::nullopt;
-  auto top = doc.find("$top");
+  auto top = doc.find(stored::kTopKey);
   if (top == doc.end() || !top->is_object()) return std::nullopt;
   return KeyedUnarchiver(std::move(*top));
 }
@@ -89,7 +90,7 @@ const nlohmann::ordered_json* KeyedUnarchiver::find(const std::string& key) cons
 }
 
 std::string KeyedUnarchiver::className() const {
-  const auto* v = find("$class");
+  const auto* v = find(stored::kClassKey);
   return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/Log.h"
+#include "platform/StoredNames.h"
 #include "platform/WorkFolder.h"
 
 #include <sys/stat.h>
@@ -82,8 +83,8 @@ fs::path documentsDir() {
 
 fs::path preferencesFile() {
   fs::path base = overrideBase();
-  if (!base.empty()) return base / "preferences.json";
-  return xdg("XDG_CONFIG_HOME", ".config") / "fyrnel" / "preferences.json";
+  if (!base.empty()) return base / stored::kPreferencesFile;
+  return xdg("XDG_CONFIG_HOME", ".config") / "fyrnel" / stored::kPreferencesFile;
 }
 
 fs::path resourceDir() {

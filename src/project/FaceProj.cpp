@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 
@@ -13,19 +14,19 @@ void FaceProj::encodeWithCoder(KeyedArchiver& coder) const {
   for (const FaceRef& f : ar) {
     if (f) faces.push_back(f.get());
   }
-  coder.encodeObjects("photo", faces);
-  if (muobj) coder.encodeObject("music", *muobj);
-  coder.encodeInt32("screenmode", screenmode);
-  coder.encodeInt32("facemode", facemode);
-  if (aligneyes) coder.encodeBool("aligneyes", true);
+  coder.encodeObjects(stored::kProjectFacesKey, faces);
+  if (muobj) coder.encodeObject(stored::kProjectMusicKey, *muobj);
+  coder.encodeInt32(stored::kProjectScreenModeKey, screenmode);
+  coder.encodeInt32(stored::kProjectFaceModeKey, facemode);
+  if (aligneyes) coder.encodeBool(stored::kProjectAlignEyesKey, true);
 }
 
 std::shared_ptr<FaceProj> FaceProj::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& given) {
   auto p = std::make_shared<FaceProj>();
-  p->aligneyes = coder.decodeBool("aligneyes");
+  p->aligneyes = coder.decodeBool(stored::kProjectAlignEyesKey);
   MorphSettings settings = given;
   settings.face.alignEyes = p->aligneyes;
-  const std::vector<KeyedUnarchiver> entries = coder.decodeObjects("photo");
+  const std::vector<KeyedUnarchiver> entries = coder.decodeObjects(stored::kProjectFacesKey);
   p->storedFaces = entries.size();
   if (entries.size() > kMaxProjectFaces) {
     logLine("project of %zu faces: only the first %zu are loaded", entries.size(), kMaxProjectFaces);
@@ -36,25 +37,25 @@ std::shared_ptr<FaceProj> FaceProj::initWithCoder(const KeyedUnarchiver& coder, 
   std::map<std::string, FaceRef> loaded;
   for (std::size_t i = 0; i < entries.size() && i < kMaxProjectFaces; ++i) {
     const KeyedUnarchiver& face = entries[i];
-    const std::string key = face.decodeString("gurl").value_or("") + '\n' +
-                            std::to_string(face.decodeInt32("issystem")) + '\n' +
-                            std::to_string(face.decodeFloat("cropratio")) + '\n' +
-                            std::to_string(face.decodeInt32("croptype")) + '\n' +
-                            std::to_string(face.decodeInt32("flip") != 0);
+    const std::string key = face.decodeString(stored::kFaceNameKey).value_or("") + '\n' +
+                            std::to_string(face.decodeInt32(stored::kFaceTypeKey)) + '\n' +
+                            std::to_string(face.decodeFloat(stored::kFaceCropRatioKey)) + '\n' +
+                            std::to_string(face.decodeInt32(stored::kFaceCropTypeKey)) + '\n' +
+                            std::to_string(face.decodeInt32(stored::kFaceMirroredKey) != 0);
     FaceRef f;
     if (auto it = loaded.find(key); it != loaded.end() && it->second->orgImage) {
       f = std::make_shared<FaceItem>(*it->second);
-      f->stillTime = storedSeconds(face.decodeDouble("stilltime"));
-      f->translateTime = storedSeconds(face.decodeDouble("translatetime"));
+      f->stillTime = storedSeconds(face.decodeDouble(stored::kFaceStillTimeKey));
+      f->translateTime = storedSeconds(face.decodeDouble(stored::kFaceTransitionTimeKey));
     } else {
       f = FaceItem::initWithCoder(face, settings);
       if (f) loaded.emplace(key, f);
     }
     if (f) p->ar.push_back(std::move(f));
   }
-  if (auto music = coder.decodeObject("music")) p->muobj = MusicObj::initWithCoder(*music);
-  p->screenmode = coder.decodeInt32("screenmode");
-  p->facemode = coder.decodeInt32("facemode");
+  if (auto music = coder.decodeObject(stored::kProjectMusicKey)) p->muobj = MusicObj::initWithCoder(*music);
+  p->screenmode = coder.decodeInt32(stored::kProjectScreenModeKey);
+  p->facemode = coder.decodeInt32(stored::kProjectFaceModeKey);
   return p;
 }
 

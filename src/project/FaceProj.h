@@ -12,6 +12,7 @@
 #include "audio/MusicObj.h"
 #include "face/FaceItem.h"
 #include "platform/KeyedArchive.h"
+#include "platform/StoredNames.h"
 #include "settings/Settings.h"
 
 namespace fyrnel {
@@ -37,7 +38,7 @@ class FaceProj : public Archivable {
 
   // Keys "photo", "music" (absent without music), "screenmode", "facemode",
   // "aligneyes" (absent when off).
-  std::string archiveClassName() const override { return "FaceProj"; }
+  std::string archiveClassName() const override { return stored::kProjectClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
   // The faces are loaded and cropped under the settings (their archived crop,
   // times and mirroring re-applied) with the project's own eye alignment: at

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/KeyedArchive.h"
+#include "platform/StoredNames.h"
 
 namespace fyrnel {
 
@@ -13,7 +14,7 @@ class InfoObj : public Archivable {
   float fd = 0;         // length in seconds
 
   // Keys "photo" and "duration".
-  std::string archiveClassName() const override { return "InfoObj"; }
+  std::string archiveClassName() const override { return stored::kSummaryClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
   static std::optional<InfoObj> initWithCoder(const KeyedUnarchiver& coder);
 };

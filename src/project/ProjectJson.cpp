@@ -7,23 +7,24 @@
 #include "platform/JsonNumbers.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 #include "project/ProjectStore.h"
 
 namespace fyrnel {
 
 std::shared_ptr<FaceProj> ProjectStore::loadJson(const std::string& name, const MorphSettings& settings) const {
   if (!paths::isSingleComponent(name)) return nullptr;
-  auto bytes = readWholeFile(file(name, "js"), 16u << 20);
+  auto bytes = readWholeFile(file(name, stored::kProjectJsonExt), 16u << 20);
   if (!bytes) return nullptr;
   auto doc = parseJsonBounded<nlohmann::ordered_json>(*bytes);
   if (doc.is_discarded() || !doc.is_object()) return nullptr;
-  auto url = doc.find("url");
-  auto system = doc.find("system");
+  auto url = doc.find(stored::kJsonUrlKey);
+  auto system = doc.find(stored::kJsonSystemKey);
   if (url == doc.end() || system == doc.end() || !url->is_array() || !system->is_array()) return nullptr;
   if (url->size() != system->size()) return nullptr;
 
   const nlohmann::ordered_json* param = nullptr;
-  if (auto p = doc.find("param"); p != doc.end() && p->is_array() && p->size() == 4 * system->size()) {
+  if (auto p = doc.find(stored::kJsonParamKey); p != doc.end() && p->is_array() && p->size() == 4 * system->size()) {
     bool numeric = true;
     for (const auto& v : *p) numeric = numeric && v.is_number();
     if (numeric) param = &*p;
@@ -46,7 +47,7 @@ std::shared_ptr<FaceProj> ProjectStore::loadJson(const std::string& name, const 
   }
   if (project->ar.empty()) return nullptr;
 
-  if (auto audio = doc.find("audiourl"); audio != doc.end() && audio->is_string()) {
+  if (auto audio = doc.find(stored::kJsonAudioUrlKey); audio != doc.end() && audio->is_string()) {
     MusicObj music;
     music.musicurl = audio->get<std::string>();
     music.musictype = 1;

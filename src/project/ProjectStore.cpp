@@ -19,14 +19,15 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
+#include "platform/StoredNames.h"
 #include "project/InfoObj.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kRecordExt = "dat";
-constexpr const char* kJsonExt = "js";
+constexpr const char* kRecordExt = stored::kProjectRecordExt;
+constexpr const char* kJsonExt = stored::kProjectJsonExt;
 }  // namespace
 
 ProjectStore::ProjectStore(fs::path folder) : folder_(std::move(folder)) {}
@@ -61,12 +62,12 @@ bool ProjectStore::save(const FaceProj& project, const std::string& name, const 
     if (Image picture = project.thumbjpg()) {
       Bytes jpg = picture.jpegData(0.8);
       if (jpg.empty()) return fail("the cover picture of " + name + " cannot be made");
-      parts.push_back({"jpg", std::string(jpg.begin(), jpg.end())});
+      parts.push_back({stored::kProjectCoverExt, std::string(jpg.begin(), jpg.end())});
     }
     InfoObj info;
     info.np = static_cast<std::int32_t>(project.ar.size());
     info.fd = project.totalLen(settings.repeatMode);
-    parts.push_back({"inf", KeyedArchiver::archivedText(info)});
+    parts.push_back({stored::kProjectSummaryExt, KeyedArchiver::archivedText(info)});
   }
   std::vector<StagedFile> staged;
   for (const Part& part : parts) {
@@ -123,7 +124,7 @@ std::optional<std::string> ProjectStore::add(const FaceProj& project, const Morp
 std::shared_ptr<FaceProj> ProjectStore::load(const std::string& name, const MorphSettings& settings) const {
   if (!paths::isSingleComponent(name)) return nullptr;
   if (auto archive = KeyedUnarchiver::fromFile(file(name, kRecordExt));
-      archive && archive->className() == "FaceProj") {
+      archive && archive->className() == stored::kProjectClass) {
     if (auto project = FaceProj::initWithCoder(*archive, settings)) return project;
   }
   return loadJson(name, settings);
@@ -239,7 +240,7 @@ bool ProjectStore::rename(const std::string& name, const std::string& newname, s
   std::vector<fs::path> linked;
   std::vector<fs::path> old;
   bool ok = true;
-  for (const char* ext : {kRecordExt, kJsonExt, "jpg", "inf"}) {
+  for (const char* ext : {kRecordExt, kJsonExt, stored::kProjectCoverExt, stored::kProjectSummaryExt}) {
     const fs::path from = file(name, ext);
     const fs::path to = file(newname, ext);
     if (::link(from.c_str(), to.c_str()) == 0) {
@@ -266,12 +267,12 @@ bool ProjectStore::rename(const std::string& name, const std::string& newname, s
 void ProjectStore::remove(const std::string& name) const {
   if (!paths::isSingleComponent(name)) return;
   std::error_code ec;
-  for (const char* ext : {kJsonExt, "jpg", kRecordExt}) fs::remove(file(name, ext), ec);
+  for (const char* ext : {kJsonExt, stored::kProjectCoverExt, kRecordExt}) fs::remove(file(name, ext), ec);
 }
 
 void ProjectStore::duplicate(const std::string& name, const std::string& newname) const {
   if (!paths::isSingleComponent(name) || !paths::isSingleComponent(newname)) return;
-  for (const char* ext : {kJsonExt, "jpg", kRecordExt}) {
+  for (const char* ext : {kJsonExt, stored::kProjectCoverExt, kRecordExt}) {
     std::error_code ec;
     fs::copy_file(file(name, ext), file(newname, ext), fs::copy_options::none, ec);
   }
@@ -306,7 +307,7 @@ std::string ProjectStore::durationText(float seconds) {
 
 std::optional<std::map<std::string, std::string>> ProjectStore::summary(const std::string& name) const {
   if (!paths::isSingleComponent(name)) return std::nullopt;
-  auto archive = KeyedUnarchiver::fromFile(file(name, "inf"));
+  auto archive = KeyedUnarchiver::fromFile(file(name, stored::kProjectSummaryExt));
   if (!archive) return std::nullopt;
   auto info = InfoObj::initWithCoder(*archive);
   if (!info) return std::nullopt;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Image.h"
+#include "platform/StoredNames.h"
 #include "project/FaceProj.h"
 #include "settings/Settings.h"
 
@@ -81,7 +82,7 @@ class ProjectStore {
   // summary, or none without one.
   std::optional<std::map<std::string, std::string>> summary(const std::string& name) const;
 
-  static std::string coverName(const std::string& name) { return name + ".jpg"; }
+  static std::string coverName(const std::string& name) { return name + "." + stored::kProjectCoverExt; }
   // "%d:%02d" of a length in seconds, rounded to whole seconds.
   static std::string durationText(float seconds);
 

@@ -6,6 +6,8 @@
 // to a preferences store; everything else takes them as a value.
 #include <cstdint>
 
+#include "platform/StoredNames.h"
+
 namespace fyrnel {
 
 class Preferences;
@@ -52,11 +54,11 @@ struct MorphSettings {
 };
 
 // Preference keys.
-inline constexpr const char* kKeepTimeKey = "keeptime";
-inline constexpr const char* kTransTimeKey = "transtime";
-inline constexpr const char* kScreenModeKey = "screenmode";
-inline constexpr const char* kFaceModeKey = "facemode";
-inline constexpr const char* kRepeatModeKey = "repeatmode";
+inline constexpr const char* kKeepTimeKey = stored::kKeepTimePref;
+inline constexpr const char* kTransTimeKey = stored::kTransitionTimePref;
+inline constexpr const char* kScreenModeKey = stored::kScreenModePref;
+inline constexpr const char* kFaceModeKey = stored::kFaceModePref;
+inline constexpr const char* kRepeatModeKey = stored::kRepeatModePref;
 
 // The settings a store holds: missing keys give the first-launch values,
 // stored times below 0.01 s their defaults and above 10 s 10 s.

@@ -23,6 +23,7 @@
 #include "ToolSupport.h"
 #include "face/FaceItem.h"
 #include "platform/AtomicFile.h"
+#include "platform/StoredNames.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -46,9 +47,9 @@ bool replaceFolder(const fs::path& fresh, const fs::path& target) {
 int emptyGallery(const fs::path& photos, const fs::path& resources) {
   std::printf("No sample photographs in %s: the sample gallery is empty\n", photos.c_str());
   std::error_code ec;
-  fs::remove_all(resources / "Gallery.bundle", ec);
-  fs::create_directories(resources / "Gallery.bundle", ec);
-  fs::remove(resources / "default.json", ec);
+  fs::remove_all(resources / fyrnel::stored::kGalleryBundle, ec);
+  fs::create_directories(resources / fyrnel::stored::kGalleryBundle, ec);
+  fs::remove(resources / fyrnel::stored::kSampleSetFile, ec);
   return 0;
 }
 
@@ -83,23 +84,23 @@ int main(int argc, char** argv) {
     auto points = fyrnel::tools::detect68(photo);
     if (!points) continue;
     std::string name = photo.stem().string();
-    if (!fyrnel::writeFileAtomic(transfer / (name + ".pt"), fyrnel::tools::transferFileBytes(*points))) {
-      std::fprintf(stderr, "cannot write %s\n", (transfer / (name + ".pt")).c_str());
+    if (!fyrnel::writeFileAtomic(transfer / (name + fyrnel::stored::kPointExt), fyrnel::tools::transferFileBytes(*points))) {
+      std::fprintf(stderr, "cannot write %s\n", (transfer / (name + fyrnel::stored::kPointExt)).c_str());
       continue;
     }
-    fs::create_symlink(fs::absolute(photo), transfer / (name + ".jpg"), ec);
-    if (ec) fs::copy_file(photo, transfer / (name + ".jpg"), ec);
+    fs::create_symlink(fs::absolute(photo), transfer / (name + fyrnel::stored::kPictureExt), ec);
+    if (ec) fs::copy_file(photo, transfer / (name + fyrnel::stored::kPictureExt), ec);
   }
 
   std::vector<std::string> names = fyrnel::FaceItem::convertFaces(transfer, settings);
   fs::path docs = fyrnel::FaceItem::docDir();
-  fs::path fresh = resources / "Gallery.bundle.new";
+  fs::path fresh = resources / (std::string(fyrnel::stored::kGalleryBundle) + ".new");
   fs::remove_all(fresh, ec);
   fs::create_directories(fresh, ec);
   std::vector<std::string> stored;
   for (const std::string& name : names) {
     bool ok = true;
-    for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) {
+    for (const char* suffix : {fyrnel::stored::kPointExt, fyrnel::stored::kPictureExt, fyrnel::stored::kThumbnailSuffix}) {
       fs::copy_file(docs / (name + suffix), fresh / (name + suffix), fs::copy_options::overwrite_existing, ec);
       if (ec) {
         std::fprintf(stderr, "%s%s: %s\n", name.c_str(), suffix, ec.message().c_str());
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
     }
     if (ok) stored.push_back(name);
   }
-  if (!replaceFolder(fresh, resources / "Gallery.bundle")) return 1;
+  if (!replaceFolder(fresh, resources / fyrnel::stored::kGalleryBundle)) return 1;
 
   // The sample set: every second gallery face, in name order.
   std::sort(stored.begin(), stored.end());
@@ -119,15 +120,15 @@ int main(int argc, char** argv) {
     for (double v : kSampleParam) param.push_back(v);
   }
   if (url.empty()) {
-    fs::remove(resources / "default.json", ec);
+    fs::remove(resources / fyrnel::stored::kSampleSetFile, ec);
   } else {
-    nlohmann::json sample = {{"url", url}, {"system", system}, {"param", param}};
-    if (!fyrnel::writeFileAtomic(resources / "default.json", sample.dump(2) + "\n")) {
-      std::fprintf(stderr, "cannot write %s\n", (resources / "default.json").c_str());
+    nlohmann::json sample = {{fyrnel::stored::kJsonUrlKey, url}, {fyrnel::stored::kJsonSystemKey, system}, {fyrnel::stored::kJsonParamKey, param}};
+    if (!fyrnel::writeFileAtomic(resources / fyrnel::stored::kSampleSetFile, sample.dump(2) + "\n")) {
+      std::fprintf(stderr, "cannot write %s\n", (resources / fyrnel::stored::kSampleSetFile).c_str());
       return 1;
     }
   }
   std::printf("sample gallery: %zu of %zu photos in %s, %zu in default.json\n", stored.size(),
-              fyrnel::tools::galleryPhotos(all).size(), (resources / "Gallery.bundle").c_str(), url.size());
+              fyrnel::tools::galleryPhotos(all).size(), (resources / fyrnel::stored::kGalleryBundle).c_str(), url.size());
   return 0;
 }

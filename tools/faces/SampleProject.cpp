@@ -23,13 +23,14 @@
 #include "ToolSupport.h"
 #include "face/FaceItem.h"
 #include "platform/AtomicFile.h"
+#include "platform/StoredNames.h"
 #include "project/ProjectStore.h"
 #include "settings/Settings.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-constexpr const char* kProjectName = "2023-11-21_14_23_46";
+constexpr const char* kProjectName = fyrnel::stored::kSampleProjectName;
 constexpr const char* kFacePrefix = "sample2_";
 constexpr std::size_t kProjectFaces = 5;
 constexpr float kKeepTime = 1.0f;
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::path photos = argv[1], resources = argv[2], work = argv[3];
-  const fs::path bundle = resources / "newui.bundle";
+  const fs::path bundle = resources / fyrnel::stored::kSampleProjectBundle;
   std::error_code ec;
   fs::create_directories(bundle, ec);
   std::vector<fs::path> rest = photosOutsideGallery(fyrnel::tools::photosIn(photos));
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
   }
 
   fs::remove_all(work, ec);
-  const fs::path transfer = work / "transfer", fresh = work / "newui.bundle";
+  const fs::path transfer = work / "transfer", fresh = work / fyrnel::stored::kSampleProjectBundle;
   fs::create_directories(transfer, ec);
   fs::create_directories(fresh, ec);
   if (ec) {
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     auto points = fyrnel::tools::detect68(photo);
     if (!points) continue;
     const std::string name = kFacePrefix + photo.stem().string();
-    const fs::path pt = transfer / (name + ".pt"), jpg = transfer / (name + ".jpg");
+    const fs::path pt = transfer / (name + fyrnel::stored::kPointExt), jpg = transfer / (name + fyrnel::stored::kPictureExt);
     if (!fyrnel::writeFileAtomic(pt, fyrnel::tools::transferFileBytes(*points))) {
       std::fprintf(stderr, "cannot write %s\n", pt.c_str());
       continue;
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
 
   const fs::path docs = fyrnel::FaceItem::docDir();
   for (const std::string& name : names) {
-    for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) {
+    for (const char* suffix : {fyrnel::stored::kPointExt, fyrnel::stored::kPictureExt, fyrnel::stored::kThumbnailSuffix}) {
       fs::copy_file(docs / (name + suffix), fresh / (name + suffix), fs::copy_options::overwrite_existing, ec);
       if (ec) {
         std::fprintf(stderr, "%s%s: %s\n", name.c_str(), suffix, ec.message().c_str());

@@ -12,6 +12,7 @@
 #include "face/SampleFaces.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 #include "project/ProjectStore.h"
 #include "settings/Settings.h"
 #include "widgets/Alert.h"
@@ -107,7 +108,7 @@ void CaptureViewController::loadsample(int flag) {
 void CaptureViewController::openSample(int flag) {
   pause();
   if (flag == 1) {
-    auto item = fyrnel::ProjectStore(fyrnel::paths::resourceDir() / "newui.bundle")
+    auto item = fyrnel::ProjectStore(fyrnel::paths::resourceDir() / fyrnel::stored::kSampleProjectBundle)
                     .load(kSampleProjectName, doc_->settings());
     if (item) {
       // A sample is not a project of the user's until it is changed.

@@ -19,6 +19,7 @@
 
 #include "document/ProjectDocument.h"
 #include "face/FaceItem.h"
+#include "platform/StoredNames.h"
 #include "project/FaceProj.h"
 #include "settings/Settings.h"
 #include "render/GLDelegate.h"
@@ -54,7 +55,7 @@ class CaptureViewController : public Screen,
   // The album captured frames go to.
   static constexpr const char* kAlbumTitle = "Fyrnel";
   // The sample project of "Sample 2".
-  static constexpr const char* kSampleProjectName = "2023-11-21_14_23_46";
+  static constexpr const char* kSampleProjectName = fyrnel::stored::kSampleProjectName;
 
   // Makes the whole screen (the view set-up) with a blank project. The morph
   // settings are read from `prefs` and every change of them is written back

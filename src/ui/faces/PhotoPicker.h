@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include "platform/StoredNames.h"
+
 class QWidget;
 namespace fyrnel {
 class Preferences;
@@ -41,7 +43,7 @@ class PhotoPicker : public QObject {
   void cancelPicking();
 
   // Preference key of the folder photos were last picked from.
-  static constexpr const char* kLastFolderKey = "lastPhotoFolder";
+  static constexpr const char* kLastFolderKey = fyrnel::stored::kLastPhotoFolderPref;
 
  private:
   PhotoPicker(QWidget* window, fyrnel::Preferences& prefs, PickedHandler picked, std::function<void()> cancelled);

@@ -2,11 +2,12 @@
 
 #include <QJsonArray>
 
+#include "platform/StoredNames.h"
 #include "widgets/ResourceJson.h"
 
 ShareConfig ShareConfig::load() {
   ShareConfig config;
-  const QJsonObject o = ui::resourceJsonObject("config.json");
+  const QJsonObject o = ui::resourceJsonObject(fyrnel::stored::kAppConfigFile);
   config.joinVideoStoreURL = o.value("joinVideoStoreURL").toString();
   for (const QJsonValue& v : o.value("otherApps").toArray()) {
     const QJsonObject app = v.toObject();

@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/StagedFile.h"
+#include "platform/StoredNames.h"
 #include "project/ProjectStore.h"
 #include "share/ExportOptions.h"
 #include "share/GifViewController.h"
@@ -38,7 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // The folder the last saved file went to (a preference key; never renamed).
-constexpr const char* kLastSaveFolderKey = "lastSaveFolder";
+constexpr const char* kLastSaveFolderKey = fyrnel::stored::kLastSaveFolderPref;
 }  // namespace
 
 ShareController::ShareController(QWidget* host, ProjectDocument& document, fyrnel::Vel2GLView& player)

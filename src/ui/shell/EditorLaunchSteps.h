@@ -17,6 +17,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
+#include "platform/StoredNames.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
 #include "shell/AppDelegate.h"
@@ -24,7 +25,7 @@
 
 // The preference that keeps the window's size and place (base64 of
 // QWidget::saveGeometry).
-inline constexpr const char* kWindowGeometryKey = "windowGeometry";
+inline constexpr const char* kWindowGeometryKey = fyrnel::stored::kWindowGeometryPref;
 
 // `editor` follows the editor the steps create (null once it is gone); it
 // must outlive the application. The user's preferences are loaded by the
