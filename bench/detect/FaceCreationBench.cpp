@@ -15,7 +15,9 @@
 // Both detections use the same landmark model, loaded once (its load time is
 // printed and added once to each side's total). Beside the times: each
 // detection's landmark error against the photos' templates, and how many of
-// the photos turned by 20 and 35 degrees each finds.
+// the photos turned by 20 and 35 degrees each finds. Last, faces at any
+// angle: five photos turned by 90, 180, 270, +50, -50 and 30 degrees, each
+// turn's detection time beside the same photos' upright time.
 //
 // For every photo each stage runs --reps times (default 3) and keeps its
 // median; the table shows the median over the photos. Ratios compare with
@@ -333,6 +335,32 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Faces at any angle: the same photos upright and turned (saved sideways,
+  // upside down, heads tilted beyond the detector's reach), timed in turn,
+  // each against the upright photo of the same run.
+  const double turns[] = {90, 180, 270, 50, -50, 30};
+  std::vector<double> uprightMs;
+  std::vector<std::vector<double>> turnedMs(std::size(turns));
+  std::vector<int> turnedFound(std::size(turns), 0);
+  int turnedPhotos = 0;
+  for (std::size_t n = 0; n < 5 && n < photos.size(); ++n) {
+    Image picture = Image::fromFile(photos[n * photos.size() / 5]);
+    const cv::Mat upright = picture.pixels();
+    if (upright.empty()) continue;
+    ++turnedPhotos;
+    uprightMs.push_back(timeMedian(reps, [&] { (void)locateLargestFace(upright); }));
+    for (std::size_t k = 0; k < std::size(turns); ++k) {
+      cv::Mat copy;
+      if (turns[k] == 90) cv::rotate(upright, copy, cv::ROTATE_90_COUNTERCLOCKWISE);
+      else if (turns[k] == 180) cv::rotate(upright, copy, cv::ROTATE_180);
+      else if (turns[k] == 270) cv::rotate(upright, copy, cv::ROTATE_90_CLOCKWISE);
+      else copy = turned(upright, turns[k]);
+      bool found = false;
+      turnedMs[k].push_back(timeMedian(reps, [&] { found = locateLargestFace(copy).points.has_value(); }));
+      turnedFound[k] += found;
+    }
+  }
+
   auto worst = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
   std::printf("%zu London photos, %d runs each; landmark model load %.0f ms (once, for both)\n", photos.size(), reps,
               loadMs);
@@ -347,6 +375,12 @@ int main(int argc, char** argv) {
   std::printf("turned by 20 and 35 degrees: ours found %d of %d, reference %d of %d\n", tiltedOurs, tilted, tiltedRef,
               tilted);
   std::printf("buildCropMesh is %.3f%% of crop + mesh\n", 100.0 * median(mesh.ours) / std::max(1e-9, median(crop.ours)));
+  std::printf("faces at any angle (%d photos, median per photo; reference: the same photos upright, %.1f ms):\n",
+              turnedPhotos, median(uprightMs));
+  for (std::size_t k = 0; k < std::size(turns); ++k) {
+    std::printf("  turned %+4.0f degrees %10.1f ms   ratio %5.2f   found %d of %d\n", turns[k], median(turnedMs[k]),
+                median(turnedMs[k]) / std::max(1e-9, median(uprightMs)), turnedFound[k], turnedPhotos);
+  }
 
   fs::remove_all(home, ec);
   return 0;

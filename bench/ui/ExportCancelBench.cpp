@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
 
   ShareController* share = editor->shareController();
   const QString destination = home.path() + "/bench.mp4";
-  share->handoff.askSaveFile = [destination](QWidget*, const QString&, const QString&, const QString&) {
+  share->handoff.askSaveFile = [destination](QWidget*, const QString&, const QString&, const QString&, QString*) {
     return destination;
   };
   share->handoff.showInFolder = [](const QString&) { return true; };

@@ -17,6 +17,7 @@
 #include "cli/Progress.h"
 #include "export/ExportCommon.h"
 #include "face/FaceItem.h"
+#include "platform/ImageCache.h"
 #include "platform/StagedFile.h"
 #include "render/AverageFace.h"
 
@@ -119,9 +120,10 @@ int runAverage(const std::vector<std::string>& args) {
   std::vector<double> faceWeights;
   {
     Progress progress("Detecting", static_cast<int>(photos.size()), "photos", common.quiet);
+    const auto pictures = ImageCache::create(kJobImageCacheBytes);
     for (std::size_t i = 0; i < photos.size(); ++i) {
       std::string reason;
-      Image photo = readPhoto(photos[i], reason);
+      Image photo = readPhoto(photos[i], reason, pictures);
       FaceRef face = photo ? FaceItem::prepareFromImage(pickedPhoto(photo), nullptr, settings) : nullptr;
       if (!photo || !face) {
         progress.finish();

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -12,13 +13,16 @@
 #include "cli/Commands.h"
 #include "cli/PhotoInput.h"
 #include "cli/Progress.h"
+#include "detect/FaceLandmarks.h"
 #include "face/FaceItem.h"
+#include "face/PtsFile.h"
+#include "platform/ImageCache.h"
 
 namespace fyrnel::cli {
 namespace {
 
 const char* kHelp =
-    "usage: fyrnel-cli detect [--json] [--draw OUT.jpg] [--quiet] PHOTO|FOLDER|@LIST...\n"
+    "usage: fyrnel-cli detect [--json] [--draw OUT.jpg] [--pts DIR] [--quiet] PHOTO|FOLDER|@LIST...\n"
     "\n"
     "Finds the largest face on each photo and prints its 75 points (landmarks\n"
     "0-67 and forehead points 120-126) in pixels of the upright photo. A folder\n"
@@ -28,6 +32,9 @@ const char* kHelp =
     "                  {\"photo\", \"faces\", \"points\": [[x, y], ...] or null, \"error\"}\n"
     "  --draw OUT.jpg  also write the photo with the points and the mesh drawn\n"
     "                  (OUT-2.jpg, OUT-3.jpg, ... for further photos)\n"
+    "  --pts DIR       also write the 68 landmarks of each face found as an iBUG\n"
+    "                  .pts file into the folder DIR: NAME.pts for NAME.jpg\n"
+    "                  (NAME-2.pts, ... when names repeat)\n"
     "  --quiet         no progress\n";
 
 // Indices of the face record that carry landmarks, in output order.
@@ -44,13 +51,27 @@ std::filesystem::path drawPath(const std::string& out, std::size_t n) {
   return p.parent_path() / (p.stem().string() + "-" + std::to_string(n + 1) + p.extension().string());
 }
 
+// DIR/NAME.pts for the photo NAME.ext; NAME-2.pts, NAME-3.pts, ... for a
+// name this run has written already.
+std::filesystem::path ptsPath(const std::string& dir, const std::string& photo, std::set<std::string>& used) {
+  const std::string stem = std::filesystem::path(photo).stem().string();
+  std::string name = stem + ".pts";
+  for (int k = 2; used.count(name) != 0; ++k) name = stem + "-" + std::to_string(k) + ".pts";
+  used.insert(name);
+  return std::filesystem::path(dir) / name;
+}
+
 bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::path& out) {
   cv::Mat canvas = photo.pixels().clone();
   double scale = std::max(1.0, std::max(canvas.cols, canvas.rows) / 800.0);
   int thickness = static_cast<int>(std::lround(scale));
   const trimesh& mesh = face.cropmesh;
+  cv::Matx23d toImage23;
+  cv::invertAffineTransform(face.cropFromImage, toImage23);
   auto toImage = [&](float mx, float my) {
-    return cv::Point2d(face.xoff + mx * face.width, face.yoff + my * face.height);
+    const double x = mx * face.width, y = my * face.height;
+    return cv::Point2d(toImage23(0, 0) * x + toImage23(0, 1) * y + toImage23(0, 2),
+                       toImage23(1, 0) * x + toImage23(1, 1) * y + toImage23(1, 2));
   };
   for (int t = 0; t < mesh.stnum; ++t) {
     const tri& s = mesh.st[t];
@@ -73,11 +94,12 @@ bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::p
 int runDetect(const std::vector<std::string>& args) {
   bool json = false;
   CommonOptions common;
-  std::optional<std::string> draw;
+  std::optional<std::string> draw, ptsDir;
   ArgParser parser;
   parser.addCommon(common);
   parser.addSwitch("--json", &json);
   parser.addValue("--draw", &draw);
+  parser.addValue("--pts", &ptsDir);
   std::vector<std::string> given;
   if (int status = parseCommand(parser, args, given, common, kHelp); status >= 0) return status;
   const bool quiet = common.quiet;
@@ -89,6 +111,15 @@ int runDetect(const std::vector<std::string>& args) {
   auto expanded = expandPhotoArguments(given);
   if (!expanded) return kFailure;
   const std::vector<std::string>& photos = *expanded;
+  if (ptsDir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*ptsDir, ec)) {
+      sayError(*ptsDir + ": " + (std::filesystem::exists(*ptsDir, ec) ? "not a folder" : "no such folder") +
+               " for the .pts files");
+      return kFailure;
+    }
+  }
+  std::set<std::string> ptsNames;
   const MorphSettings settings = startSession({common.verbose, quiet});
   if (!startDetection()) return kFailure;
 
@@ -96,24 +127,40 @@ int runDetect(const std::vector<std::string>& args) {
   Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
   int found = 0;
   bool failed = false;
+  // The photo being looked at stays decoded while it is (detection, drawing).
+  const auto pictures = ImageCache::create(kJobImageCacheBytes);
   for (std::size_t n = 0; n < photos.size(); ++n) {
     const std::string& path = photos[n];
     nlohmann::ordered_json entry = {{"photo", path}, {"faces", 0}, {"points", nullptr}};
     std::string reason;
-    Image photo = readPhoto(path, reason);
+    Image photo = readPhoto(path, reason, pictures);
     if (!photo) {
       entry["error"] = reason;
       sayError(path + ": " + reason);
       failed = true;
     } else {
-      int faces = 0;
-      auto face = FaceItem::prepareFromImage(photo, &faces, settings);
+      // The detector's own 68 points go into the .pts file; the face is made from them.
+      const LargestFace located = locateLargestFace(photo.pixels());
+      const int faces = located.faces;
+      std::optional<Markup68> markup;
+      if (located.points) {
+        markup.emplace();
+        for (std::size_t k = 0; k < markup->size(); ++k) (*markup)[k] = {located.points->x[k], located.points->y[k]};
+      }
+      auto face = markup ? FaceItem::prepareFromPoints(photo, faceOfMarkup(*markup), settings) : nullptr;
       entry["faces"] = faces;
       if (face) {
         ++found;
         auto points = nlohmann::ordered_json::array();
         for (int i : landmarkIndices()) points.push_back({face->orgpos.x[i], face->orgpos.y[i]});
         entry["points"] = std::move(points);
+        if (ptsDir) {
+          const std::filesystem::path file = ptsPath(*ptsDir, path, ptsNames);
+          if (!writePtsFile(file, *markup)) {
+            sayError(file.string() + ": cannot be written");
+            failed = true;
+          }
+        }
         if (draw && !drawFace(photo, *face, drawPath(*draw, n))) {
           sayError(drawPath(*draw, n).string() + ": cannot be written");
           failed = true;

@@ -10,10 +10,12 @@
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
+#include "cli/GivenPoints.h"
 #include "cli/Commands.h"
 #include "cli/MovieJob.h"
 #include "cli/MusicOptions.h"
 #include "cli/PhotoInput.h"
+#include "cli/PhotoOrder.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
 #include "face/FaceItem.h"
@@ -61,10 +63,6 @@ void keepPicturesInFiles(FaceItem& face, const std::filesystem::path& dir, std::
   if (Image kept = face.cropImage.keptInFile(name(face.cropImage, "-crop"))) face.cropImage = kept;
 }
 
-// Decoded pictures kept at once while making a movie: a few are enough, as
-// each face is decoded for detection and then again only while it is drawn.
-constexpr std::size_t kMakeImageCacheBytes = std::size_t{64} << 20;
-
 const char* kHelp =
     "usage: fyrnel-cli make [options] PHOTO|FOLDER|@LIST...\n"
     "\n"
@@ -82,6 +80,13 @@ const char* kHelp =
     "  --keep S             seconds each face is held (default from the settings)\n"
     "  --transform S        seconds each face takes to morph into the next\n"
     "  --no-loop            end on the last face instead of morphing back to the first\n"
+    "  --align, --no-align  turn and scale each face so that its eyes are level and\n"
+    "                       in the same place in every face (default), or crop the\n"
+    "                       photos as they are\n"
+    "%s"
+    "  --points FILE.json   use these points instead of detecting them, for the photos\n"
+    "                       the file names (the form 'detect --json' writes; points in\n"
+    "                       pixels of the upright photo)\n"
     "%s"
     "  --gif FILE           also write an animated GIF\n"
     "  --gif-width N        its width, 64..640 (default 200)\n"
@@ -151,10 +156,10 @@ int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& 
 }  // namespace
 
 int runMake(const std::vector<std::string>& args) {
-  bool noLoop = false, saveProject = false, timings = false, json = false;
+  bool noLoop = false, saveProject = false, timings = false, json = false, align = false, noAlign = false;
   CommonOptions common;
   OutputOptions out;
-  std::optional<std::string> mode, keep, transform;
+  std::optional<std::string> mode, keep, transform, order, pointsFile;
   MusicOptions music;
   ArgParser parser;
   parser.addCommon(common);
@@ -166,10 +171,14 @@ int runMake(const std::vector<std::string>& args) {
   parser.addValue("--mode", &mode);
   parser.addValue("--keep", &keep);
   parser.addValue("--transform", &transform);
+  parser.addSwitch("--align", &align);
+  parser.addSwitch("--no-align", &noAlign);
+  parser.addValue("--order", &order);
+  parser.addValue("--points", &pointsFile);
   music.addTo(parser);
   std::vector<std::string> given;
   char help[8192];
-  std::snprintf(help, sizeof help, kHelp, kOutputFormatHelp, kMusicHelp);
+  std::snprintf(help, sizeof help, kHelp, kOutputFormatHelp, kOrderHelp, kMusicHelp);
   if (int status = parseCommand(parser, args, given, common, help); status >= 0) return status;
   const bool quiet = common.quiet;
   if (given.empty()) {
@@ -185,10 +194,24 @@ int runMake(const std::vector<std::string>& args) {
   auto transTime = seconds(transform, "--transform", bad);
   MovieRequest request;
   if (takeOutputOptions(out, "fyrnel.mp4", request) != kOk) bad = true;
+  if (align && noAlign) {
+    sayError("--align and --no-align exclude each other");
+    bad = true;
+  }
+  if (order && *order != "given" && *order != "name" && *order != "date") {
+    sayError("--order must be given, name or date, not '" + *order + "'");
+    bad = true;
+  }
   if (bad) return kUsage;
   auto expanded = expandPhotoArguments(given);
   if (!expanded) return kFailure;
+  if (order && !orderPhotos(*order, *expanded)) return kUsage;
   const std::vector<std::string>& photos = *expanded;
+  std::optional<GivenPoints> givenPoints;
+  if (pointsFile) {
+    givenPoints = GivenPoints::read(*pointsFile);
+    if (!givenPoints) return kFailure;
+  }
 
   MorphSettings settings = startSession({common.verbose, quiet});
   catchInterrupts();
@@ -206,13 +229,18 @@ int runMake(const std::vector<std::string>& args) {
   if (keepTime) settings.keepTime = *keepTime;
   if (transTime) settings.transTime = *transTime;
   if (noLoop) settings.repeatMode = RepeatMode::EndOnLast;
+  // A new project: its faces are aligned on their eyes unless asked not to.
+  settings.face.alignEyes = !noAlign;
   if (!startDetection() || !startRendering()) return kFailure;
 
-  if (std::getenv("FYRNEL_IMAGE_CACHE_MB") == nullptr) ImageCache::shared().setCapacity(kMakeImageCacheBytes);
+  // Decoded pictures kept at once: a few are enough, as each face is decoded
+  // for detection and then again only while it is drawn.
+  const auto pictures = ImageCache::create(kJobImageCacheBytes);
   RunFolder runFolder;
   auto project = std::make_shared<Project>();
   project->screenmode = settings.screenMode;
   project->facemode = storedFaceModeFromFaceMode(settings.face.facemode);
+  project->aligneyes = settings.face.alignEyes;
   project->muobj = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();
   nlohmann::ordered_json used = nlohmann::ordered_json::array();
@@ -220,7 +248,7 @@ int runMake(const std::vector<std::string>& args) {
     Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
     for (std::size_t i = 0; i < photos.size(); ++i) {
       std::string reason;
-      Image photo = readPhoto(photos[i], reason);
+      Image photo = readPhoto(photos[i], reason, pictures);
       if (!photo) {
         progress.finish();
         sayError(photos[i] + ": " + reason + "; skipped");
@@ -228,14 +256,27 @@ int runMake(const std::vector<std::string>& args) {
       } else {
         // Faces are stored only together with their project (below), so an
         // interrupted or failed run leaves no face that no project uses.
-        FaceRef face = FaceItem::prepareFromImage(pickedPhoto(photo), nullptr, settings);
+        const Image picked = pickedPhoto(photo);
+        std::optional<mm> points = givenPoints ? givenPoints->forPhoto(photos[i]) : std::nullopt;
+        if (points) {
+          // Given in the upright photo's pixels; the face is made from the picked copy.
+          const float sx = static_cast<float>(picked.width()) / static_cast<float>(photo.width());
+          const float sy = static_cast<float>(picked.height()) / static_cast<float>(photo.height());
+          for (int k = 0; k < 256; ++k) {
+            points->x[k] *= sx;
+            points->y[k] *= sy;
+          }
+        }
+        FaceRef face = points ? FaceItem::prepareFromPoints(picked, *points, settings)
+                              : FaceItem::prepareFromImage(picked, nullptr, settings);
         if (face) {
           keepPicturesInFiles(*face, runFolder.dir(), i);
           project->ar.push_back(face);
           used.push_back({{"photo", photos[i]}, {"used", true}});
         } else {
-          sayError(photos[i] + ": no face was detected; skipped");
-          used.push_back({{"photo", photos[i]}, {"used", false}, {"reason", "no face was detected"}});
+          const std::string why = points ? "the given points cannot be used" : "no face was detected";
+          sayError(photos[i] + ": " + why + "; skipped");
+          used.push_back({{"photo", photos[i]}, {"used", false}, {"reason", why}});
         }
       }
       progress.update(static_cast<int>(i + 1));

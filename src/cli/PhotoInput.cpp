@@ -84,7 +84,7 @@ std::optional<std::vector<std::string>> expandPhotoArguments(const std::vector<s
   return photos;
 }
 
-Image readPhoto(const std::string& path, std::string& reason) {
+Image readPhoto(const std::string& path, std::string& reason, const std::shared_ptr<ImageCache>& cache) {
   auto bytes = readRegularFile(path, std::size_t{512} << 20, reason);
   if (!bytes) {
     if (reason == "is a folder") reason = "is a folder, not a photo";
@@ -108,7 +108,7 @@ Image readPhoto(const std::string& path, std::string& reason) {
     reason = "is truncated or damaged";
     return {};
   }
-  Image img = Image::fromEncoded(std::move(*bytes));
+  Image img = Image::fromEncoded(std::move(*bytes), cache);
   if (!img) reason = "cannot be decoded (damaged picture)";
   return img;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Reading the user's photos, with a reason when one cannot be used.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +18,9 @@ namespace fyrnel::cli {
 std::optional<std::vector<std::string>> expandPhotoArguments(const std::vector<std::string>& args);
 
 // The upright picture, or none with `reason` set ("no such file", "not a
-// picture Fyrnel reads", ...).
-Image readPhoto(const std::string& path, std::string& reason);
+// picture Fyrnel reads", ...). With a cache, it and the pictures made from it
+// decode through that cache.
+Image readPhoto(const std::string& path, std::string& reason, const std::shared_ptr<ImageCache>& cache = nullptr);
 
 // As a photo added in the editor: at most 2048 pixels on the longer side,
 // re-encoded as JPEG of quality 0.8.

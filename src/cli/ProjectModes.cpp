@@ -23,6 +23,7 @@ std::optional<Modes> modesOption(const std::optional<std::string>& option, Modes
 MorphSettings applyProjectModes(Project& project, MorphSettings settings) {
   settings.setFaceMode(faceModeFromStored(project.facemode));
   settings.screenMode = project.screenmode;
+  settings.face.alignEyes = project.aligneyes;
   for (const FaceRef& face : project.ar) {
     if (face) face->reCreate(settings);
   }

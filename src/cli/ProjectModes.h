@@ -21,7 +21,7 @@ std::optional<Modes> modesNamed(const std::string& name);
 // (after saying why) when it names no mode.
 std::optional<Modes> modesOption(const std::optional<std::string>& option, Modes fallback);
 
-// The settings in the project's face and screen mode; the project's faces
+// The settings in the project's face and screen mode and eye alignment; the project's faces
 // are re-cropped under them, keeping each face's own crop ratio relative to
 // the mode's default.
 MorphSettings applyProjectModes(Project& project, MorphSettings settings);

@@ -32,22 +32,41 @@ std::vector<cv::Rect> scaledBack(const std::vector<dlib::rectangle>& found, doub
   return out;
 }
 
-std::vector<cv::Rect> search(const cv::Mat& grey, dlib::frontal_face_detector& detector) {
+// The reduced copy searched first, and the factor it really has.
+struct FirstCopy {
+  cv::Mat pixels;
+  double factor = 1.0;
+};
+
+FirstCopy firstCopy(const cv::Mat& grey) {
   const int longSide = std::max(grey.cols, grey.rows);
-  double factor = std::min(1.0, static_cast<double>(kFaceSearchSide) / longSide);
-  for (;;) {
+  FirstCopy copy{grey, std::min(1.0, static_cast<double>(kFaceSearchSide) / longSide)};
+  if (copy.factor < 1.0) {
+    const int w = std::max(1, static_cast<int>(std::lround(grey.cols * copy.factor)));
+    const int h = std::max(1, static_cast<int>(std::lround(grey.rows * copy.factor)));
+    cv::resize(grey, copy.pixels, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+    // The factor the copy really has, so boxes map back exactly.
+    copy.factor = static_cast<double>(w) / grey.cols;
+  }
+  return copy;
+}
+
+// The upright search after the first copy: larger copies, twice the size
+// each time up to the picture's own, then a small picture at twice its size.
+std::vector<cv::Rect> searchLarger(const cv::Mat& grey, double firstFactor, dlib::frontal_face_detector& detector) {
+  const int longSide = std::max(grey.cols, grey.rows);
+  double factor = firstFactor;
+  while (factor < 1.0) {
+    factor = std::min(1.0, factor * 2.0);
     cv::Mat copy = grey;
     if (factor < 1.0) {
       const int w = std::max(1, static_cast<int>(std::lround(grey.cols * factor)));
       const int h = std::max(1, static_cast<int>(std::lround(grey.rows * factor)));
       cv::resize(grey, copy, cv::Size(w, h), 0, 0, cv::INTER_AREA);
-      // The factor the copy really has, so boxes map back exactly.
       factor = static_cast<double>(w) / grey.cols;
     }
     std::vector<dlib::rectangle> found = detector(dlib::cv_image<unsigned char>(copy));
     if (!found.empty()) return scaledBack(found, factor);
-    if (factor >= 1.0) break;
-    factor = std::min(1.0, factor * 2.0);
   }
   // A small picture is searched once more at twice its size: the detector
   // does not see faces much smaller than 80 pixels.
@@ -58,6 +77,46 @@ std::vector<cv::Rect> search(const cv::Mat& grey, dlib::frontal_face_detector& d
     if (!found.empty()) return scaledBack(found, static_cast<double>(up.nc()) / grey.cols);
   }
   return {};
+}
+
+std::vector<cv::Rect> search(const cv::Mat& grey, dlib::frontal_face_detector& detector) {
+  const FirstCopy first = firstCopy(grey);
+  std::vector<dlib::rectangle> found = detector(dlib::cv_image<unsigned char>(first.pixels));
+  if (!found.empty()) return scaledBack(found, first.factor);
+  return searchLarger(grey, first.factor, detector);
+}
+
+// The first copy turned by `degrees`; faces are mapped back to the picture.
+// A copy turned by other than a quarter turn is shrunk to the first copy's
+// area, so each turned search costs about what the upright one does.
+std::vector<cv::RotatedRect> searchTurned(const FirstCopy& first, double degrees,
+                                          dlib::frontal_face_detector& detector) {
+  PictureTurn turn = pictureTurn(first.pixels.size(), degrees);
+  const double area = static_cast<double>(first.pixels.total());
+  const double turnedArea = static_cast<double>(turn.turnedSize.area());
+  if (turnedArea > area * 1.01) turn = pictureTurn(first.pixels.size(), degrees, std::sqrt(area / turnedArea));
+  const cv::Mat turned = turnPicture(first.pixels, turn);
+  const double scale = std::hypot(turn.toTurned(0, 0), turn.toTurned(0, 1));
+  std::vector<cv::RotatedRect> out;
+  for (const dlib::rectangle& r : detector(dlib::cv_image<unsigned char>(turned))) {
+    // The box's centre and sides in pixel-centre terms, as the upright boxes are taken.
+    const cv::Point2d centre((r.left() + r.right()) / 2.0, (r.top() + r.bottom()) / 2.0);
+    const cv::Point2d inCopy = turn.pictureOf(centre);
+    const double toPicture = 1.0 / (first.factor * scale);
+    out.emplace_back(cv::Point2f(static_cast<float>((inCopy.x + 0.5) / first.factor - 0.5),
+                                 static_cast<float>((inCopy.y + 0.5) / first.factor - 0.5)),
+                     cv::Size2f(static_cast<float>(r.width() * toPicture), static_cast<float>(r.height() * toPicture)),
+                     static_cast<float>(degrees));
+  }
+  return out;
+}
+
+bool usableGrey(const cv::Mat& grey) {
+  if (grey.empty() || grey.type() != CV_8UC1) {
+    logLine("face finder: the picture has no 8-bit grey pixels");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -77,10 +136,7 @@ int selectLargestFace(const std::vector<cv::Rect>& faces) {
 }
 
 std::vector<cv::Rect> findFaces(const cv::Mat& grey) {
-  if (grey.empty() || grey.type() != CV_8UC1) {
-    logLine("face finder: the picture has no 8-bit grey pixels");
-    return {};
-  }
+  if (!usableGrey(grey)) return {};
   const LandmarkModel* model = landmarkModel();
   if (model == nullptr) {
     logLine("face finder: no landmark model loaded");
@@ -98,6 +154,56 @@ std::vector<cv::Rect> findFaces(const cv::Mat& grey) {
   debugLine("%d face detected\n", static_cast<int>(found.size()));
   for (const cv::Rect& r : found) debugLine("%d %d %d %d\n", r.x, r.y, r.width, r.height);
   return found;
+}
+
+cv::Rect uprightBox(const cv::RotatedRect& face) {
+  const int w = static_cast<int>(std::lround(face.size.width));
+  const int h = static_cast<int>(std::lround(face.size.height));
+  return {static_cast<int>(std::lround(face.center.x - (w - 1) / 2.0)),
+          static_cast<int>(std::lround(face.center.y - (h - 1) / 2.0)), w, h};
+}
+
+TurnedFaces findFacesAtAnyAngle(const cv::Mat& grey) {
+  TurnedFaces result;
+  if (!usableGrey(grey)) return result;
+  const LandmarkModel* model = landmarkModel();
+  if (model == nullptr) {
+    logLine("face finder: no landmark model loaded");
+    return result;
+  }
+  dlib::frontal_face_detector detector = model->faceDetector;
+  auto upright = [&](const std::vector<cv::Rect>& boxes) {
+    for (const cv::Rect& r : boxes) {
+      result.faces.emplace_back(cv::Point2f(static_cast<float>(r.x + (r.width - 1) / 2.0),
+                                            static_cast<float>(r.y + (r.height - 1) / 2.0)),
+                                cv::Size2f(static_cast<float>(r.width), static_cast<float>(r.height)), 0.0f);
+    }
+  };
+  try {
+    const FirstCopy first = firstCopy(grey);
+    std::vector<dlib::rectangle> found = detector(dlib::cv_image<unsigned char>(first.pixels));
+    if (!found.empty()) {
+      upright(scaledBack(found, first.factor));
+    } else {
+      for (double degrees : kSearchTurns) {
+        result.faces = searchTurned(first, degrees, detector);
+        if (!result.faces.empty()) {
+          result.degrees = degrees;
+          break;
+        }
+      }
+      if (result.faces.empty()) upright(searchLarger(grey, first.factor, detector));
+    }
+  } catch (const std::exception& e) {
+    logLine("face finder: detection failed: %s", e.what());
+    result = {};
+  }
+  debugLine("%d face detected (turned %g degrees)\n", static_cast<int>(result.faces.size()), result.degrees);
+  for (const cv::RotatedRect& r : result.faces) {
+    const cv::Rect box = uprightBox(r);
+    debugLine("%d %d %d %d\n", box.x, box.y, box.width, box.height);
+  }
+  return result;
 }
 
 }  // namespace fyrnel

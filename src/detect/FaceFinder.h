@@ -12,6 +12,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "detect/PictureTurn.h"
+
 namespace fyrnel {
 
 // The longer side of the first copy searched.
@@ -22,5 +24,28 @@ inline constexpr int kFaceSearchSide = 480;
 // gives them all). Empty when there is none, the matrix is not 8-bit grey, or
 // no landmark model is loaded (the reason is logged).
 std::vector<cv::Rect> findFaces(const cv::Mat& grey);
+
+// The turns (degrees, PictureTurn.h) the reduced copy is searched at when it
+// shows no upright face, in this order: photos saved sideways or upside down
+// without an orientation tag, then heads tilted beyond the detector's own
+// reach (about 30 degrees either way).
+inline constexpr double kSearchTurns[] = {90, -90, 180, 50, -50};
+
+// Faces found on a turned copy of a picture.
+struct TurnedFaces {
+  double degrees = 0;                  // the turn that showed them; 0: the picture as it is
+  std::vector<cv::RotatedRect> faces;  // in the picture's pixels, each turned clockwise by `degrees`
+};
+
+// findFaces at any angle: the reduced copy as it is, then turned by each of
+// kSearchTurns until one shows a face, and only then the larger upright
+// copies. A picture with an upright face costs what findFaces costs; one with
+// no face at all costs the turned searches of the reduced copy on top. Any
+// thread, as findFaces.
+TurnedFaces findFacesAtAnyAngle(const cv::Mat& grey);
+
+// The face's box in whole pixels, not turned: for a face found upright, the
+// detector's box itself.
+cv::Rect uprightBox(const cv::RotatedRect& face);
 
 }  // namespace fyrnel

@@ -18,9 +18,13 @@ namespace fyrnel {
 struct LargestFace {
   int faces = 0;              // faces the finder saw
   std::optional<Landmarks> points;  // the largest one's 68 points (count 68), none when no face
+  double degrees = 0;         // the turn of the picture that showed the faces (FaceFinder.h)
+  cv::RotatedRect box;        // the largest one's box in the picture's pixels, turned clockwise by `degrees`
 };
 
-// For 8-bit BGR, BGRA or grey pixels; no face for anything else.
+// For 8-bit BGR, BGRA or grey pixels; no face for anything else. When the
+// picture as it is shows no face it is searched turned (findFacesAtAnyAngle);
+// the points and the box are always in the picture's own pixels.
 LargestFace locateLargestFace(const cv::Mat& pixels);
 
 // The points (count 68), or none when no face was found.

@@ -21,14 +21,25 @@ std::string extensionOf(const std::string& fileName) {
 
 }  // namespace
 
+bool typeHasExtension(const OutputType& type, const std::string& extension) {
+  const std::string wanted = lower(extension);
+  const std::string list = type.extensions;
+  std::size_t start = 0;
+  while (start < list.size()) {
+    const auto space = list.find(' ', start);
+    const std::size_t end = space == std::string::npos ? list.size() : space;
+    if (list.compare(start, end - start, wanted) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 std::optional<MovieContainer> containerForName(const std::string& fileName) {
   const std::string ext = extensionOf(fileName);
-  if (ext == ".mp4" || ext == ".m4v") return MovieContainer::Mp4;
-  if (ext == ".mov") return MovieContainer::Mov;
-  if (ext == ".mkv") return MovieContainer::Matroska;
-  if (ext == ".webm") return MovieContainer::WebM;
-  if (ext == ".gif") return MovieContainer::Gif;
-  if (ext == ".png") {
+  if (ext.empty()) return std::nullopt;
+  for (const OutputType& type : kOutputTypes) {
+    if (!typeHasExtension(type, ext.substr(1))) continue;
+    if (type.container != MovieContainer::Pictures) return type.container;
     // Exactly one frame number field in the file's own name, and no other '%'.
     const auto slash = fileName.find_last_of('/');
     const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);

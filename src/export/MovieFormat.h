@@ -35,7 +35,31 @@ struct MovieFormat {
   FrameSize size{};                  // no pixels: the screen mode's usual size
   int fps = 30;
   Ease ease = Ease::Linear;
+  bool operator==(const MovieFormat&) const = default;
 };
+
+// The kinds of output a user picks from (the application's save dialog and
+// its export options): a name for people, the container and codec, and the
+// file name endings, the first one given to new names. Every name that picks
+// a container by its ending is here; pictures also need a frame number field
+// on the command line (containerForName).
+struct OutputType {
+  const char* label;
+  MovieContainer container;
+  VideoCodec codec;
+  const char* extensions;  // without dots, separated by spaces
+};
+inline constexpr OutputType kOutputTypes[] = {
+    {"MP4 (H.264)", MovieContainer::Mp4, VideoCodec::H264, "mp4 m4v"},
+    {"MP4 (HEVC)", MovieContainer::Mp4, VideoCodec::Hevc, "mp4 m4v"},
+    {"WebM (VP9)", MovieContainer::WebM, VideoCodec::Vp9, "webm"},
+    {"Matroska (MKV)", MovieContainer::Matroska, VideoCodec::H264, "mkv"},
+    {"QuickTime (MOV)", MovieContainer::Mov, VideoCodec::H264, "mov"},
+    {"PNG frames", MovieContainer::Pictures, VideoCodec::H264, "png"},
+    {"GIF", MovieContainer::Gif, VideoCodec::H264, "gif"},
+};
+// Whether `extension` (without the dot, any case) is one of the type's endings.
+bool typeHasExtension(const OutputType& type, const std::string& extension);
 
 // The frame rates offered.
 inline constexpr int kMovieRates[] = {24, 25, 30, 50, 60};

@@ -59,34 +59,75 @@ int MoviePipeline::frameSourceYuv(YuvFrame& out, void* object, int frame, bool p
 void MoviePipeline::startExport(std::int32_t index) {
   setExportInterrupted(false);
   ui_.beginIgnoringInteraction();
-  if (vshare->vsaved) {
+  if (format != lastFormat_) vshare->setVsaved(false);
+  lastFormat_ = format;
+  const bool silent = format.container == MovieContainer::Gif || format.container == MovieContainer::Pictures;
+  if (vshare->vsaved && !silent) {
     presave(index, 0);
     return;
   }
   ui_.showProgress(localized("Rendering..."));
+  if (format.container == MovieContainer::Pictures) {
+    std::error_code ec;
+    const fs::path folder = outvideo.parent_path() / "frames";
+    fs::remove_all(folder, ec);
+    fs::create_directory(folder, ec);
+    rendering_ = folder / "%05d.png";
+  } else {
+    outvideo.replace_extension(workExtension(format.container));
+    rendering_ = outvideo;
+  }
+  // The output size of the format, in the player's screen mode.
+  const FrameSize wanted = format.size.width > 0 ? format.size : defaultFrameSize(view_.settings().screenMode);
+  if (wanted.width != view_.getoutwidth() || wanted.height != view_.getoutheight()) {
+    view_.setOutputSize(format.size);
+    view_.start();
+    view_.clearCache(nullptr);
+    resized_ = true;
+  }
+  view_.setMovieRate(format.fps);
+  view_.setEase(format.ease);
   writer_ = std::make_unique<MovieWriter>();
+  writer_->settings = encoderSettings(format);
+  writer_->fps = format.fps;
   writer_->obj = this;
   writer_->yuvFn = &MoviePipeline::frameSourceYuv;
   writer_->stop = exportInterruptedFlag();
   auto self = shared_from_this();  // alive until the writer has finished
   writer_->startWrite(
-      outvideo, view_.getoutwidth(), view_.getoutheight(), &MoviePipeline::frameSource,
+      rendering_, view_.getoutwidth(), view_.getoutheight(), &MoviePipeline::frameSource,
       [self, index](const MovieResult& result) { self->renderFinished(index, result); },
-      [weak = weak_from_this()](float fraction) {
-        if (auto p = weak.lock()) p->ui_.setProgress(0.5f * fraction);
+      [weak = weak_from_this(), silent](float fraction) {
+        if (auto p = weak.lock()) p->ui_.setProgress(silent ? fraction : 0.5f * fraction);
       },
       view_.duration());
 }
 
 void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result) {
   lastFrames_ = result.frames;
+  if (resized_) {
+    // Back to the screen mode's usual size, which captures and later mode
+    // changes expect.
+    view_.setOutputSize(FrameSize{});
+    view_.start();
+    view_.clearCache(nullptr);
+    resized_ = false;
+  }
   // A stop asked for during rendering ends the movie early but whole: it is
   // not this project's movie, so it goes, and the stop is reported.
   if (isExportInterrupted()) {
     setExportInterrupted(false);
     std::error_code ec;
-    fs::remove(outvideo, ec);
+    if (format.container == MovieContainer::Pictures) fs::remove_all(rendering_.parent_path(), ec);
+    else fs::remove(rendering_, ec);
     vshare->saveFinish(std::nullopt, 1, exportCancelError(), nullptr);
+    return;
+  }
+  if (result.ok && (format.container == MovieContainer::Gif || format.container == MovieContainer::Pictures)) {
+    // No sound to mix: handed over as rendered.
+    ui_.hideProgress();
+    ui_.endIgnoringInteraction();
+    if (saveIndex) saveIndex(index, rendering_.string());
     return;
   }
   if (result.ok) {
@@ -102,6 +143,8 @@ void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result
 
 void MoviePipeline::presave(std::int32_t index, std::int32_t hasvideo) {
   if (index == kSharePhotos) vshare->invalidLocal();  // every save to Photos adds an item
+  vshare->fileType = exportFileType(format.container);
+  vshare->extension = workExtension(format.container);
   std::shared_ptr<const VideoItem> item = hasvideo == 1 ? vitem() : nullptr;
   const bool islocal = index == kShareInstagram || index == kSharePhotos || index == kShareJoinVideo;
   std::weak_ptr<MoviePipeline> weak = weak_from_this();

@@ -15,6 +15,7 @@
 
 #include "audio/VideoItem.h"
 #include "export/ExportUi.h"
+#include "export/MovieFormat.h"
 #include "export/ShareExporter.h"
 #include "project/Project.h"
 #include "render/MovieWriter.h"
@@ -50,6 +51,15 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   bool hasaudio = false;
   std::filesystem::path outvideo;  // "video.mp4" in the temporary folder
   SaveIndex saveIndex;
+  // What the next export writes (set before startExport): today's H.264 MP4
+  // unless changed. Its size is in pixels of the player's screen mode (none:
+  // the mode's usual size). The silent movie takes the container's ending
+  // (outvideo's is changed to it). A GIF or pictures are rendered silent and
+  // handed over as they are (the movie for a GIF, the numbered pictures' name
+  // pattern "%05d.png" in the folder "frames" beside outvideo for pictures);
+  // the caller finishes them. An export in another format than the last one
+  // renders again.
+  MovieFormat format;
 
   // The share button: with at least two faces pauses the player and opens
   // the share menu; otherwise asks the user to load faces ("Load now" runs
@@ -82,6 +92,9 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   ExportUi& ui_;
   std::unique_ptr<MovieWriter> writer_;
   int lastFrames_ = 0;
+  MovieFormat lastFormat_;
+  std::filesystem::path rendering_;  // the silent movie (or the pictures' pattern) being rendered
+  bool resized_ = false;  // the player's output size was changed for this export
 };
 
 }  // namespace fyrnel

@@ -112,7 +112,7 @@ void ShareExporter::exportAndSave(std::shared_ptr<const VideoItem> item, bool is
     return;
   }
   removeOutFile();
-  const std::string out = newOutputPath();
+  const std::string out = fs::path(newOutputPath()).replace_extension(extension).string();
   std::weak_ptr<ShareExporter> weak = weak_from_this();
   exportMovie(item, out,
               [weak, out, islocal, comp](int state, const std::optional<media::MediaError>& error, float fraction) {
@@ -130,7 +130,8 @@ void ShareExporter::exportAndSave(std::shared_ptr<const VideoItem> item, bool is
                 } else if (state == kExportFailed) {
                   self->saveFinish(std::nullopt, 1, error, comp);
                 }
-              });
+              },
+              fileType);
 }
 
 void ShareExporter::saveFinish(const std::optional<std::string>& result, bool islocal,

@@ -14,6 +14,7 @@
 
 #include "audio/VideoItem.h"
 #include "export/ExportUi.h"
+#include "platform/media/ExportSession.h"
 #include "platform/media/MediaError.h"
 
 namespace fyrnel {
@@ -31,6 +32,9 @@ class ShareExporter : public std::enable_shared_from_this<ShareExporter> {
   bool vsaved = false;
   std::optional<std::string> path;     // last exported MP4 in the temporary folder
   std::optional<std::string> localId;  // its copy in the video library
+  // The container of the next export and its file name's ending.
+  media::ExportFileType fileType = media::ExportFileType::MPEG4;
+  std::string extension = ".mp4";
 
   // false also forgets `path` and `localId`.
   void setVsaved(bool value);

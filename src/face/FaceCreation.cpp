@@ -64,6 +64,30 @@ std::shared_ptr<FaceItem> FaceItem::prepareFromImage(const Image& picture, int* 
   return face;
 }
 
+std::shared_ptr<FaceItem> FaceItem::prepareFromPoints(const Image& picture, const mm& given,
+                                                      const MorphSettings& settings) {
+  if (!picture) {
+    logLine("no face: the picture cannot be read");
+    return nullptr;
+  }
+  if (!landmarksAreFinite(given)) {
+    logLine("the given points hold one that is not a number");
+    return nullptr;
+  }
+  mm points = zeroPoints();
+  for (int i = 0; i <= landmark::kRightEyeCentre; ++i) {
+    points.x[i] = given.x[i];
+    points.y[i] = given.y[i];
+  }
+  for (int i = landmark::kForeheadFirst; i <= landmark::kForeheadLast; ++i) {
+    points.x[i] = given.x[i];
+    points.y[i] = given.y[i];
+  }
+  auto face = newFace(picture, points, settings);
+  face->adjustRatio(settings.face.cropratio, settings.screenMode, settings.face);
+  return face;
+}
+
 std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const std::optional<std::string>& url,
                                                     const MorphSettings& settings) {
   if (url) {
@@ -74,6 +98,9 @@ std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const 
   face->aurl = url;
   face->issystem = false;
   face->saveToFile(settings.face);
+  // From here the photo is read from a work file when it is needed again
+  // (points, mirroring, another crop), not kept in memory.
+  if (Image kept = face->orgImage.keptInWorkFile(paths::tempDir())) face->orgImage = kept;
   return face;
 }
 

@@ -7,6 +7,7 @@
 
 #include "face/FaceItem.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/StoredNames.h"
 
 namespace fyrnel {
@@ -87,8 +88,9 @@ void FaceItem::flip(const MorphSettings& settings) {
   if (orgImage) {
     cv::Mat mirrored;
     cv::flip(orgImage.pixels(), mirrored, 1);
-    Image again = Image::fromPixelsAsJpeg(mirrored, 0.9);
-    orgImage = again ? again : Image::fromPixels(mirrored);
+    Image again = Image::fromPixelsAsJpeg(mirrored, 0.9, orgImage.cache());
+    orgImage = again ? again : Image::fromPixels(mirrored, orgImage.cache());
+    if (Image kept = orgImage.keptInWorkFile(paths::tempDir())) orgImage = kept;
   }
   mm mirroredPoints = orgpos;
   for (int i = 0; i < 256; ++i) mirroredPoints.x[i] = W - orgpos.x[i];

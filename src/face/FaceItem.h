@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core/matx.hpp>
 #include <opencv2/core/types.hpp>
 #include <cstddef>
 
@@ -44,6 +45,10 @@ class FaceItem : public Archivable {
   float translateTime = 0;  // transform time into the next face, seconds
   float xoff = 0;           // image-space position of the crop's top-left corner
   float yoff = 0;
+  // Image space -> crop picture pixels: the shift by (-xoff, -yoff), or with
+  // the eyes aligned (FaceModeCrop::alignEyes) the turn and scale as well.
+  // Set by adjustRatio with the crop; not stored.
+  cv::Matx23d cropFromImage = cv::Matx23d(1, 0, 0, 0, 1, 0);
   std::optional<std::string> aurl;  // identifier of the source picture
   std::optional<std::string> gurl;  // name in the gallery (file stem)
   bool issystem = false;            // a built-in sample face
@@ -86,6 +91,12 @@ class FaceItem : public Archivable {
   // made, or none. facesFound (optional) receives the face finder's count.
   static std::shared_ptr<FaceItem> prepareFromImage(const Image& picture, int* facesFound,
                                                     const MorphSettings& settings);
+  // A face from points given for the picture instead of detected ones (image
+  // space; landmarks 0..67 and the forehead 120..126 as a face keeps them),
+  // not stored. None, after a log line, when the picture cannot be read or a
+  // point is not a finite number.
+  static std::shared_ptr<FaceItem> prepareFromPoints(const Image& picture, const mm& points,
+                                                     const MorphSettings& settings);
   // A face placed from the reference face "default.pt" (no detection, not
   // stored). None when the reference face cannot be read.
   static std::shared_ptr<FaceItem> createNoDetect(const Image& picture, const std::optional<std::string>& url,

@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "face/EyeAlignment.h"
 #include "face/FaceCrop.h"
 #include "face/FaceItem.h"
 #include "face/FacePoints.h"
 #include "face/MeshBuilder.h"
 #include "face/PointFile.h"
+#include "platform/ImageCache.h"
 #include "platform/JsonDepth.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -50,7 +52,10 @@ std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int 
   const float relative = relativeCropRatio(*points);
 
   const fs::path picturePath = storedFile(type, name, stored::kPictureExt);
-  Image picture = Image::fromFile(picturePath);
+  // The picture stays in its file; the pixels decoded to check it serve the
+  // crop below and go when this returns.
+  const auto decoded = ImageCache::create(kJobImageCacheBytes);
+  Image picture = Image::fromFile(picturePath, decoded);
   if (!picture) {
     logLine("face %s: picture %s cannot be read", name.c_str(), picturePath.c_str());
     return nullptr;
@@ -105,16 +110,36 @@ void FaceItem::adjustRatio(float ratio, int type, const FaceModeCrop& mode) {
   croptype = static_cast<float>(type);
 
   mm points = orgpos;
-  CropResult crop = ratio > 5.0f ? cropWholePicture(orgImage, points, type)
-                                 : cropAroundFace(orgImage, points, type, ratio, mode.headroom);
-  // Kept as a JPEG like the stored pictures.
-  cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8);
-  xoff = crop.left;
-  yoff = crop.top;
-  for (int i = 0; i < 130; ++i) {
-    points.x[i] -= xoff;
-    points.y[i] -= yoff;
+  if (mode.alignEyes) {
+    AlignedCrop crop = cropAlignedOnEyes(orgImage, points, type, ratio, mode.headroom);
+    cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, orgImage.cache());
+    cropFromImage = crop.fromImage;
+    // The crop's top-left corner in image space.
+    const cv::Matx22d turn(crop.fromImage(0, 0), crop.fromImage(0, 1), crop.fromImage(1, 0), crop.fromImage(1, 1));
+    const cv::Vec2d corner = turn.inv() * cv::Vec2d(-crop.fromImage(0, 2), -crop.fromImage(1, 2));
+    xoff = static_cast<float>(corner[0]);
+    yoff = static_cast<float>(corner[1]);
+    for (int i = 0; i < 130; ++i) {
+      const double x = points.x[i], y = points.y[i];
+      points.x[i] = static_cast<float>(crop.fromImage(0, 0) * x + crop.fromImage(0, 1) * y + crop.fromImage(0, 2));
+      points.y[i] = static_cast<float>(crop.fromImage(1, 0) * x + crop.fromImage(1, 1) * y + crop.fromImage(1, 2));
+    }
+  } else {
+    CropResult crop = ratio > 5.0f ? cropWholePicture(orgImage, points, type)
+                                   : cropAroundFace(orgImage, points, type, ratio, mode.headroom);
+    cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, orgImage.cache());
+    xoff = crop.left;
+    yoff = crop.top;
+    cropFromImage = cv::Matx23d(1, 0, -static_cast<double>(xoff), 0, 1, -static_cast<double>(yoff));
+    for (int i = 0; i < 130; ++i) {
+      points.x[i] -= xoff;
+      points.y[i] -= yoff;
+    }
   }
+  // Kept as a JPEG like the stored pictures, in a file of the run's work
+  // folder rather than in memory (where it stays only when that cannot be
+  // written): a long list of faces then costs disk, not memory.
+  if (Image kept = cropImage.keptInWorkFile(paths::tempDir())) cropImage = kept;
   width = cropImage.width();
   height = cropImage.height();
   cropmesh = buildCropMesh(width, height, points, static_cast<int>(mode.facemode));

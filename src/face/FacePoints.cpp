@@ -21,7 +21,33 @@ void setEyeCentres(mm& p) {
   p.y[landmark::kRightEyeCentre] = (p.y[43] + p.y[44] + p.y[46] + p.y[47]) * 0.25f;
 }
 
-void addForeheadPoints(mm& p) {
+namespace {
+
+// Quarter turns of point coordinates that bring a face lying as chinQuarter
+// says upright (q), and back again (4 - q).
+void quarterTurn(float& x, float& y, int q) {
+  const float ox = x, oy = y;
+  switch (q) {
+    case 1: x = -oy; y = ox; break;   // chin to the image-right -> down
+    case 2: x = -ox; y = -oy; break;  // upside down
+    case 3: x = oy; y = -ox; break;   // chin to the image-left -> down
+    default: break;
+  }
+}
+
+// How the face lies, from the middle of the jaw's ends (0, 16) to the chin
+// (8): 0 within 45 degrees of upright, 1 with the chin to the image-right,
+// 2 upside down, 3 with the chin to the image-left.
+int chinQuarter(const mm& p) {
+  const float dx = p.x[8] - (p.x[0] + p.x[16]) * 0.5f;
+  const float dy = p.y[8] - (p.y[0] + p.y[16]) * 0.5f;
+  if (!(std::abs(dx) > std::abs(dy))) return dy < 0 ? 2 : 0;
+  return dx < 0 ? 3 : 1;
+}
+
+// The forehead of an upright face: the jaw points mirrored across the line
+// through the jaw's ends.
+void addUprightForehead(mm& p) {
   const float x0 = p.x[0];
   const float y0 = p.y[0];
   float k = (p.y[16] - y0) / (p.x[16] - x0);
@@ -34,7 +60,31 @@ void addForeheadPoints(mm& p) {
     const float y = 2 * lineY - p.y[s];
     const float x = p.x[s] - 2 * k * (y - y0);
     p.x[t] = x;
-    p.y[t] = y < 0.0f ? 1.0f : y;
+    p.y[t] = y;
+  }
+}
+
+}  // namespace
+
+void addForeheadPoints(mm& p) {
+  // A face lying on its side or upside down (a photo found turned) is
+  // brought upright by quarter turns, which change no distance, so its
+  // forehead is mirrored as an upright face's is.
+  const int q = chinQuarter(p);
+  if (q != 0) {
+    mm upright = p;
+    for (int i = 0; i <= 16; ++i) quarterTurn(upright.x[i], upright.y[i], q);
+    addUprightForehead(upright);
+    for (int t = landmark::kForeheadFirst; t <= landmark::kForeheadLast; ++t) {
+      quarterTurn(upright.x[t], upright.y[t], (4 - q) % 4);
+      p.x[t] = upright.x[t];
+      p.y[t] = upright.y[t];
+    }
+  } else {
+    addUprightForehead(p);
+  }
+  for (int t = landmark::kForeheadFirst; t <= landmark::kForeheadLast; ++t) {
+    if (p.y[t] < 0.0f) p.y[t] = 1.0f;
   }
 }
 

@@ -1,26 +1,69 @@
 #include "platform/Image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/HeifImage.h"
 #include "platform/ImageCache.h"
+#include "platform/Log.h"
 
 namespace fyrnel {
 
+namespace {
+
+// A work file that belongs to a picture: removed when the last picture
+// kept in it goes.
+struct OwnedFile {
+  std::filesystem::path path;
+  ~OwnedFile() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+
+// What a file was when a picture was taken from it, to tell it was replaced.
+struct FileStamp {
+  std::int64_t size = -1;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const std::filesystem::path& file, int* error) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
+  return FileStamp{static_cast<std::int64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 struct Image::Data {
   std::uint64_t id = 0;
-  Bytes encoded;               // empty when the picture is kept in `file`
-  std::filesystem::path file;  // where the encoded data lies, or empty
+  std::shared_ptr<const Bytes> encoded;  // null when the picture is kept in `file`
+  std::filesystem::path file;            // where the encoded data lies, or empty
+  std::shared_ptr<const OwnedFile> owned;  // set when `file` is the picture's own work file
+  FileStamp stamp;                       // `file` as it was when the picture was taken
   ImageFormat format = ImageFormat::Unknown;
   int orientation = 1;
   int width = 0;
   int height = 0;
   double scale = 1.0;
-  ~Data() { ImageCache::shared().erase(id); }
+  std::weak_ptr<ImageCache> cache;
+  ~Data() {
+    if (auto c = cache.lock()) c->erase(id);
+  }
 };
 
 namespace {
@@ -109,19 +152,27 @@ cv::Mat decode(const Bytes& encoded, ImageFormat format, int orientation) {
 
 }  // namespace
 
-Image Image::adopt(Bytes encoded, ImageFormat format, const cv::Mat& upright, double scale) {
+namespace {
+
+std::shared_ptr<Bytes> shareBytes(Bytes bytes) { return std::make_shared<Bytes>(std::move(bytes)); }
+
+}  // namespace
+
+Image Image::adopt(Bytes encoded, ImageFormat format, const cv::Mat& upright, double scale,
+                   const std::shared_ptr<ImageCache>& cache) {
   auto d = std::make_shared<Data>();
   d->id = nextId();
-  d->encoded = std::move(encoded);
+  d->encoded = shareBytes(std::move(encoded));
   d->format = format;
   d->width = upright.cols;
   d->height = upright.rows;
   d->scale = scale;
-  ImageCache::shared().put(d->id, upright);
+  d->cache = cache;
+  if (cache) cache->put(d->id, upright);
   return Image(std::move(d));
 }
 
-Image Image::fromEncoded(Bytes data) {
+Image Image::fromEncoded(Bytes data, const std::shared_ptr<ImageCache>& cache) {
   ImageHeader h = readImageHeader(data);
   if (h.format == ImageFormat::Unknown || !h.complete) return {};
   const std::int64_t pixels = static_cast<std::int64_t>(h.width) * h.height;
@@ -136,7 +187,7 @@ Image Image::fromEncoded(Bytes data) {
                                    flag | cv::IMREAD_IGNORE_ORIENTATION);
     data = Bytes();
     if (reduced.empty()) return {};
-    return fromPixelsAsJpeg(applyOrientation(reduced, h.orientation), 0.92);
+    return fromPixelsAsJpeg(applyOrientation(reduced, h.orientation), 0.92, cache);
   }
   if (pixels > kMaxPixels) return {};
   const int orientation = orientationAfterDecoding(h, data);
@@ -144,32 +195,56 @@ Image Image::fromEncoded(Bytes data) {
   if (upright.empty()) return {};
   auto d = std::make_shared<Data>();
   d->id = nextId();
-  d->encoded = std::move(data);
+  d->encoded = shareBytes(std::move(data));
   d->format = h.format;
   d->orientation = orientation;
   d->width = upright.cols;
   d->height = upright.rows;
-  ImageCache::shared().put(d->id, upright);
+  d->cache = cache;
+  if (cache) cache->put(d->id, upright);
   return Image(std::move(d));
 }
 
-Image Image::fromFile(const std::filesystem::path& file) {
-  // A 100-megapixel JPEG is far below this; anything larger is not a picture we take.
-  auto bytes = readWholeFile(file, std::size_t{512} << 20);
+namespace {
+// A 100-megapixel JPEG is far below this; anything larger is not a picture we take.
+constexpr std::size_t kMaxPictureFileBytes = std::size_t{512} << 20;
+}  // namespace
+
+Image Image::fromFile(const std::filesystem::path& file, const std::shared_ptr<ImageCache>& cache) {
+  const std::optional<FileStamp> stamp = stampOf(file, nullptr);
+  if (!stamp) return {};
+  auto bytes = readWholeFile(file, kMaxPictureFileBytes);
   if (!bytes) return {};
-  return fromEncoded(std::move(*bytes));
+  const ImageHeader h = readImageHeader(*bytes);
+  // A JPEG too large to keep at full size is made anew, reduced: that one
+  // stays in memory.
+  const bool remade = h.format == ImageFormat::Jpeg && static_cast<std::int64_t>(h.width) * h.height > kMaxPixels;
+  Image read = fromEncoded(std::move(*bytes), cache);
+  if (!read || remade) return read;
+  auto d = std::make_shared<Data>(*read.d_);
+  d->encoded = nullptr;
+  d->file = file;
+  d->stamp = *stamp;
+  d->cache.reset();  // the cached pixels stay under the first id, which goes now
+  const std::uint64_t firstId = read.d_->id;
+  d->id = nextId();
+  if (cache) {
+    if (auto pixels = cache->get(firstId)) cache->put(d->id, *pixels);
+    d->cache = cache;
+  }
+  return Image(std::move(d));
 }
 
-Image Image::fromPixels(const cv::Mat& pixels) {
+Image Image::fromPixels(const cv::Mat& pixels, const std::shared_ptr<ImageCache>& cache) {
   if (pixels.empty()) return {};
   cv::Mat bgr = toBgr(pixels);
   if (bgr.empty()) return {};
   std::vector<std::uint8_t> png;
   if (!cv::imencode(".png", bgr, png, {cv::IMWRITE_PNG_COMPRESSION, 1})) return {};
-  return adopt(std::move(png), ImageFormat::Png, bgr, 1.0);
+  return adopt(std::move(png), ImageFormat::Png, bgr, 1.0, cache);
 }
 
-Image Image::fromPixelsAsJpeg(const cv::Mat& pixels, double quality) {
+Image Image::fromPixelsAsJpeg(const cv::Mat& pixels, double quality, const std::shared_ptr<ImageCache>& cache) {
   if (pixels.empty()) return {};
   cv::Mat bgr = toBgr(pixels);
   if (bgr.empty()) return {};
@@ -177,25 +252,62 @@ Image Image::fromPixelsAsJpeg(const cv::Mat& pixels, double quality) {
   std::vector<std::uint8_t> jpg;
   if (!cv::imencode(".jpg", bgr, jpg, {cv::IMWRITE_JPEG_QUALITY, q})) return {};
   // Keep what the JPEG decodes to, so the pixels match the encoded form.
-  Image img = fromEncoded(std::move(jpg));
-  return img;
+  return fromEncoded(std::move(jpg), cache);
 }
 
 Image Image::keptInFile(const std::filesystem::path& file) const {
   if (!d_) return {};
   if (!d_->file.empty()) return *this;
-  if (!writeFileAtomic(file, d_->encoded)) return {};
-  auto d = std::make_shared<Data>();
+  if (!d_->encoded || !writeFileAtomic(file, *d_->encoded)) return {};
+  const std::optional<FileStamp> stamp = stampOf(file, nullptr);
+  if (!stamp) return {};
+  auto d = std::make_shared<Data>(*d_);
   d->id = nextId();
+  d->encoded = nullptr;
   d->file = file;
-  d->format = d_->format;
-  d->orientation = d_->orientation;
-  d->width = d_->width;
-  d->height = d_->height;
-  d->scale = d_->scale;
+  d->stamp = *stamp;
   // The pixels are the same: a cached copy serves the new picture too.
-  if (auto cached = ImageCache::shared().get(d_->id)) ImageCache::shared().put(d->id, *cached);
+  if (auto cache = d_->cache.lock()) {
+    if (auto cached = cache->get(d_->id)) cache->put(d->id, *cached);
+  }
   return Image(std::move(d));
+}
+
+Image Image::keptInWorkFile(const std::filesystem::path& folder) const {
+  if (!d_) return {};
+  if (!d_->file.empty()) return *this;
+  if (!d_->encoded) return {};
+  std::string name = (folder / (d_->format == ImageFormat::Png ? "picture-XXXXXX.png" : "picture-XXXXXX.jpg")).string();
+  const int fd = ::mkstemps(name.data(), 4);
+  if (fd < 0) return {};
+  const std::shared_ptr<const OwnedFile> owned(new OwnedFile{name});
+  const Bytes& bytes = *d_->encoded;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool closed = ::close(fd) == 0;
+  if (done != bytes.size() || !closed) return {};  // `owned` removes the file
+  const std::optional<FileStamp> stamp = stampOf(name, nullptr);
+  if (!stamp) return {};
+  auto d = std::make_shared<Data>(*d_);
+  d->id = nextId();
+  d->encoded = nullptr;
+  d->file = name;
+  d->owned = owned;
+  d->stamp = *stamp;
+  if (auto cache = d_->cache.lock()) {
+    if (auto cached = cache->get(d_->id)) cache->put(d->id, *cached);
+  }
+  return Image(std::move(d));
+}
+
+const std::filesystem::path& Image::file() const {
+  static const std::filesystem::path none;
+  return d_ ? d_->file : none;
 }
 
 int Image::width() const { return d_ ? d_->width : 0; }
@@ -211,28 +323,58 @@ Image Image::withScale(double scale) const {
   return Image(std::move(d));
 }
 
+Image Image::withCache(const std::shared_ptr<ImageCache>& cache) const {
+  if (!d_) return {};
+  auto d = std::make_shared<Data>(*d_);
+  d->id = nextId();
+  d->cache = cache;
+  return Image(std::move(d));
+}
+
+std::shared_ptr<ImageCache> Image::cache() const { return d_ ? d_->cache.lock() : nullptr; }
+
 const Bytes& Image::encodedData() const {
   static const Bytes empty;
-  return d_ ? d_->encoded : empty;
+  return d_ && d_->encoded ? *d_->encoded : empty;
 }
 
 ImageFormat Image::encodedFormat() const { return d_ ? d_->format : ImageFormat::Unknown; }
 
+std::string Image::problem() const {
+  if (!d_ || d_->file.empty()) return {};
+  int error = 0;
+  const std::optional<FileStamp> now = stampOf(d_->file, &error);
+  if (!now) return d_->file.string() + ": the picture cannot be read (" + std::strerror(error) + ")";
+  if (!(*now == d_->stamp)) return d_->file.string() + ": the picture was changed by another program";
+  return {};
+}
+
 cv::Mat Image::pixels() const {
   if (!d_) return {};
-  if (auto cached = ImageCache::shared().get(d_->id)) return *cached;
+  const std::shared_ptr<ImageCache> cache = d_->cache.lock();
+  if (cache) {
+    if (auto cached = cache->get(d_->id)) return *cached;
+  }
   cv::Mat m;
   if (!d_->file.empty()) {
-    if (auto bytes = readWholeFile(d_->file, std::size_t{512} << 20)) m = decode(*bytes, d_->format, d_->orientation);
-  } else {
-    m = decode(d_->encoded, d_->format, d_->orientation);
+    const std::string problem = this->problem();
+    if (!problem.empty()) {
+      logLine("%s; it is shown white", problem.c_str());
+    } else if (auto bytes = readWholeFile(d_->file, kMaxPictureFileBytes)) {
+      m = decode(*bytes, d_->format, d_->orientation);
+      if (m.empty()) logLine("%s: the picture does not decode any more; it is shown white", d_->file.c_str());
+    } else {
+      logLine("%s: the picture cannot be read; it is shown white", d_->file.c_str());
+    }
+  } else if (d_->encoded) {
+    m = decode(*d_->encoded, d_->format, d_->orientation);
   }
   if (m.empty()) {
-    // Decoded once already when it was made, so this should not happen;
-    // a blank picture of the right size keeps callers safe.
-    m = cv::Mat(d_->height, d_->width, CV_8UC3, cv::Scalar(255, 255, 255));
+    // A blank picture of the right size keeps callers safe; it is not kept,
+    // so the picture is read again once its file is back.
+    return cv::Mat(d_->height, d_->width, CV_8UC3, cv::Scalar(255, 255, 255));
   }
-  ImageCache::shared().put(d_->id, m);
+  if (cache) cache->put(d_->id, m);
   return m;
 }
 
@@ -246,7 +388,7 @@ Bytes Image::jpegData(double quality) const {
 
 Bytes Image::pngData() const {
   if (!d_) return {};
-  if (d_->format == ImageFormat::Png && d_->orientation == 1 && d_->file.empty()) return d_->encoded;
+  if (d_->format == ImageFormat::Png && d_->orientation == 1 && d_->encoded) return *d_->encoded;
   std::vector<std::uint8_t> out;
   if (!cv::imencode(".png", pixels(), out, {cv::IMWRITE_PNG_COMPRESSION, 3})) return {};
   return out;
@@ -259,7 +401,7 @@ Image Image::resized(int w, int h) const {
   cv::Mat out;
   bool shrinking = w <= src.cols && h <= src.rows;
   cv::resize(src, out, cv::Size(w, h), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_CUBIC);
-  return fromPixels(out);
+  return fromPixels(out, d_->cache.lock());
 }
 
 Image Image::cropped(const cv::Rect& rect) const {
@@ -267,14 +409,14 @@ Image Image::cropped(const cv::Rect& rect) const {
   cv::Rect r = rect & cv::Rect(0, 0, width(), height());
   if (r.area() <= 0) return {};
   if (r.width == width() && r.height == height()) return *this;
-  return fromPixels(pixels()(r).clone());
+  return fromPixels(pixels()(r).clone(), d_->cache.lock());
 }
 
 Image Image::flippedHorizontally() const {
   if (!d_) return {};
   cv::Mat out;
   cv::flip(pixels(), out, 1);
-  return fromPixels(out);
+  return fromPixels(out, d_->cache.lock());
 }
 
 Image Image::limitSize(int n) const {
@@ -319,7 +461,7 @@ Image Image::resizeAndcrop(cv::Size canvasSize, const cv::Rect2d& dstRect, const
       cv::warpAffine(part, canvas, m, canvas.size(), cv::INTER_CUBIC, cv::BORDER_TRANSPARENT);
     }
   }
-  return fromPixels(canvas);
+  return fromPixels(canvas, d_->cache.lock());
 }
 
 }  // namespace fyrnel

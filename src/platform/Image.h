@@ -1,13 +1,19 @@
 #pragma once
 // A picture: immutable and shared, kept encoded (JPEG, PNG, WebP, TIFF, HEIF
-// or AVIF, as it came) in memory, or in a file (keptInFile), and decoded on
-// demand through the shared bounded cache. Pixels are always
-// upright: the EXIF orientation is applied when decoding.
+// or AVIF, as it came) in memory or in a file (fromFile, keptInFile,
+// keptInWorkFile), and decoded when its pixels are needed. A picture made
+// with an ImageCache (the factories take one; pictures made from a picture
+// take its cache) keeps its decoded pixels there while the cache's owner
+// holds it; otherwise every pixels() decodes afresh and nothing decoded
+// stays. Pixels are always upright: the EXIF orientation is applied when
+// decoding.
 //
-// A default-constructed Image is "none".
+// A default-constructed Image is "none". Copies share everything; any thread
+// may use a picture, and several at once.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <opencv2/core.hpp>
 
@@ -15,6 +21,8 @@
 #include "platform/ImageHeader.h"
 
 namespace fyrnel {
+
+class ImageCache;
 
 class Image {
  public:
@@ -31,14 +39,21 @@ class Image {
   // the data is not a whole picture of these kinds, its header claims more
   // than kMaxPixels (kMaxJpegPixels for a JPEG, which is then decoded
   // reduced; checked before decoding), or it does not decode.
-  static Image fromEncoded(Bytes data);
-  static Image fromFile(const std::filesystem::path& file);
+  // With a cache, the pixels decoded here are put into it.
+  static Image fromEncoded(Bytes data, const std::shared_ptr<ImageCache>& cache = nullptr);
+  // The picture of a file, checked as fromEncoded checks (it is decoded once)
+  // but not kept in memory: the file is read again whenever the pixels are
+  // needed. Should the file be gone or changed by then (its size or time
+  // differs), the pixels come out white at the picture's size and a log
+  // line names the file and the reason (see problem()).
+  static Image fromFile(const std::filesystem::path& file, const std::shared_ptr<ImageCache>& cache = nullptr);
   // A picture from pixels (8-bit grey, BGR or BGRA; alpha is dropped over white).
   // Kept losslessly encoded.
-  static Image fromPixels(const cv::Mat& pixels);
+  static Image fromPixels(const cv::Mat& pixels, const std::shared_ptr<ImageCache>& cache = nullptr);
   // As fromPixels, but kept as a JPEG of the given quality (0..1), which is
   // what the picture then decodes to.
-  static Image fromPixelsAsJpeg(const cv::Mat& pixels, double quality);
+  static Image fromPixelsAsJpeg(const cv::Mat& pixels, double quality,
+                                const std::shared_ptr<ImageCache>& cache = nullptr);
 
   bool isNull() const { return !d_; }
   explicit operator bool() const { return d_ != nullptr; }
@@ -49,9 +64,17 @@ class Image {
   double scale() const;
   Image withScale(double scale) const;
 
-  // Upright 8-bit BGR pixels (CV_8UC3). Shared with the cache: do not modify
-  // (clone first). Empty only for none.
+  // Upright 8-bit BGR pixels (CV_8UC3). May be shared with the cache: do not
+  // modify (clone first). Empty only for none; white at the picture's size
+  // when its file can no longer be read (see problem()).
   cv::Mat pixels() const;
+  // Why the pixels cannot be had (the file named, and what is wrong with
+  // it), or empty when they can. Reads the file's status, not its content.
+  std::string problem() const;
+  // The same picture decoding through `cache` (none: on demand) from now on.
+  Image withCache(const std::shared_ptr<ImageCache>& cache) const;
+  // The cache the picture decodes through, while its owner holds it.
+  std::shared_ptr<ImageCache> cache() const;
 
   // Encodings of the upright pixels. quality is 0..1 (0.85 -> 85).
   Bytes jpegData(double quality) const;
@@ -63,6 +86,13 @@ class Image {
   // afterwards is the caller's. A picture already kept in a file is returned
   // as it is.
   Image keptInFile(const std::filesystem::path& file) const;
+  // The same picture kept in a new file of its own in `folder` (a work
+  // folder), which goes when the last copy of the picture goes. A picture
+  // already kept in a file is returned as it is; none when the file cannot
+  // be written.
+  Image keptInWorkFile(const std::filesystem::path& folder) const;
+  // The file the picture is kept in, or empty.
+  const std::filesystem::path& file() const;
 
   // What the picture is kept as (empty for a picture kept in a file).
   const Bytes& encodedData() const;
@@ -89,7 +119,8 @@ class Image {
  private:
   struct Data;
   explicit Image(std::shared_ptr<const Data> d) : d_(std::move(d)) {}
-  static Image adopt(Bytes encoded, ImageFormat format, const cv::Mat& upright, double scale);
+  static Image adopt(Bytes encoded, ImageFormat format, const cv::Mat& upright, double scale,
+                     const std::shared_ptr<ImageCache>& cache);
   std::shared_ptr<const Data> d_;
 };
 

@@ -1,21 +1,6 @@
 #include "platform/ImageCache.h"
 
-#include <cstdlib>
-#include <string>
-
 namespace fyrnel {
-
-ImageCache& ImageCache::shared() {
-  static ImageCache cache([] {
-    std::size_t mb = 512;
-    if (const char* v = std::getenv("FYRNEL_IMAGE_CACHE_MB")) {
-      long parsed = std::strtol(v, nullptr, 10);
-      if (parsed > 0) mb = static_cast<std::size_t>(parsed);
-    }
-    return mb << 20;
-  }());
-  return cache;
-}
 
 ImageCache::ImageCache(std::size_t capacityBytes) : capacity_(capacityBytes) {}
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/ExifBlock.h"
+
 namespace fyrnel {
 namespace {
 
@@ -70,21 +72,10 @@ class TiffView {
   bool ok_ = false;
 };
 
-int tiffOrientation(Span tiff) {
-  int orientation = 1;
-  TiffView view(tiff);
-  view.firstIfd([&](std::uint32_t tag, std::uint32_t type, std::uint32_t count, std::size_t field) {
-    if (tag != 0x0112) return;
-    auto v = view.value(type, count, field, 0);
-    if (v && *v >= 1 && *v <= 8) orientation = static_cast<int>(*v);
-  });
-  return orientation;
-}
-
-// EXIF orientation from an APP1 payload (after the segment length).
-int exifOrientation(Span seg) {
-  if (seg.size() < 14 || std::memcmp(seg.data(), "Exif\0\0", 6) != 0) return 1;
-  return tiffOrientation(seg.subspan(6));
+// The EXIF fields of an APP1 payload (after the segment length).
+ExifFields exifOfApp1(Span seg) {
+  if (seg.size() < 14 || std::memcmp(seg.data(), "Exif\0\0", 6) != 0) return {};
+  return readExifFields(seg.subspan(6));
 }
 
 bool isSof(std::uint8_t m) {
@@ -122,7 +113,9 @@ ImageHeader readJpeg(Span d) {
       h.width = be16(seg, 3);
     } else if (m == 0xE1 && !sawExif && seg.size() >= 6 && std::memcmp(seg.data(), "Exif\0\0", 6) == 0) {
       sawExif = true;
-      h.orientation = exifOrientation(seg);
+      const ExifFields exif = exifOfApp1(seg);
+      h.orientation = exif.orientation;
+      h.dateTaken = exif.dateTaken;
     }
     p += len;
     if (m == 0xDA) {
@@ -214,8 +207,10 @@ ImageHeader readWebP(Span d) {
     } else if (std::memcmp(fourcc, "ANMF", 4) == 0) {
       sawPicture = true;  // an animation: its first frame is the picture
     } else if (std::memcmp(fourcc, "EXIF", 4) == 0) {
-      h.orientation = len >= 6 && std::memcmp(chunk.data(), "Exif\0\0", 6) == 0 ? exifOrientation(chunk)
-                                                                               : tiffOrientation(chunk);
+      const ExifFields exif = len >= 6 && std::memcmp(chunk.data(), "Exif\0\0", 6) == 0 ? exifOfApp1(chunk)
+                                                                                   : readExifFields(chunk);
+      h.orientation = exif.orientation;
+      h.dateTaken = exif.dateTaken;
     }
     p += 8 + len + (len & 1);
   }
@@ -337,7 +332,7 @@ ImageHeader readHeif(Span d, ImageFormat format) {
 
 }  // namespace
 
-int tiffHeaderOrientation(std::span<const std::uint8_t> tiff) { return tiffOrientation(tiff); }
+int tiffHeaderOrientation(std::span<const std::uint8_t> tiff) { return readExifFields(tiff).orientation; }
 
 ImageHeader readImageHeader(std::span<const std::uint8_t> data) {
   static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace fyrnel {
 
@@ -15,6 +16,9 @@ struct ImageHeader {
   int width = 0;        // as stored, before the orientation is applied (HEIF/AVIF:
   int height = 0;       // the largest image of the file, so that a limit holds)
   int orientation = 1;  // EXIF orientation 1..8 (1 = upright)
+  // EXIF DateTimeOriginal ("YYYY:MM:DD HH:MM:SS") of JPEG and WebP files;
+  // empty when there is none.
+  std::string dateTaken;
   bool complete = false;  // the structure runs to its end (EOI, IEND, the RIFF size,
                           // every TIFF strip inside the file, the last box)
   // HEIF/AVIF only: the file rotates or mirrors its picture itself (irot or

@@ -42,6 +42,7 @@ inline constexpr const char* kProjectFacesKey = "photo";
 inline constexpr const char* kProjectMusicKey = "music";
 inline constexpr const char* kProjectScreenModeKey = "screenmode";
 inline constexpr const char* kProjectFaceModeKey = "facemode";
+inline constexpr const char* kProjectAlignEyesKey = "aligneyes";  // absent when off
 
 // Keys of archived music ("MusicObj").
 inline constexpr const char* kMusicUrlKey = "music";

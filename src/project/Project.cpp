@@ -18,10 +18,14 @@ void Project::encodeWithCoder(KeyedArchiver& coder) const {
   if (muobj) coder.encodeObject(stored::kProjectMusicKey, *muobj);
   coder.encodeInt32(stored::kProjectScreenModeKey, screenmode);
   coder.encodeInt32(stored::kProjectFaceModeKey, facemode);
+  if (aligneyes) coder.encodeBool(stored::kProjectAlignEyesKey, true);
 }
 
-std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings) {
+std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& given) {
   auto p = std::make_shared<Project>();
+  p->aligneyes = coder.decodeBool(stored::kProjectAlignEyesKey);
+  MorphSettings settings = given;
+  settings.face.alignEyes = p->aligneyes;
   const std::vector<KeyedUnarchiver> entries = coder.decodeObjects(stored::kProjectFacesKey);
   p->storedFaces = entries.size();
   if (entries.size() > kMaxProjectFaces) {

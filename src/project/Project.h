@@ -28,16 +28,21 @@ class Project : public Archivable {
   std::int32_t facemode = 0;  // stored convention: 1 = face mode 0, 0 = face mode 1, else 2
   std::vector<FaceRef> ar;    // in playing order
   std::optional<MusicSetting> muobj;
+  // The faces placed by their eyes (FaceModeCrop::alignEyes). Stored under
+  // "aligneyes" only when on, so a project without the key loads as off and
+  // one made before it is written again byte for byte.
+  bool aligneyes = false;
   // Face entries of the record it was loaded from; more than ar holds when
   // the record names more than kMaxProjectFaces (not stored).
   std::size_t storedFaces = 0;
 
-  // Keys "photo", "music" (absent without music), "screenmode", "facemode".
+  // Keys "photo", "music" (absent without music), "screenmode", "facemode",
+  // "aligneyes" (absent when off).
   std::string archiveClassName() const override { return stored::kProjectClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
   // The faces are loaded and cropped under the settings (their archived crop,
-  // times and mirroring re-applied): at most kMaxProjectFaces of them, and
-  // repeated entries share their pictures.
+  // times and mirroring re-applied) with the project's own eye alignment: at
+  // most kMaxProjectFaces of them, and repeated entries share their pictures.
   static std::shared_ptr<Project> initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings);
 
   // Seconds: every face's keep and transform time, except that the last face

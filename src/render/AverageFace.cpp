@@ -44,7 +44,9 @@ struct Shape {
 
 // Landmark k of the face in mesh space (0..1 over its crop picture).
 Point landmarkAt(const FaceItem& f, int k) {
-  return {(static_cast<double>(f.orgpos.x[k]) - f.xoff) / f.width, (static_cast<double>(f.orgpos.y[k]) - f.yoff) / f.height};
+  const cv::Matx23d& m = f.cropFromImage;
+  const double x = f.orgpos.x[k], y = f.orgpos.y[k];
+  return {(m(0, 0) * x + m(0, 1) * y + m(0, 2)) / f.width, (m(1, 0) * x + m(1, 1) * y + m(1, 2)) / f.height};
 }
 
 bool onEdge(float v) { return v == 0.0f || v == 1.0f; }
@@ -52,7 +54,8 @@ bool onEdge(float v) { return v == 0.0f || v == 1.0f; }
 }  // namespace
 
 std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const std::vector<double>& weights,
-                                        int workers, std::string* error) {
+                                        int workers, std::string* error,
+                                        const std::function<bool(float fraction)>& progress) {
   if (faces.empty()) return fail(error, "no faces to average"), std::nullopt;
   if (!weights.empty() && weights.size() != faces.size()) {
     fail(error, std::to_string(weights.size()) + " weights for " + std::to_string(faces.size()) + " faces");
@@ -140,7 +143,7 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
   for (std::size_t i = 0; i < faces.size(); ++i) {
     if (w[i] == 0) continue;
     const FaceItem& f = *faces[i];
-    auto source = MorphSource::fromPixels(f.cropImage.pixels());
+    auto source = MorphSource::fromPixels(f.cropImage.pixels(), MorphSourceForm::Bgra);
     if (!source || source->width() <= 0) {
       fail(error, "the crop picture of face " + std::to_string(i + 1) + " cannot be read");
       return std::nullopt;
@@ -158,6 +161,9 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
         acc[x] += weight * cv::Vec3f(in[x][0], in[x][1], in[x][2]);
         c[x] += weight;
       }
+    }
+    if (progress && !progress(static_cast<float>(i + 1) / static_cast<float>(faces.size()))) {
+      return fail(error, "stopped"), std::nullopt;
     }
   }
   AverageFace out;

@@ -11,6 +11,7 @@
 //
 // Threads: averageFaces may be called from any thread; it reads the faces
 // (which must not change meanwhile) and returns a value it owns.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,11 @@ struct AverageFace {
 // same mesh and the same crop shape). weights: empty for equal weights, or
 // one per face, none negative and not all 0. None with *error naming the
 // reason for fewer than one face, faces of different meshes or bad weights.
-// `workers` threads draw at once (at least 1).
+// `workers` threads draw at once (at least 1). `progress` (when given) hears
+// the fraction done after each face is warped, on the calling thread, and
+// answers false to stop: then none, with *error "stopped".
 std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const std::vector<double>& weights,
-                                        int workers, std::string* error);
+                                        int workers, std::string* error,
+                                        const std::function<bool(float fraction)>& progress = {});
 
 }  // namespace fyrnel

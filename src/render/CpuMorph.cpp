@@ -10,12 +10,65 @@
 
 namespace fyrnel {
 
-std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr) {
+namespace {
+
+// BT.709 limited range in 16-bit fixed point, from 8-bit R, G, B.
+constexpr std::int32_t kYr = 11966, kYg = 40254, kYb = 4064;
+constexpr std::int32_t kUr = -6596, kUg = -22189, kUb = 28784;
+constexpr std::int32_t kVr = 28784, kVg = -26145, kVb = -2639;
+
+inline std::uint8_t clampByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+// The 2 x 2 neighbourhoods of an 8-bit plane (CV_8UC1), edges repeated.
+void makeQuads(const cv::Mat& plane, QuadPlane& out) {
+  const int w = plane.cols, h = plane.rows;
+  out.width = w;
+  out.height = h;
+  out.stride = w + 1;
+  out.quads.resize(static_cast<std::size_t>(w + 1) * static_cast<std::size_t>(h + 1));
+  for (int y = -1; y < h; ++y) {
+    const std::uint8_t* top = plane.ptr<std::uint8_t>(std::max(y, 0));
+    const std::uint8_t* bottom = plane.ptr<std::uint8_t>(std::min(y + 1, h - 1));
+    std::uint32_t* q = out.quads.data() + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(out.stride);
+    for (int x = -1; x < w; ++x) {
+      const int left = std::max(x, 0), right = std::min(x + 1, w - 1);
+      q[x + 1] = static_cast<std::uint32_t>(top[left]) | static_cast<std::uint32_t>(top[right]) << 8 |
+                 static_cast<std::uint32_t>(bottom[left]) << 16 | static_cast<std::uint32_t>(bottom[right]) << 24;
+    }
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, MorphSourceForm form) {
   auto out = std::make_shared<MorphSource>();
   if (bgr.empty() || bgr.type() != CV_8UC3) return out;
-  cv::Mat bgrx;
-  cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
-  cv::copyMakeBorder(bgrx, out->padded_, 1, 1, 1, 1, cv::BORDER_REPLICATE);
+  if (form != MorphSourceForm::Yuv) {
+    cv::Mat bgrx;
+    cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
+    cv::copyMakeBorder(bgrx, out->padded_, 1, 1, 1, 1, cv::BORDER_REPLICATE);
+  }
+  if (form != MorphSourceForm::Bgra) {
+    // All three at full size: the movie's chroma samples are taken at the
+    // centres of its 2 x 2 blocks from these (a picture's own half-size chroma
+    // would blur fine colour detail a second time).
+    cv::Mat y(bgr.size(), CV_8UC1), u(bgr.size(), CV_8UC1), v(bgr.size(), CV_8UC1);
+    for (int r = 0; r < bgr.rows; ++r) {
+      const std::uint8_t* p = bgr.ptr<std::uint8_t>(r);
+      std::uint8_t* py = y.ptr<std::uint8_t>(r);
+      std::uint8_t* pu = u.ptr<std::uint8_t>(r);
+      std::uint8_t* pv = v.ptr<std::uint8_t>(r);
+      for (int x = 0; x < bgr.cols; ++x, p += 3) {
+        const std::int32_t blue = p[0], green = p[1], red = p[2];
+        py[x] = static_cast<std::uint8_t>(16 + ((kYr * red + kYg * green + kYb * blue + 32768) >> 16));
+        pu[x] = clampByte(128 + ((kUr * red + kUg * green + kUb * blue + 32768) >> 16));
+        pv[x] = clampByte(128 + ((kVr * red + kVg * green + kVb * blue + 32768) >> 16));
+      }
+    }
+    makeQuads(y, out->luma_);
+    makeQuads(u, out->chromaBlue_);
+    makeQuads(v, out->chromaRed_);
+  }
   out->width_ = bgr.cols;
   out->height_ = bgr.rows;
   return out;
@@ -215,47 +268,6 @@ void fillSpan(std::uint32_t* line, const Triangle& t, const Sampler& a, const Sa
   }
 }
 
-// BT.709 limited range in 16-bit fixed point, from 8-bit R, G, B.
-constexpr std::int32_t kYr = 11966, kYg = 40254, kYb = 4064;
-constexpr std::int32_t kUr = -6596, kUg = -22189, kUb = 28784;
-constexpr std::int32_t kVr = 28784, kVg = -26145, kVb = -2639;
-
-inline std::uint8_t clampByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
-
-// Rows [top, top + rows) of the BGRX chunk into the frame's planes.
-void convertChunk(YuvFrame& out, const std::uint32_t* bgrx, int top, int rows) {
-  const int w = out.width;
-  for (int r = 0; r < rows; ++r) {
-    const std::uint32_t* src = bgrx + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
-    std::uint8_t* y = out.y() + static_cast<std::size_t>(top + r) * static_cast<std::size_t>(w);
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t p = src[x];
-      const std::int32_t red = static_cast<std::int32_t>((p >> 16) & 255u);
-      const std::int32_t green = static_cast<std::int32_t>((p >> 8) & 255u);
-      const std::int32_t blue = static_cast<std::int32_t>(p & 255u);
-      y[x] = static_cast<std::uint8_t>(16 + ((kYr * red + kYg * green + kYb * blue + 32768) >> 16));
-    }
-  }
-  const int cw = out.chromaWidth();
-  for (int r = 0; r + 1 < rows; r += 2) {
-    const std::uint32_t* s0 = bgrx + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
-    const std::uint32_t* s1 = s0 + w;
-    const std::size_t offset = static_cast<std::size_t>((top + r) / 2) * static_cast<std::size_t>(cw);
-    std::uint8_t* u = out.u() + offset;
-    std::uint8_t* v = out.v() + offset;
-    for (int x = 0; x < cw; ++x) {
-      const std::uint32_t p0 = s0[2 * x], p1 = s0[2 * x + 1], p2 = s1[2 * x], p3 = s1[2 * x + 1];
-      // Sums of four: each channel's pair of lanes holds at most 4 * 255.
-      const std::uint32_t rb = (p0 & 0x00FF00FFu) + (p1 & 0x00FF00FFu) + (p2 & 0x00FF00FFu) + (p3 & 0x00FF00FFu);
-      const std::uint32_t g = ((p0 >> 8) & 255u) + ((p1 >> 8) & 255u) + ((p2 >> 8) & 255u) + ((p3 >> 8) & 255u);
-      const auto red = static_cast<std::int32_t>(rb >> 16), blue = static_cast<std::int32_t>(rb & 0xFFFFu);
-      const auto green = static_cast<std::int32_t>(g);
-      u[x] = clampByte(128 + ((kUr * red + kUg * green + kUb * blue + (1 << 17)) >> 18));
-      v[x] = clampByte(128 + ((kVr * red + kVg * green + kVb * blue + (1 << 17)) >> 18));
-    }
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -266,8 +278,8 @@ namespace {
 template <typename Sink>
 void drawChunks(int width, int height, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
                 const trimesh& meshB, const trimesh& destination, float alpha, int workers, const Sink& sink) {
-  const bool useA = alpha > 0.0f && a != nullptr && a->width() > 0;
-  const bool useB = alpha < 1.0f && b != nullptr && b->width() > 0;
+  const bool useA = alpha > 0.0f && a != nullptr && a->width() > 0 && a->hasBgra();
+  const bool useB = alpha < 1.0f && b != nullptr && b->width() > 0 && b->hasBgra();
   // Picture B's share in 1/256, as an 8-bit blend.
   const auto mixB = static_cast<std::uint32_t>(std::clamp(std::lround((1.0f - alpha) * 256.0f), 0L, 255L));
   const Sampler sa(useA ? a : nullptr), sb(useB ? b : nullptr);
@@ -303,11 +315,200 @@ void drawChunks(int width, int height, const MorphSource* a, const trimesh& mesh
 
 }  // namespace
 
+namespace {
+
+// One quad plane of a source read through 16.16 fixed-point coordinates
+// (pixel centres at whole numbers), clamped to the picture's edge as GL's
+// CLAMP_TO_EDGE does, with 8-bit fractions as GL's samplers use.
+struct PlaneReader {
+  const std::uint32_t* __restrict origin = nullptr;
+  std::int32_t stride = 0;
+  std::int32_t maxX = 0, maxY = 0;  // (width - 0.5) and (height - 0.5), fixed point
+
+  PlaneReader() = default;
+  explicit PlaneReader(const QuadPlane& plane)
+      : origin(plane.origin()), stride(plane.stride), maxX((plane.width << 16) - 32768),
+        maxY((plane.height << 16) - 32768) {}
+
+  // The bilinear sample at (x, y), 8.16 fixed point.
+  std::int32_t at(std::int32_t x, std::int32_t y) const {
+    x = std::clamp(x, -32768, maxX);
+    y = std::clamp(y, -32768, maxY);
+    const std::uint32_t q = origin[(y >> 16) * stride + (x >> 16)];
+    const std::int32_t fx = (x >> 8) & 255, fy = (y >> 8) & 255;
+    const auto p00 = static_cast<std::int32_t>(q & 255u), p01 = static_cast<std::int32_t>((q >> 8) & 255u);
+    const auto p10 = static_cast<std::int32_t>((q >> 16) & 255u), p11 = static_cast<std::int32_t>(q >> 24);
+    const std::int32_t top = (p00 << 8) + (p01 - p00) * fx;
+    const std::int32_t bottom = (p10 << 8) + (p11 - p10) * fx;
+    return (top << 8) + (bottom - top) * fy;
+  }
+};
+
+// The source positions (16.16) of n pixels along a walk, into x and y. A
+// walk whose positions do not fit 32 bits (a span mapped far outside the
+// picture: degenerate meshes only) is clamped far outside, which the
+// sampler's own clamp then takes to the picture's edge.
+inline void walkPositions(std::int32_t* x, std::int32_t* y, int n, const Walk& w) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+  const std::int64_t last = n - 1;
+  auto fits = [&](std::int64_t v) { return v > -kLimit && v < kLimit; };
+  if (fits(w.x) && fits(w.y) && fits(w.x + w.dx * last) && fits(w.y + w.dy * last)) {
+    const auto x0 = static_cast<std::int32_t>(w.x), y0 = static_cast<std::int32_t>(w.y);
+    const auto dx = static_cast<std::int32_t>(w.dx), dy = static_cast<std::int32_t>(w.dy);
+    for (int i = 0; i < n; ++i) {
+      x[i] = x0 + i * dx;
+      y[i] = y0 + i * dy;
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    x[i] = static_cast<std::int32_t>(std::clamp(w.x + w.dx * i, -kLimit, kLimit));
+    y[i] = static_cast<std::int32_t>(std::clamp(w.y + w.dy * i, -kLimit, kLimit));
+  }
+}
+
+// One row of an output plane from the source positions of its pixels:
+// picture A alone, or both mixed with B's share mixB / 256; `blank` where no
+// triangle covers the pixel. Whole rows, so the vector loops run long. The
+// readers are copies, so that their fields are known not to change in the
+// loop, and the loops are functions of their own, not inlined, so that the
+// compiler knows the output is no picture's plane. Built for AVX-512
+// (x86-64-v4), AVX2 and plain x86-64, chosen when the program is loaded.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void sampleRowOne(
+    std::uint8_t* __restrict out, int n, const std::int32_t* __restrict ax, const std::int32_t* __restrict ay,
+    const std::uint8_t* __restrict covered, const PlaneReader a, std::uint8_t blank) {
+  for (int i = 0; i < n; ++i) {
+    const auto v = static_cast<std::uint8_t>((a.at(ax[i], ay[i]) + 32768) >> 16);
+    out[i] = covered[i] != 0 ? v : blank;
+  }
+}
+
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void sampleRowTwo(
+    std::uint8_t* __restrict out, int n, const std::int32_t* __restrict ax, const std::int32_t* __restrict ay,
+    const std::int32_t* __restrict bx, const std::int32_t* __restrict by, const std::uint8_t* __restrict covered,
+    const PlaneReader a, const PlaneReader b, std::int32_t mixB, std::uint8_t blank) {
+  const std::int32_t mixA = 256 - mixB;
+  for (int i = 0; i < n; ++i) {
+    const std::int32_t va = (a.at(ax[i], ay[i]) + 128) >> 8;
+    const std::int32_t vb = (b.at(bx[i], by[i]) + 128) >> 8;
+    const auto v = static_cast<std::uint8_t>((va * mixA + vb * mixB + 32768) >> 16);
+    out[i] = covered[i] != 0 ? v : blank;
+  }
+}
+
+// What one band of the frame draws: a plane of the output and the matching
+// planes of the pictures (either may be absent).
+struct PlaneJob {
+  std::uint8_t* plane = nullptr;  // the output plane's row 0
+  int width = 0;                  // its width (= its stride)
+  std::uint8_t blank = 0;         // the value where no triangle lies
+  const std::vector<Triangle>* triangles = nullptr;
+  const PlaneReader* a = nullptr;
+  const PlaneReader* b = nullptr;
+};
+
+// A worker's rows of source positions and coverage, reused row after row.
+struct RowScratch {
+  std::vector<std::int32_t> ax, ay, bx, by;
+  std::vector<std::uint8_t> covered;
+  std::vector<const Triangle*> band;  // the triangles touching the band
+  explicit RowScratch(int width)
+      : ax(static_cast<std::size_t>(width)), ay(ax), bx(ax), by(ax), covered(static_cast<std::size_t>(width)) {}
+};
+
+// Rows [top, top + rows) of one output plane.
+void drawRows(const PlaneJob& job, int top, int rows, std::int32_t mixB, RowScratch& scratch) {
+  const PlaneReader* first = job.a != nullptr ? job.a : job.b;
+  if (first == nullptr) {
+    std::fill_n(job.plane + static_cast<std::size_t>(top) * static_cast<std::size_t>(job.width),
+                static_cast<std::size_t>(rows) * static_cast<std::size_t>(job.width), job.blank);
+    return;
+  }
+  const bool both = job.a != nullptr && job.b != nullptr;
+  scratch.band.clear();
+  for (const Triangle& t : *job.triangles) {
+    if (t.rowLast >= top && t.rowFirst < top + rows) scratch.band.push_back(&t);
+  }
+  for (int row = top; row < top + rows; ++row) {
+    std::uint8_t* out = job.plane + static_cast<std::size_t>(row) * static_cast<std::size_t>(job.width);
+    std::fill_n(scratch.covered.begin(), job.width, std::uint8_t{0});
+    bool any = false;
+    for (const Triangle* t : scratch.band) {
+      int begin = 0, end = 0;
+      if (row < t->rowFirst || row > t->rowLast || !span(*t, row, job.width, begin, end)) continue;
+      any = true;
+      const int n = end - begin;
+      std::fill_n(scratch.covered.begin() + begin, n, std::uint8_t{1});
+      // Picture A's map when A is drawn, else B's.
+      walkPositions(scratch.ax.data() + begin, scratch.ay.data() + begin, n,
+                    walkFrom(job.a != nullptr ? t->a : t->b, begin, row));
+      if (both) walkPositions(scratch.bx.data() + begin, scratch.by.data() + begin, n, walkFrom(t->b, begin, row));
+    }
+    if (!any) {
+      std::fill_n(out, job.width, job.blank);
+    } else if (both) {
+      sampleRowTwo(out, job.width, scratch.ax.data(), scratch.ay.data(), scratch.bx.data(), scratch.by.data(),
+                   scratch.covered.data(), *job.a, *job.b, mixB, job.blank);
+    } else {
+      sampleRowOne(out, job.width, scratch.ax.data(), scratch.ay.data(), scratch.covered.data(), *first, job.blank);
+    }
+  }
+}
+
+// One band: luma rows [top, top + rows) and the chroma rows under them (top
+// and rows even).
+void drawBand(const PlaneJob* jobs, int top, int rows, std::int32_t mixB, RowScratch& scratch) {
+  drawRows(jobs[0], top, rows, mixB, scratch);
+  drawRows(jobs[1], top / 2, rows / 2, mixB, scratch);
+  drawRows(jobs[2], top / 2, rows / 2, mixB, scratch);
+}
+
+}  // namespace
+
 void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
                   const trimesh& meshB, const trimesh& destination, float alpha, int workers) {
-  if (out.width <= 0 || out.height <= 0 || out.data.size() != out.lumaSize() + 2 * out.chromaSize()) return;
-  drawChunks(out.width, out.height, a, meshA, b, meshB, destination, alpha, workers,
-             [&](const std::uint32_t* bgrx, int top, int rows) { convertChunk(out, bgrx, top, rows); });
+  if (out.width <= 0 || out.height <= 0 || out.width % 2 != 0 || out.height % 2 != 0 ||
+      out.data.size() != out.lumaSize() + 2 * out.chromaSize()) {
+    return;
+  }
+  const bool useA = alpha > 0.0f && a != nullptr && a->width() > 0 && a->hasYuv();
+  const bool useB = alpha < 1.0f && b != nullptr && b->width() > 0 && b->hasYuv();
+  // Picture B's share in 1/256, as an 8-bit blend.
+  const auto mixB = static_cast<std::int32_t>(std::clamp(std::lround((1.0f - alpha) * 256.0f), 0L, 255L));
+  const MorphSource* sa = useA ? a : nullptr;
+  const MorphSource* sb = useB ? b : nullptr;
+  // Luma on the frame's pixels; chroma on the half-size grid, whose sample
+  // (i, j) lies at the centre of the frame's block (2i..2i+1, 2j..2j+1): the
+  // same triangles scaled by one half.
+  const std::vector<Triangle> lumaTriangles = setUp(out.width, out.height, sa, meshA, sb, meshB, destination);
+  const std::vector<Triangle> chromaTriangles =
+      setUp(out.chromaWidth(), out.chromaHeight(), sa, meshA, sb, meshB, destination);
+  PlaneReader readers[6];
+  auto reader = [&](const MorphSource* s, int plane) -> const PlaneReader* {
+    if (s == nullptr) return nullptr;
+    const int slot = (s == sa ? 0 : 3) + plane;
+    const QuadPlane& q = plane == 0 ? s->luma() : plane == 1 ? s->chromaBlue() : s->chromaRed();
+    readers[slot] = PlaneReader(q);
+    return &readers[slot];
+  };
+  const PlaneJob jobs[3] = {
+      {out.y(), out.width, 16, &lumaTriangles, reader(sa, 0), reader(sb, 0)},
+      {out.u(), out.chromaWidth(), 128, &chromaTriangles, reader(sa, 1), reader(sb, 1)},
+      {out.v(), out.chromaWidth(), 128, &chromaTriangles, reader(sa, 2), reader(sb, 2)},
+  };
+  const int chunks = (out.height + kChunkRows - 1) / kChunkRows;
+  std::atomic<int> next{0};
+  auto work = [&] {
+    RowScratch scratch(out.width);
+    for (int chunk = next.fetch_add(1); chunk < chunks; chunk = next.fetch_add(1)) {
+      const int top = chunk * kChunkRows;
+      drawBand(jobs, top, std::min(kChunkRows, out.height - top), mixB, scratch);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < std::max(1, workers); ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
 }
 
 void drawMorphBgra(cv::Mat& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,

@@ -2,10 +2,20 @@
 // The morph frame drawn on the CPU, straight into the encoder's YUV 4:2:0
 // frame: both face pictures warped triangle by triangle (an affine map per
 // triangle, bilinear sampling with the edge pixels repeated outside, as the GL
-// path's textures do) and cross-dissolved, then converted to BT.709 limited
-// range. It draws the picture the GL one-pass program draws, without the
-// RGBA frame and its read-back and conversion; used for movie frames when GL
-// itself runs on the CPU (a software rasteriser).
+// path's textures do) and cross-dissolved. It draws the picture the GL
+// one-pass program draws, without the RGBA frame and its read-back and
+// conversion; used for movie frames when GL itself runs on the CPU (a
+// software rasteriser).
+//
+// The pictures are converted to BT.709 limited range once, when they are
+// prepared: warping, bilinear sampling and the dissolve are linear, so they
+// commute with the colour conversion. Luma is drawn at full size and the two
+// chroma planes at half size, each sample taken at the centre of its 2 x 2
+// block of frame pixels. Each row's source positions are laid out triangle
+// span by span (16.16 fixed point, stepped, no division per pixel), then the
+// whole row is sampled by one branch-free loop the compiler vectorises
+// (copies for AVX-512 and AVX2 are chosen at run time; Debian's baseline
+// x86-64 gets SSE2).
 //
 // Threads: a MorphSource is immutable once made and may be read by any
 // number of threads. drawMorphYuv splits the frame into bands of rows, one
@@ -13,6 +23,7 @@
 // thread, several calls at once with different output frames.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -21,29 +32,56 @@
 
 namespace fyrnel {
 
+// What a face picture is prepared for: drawMorphBgra, drawMorphYuv or both.
+enum class MorphSourceForm { Bgra, Yuv, Both };
+
+// One plane of a picture (8-bit samples) as 2 x 2 neighbourhoods: the word
+// of (x, y) holds the samples (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1),
+// lowest byte first, for x in -1..width - 1 and y in -1..height - 1, with the
+// edge samples repeated outside the picture. One load gives all four taps of
+// a bilinear sample.
+struct QuadPlane {
+  std::vector<std::uint32_t> quads;
+  int width = 0, height = 0;  // the plane's samples
+  int stride = 0;             // words per row: width + 1
+  // The word of (0, 0); (x, y) is at origin()[y * stride + x].
+  const std::uint32_t* origin() const { return quads.data() + stride + 1; }
+};
+
 // A face picture prepared for sampling: BGRX pixels with a one-pixel border
-// repeating the edge.
+// repeating the edge (for drawMorphBgra), and its BT.709 limited-range planes
+// as 2 x 2 neighbourhoods (for drawMorphYuv), Y, U and V all at full size.
 class MorphSource {
  public:
-  // From 8-bit BGR pixels; an empty source for anything else.
-  static std::shared_ptr<const MorphSource> fromPixels(const cv::Mat& bgr);
+  // From 8-bit BGR pixels; an empty source for anything else. A source not
+  // prepared for a drawing counts there as no picture.
+  static std::shared_ptr<const MorphSource> fromPixels(const cv::Mat& bgr,
+                                                       MorphSourceForm form = MorphSourceForm::Both);
 
   int width() const { return width_; }
   int height() const { return height_; }
-  // Pixel (x, y) for x in -1..width, y in -1..height.
+  bool hasBgra() const { return !padded_.empty(); }
+  bool hasYuv() const { return !luma_.quads.empty(); }
+  // Pixel (x, y) for x in -1..width, y in -1..height (hasBgra only).
   const std::uint32_t* row(int y) const { return padded_.ptr<std::uint32_t>(y + 1) + 1; }
+  // The planes (hasYuv only).
+  const QuadPlane& luma() const { return luma_; }
+  const QuadPlane& chromaBlue() const { return chromaBlue_; }
+  const QuadPlane& chromaRed() const { return chromaRed_; }
 
  private:
   int width_ = 0, height_ = 0;
   cv::Mat padded_;  // CV_8UC4
+  QuadPlane luma_, chromaBlue_, chromaRed_;
 };
 
 // Draws into `out` (its size is the frame's) picture A cut by mesh A times
 // alpha plus picture B cut by mesh B times (1 - alpha), over the destination
 // mesh's triangles (meshes in mesh space, 0..1 over the picture, y down).
 // With alpha 1 picture B is not read (and may be null), with alpha 0 picture
-// A. Pixels covered by no triangle are black. `workers` bands are drawn at
-// once (at least 1).
+// A. Pixels covered by no triangle are black (a chroma sample counts as
+// covered when the centre of its 2 x 2 block is). `workers` bands are drawn
+// at once (at least 1).
 void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
                   const trimesh& meshB, const trimesh& destination, float alpha, int workers);
 

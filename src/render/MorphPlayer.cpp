@@ -508,7 +508,7 @@ std::shared_ptr<const MorphSource> MorphPlayer::cpuSource(const FaceRef& face) {
   CpuSource& slot = cpuSources_[0].id == cpuPairIds_[0] || cpuSources_[0].id == cpuPairIds_[1] ? cpuSources_[1]
                                                                                                : cpuSources_[0];
   slot.id = id;
-  slot.source = MorphSource::fromPixels(picture.pixels());
+  slot.source = MorphSource::fromPixels(picture.pixels(), MorphSourceForm::Yuv);
   return slot.source;
 }
 

@@ -285,6 +285,16 @@ struct MovieWriter::Loop {
   }
 };
 
+bool drawsMovieOnCpu(MovieRenderer renderer, const std::string& glRenderer, bool hasYuvCallback) {
+  if (!hasYuvCallback) return false;
+  switch (renderer) {
+    case MovieRenderer::Cpu: return true;
+    case MovieRenderer::Gl: return false;
+    case MovieRenderer::Automatic: break;
+  }
+  return isSoftwareRasteriser(glRenderer);
+}
+
 MovieWriter::~MovieWriter() = default;
 
 bool MovieWriter::drawsOnCpu() const { return loop_ && loop_->cpu; }
@@ -309,7 +319,8 @@ void MovieWriter::startWrite(const std::filesystem::path& path, int width, int h
   loop_ = loop;
   std::error_code ec;
   std::filesystem::remove(path, ec);
-  loop->cpu = yuvFn != nullptr && renderer == MovieRenderer::Cpu;
+  loop->cpu = drawsMovieOnCpu(renderer, renderer == MovieRenderer::Automatic ? glRendererName() : std::string(),
+                              yuvFn != nullptr);
   if (!loop->cpu && fn == nullptr) return fail("no frame callback");
   if (fps <= 0 || fps > 240) return fail("the frame rate must be 1 to 240 frames per second");
   std::string error;

@@ -35,11 +35,17 @@ using MovieFrameFunc = std::function<int(std::uint32_t texture, int width, int h
 using MovieYuvFrameFunc = std::function<int(YuvFrame& out, void* object, int frame, bool previousDrawn)>;
 
 // Who draws the movie's frames: GL through the frame callback, or the CPU
-// through the YUV callback. Automatic takes GL: on llvmpipe the CPU renderer
-// still costs about 10 % more CPU per frame than GL's drawing plus read-back
-// and colour conversion (bench/render), so it is chosen only explicitly until
-// its inner loops are vectorised.
+// through the YUV callback. Automatic takes the CPU when GL itself draws on
+// the CPU (a software rasteriser such as Mesa's llvmpipe), where the CPU
+// renderer costs about 0.6 to 0.7 of the CPU time of GL's drawing and
+// read-back, before GL's colour conversion (bench/export); with a GPU it
+// takes GL.
 enum class MovieRenderer { Automatic, Gl, Cpu };
+
+// Whether the frames are drawn on the CPU: the renderer asked for, given the
+// GL implementation's renderer string (glRendererName) and whether a YUV
+// callback is there (without one, GL draws). Pure; any thread.
+bool drawsMovieOnCpu(MovieRenderer renderer, const std::string& glRenderer, bool hasYuvCallback);
 
 // How the movie ended. On failure no file is left at the path.
 struct MovieResult {

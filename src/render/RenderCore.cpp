@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/Log.h"
 
 namespace fyrnel {
@@ -26,7 +29,13 @@ std::string glRendererName() {
 }
 
 bool isSoftwareRasteriser(const std::string& rendererName) {
-  return rendererName.find("llvmpipe") != std::string::npos || rendererName.find("softpipe") != std::string::npos;
+  std::string name = rendererName;
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+    if (name.find(software) != std::string::npos) return true;
+  }
+  return false;
 }
 
 }  // namespace fyrnel

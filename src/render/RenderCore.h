@@ -15,8 +15,9 @@ bool initRenderCore(std::string* error = nullptr);
 // The GL implementation's renderer string (GL_RENDERER), empty without a
 // context. Any thread; takes the GL lock.
 std::string glRendererName();
-// True when GL itself draws on the CPU (Mesa's llvmpipe or softpipe), where
-// movie frames are cheaper drawn by the CPU renderer (CpuMorph.h).
+// True when GL itself draws on the CPU (Mesa's llvmpipe, softpipe or the
+// classic software rasteriser, also under zink), where movie frames are
+// cheaper drawn by the CPU renderer (CpuMorph.h). Pure; any thread.
 bool isSoftwareRasteriser(const std::string& rendererName);
 
 }  // namespace fyrnel

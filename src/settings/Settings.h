@@ -19,6 +19,9 @@ struct FaceModeCrop {
   float cropmax = 1.0f;
   float headroom = 0.0f;   // how far face crops reach upwards
   float facemode = 1.0f;   // 0.0, 1.0 or 2.0
+  // Each face turned and scaled so that its eyes sit on the same two points
+  // of the crop (EyeAlignment.h); off: the crop is cut from the photo as it is.
+  bool alignEyes = false;
 
   bool operator==(const FaceModeCrop&) const = default;
 };
@@ -37,7 +40,12 @@ struct MorphSettings {
   RepeatMode repeatMode = RepeatMode::Loop;
   FaceModeCrop face;              // face mode 1 unless chosen otherwise
 
-  void setFaceMode(std::int32_t mode) { face = faceModeCrop(mode); }
+  // Keeps the eye alignment, which is not part of a face mode.
+  void setFaceMode(std::int32_t mode) {
+    const bool align = face.alignEyes;
+    face = faceModeCrop(mode);
+    face.alignEyes = align;
+  }
   std::int32_t faceMode() const { return static_cast<std::int32_t>(face.facemode); }
   // The same settings in another screen mode.
   MorphSettings withScreenMode(std::int32_t mode) const {

@@ -39,6 +39,10 @@ void EditorScreen::facemode() {
                               {ui::L("Landscape mode"), "landscape.png", Qt::black, run(&EditorScreen::landscape)},
                               {ui::L("Headshot mode"), "face1.png", Qt::black, run(&EditorScreen::chooseHeadshotMode)},
                               {ui::L("Face mode"), "face2.png", Qt::black, run(&EditorScreen::chooseFaceMode)},
+                              {ui::L("Movie options…"), "settings.png", Qt::black,
+                               run(&EditorScreen::showExportOptions)},
+                              {ui::L("Make average face"), "gallery.png", Qt::black,
+                               run(&EditorScreen::makeAverageFace)},
                           });
 }
 

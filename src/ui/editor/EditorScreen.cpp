@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "settings/Settings.h"
+#include "share/ExportOptions.h"
 #include "strip/ScrollHints.h"
 #include "widgets/ButtonTips.h"
 #include "widgets/ClickToJump.h"
@@ -124,6 +125,7 @@ void EditorScreen::viewDidLoad() {
   glView_ = new MorphPlayerView(playerRect(), WindowMetrics::scale(), doc_->settings(), this);
   glView_->setObjectName("glView");
   glView_->player().setDelegate(this);
+  glView_->player().setEase(ExportOptions::load(prefs_).ease);
   lastGLRect_ = playerRect();
 
   tabbar_ = FaceStrip::createTabBar(QRectF(stripFrame()), 0, this);

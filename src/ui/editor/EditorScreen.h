@@ -27,6 +27,7 @@
 #include "strip/FaceStrip.h"
 #include "widgets/Screen.h"
 
+class AverageFaceMaker;
 class FaceAdder;
 class ProjectDocument;
 class MorphPlayerView;
@@ -221,6 +222,15 @@ class EditorScreen : public Screen,
   // The share side (made on first use).
   ShareController* shareController();
 
+  // The mode menu's "Movie options…": the export options panel; every change
+  // is kept in the preferences, and the pace of the transitions goes to the
+  // player at once (CaptureOutputs.cpp).
+  void showExportOptions();
+  // The mode menu's "Make average face": the average of the project's faces
+  // added to it as a new face.
+  void makeAverageFace();
+  AverageFaceMaker* averageFaceMaker();
+
   // The About box with the credits.
   void showAbout();
   // Ctrl+Z (undo) and Ctrl+Shift+Z / Ctrl+Y (redo): the document's last
@@ -282,6 +292,7 @@ class EditorScreen : public Screen,
   ProcessedMusicPlayer* audioplayer_ = nullptr;
   FaceAdder* adder_ = nullptr;
   ShareController* share_ = nullptr;
+  AverageFaceMaker* average_ = nullptr;
   QTimer* reframeTimer_ = nullptr;
   QRect lastGLRect_;
   bool saving_ = false;

@@ -134,7 +134,7 @@ void EditorScreen::showSelected() {
 
 void EditorScreen::updateBar() {
   for (const fyrnel::FaceRef& face : doc_->faces()) {
-    if (face) tabbar_->updateItem(ui::pixmapFromImage(face->cropImage), face);
+    if (face) tabbar_->updateItem(ui::iconFromImage(face->cropImage), face);
   }
 }
 
@@ -248,7 +248,7 @@ void EditorScreen::facesChanged() {
 
 void EditorScreen::faceChanged(const fyrnel::FaceRef& face) {
   glView_->player().clearCache(face);
-  tabbar_->updateItem(ui::pixmapFromImage(face->cropImage), face);
+  tabbar_->updateItem(ui::iconFromImage(face->cropImage), face);
   playInit();
   glView_->player().updateMesh();
   showSelected();

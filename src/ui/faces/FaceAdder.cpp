@@ -134,8 +134,8 @@ void FaceAdder::startNewWork(int ind) {
   if (host_.startNew) host_.startNew();
 }
 
-bool FaceAdder::addAss(const QString& file, std::vector<Image>& images, QString* problem) {
-  Image image = facesui::readPickedPhoto(file, problem);
+bool FaceAdder::addAss(const QString& file, std::vector<Image>& images, QString* problem) const {
+  Image image = facesui::readPickedPhoto(file, problem, decoded_);
   if (!image) {
     fyrnel::logLine("picked photo %s cannot be read", file.toLocal8Bit().constData());
     return false;

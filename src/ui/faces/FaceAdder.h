@@ -37,6 +37,7 @@
 #include "faces/DetectionProgressScreen.h"
 #include "platform/Dispatch.h"
 #include "platform/Image.h"
+#include "platform/ImageCache.h"
 #include "settings/Settings.h"
 
 class Screen;
@@ -98,7 +99,7 @@ class FaceAdder : public QObject {
   // Reads one picked file and appends its prepared picture to `images`;
   // false (nothing appended) when the file cannot be read as a picture, with
   // the reason in `problem` when given.
-  static bool addAss(const QString& file, std::vector<fyrnel::Image>& images, QString* problem = nullptr);
+  bool addAss(const QString& file, std::vector<fyrnel::Image>& images, QString* problem = nullptr) const;
   // A still from the camera: detection with its progress screen pushed onto
   // the camera's stack; the camera closes when done.
   void cameraResult(const fyrnel::Image& still);
@@ -168,5 +169,9 @@ class FaceAdder : public QObject {
   // Picked files that could not be read, told about after their batch's
   // detection: "name: reason" lines.
   QStringList refused_;
+  // Pictures decoded while faces are made from them (read on the main
+  // thread, detected and cropped on the worker): a bounded working set, so
+  // that a long batch of photos does not stay decoded.
+  std::shared_ptr<fyrnel::ImageCache> decoded_ = fyrnel::ImageCache::create(fyrnel::kAppImageCacheBytes);
   fyrnel::dispatch::SerialQueue worker_;
 };

@@ -13,11 +13,11 @@ namespace facesui {
 
 fyrnel::Image preparePickedImage(const fyrnel::Image& picture) { return fyrnel::preparePickedPhoto(picture); }
 
-fyrnel::Image readPickedPhoto(const QString& file, QString* problem) {
+fyrnel::Image readPickedPhoto(const QString& file, QString* problem, const std::shared_ptr<fyrnel::ImageCache>& cache) {
   QFileInfo info(file);
   fyrnel::Image picture;
   if (info.isFile() && info.isReadable())
-    picture = preparePickedImage(fyrnel::Image::fromFile(info.absoluteFilePath().toStdString()));
+    picture = preparePickedImage(fyrnel::Image::fromFile(info.absoluteFilePath().toStdString(), cache));
   if (!picture && problem != nullptr) *problem = pictureProblem(file);
   return picture;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <vector>
 
 #include "platform/Image.h"
@@ -18,7 +19,9 @@ fyrnel::Image preparePickedImage(const fyrnel::Image& picture);
 // The picture in the file, prepared; none when the file cannot be read as a
 // picture of a kind Image takes (missing, unreadable, damaged, too large, not a picture).
 // `problem`, when given, then receives why, in words for the user.
-fyrnel::Image readPickedPhoto(const QString& file, QString* problem = nullptr);
+// With a cache, the picture and those made from it decode through it.
+fyrnel::Image readPickedPhoto(const QString& file, QString* problem = nullptr,
+                              const std::shared_ptr<fyrnel::ImageCache>& cache = nullptr);
 // Why a file that did not open as a picture did not: "the file does not
 // exist", "it is a folder", ... (checked in that order; a file that looks like
 // a JPEG or PNG but did not decode is damaged or too large).

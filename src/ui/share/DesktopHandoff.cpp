@@ -24,7 +24,8 @@ bool schemeHasHandler(const QString& scheme) {
   return result.succeeded() && !QString::fromStdString(result.output).trimmed().isEmpty();
 }
 
-QString askWithFileDialog(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) {
+QString askWithFileDialog(QWidget* parent, const QString& title, const QString& suggested, const QString& filter,
+                          QString* selectedFilter) {
   QFileDialog dialog(parent, title);
   dialog.setObjectName("saveFileDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -34,7 +35,27 @@ QString askWithFileDialog(QWidget* parent, const QString& title, const QString& 
   dialog.setDefaultSuffix(start.suffix());
   dialog.setDirectory(start.absolutePath());
   dialog.selectFile(start.fileName());
+  if (selectedFilter != nullptr && !selectedFilter->isEmpty()) dialog.selectNameFilter(*selectedFilter);
+  // Another type chosen: the name takes its first ending (and a name typed
+  // without one gets it).
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+    static const QRegularExpression firstPattern(R"(\(\*\.([A-Za-z0-9]+))");
+    const QRegularExpressionMatch match = firstPattern.match(chosen);
+    if (!match.hasMatch()) return;
+    const QString suffix = match.captured(1);
+    dialog.setDefaultSuffix(suffix);
+    const QStringList current = dialog.selectedFiles();
+    if (current.isEmpty()) return;
+    const QFileInfo name(current.front());
+    if (name.fileName().isEmpty() || name.isDir()) return;
+    // Only an ending one of the types has is replaced: "15.23" is part of a name.
+    const QString all = dialog.nameFilters().join(' ');
+    const QString pattern = "*." + name.suffix().toLower();
+    const bool typed = !name.suffix().isEmpty() && (all.contains(pattern + ")") || all.contains(pattern + " "));
+    dialog.selectFile((typed ? name.completeBaseName() : name.fileName()) + "." + suffix);
+  });
   if (dialog.exec() != QDialog::Accepted) return {};
+  if (selectedFilter != nullptr) *selectedFilter = dialog.selectedNameFilter();
   const QStringList chosen = dialog.selectedFiles();
   return chosen.isEmpty() ? QString() : chosen.front();
 }

@@ -25,9 +25,13 @@ struct DesktopHandoff {
   std::function<QStringList()> preferredLanguages;
 
   // Asks where to save, starting at `suggested` (a full path) and offering
-  // files matching `filter` ("Movies (*.mp4)"); the chosen path, or empty
-  // when the user cancelled. A file chosen that exists has been confirmed.
-  std::function<QString(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)>
+  // files matching `filter` ("Movies (*.mp4)", or several types separated by
+  // ";;"); the chosen path, or empty when the user cancelled. A file chosen
+  // that exists has been confirmed. With several types, `selectedFilter`
+  // (when given) names the type selected at first and receives the one the
+  // user chose, as QFileDialog::getSaveFileName does.
+  std::function<QString(QWidget* parent, const QString& title, const QString& suggested, const QString& filter,
+                        QString* selectedFilter)>
       askSaveFile;
   // Shows the file selected in the file manager; true when something opened.
   std::function<bool(const QString& file)> showInFolder;

@@ -24,6 +24,7 @@
 #include "platform/StagedFile.h"
 #include "platform/StoredNames.h"
 #include "project/ProjectStore.h"
+#include "share/ExportOptions.h"
 #include "share/GifOptionsPanel.h"
 #include "share/QtExportUi.h"
 #include "share/ShareMenu.h"
@@ -95,27 +96,16 @@ QString ShareController::suggestedPath(const QString& suffix) const {
   return QDir(folder).filePath(title + "." + suffix);
 }
 
-QString ShareController::askWhere(const QString& title, const QString& suffix, const QString& filter) {
+QString ShareController::askWhere(const QString& title, const QString& suffix, const QString& filter,
+                                  QString* selectedFilter) {
   if (!editor_ || !handoff.askSaveFile) return {};
-  const QString chosen = handoff.askSaveFile(editor_, title, suggestedPath(suffix), filter);
+  const QString chosen = handoff.askSaveFile(editor_, title, suggestedPath(suffix), filter, selectedFilter);
   if (chosen.isEmpty()) return {};
   if (preferences != nullptr) {
     preferences->setString(kLastSaveFolderKey, QFileInfo(chosen).absolutePath().toStdString());
     preferences->synchronize();
   }
   return chosen;
-}
-
-void ShareController::saveMovie() {
-  if (!editor_) return;
-  emit pauseRequested();
-  const QString where = askWhere(ui::L("Save movie"), "mp4", ui::L("Movies (*.mp4)"));
-  if (where.isEmpty()) return;
-  movieDestination_ = where;
-  fyrnel::setExportInterrupted(false);
-  fyrnel::MoviePipeline& movie = pipeline();
-  movie.updateHasaudio();
-  movie.startExport(fyrnel::kShareSaveFile);
 }
 
 void ShareController::placeFile(const QString& source, const QString& destination, const QString& savedTitle,
@@ -188,6 +178,10 @@ void ShareController::didClickOnImageIndex(int index, int tag) {
   }
   if (index < 0 || index > share::kJoinVideo) return;
   fyrnel::MoviePipeline& movie = pipeline();
+  // The other targets take an MP4 (H.264) of the chosen size, rate and pace.
+  ExportOptions options = preferences != nullptr ? ExportOptions::load(*preferences) : ExportOptions{};
+  options = options.withType(outputTypeIndex(fyrnel::MovieContainer::Mp4, fyrnel::VideoCodec::H264));
+  movie.format = options.movieFormat(doc_.settings().screenMode);
   movie.updateHasaudio();
   movie.startExport(index);
 }
@@ -214,9 +208,7 @@ void ShareController::saveIndex(int index, const std::string& resultText) {
   if (!editor_) return;
   const QString result = QString::fromStdString(resultText);
   if (index == fyrnel::kShareSaveFile) {
-    const QString destination = movieDestination_;
-    movieDestination_.clear();
-    if (!destination.isEmpty()) placeFile(result, destination, ui::L("Movie saved"), share::kPhotos);
+    finishSavedMovie(result);
     return;
   }
   switch (index) {

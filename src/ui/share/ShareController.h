@@ -19,6 +19,7 @@
 #include <string>
 
 #include "share/DesktopHandoff.h"
+#include "share/MovieSaveTypes.h"
 #include "share/ShareConfig.h"
 
 class ProjectDocument;
@@ -55,7 +56,11 @@ class ShareController : public QObject {
   // 9 another application.
   void gifDestination(int index);
 
-  // "Save movie…": asks where, then renders and saves the movie there.
+  // "Save movie…": asks where and as what (the dialog's types are the movie
+  // formats' output types, the export options' one selected; the one chosen
+  // is remembered there), then renders the movie with the export options and
+  // saves it there: a movie with its music, a GIF, or PNG frames in a new
+  // folder. A name that names no type is refused with the known endings.
   void saveMovie();
   // The file name offered for a saved movie or GIF ("mp4", "gif"): the
   // project's name as the user sees it, in the last folder used.
@@ -90,7 +95,13 @@ class ShareController : public QObject {
   bool mailAvailable();
   void mail(const QString& file, const QString& name);
   // Asks where to save (empty: cancelled) and remembers the folder.
-  QString askWhere(const QString& title, const QString& suffix, const QString& filter);
+  QString askWhere(const QString& title, const QString& suffix, const QString& filter,
+                   QString* selectedFilter = nullptr);
+  // The rendered movie (or GIF source, or frames) of "Save movie…" put where
+  // the user chose (MovieSaving.cpp).
+  void finishSavedMovie(const QString& result);
+  void makeGifThenPlace(const QString& movie, const QString& destination, int width);
+  void placeFrames(const QString& pattern, const QString& folder, const QString& frames);
   // Copies the made file into place on a worker, then shows the result.
   void placeFile(const QString& source, const QString& destination, const QString& savedTitle, int index);
   void showSaved(const QString& path, const QString& savedTitle);
@@ -103,5 +114,7 @@ class ShareController : public QObject {
   QPointer<QWidget> gifDialog_;
   QString lastAttachment_;
   QString movieDestination_;  // where the movie being made goes
+  MovieSaveChoice movieChoice_;  // and what it is
+  int gifWidth_ = 200;          // the width of a GIF saved as the movie
   QString gifDestination_;    // where the GIF being made goes
 };

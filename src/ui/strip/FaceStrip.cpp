@@ -185,7 +185,7 @@ void FaceStrip::updateItem(const QPixmap& image, const std::shared_ptr<void>& ob
 }
 
 void FaceStrip::updateItem(const fyrnel::Image& image, const std::shared_ptr<void>& obj) {
-  updateItem(ui::pixmapFromImage(image), obj);
+  updateItem(ui::iconFromImage(image), obj);
 }
 
 FaceStripButton* FaceStrip::itemAt(int index) const {

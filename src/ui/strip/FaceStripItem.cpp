@@ -42,5 +42,5 @@ std::shared_ptr<FaceStripItem> FaceStripItem::createWith(const fyrnel::Image& im
 
 std::shared_ptr<FaceStripItem> FaceStripItem::createWith(const std::shared_ptr<fyrnel::FaceItem>& face) {
   if (!face) return createWith(QPixmap(), nullptr);
-  return createWith(face->cropImage, face);
+  return createWith(ui::iconFromImage(face->cropImage), face);
 }

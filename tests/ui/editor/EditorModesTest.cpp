@@ -65,7 +65,8 @@ class EditorModesTest : public QObject {
     QTest::mouseClick(title->modeButton(), Qt::LeftButton);
     PopupMenu* menu = PopupMenu::current(e);
     QVERIFY(menu != nullptr);
-    QCOMPARE(menu->itemTitles(), QStringList({"Portrait mode", "Landscape mode", "Headshot mode", "Face mode"}));
+    QCOMPARE(menu->itemTitles(), QStringList({"Portrait mode", "Landscape mode", "Headshot mode", "Face mode",
+                                             "Movie options…", "Make average face"}));
     menu->tap(1);
 
     QCOMPARE(uitest::storedSettings().screenMode, 1);

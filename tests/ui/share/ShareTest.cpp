@@ -63,7 +63,8 @@ struct ShareFixture {
 
   // Saving answers the file dialog with `path` and records what it was offered.
   void saveTo(const QString& path) {
-    share->handoff.askSaveFile = [this, path](QWidget*, const QString&, const QString& suggested, const QString&) {
+    share->handoff.askSaveFile = [this, path](QWidget*, const QString&, const QString& suggested, const QString&,
+                                              QString*) {
       offered << suggested;
       return path;
     };

@@ -4,7 +4,11 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <opencv2/core.hpp>
+
 #include "StripTestSupport.h"
+#include "face/FaceItem.h"
+#include "strip/FaceStripItem.h"
 #include "strip/StripDragController.h"
 #include "support/UiTestSupport.h"
 #include "widgets/WindowMetrics.h"
@@ -374,6 +378,32 @@ class FaceStripTest : public QObject {
     QCOMPARE(strip_->contentOffset(), 100.0);
     QCOMPARE(strip_->curIndex(), 0);  // no tap on the way
     QVERIFY(delegate_.calls.size() == 1);  // only the first face's selection when it was added
+  }
+
+  // The strip keeps a face's crop at icon size, its shape kept: a hundred
+  // faces must not each hold a whole crop as a pixmap.
+  void faceIconsAreKeptAtIconSize_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QSize>("icon");
+    QTest::newRow("square crop") << 1280 << 1280 << QSize(256, 256);
+    QTest::newRow("portrait crop") << 720 << 1280 << QSize(144, 256);
+    QTest::newRow("landscape crop") << 1280 << 720 << QSize(256, 144);
+    QTest::newRow("small picture as it is") << 100 << 60 << QSize(100, 60);
+  }
+  void faceIconsAreKeptAtIconSize() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QSize, icon);
+    auto face = std::make_shared<fyrnel::FaceItem>();
+    cv::Mat picture(height, width, CV_8UC3, cv::Scalar(0, 0, 255));
+    picture(cv::Rect(0, 0, width / 2, height)).setTo(cv::Scalar(255, 0, 0));  // left half blue
+    face->cropImage = fyrnel::Image::fromPixels(picture);
+    const std::shared_ptr<FaceStripItem> info = FaceStripItem::createWith(face);
+    QCOMPARE(info->icon.size(), icon);
+    const QImage shown = info->icon.toImage();
+    QCOMPARE(shown.pixelColor(icon.width() / 4, icon.height() / 2), QColor(0, 0, 255));
+    QCOMPARE(shown.pixelColor(icon.width() * 3 / 4, icon.height() / 2), QColor(255, 0, 0));
   }
 
   void tagsComeFromOneCounterAndSkipTheAddButton() {

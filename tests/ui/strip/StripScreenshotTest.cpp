@@ -1,5 +1,8 @@
 // Pictures of the tool bar over the face strip with sample faces, for
 // reviewing the look; the colours that must hold are checked here too.
+#include <algorithm>
+#include <cstdlib>
+
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -74,10 +77,14 @@ class StripScreenshotTest : public QObject {
         for (int x = area.left(); x <= area.right(); ++x) light += at(x, y).lightness() > 180;
       QVERIFY2(light > 10, qPrintable(QString("tool %1 shows no picture").arg(i)));
     }
-    // The face picture is the face's crop picture.
+    // The face picture is the face's crop picture at icon size, its shape kept
+    // (within a pixel's rounding).
     QImage crop = ui::qimageFromImage(faces[0]->cropImage);
     QVERIFY(!crop.isNull());
-    QCOMPARE(faceStrip->itemAt(0)->image().size(), crop.size());
+    const QSize icon = faceStrip->itemAt(0)->image().size();
+    QCOMPARE(std::max(icon.width(), icon.height()), ui::kStripIconPixels);
+    QVERIFY2(std::abs(icon.width() * crop.height() - icon.height() * crop.width()) <= std::max(crop.width(), crop.height()),
+             qPrintable(QString("%1 x %2 from %3 x %4").arg(icon.width()).arg(icon.height()).arg(crop.width()).arg(crop.height())));
   }
 
   void draggingShowsMarkerAndLiftedPicture() {

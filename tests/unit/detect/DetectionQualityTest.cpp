@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include <opencv2/imgproc.hpp>
@@ -116,6 +117,78 @@ TEST(DetectionQuality, TiltedPortraitsAreFound) {
     }
   }
   std::printf("tilted: %zu photos at 20 and 35 degrees, worst error %.4f\n", kPhotos, worst);
+}
+
+// The photo turned counter-clockwise by `degrees` as the test makes it (on its
+// own, not with the detector's turning): quarter turns by OpenCV's rotation,
+// other angles on a canvas holding the whole turned photo with a grey border.
+// The template's points are turned with it.
+cv::Mat turnedPhoto(const cv::Mat& pixels, double degrees, const std::vector<cv::Point2f>& truth,
+                    std::vector<cv::Point2f>& turnedTruth) {
+  const float w = static_cast<float>(pixels.cols), h = static_cast<float>(pixels.rows);
+  turnedTruth.clear();
+  cv::Mat out;
+  if (degrees == 90 || degrees == 180 || degrees == 270) {
+    cv::rotate(pixels, out,
+               degrees == 90 ? cv::ROTATE_90_COUNTERCLOCKWISE : degrees == 180 ? cv::ROTATE_180 : cv::ROTATE_90_CLOCKWISE);
+    for (const cv::Point2f& p : truth) {
+      if (degrees == 90) turnedTruth.emplace_back(p.y, w - 1 - p.x);
+      if (degrees == 180) turnedTruth.emplace_back(w - 1 - p.x, h - 1 - p.y);
+      if (degrees == 270) turnedTruth.emplace_back(h - 1 - p.y, p.x);
+    }
+    return out;
+  }
+  const cv::Point2f centre(w / 2.0f, h / 2.0f);
+  cv::Mat turn = cv::getRotationMatrix2D(centre, degrees, 1.0);
+  const cv::Rect2f bounds = cv::RotatedRect(centre, pixels.size(), static_cast<float>(degrees)).boundingRect2f();
+  turn.at<double>(0, 2) += bounds.width / 2.0 - centre.x;
+  turn.at<double>(1, 2) += bounds.height / 2.0 - centre.y;
+  cv::warpAffine(pixels, out, turn, cv::Size(static_cast<int>(bounds.width), static_cast<int>(bounds.height)),
+                 cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(128, 128, 128));
+  cv::transform(truth, turnedTruth, turn);
+  return out;
+}
+
+TEST(DetectionQuality, PhotosAtAnyAngleAreFoundAsAccuratelyAsUpright) {
+  // Photos saved sideways or upside down, and heads tilted beyond what the
+  // detector finds on its own: every face is found, and the landmarks,
+  // mapped back into the turned photo, are about as good as upright.
+  auto photos = londonPhotos();
+  ASSERT_GE(photos.size(), 20u) << "the London test photographs are missing from " << londonDir();
+  constexpr std::size_t kPhotos = 4;
+  const double angles[] = {90, 180, 270, 50, -50, 30, -30};
+  double upright = 0;
+  std::map<double, double> turnedSum;
+  for (std::size_t n = 0; n < kPhotos; ++n) {
+    const auto& photo = photos[n * photos.size() / kPhotos + 1];
+    auto tem = photo;
+    tem.replace_extension(".tem");
+    auto truth = readTemplate(tem);
+    ASSERT_TRUE(truth.has_value());
+    cv::Mat pixels = Image::fromFile(photo).pixels();
+    ASSERT_FALSE(pixels.empty());
+    auto found = detectLikeFaceCreation(Image::fromPixels(pixels));
+    ASSERT_TRUE(found.has_value()) << photo;
+    upright += relativeError(*found, *truth);
+    for (double angle : angles) {
+      SCOPED_TRACE(photo.filename().string() + " turned " + std::to_string(angle));
+      std::vector<cv::Point2f> turnedTruth;
+      const cv::Mat turned = turnedPhoto(pixels, angle, *truth, turnedTruth);
+      const LargestFace face = locateLargestFace(turned);
+      EXPECT_EQ(face.faces, 1);
+      auto points = detectLikeFaceCreation(Image::fromPixels(turned));
+      ASSERT_TRUE(points.has_value()) << "no face found";
+      const double error = relativeError(*points, turnedTruth);
+      EXPECT_LT(error, 0.08);  // one face badly placed is a fault even when the mean hides it
+      turnedSum[angle] += error;
+    }
+  }
+  upright /= kPhotos;
+  for (const auto& [angle, sum] : turnedSum) {
+    const double mean = sum / kPhotos;
+    std::printf("turned %+5.0f degrees: mean error %.4f (upright %.4f)\n", angle, mean, upright);
+    EXPECT_LE(mean, 1.5 * upright) << "turned " << angle << " degrees";
+  }
 }
 
 TEST(DetectionQuality, DetectionsAtTheSameTimeGiveTheSameResults) {

@@ -222,6 +222,37 @@ TEST(FacePointsTest, JawEndsAboveEachOtherDoNotGiveNaN) {
   for (int i = 120; i <= 126; ++i) EXPECT_TRUE(std::isfinite(p.x[i]) && std::isfinite(p.y[i])) << i;
 }
 
+TEST(FacePointsTest, AFaceLyingOnItsSideGetsItsForeheadAboveItsEyes) {
+  // A face found on a photo saved sideways or upside down keeps its points in
+  // the photo's pixels: its forehead is the upright face's, turned with it.
+  mm upright = test::syntheticFace(300, 200, 400);
+  addForeheadPoints(upright);
+  struct Case {
+    const char* what;
+    cv::Point2f (*turn)(cv::Point2f);
+  };
+  const Case cases[] = {
+      {"chin to the right", [](cv::Point2f p) { return cv::Point2f(p.y, 2000 - p.x); }},
+      {"upside down", [](cv::Point2f p) { return cv::Point2f(2000 - p.x, 2000 - p.y); }},
+      {"chin to the left", [](cv::Point2f p) { return cv::Point2f(2000 - p.y, p.x); }},
+  };
+  for (const Case& c : cases) {
+    mm turned;
+    std::memset(&turned, 0, sizeof turned);
+    for (int i = 0; i < 68; ++i) {
+      const cv::Point2f t = c.turn({upright.x[i], upright.y[i]});
+      turned.x[i] = t.x;
+      turned.y[i] = t.y;
+    }
+    addForeheadPoints(turned);
+    for (int i = 120; i <= 126; ++i) {
+      const cv::Point2f expected = c.turn({upright.x[i], upright.y[i]});
+      EXPECT_NEAR(turned.x[i], expected.x, 1e-3) << c.what << " point " << i;
+      EXPECT_NEAR(turned.y[i], expected.y, 1e-3) << c.what << " point " << i;
+    }
+  }
+}
+
 // Faces placed from the reference face "default.pt".
 class NoDetectTest : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 
 #include "face/FaceItem.h"
 #include "face/PointFile.h"
+#include "platform/Paths.h"
 #include "FaceFixtures.h"
 #include "support/TestSupport.h"
 
@@ -106,6 +107,46 @@ TEST_F(FaceLoadingTest, RefusesBrokenStoredFaces) {
     EXPECT_EQ(FaceItem::createFromBURL(c.name, 0, settings), nullptr) << c.name;
     EXPECT_TRUE(log.contains(c.log)) << c.name << ": " << log.all();
   }
+}
+
+// A loaded face holds names of files, not pictures: its photo is read from
+// the documents folder and its crop from a work file of its own whenever the
+// pixels are needed, and a photo that went missing meanwhile is named.
+TEST_F(FaceLoadingTest, LoadedFacesKeepTheirPicturesInFilesNotInMemory) {
+  const fs::path docs = FaceItem::docDir();
+  store("f", 1.0f);
+  auto f = FaceItem::createFromBURL("f", 0, settings);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->orgImage.encodedData().empty());
+  EXPECT_EQ(f->orgImage.file(), docs / "f.jpg");
+  EXPECT_TRUE(f->cropImage.encodedData().empty());
+  const fs::path firstCrop = f->cropImage.file();
+  EXPECT_EQ(firstCrop.parent_path(), paths::tempDir());
+  ASSERT_TRUE(fs::exists(firstCrop));
+  const cv::Mat grey = f->cropImage.pixels();
+  ASSERT_FALSE(grey.empty());
+  EXPECT_LE(cv::norm(grey.at<cv::Vec3b>(grey.rows / 2, grey.cols / 2), cv::Vec3b(128, 128, 128), cv::NORM_INF), 3.0);
+
+  // Another crop: the old one's file goes with it, the new one has its own.
+  f->adjustRatio(f->cropratio * 0.8f, 0, settings.face);
+  EXPECT_FALSE(fs::exists(firstCrop));
+  const fs::path secondCrop = f->cropImage.file();
+  EXPECT_NE(secondCrop, firstCrop);
+  EXPECT_TRUE(fs::exists(secondCrop));
+
+  // The stored photo removed behind the face's back: the next crop says which
+  // file is missing instead of showing a stale picture.
+  fs::remove(docs / "f.jpg");
+  EXPECT_NE(f->orgImage.problem().find((docs / "f.jpg").string()), std::string::npos) << f->orgImage.problem();
+  {
+    test::LogCapture log;
+    f->adjustRatio(f->cropratio, 0, settings.face);
+    EXPECT_TRUE(log.contains((docs / "f.jpg").string())) << log.all();
+  }
+  const fs::path thirdCrop = f->cropImage.file();
+  f.reset();
+  EXPECT_FALSE(fs::exists(secondCrop));
+  EXPECT_FALSE(fs::exists(thirdCrop));  // nothing of the face is left in the work folder
 }
 
 TEST_F(FaceLoadingTest, SourceIdentifierFindsItsStoredFace) {

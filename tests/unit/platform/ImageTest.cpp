@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/Image.h"
 #include "platform/ImageCache.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -255,59 +260,155 @@ TEST(ImageTest, ResizeAndCropDrawsOntoWhite) {
 }
 
 TEST(ImageTest, PicturesKeptInFilesDecodeFromThemAfterEviction) {
-  ImageCache& cache = ImageCache::shared();
-  std::size_t before = cache.capacity();
+  const auto cache = ImageCache::create(std::size_t{8} << 20);
   const std::filesystem::path dir = paths::tempDir() / "kept";
   std::filesystem::create_directories(dir);
   cv::Mat pixels(60, 80, CV_8UC3);
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 80; ++x) pixels.at<cv::Vec3b>(y, x) = cv::Vec3b(3 * x, 4 * y, 100);
+  const Bytes turned = jpegWithOrientation(pixels, 6);
+  ASSERT_TRUE(writeFileAtomic(dir / "turned.jpg", turned));
   struct Case {
     const char* what;
-    Image picture;
+    Image picture;  // its pixels are what the kept forms must give
+    bool keep;      // keptInFile / keptInWorkFile, or the picture itself is in its file
   };
-  const Case cases[] = {{"png", Image::fromPixels(pixels)},
-                        {"jpeg turned by its orientation", Image::fromEncoded(jpegWithOrientation(pixels, 6))}};
+  const Case cases[] = {{"png", Image::fromPixels(pixels, cache), true},
+                        {"jpeg turned by its orientation", Image::fromEncoded(turned, cache), true},
+                        {"read from its file", Image::fromFile(dir / "turned.jpg", cache), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(c.picture);
     const cv::Mat expected = c.picture.pixels().clone();
-    const std::filesystem::path file = dir / c.what;
-    Image kept = c.picture.keptInFile(file);
-    ASSERT_TRUE(kept);
-    EXPECT_TRUE(kept.encodedData().empty());  // nothing of it in memory
-    EXPECT_EQ(kept.width(), c.picture.width());
-    EXPECT_EQ(kept.height(), c.picture.height());
-    EXPECT_EQ(kept.encodedFormat(), c.picture.encodedFormat());
-    // Out of the cache, the pixels come back from the file, upright.
-    cache.setCapacity(1);
-    cache.setCapacity(before);
-    EXPECT_EQ(cv::norm(kept.pixels(), expected, cv::NORM_INF), 0.0);
-    EXPECT_EQ(cv::norm(kept.pngData().empty() ? cv::Mat() : cv::imdecode(kept.pngData(), cv::IMREAD_COLOR), expected,
-                       cv::NORM_INF),
-              0.0);
-    EXPECT_EQ(kept.keptInFile(dir / "again"), kept);  // already in a file
-    EXPECT_FALSE(std::filesystem::exists(dir / "again"));
+    std::vector<Image> kept;
+    if (c.keep) {
+      kept.push_back(c.picture.keptInFile(dir / c.what));
+      kept.push_back(c.picture.keptInWorkFile(dir));
+    } else {
+      kept.push_back(c.picture);
+    }
+    for (const Image& k : kept) {
+      ASSERT_TRUE(k);
+      EXPECT_TRUE(k.encodedData().empty());  // nothing of it in memory
+      EXPECT_FALSE(k.file().empty());
+      EXPECT_EQ(k.width(), c.picture.width());
+      EXPECT_EQ(k.height(), c.picture.height());
+      EXPECT_EQ(k.encodedFormat(), c.picture.encodedFormat());
+      EXPECT_EQ(k.problem(), "");
+      // Out of the cache, the pixels come back from the file, upright.
+      cache->setCapacity(1);
+      cache->setCapacity(std::size_t{8} << 20);
+      EXPECT_EQ(cv::norm(k.pixels(), expected, cv::NORM_INF), 0.0);
+      EXPECT_EQ(cv::norm(k.pngData().empty() ? cv::Mat() : cv::imdecode(k.pngData(), cv::IMREAD_COLOR), expected,
+                         cv::NORM_INF),
+                0.0);
+      EXPECT_EQ(k.keptInFile(dir / "again"), k);  // already in a file
+      EXPECT_EQ(k.keptInWorkFile(dir), k);
+      EXPECT_FALSE(std::filesystem::exists(dir / "again"));
+    }
   }
   EXPECT_FALSE(Image::fromPixels(pixels).keptInFile(dir / "missing" / "x.png"));
+  EXPECT_FALSE(Image::fromPixels(pixels).keptInWorkFile(dir / "missing"));
   EXPECT_FALSE(Image().keptInFile(dir / "none.png"));
+  EXPECT_FALSE(Image::fromFile(dir / "no such picture.jpg"));
 }
 
-TEST(ImageTest, CacheStaysBoundedAndPixelsSurviveEviction) {
-  ImageCache& cache = ImageCache::shared();
-  std::size_t before = cache.capacity();
-  cache.setCapacity(100 * 100 * 3 * 2);  // room for two 100 x 100 pictures
+TEST(ImageTest, WorkFilesGoWithTheLastCopyOfTheirPicture) {
+  const std::filesystem::path dir = paths::tempDir() / "work-files";
+  std::filesystem::create_directories(dir);
+  std::filesystem::path file;
+  {
+    Image kept = Image::fromPixelsAsJpeg(cv::Mat(40, 30, CV_8UC3, cv::Scalar(10, 200, 30)), 0.9).keptInWorkFile(dir);
+    ASSERT_TRUE(kept);
+    file = kept.file();
+    EXPECT_EQ(file.parent_path(), dir);
+    EXPECT_EQ(file.extension(), ".jpg");
+    Image scaled = kept.withScale(2.0);  // another picture in the same file
+    Image second = Image::fromPixels(cv::Mat(8, 8, CV_8UC3)).keptInWorkFile(dir);
+    EXPECT_NE(second.file(), file);  // every picture has a file of its own
+    EXPECT_EQ(second.file().extension(), ".png");
+    kept = Image();
+    EXPECT_TRUE(std::filesystem::exists(file));  // `scaled` still needs it
+    EXPECT_TRUE(near(scaled.pixels().at<cv::Vec3b>(20, 15), cv::Vec3b(10, 200, 30), 8));
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST(ImageTest, APictureWhoseFileWentMissingOrChangedSaysSoAndShowsWhite) {
+  const std::filesystem::path dir = paths::tempDir() / "gone";
+  std::filesystem::create_directories(dir);
+  const cv::Mat green(24, 32, CV_8UC3, cv::Scalar(0, 255, 0));
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> spoil;
+    const char* expected;  // in problem(), after the file's name
+  };
+  const Case cases[] = {
+      {"removed", [](const std::filesystem::path& f) { std::filesystem::remove(f); }, "cannot be read"},
+      {"replaced by another picture",
+       [&](const std::filesystem::path& f) {
+         ASSERT_TRUE(writeFileAtomic(f, encode(cv::Mat(48, 64, CV_8UC3, cv::Scalar(0, 0, 255)), ".png")));
+       },
+       "changed"},
+      {"cut short",
+       [](const std::filesystem::path& f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2); },
+       "changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path file = dir / (std::string(c.what) + ".png");
+    ASSERT_TRUE(writeFileAtomic(file, encode(green, ".png")));
+    Image picture = Image::fromFile(file);  // no cache: every read goes to the file
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(near(picture.pixels().at<cv::Vec3b>(5, 5), cv::Vec3b(0, 255, 0), 1));
+    c.spoil(file);
+    const std::string problem = picture.problem();
+    EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.expected), std::string::npos) << problem;
+    std::vector<std::string> lines;
+    setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    const cv::Mat shown = picture.pixels();
+    setLogSink({});
+    EXPECT_EQ(shown.size(), cv::Size(32, 24));  // the picture's own size, white
+    EXPECT_EQ(shown.at<cv::Vec3b>(5, 5), kWhite);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
+  }
+}
+
+TEST(ImageTest, CacheStaysBoundedAndItsOwnerDecidesHowLongPixelsStay) {
+  auto cache = ImageCache::create(100 * 100 * 3 * 2);  // room for two 100 x 100 pictures
   std::vector<Image> images;
   for (int i = 0; i < 6; ++i) {
-    images.push_back(Image::fromPixels(cv::Mat(100, 100, CV_8UC3, cv::Scalar(i * 40, 0, 0))));
-    EXPECT_LE(cache.usedBytes(), cache.capacity());
+    images.push_back(Image::fromPixels(cv::Mat(100, 100, CV_8UC3, cv::Scalar(i * 40, 0, 0)), cache));
+    EXPECT_LE(cache->usedBytes(), cache->capacity());
   }
+  EXPECT_EQ(cache->usedBytes(), 2u * 100 * 100 * 3);
+  // Pictures made from a cached picture decode through the same cache.
+  Image part = images[0].cropped(cv::Rect(0, 0, 50, 100));
+  EXPECT_EQ(part.cache(), cache);
+  EXPECT_EQ(images[0].resized(10, 10).cache(), cache);
+  EXPECT_EQ(Image::fromPixels(cv::Mat(4, 4, CV_8UC3)).cache(), nullptr);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(images[static_cast<std::size_t>(i)].pixels().at<cv::Vec3b>(50, 50)[0], i * 40);
   }
-  images.clear();
-  EXPECT_EQ(cache.usedBytes(), 0u);  // dropped pictures leave the cache
-  cache.setCapacity(before);
+  part = Image();
+  images.resize(1);
+  EXPECT_EQ(cache->usedBytes(), 0u);  // dropped pictures leave the cache; the one kept was evicted last
+  EXPECT_EQ(images[0].pixels().at<cv::Vec3b>(50, 50)[0], 0);
+  EXPECT_EQ(cache->usedBytes(), 100u * 100 * 3);
+  // Once the owner lets the cache go, the pictures decode on demand.
+  const std::weak_ptr<ImageCache> gone = cache;
+  cache.reset();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(images[0].cache(), nullptr);
+  EXPECT_EQ(images[0].pixels().at<cv::Vec3b>(50, 50)[0], 0);
+  // A picture can be given another cache.
+  const auto other = ImageCache::create(std::size_t{1} << 20);
+  Image moved = images[0].withCache(other);
+  EXPECT_EQ(moved.pixels().at<cv::Vec3b>(50, 50)[0], 0);
+  EXPECT_EQ(other->usedBytes(), 100u * 100 * 3);
 }
 
 }  // namespace

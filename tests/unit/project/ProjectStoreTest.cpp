@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ProjectFixture.h"
+#include "face/EyeAlignment.h"
 #include "project/ProjectSummary.h"
 
 namespace fyrnel {
@@ -350,6 +351,7 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
   const Project& p = *loaded;
   EXPECT_EQ(p.screenmode, record["screenmode"].get<int>());
   EXPECT_EQ(p.facemode, record["facemode"].get<int>());
+  EXPECT_FALSE(p.aligneyes);  // made before eye alignment: loads as off
   ASSERT_EQ(p.ar.size(), photos.size());
   for (std::size_t i = 0; i < photos.size(); ++i) {
     SCOPED_TRACE("face " + std::to_string(i));
@@ -397,6 +399,43 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
     ASSERT_TRUE(face->saveToFile(loadSettings.face));
     const std::string pt = *face->gurl + ".pt";
     EXPECT_EQ(bytesOf(paths::documentsDir() / pt), bytesOf(fixture / pt)) << pt;
+  }
+}
+
+TEST_F(ProjectStoreTest, EyeAlignmentIsKeptWithTheProjectAndItsFacesAreLoadedAligned) {
+  FaceRef a = londonFace("003_03.jpg");
+  FaceRef b = londonFace("004_03.jpg");
+  ASSERT_TRUE(a && b);
+  for (bool align : {true, false}) {
+    SCOPED_TRACE(align ? "aligned" : "not aligned");
+    auto project = projectWith({a, b});
+    project->aligneyes = align;
+    const std::string name = align ? "aligned" : "plain";
+    ASSERT_TRUE(store().save(*project, name, settings));
+    // The key is written only when on: a project without it is one of before.
+    const nlohmann::json record = nlohmann::json::parse(bytesOf(paths::documentsDir() / (name + ".dat")))["$top"];
+    EXPECT_EQ(record.contains("aligneyes"), align);
+
+    // Loaded with settings that say the opposite: the project's own choice wins.
+    MorphSettings other = settings;
+    other.face.alignEyes = !align;
+    auto loaded = store().load(name, other);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->aligneyes, align);
+    ASSERT_EQ(loaded->ar.size(), 2u);
+    const FaceItem& face = *loaded->ar[1];
+    const EyeTargets targets = eyeTargets(static_cast<int>(face.croptype), face.cropratio, settings.face.headroom);
+    const cv::Matx23d& m = face.cropFromImage;
+    const mm& p = face.orgpos;
+    const double ly = m(1, 0) * p.x[66] + m(1, 1) * p.y[66] + m(1, 2);
+    const double ry = m(1, 0) * p.x[67] + m(1, 1) * p.y[67] + m(1, 2);
+    if (align) {
+      EXPECT_NEAR(ly / face.height, targets.left.y, 1e-3);
+      EXPECT_NEAR(ry / face.height, targets.right.y, 1e-3);
+    } else {
+      EXPECT_EQ(m(0, 1), 0.0);  // a shift only
+      EXPECT_EQ(m(0, 0), 1.0);
+    }
   }
 }
 

@@ -18,6 +18,7 @@ extern "C" {
 #include "render/CpuMorph.h"
 #include "render/MovieWriter.h"
 #include "render/MovieDecode.h"
+#include "render/RenderCore.h"
 #include "render/ViewTestSupport.h"
 #include "settings/Settings.h"
 #include "support/TestSupport.h"
@@ -240,6 +241,104 @@ TEST(CpuMorph, TheWeightsPickAndMixThePictures) {
   }
 }
 
+TEST(CpuMorph, SamplesOutsideThePictureRepeatItsEdge) {
+  // A picture dark on the left half and light on the right, read through
+  // source meshes that lie beside it, near and far (far enough that the
+  // fixed-point walk along a row no longer fits 32 bits): every pixel takes
+  // the colour of the nearest edge, as GL's CLAMP_TO_EDGE textures do.
+  cv::Mat halves(20, 40, CV_8UC3, cv::Scalar(30, 30, 30));
+  halves(cv::Rect(20, 0, 20, 20)).setTo(cv::Scalar(220, 220, 220));
+  auto source = MorphSource::fromPixels(halves, MorphSourceForm::Yuv);
+  // Grey g in limited range: 16 + 219 * g / 255.
+  const int dark = 16 + (219 * 30 + 127) / 255, light = 16 + (219 * 220 + 127) / 255;
+  struct Case {
+    const char* what;
+    float x0, x1;  // the source mesh's left and right, in picture widths
+    int luma;
+  };
+  const Case cases[] = {{"just right of it", 1.2f, 1.9f, light},
+                        {"just left of it", -3.0f, -0.1f, dark},
+                        {"far right", 3.0e4f, 9.0e4f, light},
+                        {"far left, reversed", -2.0e4f, -9.0e4f, dark}};
+  const trimesh frame = test::fullSquareMesh();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    trimesh mesh = frame;
+    for (int k = 0; k < mesh.stnum; ++k) {
+      tri& t = mesh.st[k];
+      for (float* x : {&t.x1, &t.x2, &t.x3}) *x = c.x0 + *x * (c.x1 - c.x0);
+    }
+    YuvFrame out;
+    out.allocate(96, 64);
+    drawMorphYuv(out, source.get(), mesh, nullptr, mesh, frame, 1.0f, 2);
+    int wrong = 0;
+    for (std::size_t i = 0; i < out.lumaSize(); ++i) wrong += std::abs(out.y()[i] - c.luma) > 1 ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+    for (std::size_t i = 0; i < out.chromaSize(); ++i) {
+      ASSERT_NEAR(out.u()[i], 128, 1) << i;
+      ASSERT_NEAR(out.v()[i], 128, 1) << i;
+    }
+  }
+}
+
+TEST(CpuMorph, SourcesDrawOnlyWhatTheyWerePreparedFor) {
+  // A source prepared for one drawing counts as no picture in the other:
+  // black, not garbage.
+  const cv::Mat white(8, 8, CV_8UC3, cv::Scalar(255, 255, 255));
+  const trimesh mesh = test::fullSquareMesh();
+  struct Case {
+    MorphSourceForm form;
+    bool yuvDrawn, bgraDrawn;
+  };
+  const Case cases[] = {{MorphSourceForm::Yuv, true, false},
+                        {MorphSourceForm::Bgra, false, true},
+                        {MorphSourceForm::Both, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.form));
+    auto source = MorphSource::fromPixels(white, c.form);
+    YuvFrame yuv;
+    yuv.allocate(16, 16);
+    drawMorphYuv(yuv, source.get(), mesh, nullptr, mesh, mesh, 1.0f, 1);
+    EXPECT_EQ(yuv.y()[7 * 16 + 7], c.yuvDrawn ? 235 : 16);
+    cv::Mat bgra(16, 16, CV_8UC4, cv::Scalar::all(7));
+    drawMorphBgra(bgra, source.get(), mesh, nullptr, mesh, mesh, 1.0f, 1);
+    EXPECT_EQ(bgra.at<cv::Vec4b>(7, 7), c.bgraDrawn ? cv::Vec4b(255, 255, 255, 255) : cv::Vec4b(0, 0, 0, 0));
+  }
+}
+
+TEST(MovieRendererChoice, TheCpuDrawsMovieFramesOnlyWhereGlRunsOnTheCpu) {
+  struct Case {
+    MovieRenderer renderer;
+    const char* glRenderer;
+    bool yuvCallback;
+    bool cpu;
+  };
+  const Case cases[] = {
+      // Mesa's software rasterisers, as their renderer strings read.
+      {MovieRenderer::Automatic, "llvmpipe (LLVM 15.0.6, 256 bits)", true, true},
+      {MovieRenderer::Automatic, "softpipe", true, true},
+      {MovieRenderer::Automatic, "Software Rasterizer", true, true},
+      {MovieRenderer::Automatic, "Mesa swrast", true, true},
+      {MovieRenderer::Automatic, "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))", true, true},
+      // GPUs, one of them naming LLVM (its shader compiler), and no context.
+      {MovieRenderer::Automatic, "AMD Radeon RX 6600 (navy_flounder, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", true,
+       false},
+      {MovieRenderer::Automatic, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true, false},
+      {MovieRenderer::Automatic, "NVIDIA GeForce GTX 1080/PCIe/SSE2", true, false},
+      {MovieRenderer::Automatic, "", true, false},
+      // What is asked for explicitly, whatever GL is.
+      {MovieRenderer::Gl, "llvmpipe (LLVM 15.0.6, 256 bits)", true, false},
+      {MovieRenderer::Cpu, "NVIDIA GeForce GTX 1080/PCIe/SSE2", true, true},
+      // Without a YUV callback only GL can draw.
+      {MovieRenderer::Automatic, "llvmpipe (LLVM 15.0.6, 256 bits)", false, false},
+      {MovieRenderer::Cpu, "llvmpipe (LLVM 15.0.6, 256 bits)", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.glRenderer) + ", renderer " + std::to_string(static_cast<int>(c.renderer)));
+    EXPECT_EQ(drawsMovieOnCpu(c.renderer, c.glRenderer, c.yuvCallback), c.cpu);
+  }
+}
+
 TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
   MorphSettings settings;
   settings.screenMode = 0;
@@ -253,7 +352,9 @@ TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
     bool onCpu = false;
     MovieResult result;
   };
-  Run runs[] = {{MovieRenderer::Gl, dir / "gl.mp4"}, {MovieRenderer::Cpu, dir / "cpu.mp4"}};
+  Run runs[] = {{MovieRenderer::Gl, dir / "gl.mp4"},
+                {MovieRenderer::Cpu, dir / "cpu.mp4"},
+                {MovieRenderer::Automatic, dir / "automatic.mp4"}};
   for (Run& run : runs) {
     MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings);
     const float duration = view.playInit(list);
@@ -281,8 +382,9 @@ TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
   }
   EXPECT_FALSE(runs[0].onCpu);
   EXPECT_TRUE(runs[1].onCpu);
-  EXPECT_EQ(runs[0].result.frames, 60);
-  EXPECT_EQ(runs[1].result.frames, 60);
+  // Automatic asks the GL in use: on Mesa's llvmpipe (the test machines) the CPU.
+  EXPECT_EQ(runs[2].onCpu, isSoftwareRasteriser(glRendererName())) << glRendererName();
+  for (const Run& run : runs) EXPECT_EQ(run.result.frames, 60);
   const std::vector<int> keep = {0, 14, 15, 30, 44, 45, 59};
   test::DecodedMovie gl = test::decodeMovie(runs[0].file, keep);
   test::DecodedMovie cpu = test::decodeMovie(runs[1].file, keep);
