@@ -15,8 +15,8 @@ CropPanel::CropPanel(float nnvalue, const fyrnel::FaceModeCrop& mode, QWidget* p
   setObjectName("CropPanel");
   facesui::styleToolPanel(this);
   btndone_ = facesui::makeDoneButton(this);
-  text1_ = facesui::makeToolLabel(this, ui::L("Crop"), 17, true);
-  text2_ = facesui::makeToolLabel(this, ui::L("Ratio:"));
+  titleLabel_ = facesui::makeToolLabel(this, ui::L("Crop"), 17, true);
+  ratioLabel_ = facesui::makeToolLabel(this, ui::L("Ratio:"));
   slider_ = facesui::makeToolSlider(this, mode.cropmin, mode.cropmax, std::clamp(nnvalue, mode.cropmin, mode.cropmax));
   slider_->setObjectName("slider");
   slider_->setFormat("%.2f");
@@ -43,8 +43,8 @@ void CropPanel::ondone() {
 void CropPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int w = width();
-  text1_->setGeometry(16, 14, 160, 30);
+  titleLabel_->setGeometry(16, 14, 160, 30);
   btndone_->setGeometry(w - 86, 14, 70, 32);
-  text2_->setGeometry(16, 84, 64, 30);
+  ratioLabel_->setGeometry(16, 84, 64, 30);
   slider_->setGeometry(82, 74, w - 100, 50);
 }

@@ -23,8 +23,8 @@ class CropPanel : public QWidget {
   float nnvalue() const { return nnvalue_; }
   ValueSlider* slider() const { return slider_; }
   QPushButton* btndone() const { return btndone_; }
-  QLabel* text1() const { return text1_; }
-  QLabel* text2() const { return text2_; }
+  QLabel* titleLabel() const { return titleLabel_; }
+  QLabel* ratioLabel() const { return ratioLabel_; }
 
   void sliderChanged();
   void ondone();
@@ -40,6 +40,6 @@ class CropPanel : public QWidget {
   float nnvalue_;
   QPushButton* btndone_;
   ValueSlider* slider_;
-  QLabel* text1_;
-  QLabel* text2_;
+  QLabel* titleLabel_;
+  QLabel* ratioLabel_;
 };

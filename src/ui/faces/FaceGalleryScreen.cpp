@@ -17,8 +17,8 @@ FaceGalleryScreen::FaceGalleryScreen(QWidget* parent)
   setObjectName("FaceGalleryScreen");
   setStyleSheet("#FaceGalleryScreen { background: white; }");
   seltype_ = 1;
-  array0_ = fyrnel::FaceItem::enumFaces(0);
-  array1_ = fyrnel::FaceItem::enumFaces(1);
+  recentFaces_ = fyrnel::FaceItem::enumFaces(0);
+  sampleFaces_ = fyrnel::FaceItem::enumFaces(1);
 
   setTitle(ui::L("Face Gallery"));
   setRightButton(BarButton{ui::L("Cancel"), {}, [this] { dismissModal(); }});
@@ -105,16 +105,16 @@ void FaceGalleryScreen::deleteChosen(bool remove) {
     endDeletion();
     return;
   }
-  const std::string name = array0_[static_cast<std::size_t>(spath_)];
+  const std::string name = recentFaces_[static_cast<std::size_t>(spath_)];
   if (isUsed_ && isUsed_(name)) {
     Alert::show(this, {}, ui::L("This item is currently in use, it cannot be deleted now."), {ui::L("OK")});
     endDeletion();
     return;
   }
-  fyrnel::FaceItem::removeItem(array0_, static_cast<std::size_t>(spath_), 0);
-  array0_.erase(array0_.begin() + spath_);
+  fyrnel::FaceItem::removeItem(recentFaces_, static_cast<std::size_t>(spath_), 0);
+  recentFaces_.erase(recentFaces_.begin() + spath_);
   collectionView_->removeCell(spath_);
-  empty_->setVisible(array0_.empty());
+  empty_->setVisible(recentFaces_.empty());
   if (curindex_ == spath_) curindex_ = -1;
   else if (curindex_ > spath_) --curindex_;
   spath_ = -1;

@@ -31,8 +31,8 @@ class FaceGalleryScreen : public Screen {
   // 1 the sample set, 0 the recent set.
   int seltype() const { return seltype_; }
   int curindex() const { return curindex_; }
-  const std::vector<std::string>& array0() const { return array0_; }
-  const std::vector<std::string>& array1() const { return array1_; }
+  const std::vector<std::string>& recentFaces() const { return recentFaces_; }
+  const std::vector<std::string>& sampleFaces() const { return sampleFaces_; }
   GalleryGrid* collectionView() const { return collectionView_; }
   SegmentedControl* segFB() const { return segFB_; }
 
@@ -55,14 +55,14 @@ class FaceGalleryScreen : public Screen {
 
  private:
   void reloadData();
-  const std::vector<std::string>& currentList() const { return seltype_ == 1 ? array1_ : array0_; }
+  const std::vector<std::string>& currentList() const { return seltype_ == 1 ? sampleFaces_ : recentFaces_; }
   void endDeletion();
 
   int seltype_ = 1;
   int curindex_ = -1;
   int spath_ = -1;  // the row chosen for deletion
-  std::vector<std::string> array0_;
-  std::vector<std::string> array1_;
+  std::vector<std::string> recentFaces_;
+  std::vector<std::string> sampleFaces_;
   GalleryGrid* collectionView_;
   SegmentedControl* segFB_;
   QLabel* empty_;  // shown over an empty set

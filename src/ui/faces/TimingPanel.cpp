@@ -22,13 +22,13 @@ TimingPanel::TimingPanel(float keepSeconds, float transformSeconds, QWidget* par
   for (ValueSlider* s : {keepSlider_, transformSlider_}) {
     s->setFormatter([](double v) { return ui::tenthsText(static_cast<float>(v)); });
   }
-  text1_ = facesui::makeToolLabel(this, ui::tenthsText(static_cast<float>(keepSlider_->value())));
-  text2_ = facesui::makeToolLabel(this, ui::tenthsText(static_cast<float>(transformSlider_->value())));
-  text1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  text3_ = facesui::makeToolLabel(this, ui::L("Duration"), 17, true);
-  text4_ = facesui::makeToolLabel(this, ui::L("Keep time:"));
-  text5_ = facesui::makeToolLabel(this, ui::L("Transform time:"));
+  keepValueLabel_ = facesui::makeToolLabel(this, ui::tenthsText(static_cast<float>(keepSlider_->value())));
+  transformValueLabel_ = facesui::makeToolLabel(this, ui::tenthsText(static_cast<float>(transformSlider_->value())));
+  keepValueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  transformValueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  titleLabel_ = facesui::makeToolLabel(this, ui::L("Duration"), 17, true);
+  keepCaption_ = facesui::makeToolLabel(this, ui::L("Keep time:"));
+  transformCaption_ = facesui::makeToolLabel(this, ui::L("Transform time:"));
   connect(keepSlider_, &ValueSlider::valueChanged, this, [this] { onKeepSlider(); });
   connect(transformSlider_, &ValueSlider::valueChanged, this, [this] { onTransformSlider(); });
   connect(btndone_, &QPushButton::clicked, this, &TimingPanel::ondone);
@@ -42,12 +42,12 @@ TimingPanel* TimingPanel::showPanel(QWidget* over, float keepSeconds, float tran
 }
 
 void TimingPanel::onKeepSlider() {
-  text1_->setText(ui::tenthsText(static_cast<float>(keepSlider_->value())));
+  keepValueLabel_->setText(ui::tenthsText(static_cast<float>(keepSlider_->value())));
   emit keepTimeChanged(static_cast<float>(keepSlider_->value()));
 }
 
 void TimingPanel::onTransformSlider() {
-  text2_->setText(ui::tenthsText(static_cast<float>(transformSlider_->value())));
+  transformValueLabel_->setText(ui::tenthsText(static_cast<float>(transformSlider_->value())));
   emit transformTimeChanged(static_cast<float>(transformSlider_->value()));
 }
 
@@ -58,12 +58,12 @@ void TimingPanel::ondone() {
 void TimingPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int w = width();
-  text3_->setGeometry(16, 12, 160, 30);
+  titleLabel_->setGeometry(16, 12, 160, 30);
   btndone_->setGeometry(w - 86, 12, 70, 32);
-  text4_->setGeometry(16, 60, 120, 30);
+  keepCaption_->setGeometry(16, 60, 120, 30);
   keepSlider_->setGeometry(130, 52, w - 206, 46);
-  text1_->setGeometry(w - 72, 60, 56, 30);
-  text5_->setGeometry(16, 108, 120, 30);
+  keepValueLabel_->setGeometry(w - 72, 60, 56, 30);
+  transformCaption_->setGeometry(16, 108, 120, 30);
   transformSlider_->setGeometry(130, 100, w - 206, 46);
-  text2_->setGeometry(w - 72, 108, 56, 30);
+  transformValueLabel_->setGeometry(w - 72, 108, 56, 30);
 }

@@ -25,8 +25,8 @@ class TimingPanel : public QWidget {
   ValueSlider* keepSlider() const { return keepSlider_; }
   ValueSlider* transformSlider() const { return transformSlider_; }
   QPushButton* btndone() const { return btndone_; }
-  QLabel* text1() const { return text1_; }
-  QLabel* text2() const { return text2_; }
+  QLabel* keepValueLabel() const { return keepValueLabel_; }
+  QLabel* transformValueLabel() const { return transformValueLabel_; }
 
   void onKeepSlider();
   void onTransformSlider();
@@ -46,9 +46,9 @@ class TimingPanel : public QWidget {
   QPushButton* btndone_;
   ValueSlider* keepSlider_;
   ValueSlider* transformSlider_;
-  QLabel* text1_;
-  QLabel* text2_;
-  QLabel* text3_;
-  QLabel* text4_;
-  QLabel* text5_;
+  QLabel* keepValueLabel_;
+  QLabel* transformValueLabel_;
+  QLabel* titleLabel_;
+  QLabel* keepCaption_;
+  QLabel* transformCaption_;
 };

@@ -14,14 +14,14 @@
 
 MusicCell::MusicCell(QWidget* parent) : QWidget(parent) {
   setFixedHeight(kRowHeight);
-  lab_ = new QLabel(this);
-  lab_->setWordWrap(true);
-  lab_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  lab_->setStyleSheet("color: white; font-size: 15px;");
-  lab_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  lab2_ = new QLabel(this);
-  lab2_->setStyleSheet("color: rgba(255,255,255,150); font-size: 13px;");
-  lab2_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  nameLabel_ = new QLabel(this);
+  nameLabel_->setWordWrap(true);
+  nameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  nameLabel_->setStyleSheet("color: white; font-size: 15px;");
+  nameLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  durationLabel_ = new QLabel(this);
+  durationLabel_->setStyleSheet("color: rgba(255,255,255,150); font-size: 13px;");
+  durationLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   btn_ = new QToolButton(this);
   btn_->setAutoRaise(true);
   btn_->setIconSize(QSize(50, 25));
@@ -35,8 +35,8 @@ MusicCell::MusicCell(QWidget* parent) : QWidget(parent) {
 
 void MusicCell::layoutParts() {
   const int w = width();
-  lab_->setGeometry(120, 5, std::max(40, w - 170), 40);
-  lab2_->setGeometry(120, 50, 100, 20);
+  nameLabel_->setGeometry(120, 5, std::max(40, w - 170), 40);
+  durationLabel_->setGeometry(120, 50, 100, 20);
   btn_->setGeometry(170, 50, 50, 25);
 }
 
@@ -60,9 +60,9 @@ void MusicCell::configure(fyrnel::MusicSource& item, int index, const QPixmap& t
   imageIsIcon_ = image_.isNull();
   if (imageIsIcon_) image_ = ui::uiImage(QString::fromStdString(item.img.value_or("music.png")), 44);
   QString name = QString::fromStdString(item.name);
-  lab_->setText(name);
+  nameLabel_->setText(name);
   if (item.dur == -1) item.dur = measure(item);
-  lab2_->setText(lengthLabel(item.dur));
+  durationLabel_->setText(lengthLabel(item.dur));
   setCredit(item.credit, item.cc);
   update();
 }
@@ -83,8 +83,8 @@ void MusicCell::setCredit(int credit, const std::optional<std::string>& cc) {
   }
 }
 
-QString MusicCell::nameText() const { return lab_->text(); }
-QString MusicCell::lengthText() const { return lab2_->text(); }
+QString MusicCell::nameText() const { return nameLabel_->text(); }
+QString MusicCell::lengthText() const { return durationLabel_->text(); }
 bool MusicCell::badgeVisible() const { return !btn_->isHidden(); }
 
 void MusicCell::paintEvent(QPaintEvent*) {

@@ -64,8 +64,8 @@ class MusicCell : public QWidget {
 
   QPixmap image_;
   bool imageIsIcon_ = true;
-  QLabel* lab_;
-  QLabel* lab2_;
+  QLabel* nameLabel_;
+  QLabel* durationLabel_;
   QToolButton* btn_;
   int sel_ = 0;
   int index_ = -1;

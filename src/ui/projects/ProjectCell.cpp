@@ -88,8 +88,8 @@ ProjectCell::ProjectCell(int screenWidth, QWidget* parent)
   lab_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   dateLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lab_->setObjectName("lab");
-  dateLabel_->setObjectName("lab2");
-  durationLabel_->setObjectName("lab3");
+  dateLabel_->setObjectName("dateLabel");
+  durationLabel_->setObjectName("durationLabel");
   nameLabel_->setObjectName("projectName");
   nameLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont nameFont = nameLabel_->font();

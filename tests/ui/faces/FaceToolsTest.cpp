@@ -74,8 +74,8 @@ class FaceToolsTest : public QObject {
     auto* tool = qobject_cast<CropPanel*>(panel->content());
     QVERIFY(tool != nullptr);
     QCOMPARE(panel->content()->height(), 160);
-    QCOMPARE(tool->text1()->text(), QString("Crop"));
-    QCOMPARE(tool->text2()->text(), QString("Ratio:"));
+    QCOMPARE(tool->titleLabel()->text(), QString("Crop"));
+    QCOMPARE(tool->ratioLabel()->text(), QString("Ratio:"));
     ValueSlider* slider = tool->slider();
     QCOMPARE(static_cast<float>(slider->minimum()), cropmin);
     QCOMPARE(static_cast<float>(slider->maximum()), cropmax);
@@ -140,16 +140,16 @@ class FaceToolsTest : public QObject {
     QCOMPARE(tool->transformSlider()->maximum(), 10.0);
     QCOMPARE(tool->keepSlider()->value(), 1.3f * 1.0);
     QCOMPARE(tool->transformSlider()->value(), 2.7f * 1.0);
-    QCOMPARE(tool->text1()->text(), QString("1.3 s"));
-    QCOMPARE(tool->text2()->text(), QString("2.7 s"));
+    QCOMPARE(tool->keepValueLabel()->text(), QString("1.3 s"));
+    QCOMPARE(tool->transformValueLabel()->text(), QString("2.7 s"));
 
     tool->keepSlider()->moveTo(2.25);
-    QCOMPARE(tool->text1()->text(), QString("2.2 s"));
+    QCOMPARE(tool->keepValueLabel()->text(), QString("2.2 s"));
     for (const auto& f : faces) QCOMPARE(f->stillTime, 2.25f);
     QCOMPARE(faces[2]->translateTime, 6.0f);  // the other time stays per face
 
     tool->transformSlider()->moveTo(4.0);
-    QCOMPARE(tool->text2()->text(), QString("4.0 s"));
+    QCOMPARE(tool->transformValueLabel()->text(), QString("4.0 s"));
     for (const auto& f : faces) {
       QCOMPARE(f->stillTime, 2.25f);
       QCOMPARE(f->translateTime, 4.0f);

@@ -79,7 +79,7 @@ class GalleryTest : public QObject {
     GalleryGrid* grid = gallery->collectionView();
     QCOMPARE(grid->geometry().top(), 2);
     QCOMPARE(grid->width(), window.width());
-    const std::size_t samples = gallery->array1().size();
+    const std::size_t samples = gallery->sampleFaces().size();
     QCOMPARE(grid->cells().size(), static_cast<qsizetype>(samples));
     const auto& cells = grid->cells();
     for (GalleryThumbnail* cell : cells) QCOMPARE(cell->size(), QSize(side, side));
@@ -105,16 +105,16 @@ class GalleryTest : public QObject {
     QCOMPARE(gallery->segFB()->titles(), (QStringList{"Sample", "Recent"}));
     QCOMPARE(gallery->segFB()->selectedIndex(), 0);
     QCOMPARE(gallery->seltype(), 1);
-    QCOMPARE(gallery->array0(), fyrnel::FaceItem::enumFaces(0));
-    QCOMPARE(gallery->array1(), fyrnel::FaceItem::enumFaces(1));
+    QCOMPARE(gallery->recentFaces(), fyrnel::FaceItem::enumFaces(0));
+    QCOMPARE(gallery->sampleFaces(), fyrnel::FaceItem::enumFaces(1));
 
     gallery->segFB()->tap(1);
     QCOMPARE(gallery->seltype(), 0);
-    QCOMPARE(gallery->collectionView()->cells().size(), static_cast<qsizetype>(gallery->array0().size()));
-    QVERIFY(std::find(gallery->array0().begin(), gallery->array0().end(), *mine->gurl) != gallery->array0().end());
+    QCOMPARE(gallery->collectionView()->cells().size(), static_cast<qsizetype>(gallery->recentFaces().size()));
+    QVERIFY(std::find(gallery->recentFaces().begin(), gallery->recentFaces().end(), *mine->gurl) != gallery->recentFaces().end());
     gallery->segFB()->tap(0);
     QCOMPARE(gallery->seltype(), 1);
-    QCOMPARE(gallery->collectionView()->cells().size(), static_cast<qsizetype>(gallery->array1().size()));
+    QCOMPARE(gallery->collectionView()->cells().size(), static_cast<qsizetype>(gallery->sampleFaces().size()));
 
     // "Cancel" closes the gallery and adds nothing.
     QVERIFY(win.stack()->presentedStack()->bar()->tapRight());
@@ -141,7 +141,7 @@ class GalleryTest : public QObject {
     QCOMPARE(gallery->curindex(), -1);
     QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t{1});
 
-    const std::string name = gallery->array1()[2];
+    const std::string name = gallery->sampleFaces()[2];
     QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
     QVERIFY(uitest::waitFor([&] { return e->document().recordPtr()->ar.size() == 2; }));
     QVERIFY(uitest::waitFor([&] { return win.stack()->presentedStack() == nullptr; }));
@@ -167,7 +167,7 @@ class GalleryTest : public QObject {
     FaceGalleryScreen* gallery = openGallery(e);
 
     // A sample face: long press, "Delete", refused.
-    const std::string sample = gallery->array1()[0];
+    const std::string sample = gallery->sampleFaces()[0];
     GalleryThumbnail* sampleCell = gallery->collectionView()->cellAt(0);
     longPress(sampleCell);
     ActionSheet* sheet = ActionSheet::current(win.window());
@@ -183,13 +183,13 @@ class GalleryTest : public QObject {
     QCOMPARE(alert->message(), QString("This is in sample face gallery. Please do not remove it."));
     alert->tap(0);
     QCOMPARE(sampleCell->overlayOpacity(), 0.0);
-    QCOMPARE(gallery->array1().front(), sample);
+    QCOMPARE(gallery->sampleFaces().front(), sample);
     QCOMPARE(fyrnel::FaceItem::enumFaces(1).front(), sample);
 
     // The recent face the project uses: right-click, "Delete", refused.
     gallery->segFB()->tap(1);
     auto rowOf = [&](const std::string& name) {
-      const auto& list = gallery->array0();
+      const auto& list = gallery->recentFaces();
       return static_cast<int>(std::find(list.begin(), list.end(), name) - list.begin());
     };
     GalleryThumbnail* usedCell = gallery->collectionView()->cellAt(rowOf(*used->gurl));
@@ -204,23 +204,23 @@ class GalleryTest : public QObject {
     QCOMPARE(usedCell->overlayOpacity(), 0.0);
 
     // "Cancel" keeps the spare face.
-    const std::size_t before = gallery->array0().size();
+    const std::size_t before = gallery->recentFaces().size();
     GalleryThumbnail* spareCell = gallery->collectionView()->cellAt(rowOf(*spare->gurl));
     QTest::mouseClick(spareCell, Qt::RightButton, {}, spareCell->rect().center());
     ActionSheet::current(win.window())->cancel();
     QCOMPARE(spareCell->overlayOpacity(), 0.0);
-    QCOMPARE(gallery->array0().size(), before);
+    QCOMPARE(gallery->recentFaces().size(), before);
 
     // Another recent face goes: from the grid, the list and the disk.
     longPress(spareCell);
     ActionSheet::current(win.window())->tap(0);
     QVERIFY(Alert::current(win.window()) == nullptr);
-    QCOMPARE(gallery->array0().size(), before - 1);
+    QCOMPARE(gallery->recentFaces().size(), before - 1);
     QCOMPARE(rowOf(*spare->gurl), static_cast<int>(before - 1));  // not listed any more
     QCOMPARE(gallery->collectionView()->cells().size(), static_cast<qsizetype>(before - 1));
     QVERIFY(!userFaceFilesExist(*spare->gurl));
     QVERIFY(userFaceFilesExist(*used->gurl));
-    QCOMPARE(fyrnel::FaceItem::enumFaces(0), gallery->array0());
+    QCOMPARE(fyrnel::FaceItem::enumFaces(0), gallery->recentFaces());
   }
 
   void screenshotOfTheGallery() {

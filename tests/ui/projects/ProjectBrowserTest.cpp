@@ -355,8 +355,8 @@ class ProjectBrowserTest : public QObject {
     QTest::addColumn<QString>("ptm");
     QTest::addColumn<bool>("withInfo");
     QTest::addColumn<QString>("lab");
-    QTest::addColumn<QString>("lab2");
-    QTest::addColumn<QString>("lab3");
+    QTest::addColumn<QString>("dateLabel");
+    QTest::addColumn<QString>("durationLabel");
     QTest::addColumn<bool>("highlighted");
     QTest::newRow("cover time") << "x" << "2024_03_05_14_07_09" << false << "Last modified:"
                                 << "2024-03-05 14:07:09" << "" << false;
@@ -378,8 +378,8 @@ class ProjectBrowserTest : public QObject {
     if (withInfo) info = std::map<std::string, std::string>{{"photo", "3 photos"}, {"duration", "1:05"}};
     const projectsui::ProjectCellText t = projectsui::projectCellText(name.toStdString(), ptm.toStdString(), info);
     QTEST(t.lab, "lab");
-    QTEST(t.dateLabel, "lab2");
-    QTEST(t.durationLabel, "lab3");
+    QTEST(t.dateLabel, "dateLabel");
+    QTEST(t.durationLabel, "durationLabel");
     QTEST(t.highlighted, "highlighted");
   }
 
