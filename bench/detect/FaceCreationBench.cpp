@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
     if (!face) continue;
 
     float ratio = settings.face.cropratio;
-    int screen = settings.screenMode;
+    ScreenMode screen = settings.screenMode;
     crop.ours.push_back(timeMedian(reps, [&] { face->adjustRatio(ratio, screen, settings.face); }));
     cv::Rect window(static_cast<int>(face->xoff), static_cast<int>(face->yoff), face->width, face->height);
     window &= cv::Rect(0, 0, picture.width(), picture.height());

@@ -153,10 +153,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   struct Size {
-    int mode;
+    ScreenMode mode;
     const char* name;
   };
-  for (const Size size : {Size{0, "square"}, Size{2, "portrait"}}) {
+  for (const Size size : {Size{ScreenMode::Square, "square"}, Size{ScreenMode::Portrait, "portrait"}}) {
     MorphSettings settings;
     settings.screenMode = size.mode;
     settings.repeatMode = 1;

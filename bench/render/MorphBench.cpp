@@ -257,7 +257,8 @@ int main(int argc, char** argv) {
   std::printf("%-14s %6s %11s %15s %11s %11s %18s %12s\n", "size", "tris", "render fps", "render+enc fps",
               "ffmpeg fps", "enc fps", "render+enc/ffmpeg", "enc/ffmpeg");
   struct Size {
-    int mode, w, h, fps;
+    ScreenMode mode;
+    int w, h, fps;
   };
   // Fastest wall time and least CPU time of the runs of one part.
   struct Best {
@@ -267,8 +268,9 @@ int main(int argc, char** argv) {
       cpu = std::min(cpu, c);
     }
   };
-  for (Size sz : {Size{0, 1280, 1280, 30}, Size{1, 1920, 1080, 30}, Size{2, 1080, 1920, 30},
-                  Size{2, 2160, 3840, 30}, Size{2, 1080, 1920, 60}}) {
+  for (Size sz : {Size{ScreenMode::Square, 1280, 1280, 30}, Size{ScreenMode::Landscape, 1920, 1080, 30},
+                  Size{ScreenMode::Portrait, 1080, 1920, 30}, Size{ScreenMode::Portrait, 2160, 3840, 30},
+                  Size{ScreenMode::Portrait, 1080, 1920, 60}}) {
     settings.screenMode = sz.mode;
     const int frames = frames30 * sz.fps / 30;
     enc.keyframeInterval = 2 * sz.fps;

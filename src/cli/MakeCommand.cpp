@@ -186,7 +186,7 @@ int runMake(const std::vector<std::string>& args) {
     std::fputs(help, stderr);
     return kUsage;
   }
-  const std::optional<Modes> chosenModes = modesOption(mode, Modes{2, 2});
+  const std::optional<Modes> chosenModes = modesOption(mode, Modes{2, ScreenMode::Portrait});
   if (!chosenModes) return kUsage;
   const Modes modes = *chosenModes;
   bool bad = false;

@@ -283,15 +283,17 @@ namespace {
 
 // The frame size the request asks for in the screen mode; none after a
 // message when WxH does not have the mode's shape.
-std::optional<FrameSize> frameSizeFor(const MovieRequest& request, int screenMode) {
+std::optional<FrameSize> frameSizeFor(const MovieRequest& request, ScreenMode screenMode) {
   if (request.shortSide) return frameSizeForShortSide(screenMode, *request.shortSide);
   if (request.exactSize) {
     if (!hasScreenShape(screenMode, *request.exactSize)) {
       const FrameSize example = frameSizeForShortSide(screenMode, 720);
       sayError("--size " + std::to_string(request.exactSize->width) + "x" + std::to_string(request.exactSize->height) +
                " does not have the shape of the screen mode (" +
-               (screenMode == 0 ? std::string("square") : screenMode == 1 ? "16:9" : "9:16") + ", for example " +
-               std::to_string(example.width) + "x" + std::to_string(example.height) + ")");
+               (screenMode == ScreenMode::Square      ? std::string("square")
+                : screenMode == ScreenMode::Landscape ? "16:9"
+                                                      : "9:16") +
+               ", for example " + std::to_string(example.width) + "x" + std::to_string(example.height) + ")");
       return std::nullopt;
     }
     return request.exactSize;

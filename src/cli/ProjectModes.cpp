@@ -6,10 +6,10 @@
 namespace fyrnel::cli {
 
 std::optional<Modes> modesNamed(const std::string& name) {
-  if (name == "portrait") return Modes{2, 2};
-  if (name == "landscape") return Modes{2, 1};
-  if (name == "headshot") return Modes{0, 0};
-  if (name == "face") return Modes{1, 0};
+  if (name == "portrait") return Modes{2, ScreenMode::Portrait};
+  if (name == "landscape") return Modes{2, ScreenMode::Landscape};
+  if (name == "headshot") return Modes{0, ScreenMode::Square};
+  if (name == "face") return Modes{1, ScreenMode::Square};
   return std::nullopt;
 }
 

@@ -10,7 +10,7 @@ namespace fyrnel::cli {
 
 struct Modes {
   int faceMode;
-  int screenMode;
+  ScreenMode screenMode;
 };
 
 // "portrait" (whole picture, 9:16), "landscape" (whole picture, 16:9),

@@ -30,10 +30,10 @@ constexpr const char* kSampleProject = stored::kSampleProjectName;
 
 std::shared_ptr<Project> sampleOne(MorphSettings& settings) {
   settings.setFaceMode(2);
-  settings.screenMode = 2;
+  settings.screenMode = ScreenMode::Portrait;
   auto project = std::make_shared<Project>();
   project->ar = loadSampleFaces(settings, nullptr, nullptr);
-  project->screenmode = 2;
+  project->screenmode = ScreenMode::Portrait;
   project->facemode = storedFaceModeFromFaceMode(2.0f);
   project->muobj = builtInTrack("A02_Landra's Dream.mp4");
   return project;

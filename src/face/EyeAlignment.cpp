@@ -21,9 +21,9 @@ constexpr double kBoxCentreBelowEyes = 0.70;
 
 // The whole picture: the eye distance as a share of the crop's width, and the
 // eye line's height as a share of the crop's height.
-double wholePictureEyeDistance(int screenMode) {
-  if (screenMode == 1) return 0.13;  // landscape
-  if (screenMode == 2) return 0.30;  // portrait
+double wholePictureEyeDistance(ScreenMode screenMode) {
+  if (screenMode == ScreenMode::Landscape) return 0.13;
+  if (screenMode == ScreenMode::Portrait) return 0.30;
   return 0.20;
 }
 constexpr double kWholePictureEyeLine = 0.40;
@@ -32,7 +32,7 @@ constexpr int kMinCropSide = 256;
 constexpr int kMaxCropSide = 4096;
 
 // The crop's width and height in eye distances.
-cv::Size2d cropInEyeDistances(int screenMode, float ratio, float headroom) {
+cv::Size2d cropInEyeDistances(ScreenMode screenMode, float ratio, float headroom) {
   const ScreenShape shape = screenShape(screenMode);
   const double aspect = static_cast<double>(shape.aw) / shape.ah;
   if (ratio > 5.0f) {
@@ -40,12 +40,12 @@ cv::Size2d cropInEyeDistances(int screenMode, float ratio, float headroom) {
     return {w, w / aspect};
   }
   const double side = (headroom + 1.0) * kBoxHeight / ratio;  // 2 S of the crop around the face
-  return screenMode == 2 ? cv::Size2d(side, side / aspect) : cv::Size2d(side * aspect, side);
+  return screenMode == ScreenMode::Portrait ? cv::Size2d(side, side / aspect) : cv::Size2d(side * aspect, side);
 }
 
 }  // namespace
 
-EyeTargets eyeTargets(int screenMode, float ratio, float headroom) {
+EyeTargets eyeTargets(ScreenMode screenMode, float ratio, float headroom) {
   const cv::Size2d crop = cropInEyeDistances(screenMode, ratio, headroom);
   double eyeLine = kWholePictureEyeLine;
   if (ratio <= 5.0f) {
@@ -73,7 +73,8 @@ std::optional<cv::Matx23d> eyeTransform(const mm& points, const EyeTargets& targ
                      k.imag(), k.real(), t.imag());
 }
 
-AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, int screenMode, float ratio, float headroom) {
+AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, ScreenMode screenMode, float ratio,
+                              float headroom) {
   AlignedCrop out;
   out.fromImage = cv::Matx23d(1, 0, 0, 0, 1, 0);
   if (!picture) return out;

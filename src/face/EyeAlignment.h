@@ -13,6 +13,7 @@
 
 #include "face/FaceTypes.h"
 #include "platform/Image.h"
+#include "settings/ScreenMode.h"
 
 namespace fyrnel {
 
@@ -22,11 +23,11 @@ struct EyeTargets {
   cv::Point2d right;  // the image-right eye centre (point 67)
 };
 
-// The targets for a screen mode (0 square, 1 landscape, 2 portrait) and crop
-// ratio: around the face (ratio at most 5) the eyes sit where a crop of an
-// average upright face puts them (headroom as in FaceModeCrop); for the whole
-// picture (ratio above 5) at a fixed size per screen shape.
-EyeTargets eyeTargets(int screenMode, float ratio, float headroom);
+// The targets for a screen mode and crop ratio: around the face (ratio at
+// most 5) the eyes sit where a crop of an average upright face puts them
+// (headroom as in FaceModeCrop); for the whole picture (ratio above 5) at a
+// fixed size per screen shape.
+EyeTargets eyeTargets(ScreenMode screenMode, float ratio, float headroom);
 
 // The similarity transform (image pixels -> crop pixels) that takes the
 // points' eye centres onto the targets of a crop of cropSize. None when the
@@ -41,6 +42,7 @@ struct AlignedCrop {
 // The crop of the picture with the eyes on the targets. The crop keeps about
 // the photo's own resolution around the face (its size follows the eye
 // distance), between 256 and 4096 pixels on its longer side.
-AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, int screenMode, float ratio, float headroom);
+AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, ScreenMode screenMode, float ratio,
+                              float headroom);
 
 }  // namespace fyrnel

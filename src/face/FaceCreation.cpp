@@ -164,7 +164,7 @@ std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, con
     return nullptr;
   }
   auto face = newFace(picture, points, settings);
-  face->adjustRatio(0.6f, 0, settings.face);
+  face->adjustRatio(0.6f, ScreenMode::Square, settings.face);
   face->aurl = "";
   face->issystem = false;
   face->saveToFileNamed(title, settings.face);

@@ -43,13 +43,13 @@ CropWindow window(int left, int top, int right, int bottom) {
 
 }  // namespace
 
-ScreenShape screenShape(int screenMode) {
-  if (screenMode == 1) return {16.0f, 9.0f};
-  if (screenMode == 2) return {9.0f, 16.0f};
+ScreenShape screenShape(ScreenMode screenMode) {
+  if (screenMode == ScreenMode::Landscape) return {16.0f, 9.0f};
+  if (screenMode == ScreenMode::Portrait) return {9.0f, 16.0f};
   return {1.0f, 1.0f};
 }
 
-CropWindow cropAroundFaceWindow(int W, int H, const mm& points, int screenMode, float ratio, float headroom) {
+CropWindow cropAroundFaceWindow(int W, int H, const mm& points, ScreenMode screenMode, float ratio, float headroom) {
   const Bounds b = landmarkBounds(points, false);
   const float cx = (b.minX + b.maxX) * 0.5f;
   const float cy = (b.minY + b.maxY) * 0.5f;
@@ -60,7 +60,7 @@ CropWindow cropAroundFaceWindow(int W, int H, const mm& points, int screenMode, 
   const float raisedCy = cy - (h * g) * 0.5f;
   const ScreenShape shape = screenShape(screenMode);
 
-  if (screenMode != 2) {
+  if (screenMode != ScreenMode::Portrait) {
     // Height first, inside the picture; the width follows from the screen shape.
     const int top = std::max(truncate(raisedCy - S), 0);
     const int bottom = std::min(truncate(raisedCy + S), H - 1);
@@ -78,7 +78,7 @@ CropWindow cropAroundFaceWindow(int W, int H, const mm& points, int screenMode, 
   return window(left, top, right, bottom);
 }
 
-CropWindow cropWholePictureWindow(int W, int H, const mm& points, int screenMode) {
+CropWindow cropWholePictureWindow(int W, int H, const mm& points, ScreenMode screenMode) {
   const Bounds b = landmarkBounds(points, true);
   const float cx = (b.minX + b.maxX) * 0.5f;
   const float cy = (b.minY + b.maxY) * 0.5f;
@@ -170,14 +170,14 @@ cv::Mat composeCrop(const Image& picture, const CropWindow& w, float limitX, flo
   return canvas;
 }
 
-CropResult cropAroundFace(const Image& picture, const mm& points, int screenMode, float ratio, float headroom) {
+CropResult cropAroundFace(const Image& picture, const mm& points, ScreenMode screenMode, float ratio, float headroom) {
   const int W = picture.width();
   const int H = picture.height();
   CropWindow w = cropAroundFaceWindow(W, H, points, screenMode, ratio, headroom);
   return CropResult{composeCrop(picture, w, static_cast<float>(W - 1), static_cast<float>(H - 1)), w.left, w.top};
 }
 
-CropResult cropWholePicture(const Image& picture, const mm& points, int screenMode) {
+CropResult cropWholePicture(const Image& picture, const mm& points, ScreenMode screenMode) {
   const int W = picture.width();
   const int H = picture.height();
   CropWindow w = cropWholePictureWindow(W, H, points, screenMode);

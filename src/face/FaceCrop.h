@@ -9,6 +9,7 @@
 // picture is white.
 #include "face/FaceTypes.h"
 #include "platform/Image.h"
+#include "settings/ScreenMode.h"
 
 namespace fyrnel {
 
@@ -17,7 +18,7 @@ struct ScreenShape {
   float aw;
   float ah;
 };
-ScreenShape screenShape(int screenMode);
+ScreenShape screenShape(ScreenMode screenMode);
 
 // A rectangle in image space in whole pixels (held as floats, as the face
 // keeps its offsets); it may lie partly outside the picture.
@@ -31,9 +32,9 @@ struct CropWindow {
 };
 
 // The window around the face of a W x H picture for ratio r (<= 5).
-CropWindow cropAroundFaceWindow(int W, int H, const mm& points, int screenMode, float ratio, float headroom);
+CropWindow cropAroundFaceWindow(int W, int H, const mm& points, ScreenMode screenMode, float ratio, float headroom);
 // The window for the whole W x H picture.
-CropWindow cropWholePictureWindow(int W, int H, const mm& points, int screenMode);
+CropWindow cropWholePictureWindow(int W, int H, const mm& points, ScreenMode screenMode);
 
 // The crop picture's pixels (8-bit BGR): a white canvas of the window's size
 // with the visible part of the picture, clipped to (limitX, limitY), copied
@@ -46,7 +47,7 @@ struct CropResult {
   float left = 0;
   float top = 0;
 };
-CropResult cropAroundFace(const Image& picture, const mm& points, int screenMode, float ratio, float headroom);
-CropResult cropWholePicture(const Image& picture, const mm& points, int screenMode);
+CropResult cropAroundFace(const Image& picture, const mm& points, ScreenMode screenMode, float ratio, float headroom);
+CropResult cropWholePicture(const Image& picture, const mm& points, ScreenMode screenMode);
 
 }  // namespace fyrnel

@@ -30,7 +30,8 @@ std::shared_ptr<FaceItem> FaceItem::initWithCoder(const KeyedUnarchiver& coder, 
     logLine("archived face %s: its files cannot be loaded", name ? name->c_str() : "(no name)");
     return std::make_shared<FaceItem>();
   }
-  face->adjustRatio(coder.decodeFloat(stored::kFaceCropRatioKey), coder.decodeInt32(stored::kFaceCropTypeKey), settings.face);
+  face->adjustRatioFromStored(coder.decodeFloat(stored::kFaceCropRatioKey), coder.decodeInt32(stored::kFaceCropTypeKey),
+                              settings.face);
   // A damaged or foreign archive must not make a morph endless or negative.
   face->stillTime = storedSeconds(coder.decodeDouble(stored::kFaceStillTimeKey));
   face->translateTime = storedSeconds(coder.decodeDouble(stored::kFaceTransitionTimeKey));
@@ -78,7 +79,7 @@ void FaceItem::writePointArray(const std::vector<cv::Point2d>& list, const FaceM
   p.y[29] = (p.y[28] + p.y[30]) * 0.5f;
   orgpos = p;
 
-  adjustRatio(cropratio, static_cast<int>(croptype), mode);
+  adjustRatioFromStored(cropratio, static_cast<std::int32_t>(croptype), mode);
   if (!issystem) saveToFile(mode);
 }
 

@@ -36,7 +36,7 @@ class FaceItem : public Archivable {
   Image orgImage;           // source picture, upright
   Image cropImage;          // width x height pixels
   float cropratio = 0;      // <= 5: crop around the face; > 5: whole picture
-  float croptype = 0;       // screen mode last applied to the crop
+  float croptype = 0;       // number of the screen mode last applied to the crop, as stored
   mm orgpos;                // landmarks in image space
   trimesh cropmesh;         // mesh in mesh space (0..1 over the crop picture)
   std::int32_t width = 0;
@@ -115,10 +115,13 @@ class FaceItem : public Archivable {
                                                 int type, const MorphSettings& settings);
 
   // Re-crops for crop ratio `ratio` (at most 5: around the face; above: the
-  // whole picture) and screen mode `type`, rebuilding crop picture, offsets,
+  // whole picture) and screen mode `screenMode`, rebuilding crop picture, offsets,
   // size and mesh under the face mode. orgpos is not changed. A ratio that
   // is not a positive number takes the face mode's default.
-  void adjustRatio(float ratio, int type, const FaceModeCrop& mode);
+  void adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCrop& mode);
+  // The same for the crop type a file stores (its screen-mode number): the
+  // number is kept as croptype, so the face is written back as it was read.
+  void adjustRatioFromStored(float ratio, std::int32_t storedCropType, const FaceModeCrop& mode);
 
   // The rectangle the point editor starts from (image space).
   cv::Rect2d faceRect(std::int32_t flag, const FaceModeCrop& mode) const;

@@ -99,7 +99,12 @@ std::shared_ptr<FaceItem> FaceItem::createFromAURL(const std::string& url, const
   return face;
 }
 
-void FaceItem::adjustRatio(float ratio, int type, const FaceModeCrop& mode) {
+void FaceItem::adjustRatioFromStored(float ratio, std::int32_t storedCropType, const FaceModeCrop& mode) {
+  adjustRatio(ratio, screenModeFromStored(storedCropType), mode);
+  croptype = static_cast<float>(storedCropType);
+}
+
+void FaceItem::adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCrop& mode) {
   if (!(ratio > 0.0f) || !std::isfinite(ratio)) {
     // A ratio of 0 would make the window infinitely large.
     logLine("crop ratio %g is not usable; using %g", static_cast<double>(ratio),
@@ -107,11 +112,11 @@ void FaceItem::adjustRatio(float ratio, int type, const FaceModeCrop& mode) {
     ratio = mode.cropratio;
   }
   cropratio = ratio;
-  croptype = static_cast<float>(type);
+  croptype = static_cast<float>(storedScreenMode(screenMode));
 
   mm points = orgpos;
   if (mode.alignEyes) {
-    AlignedCrop crop = cropAlignedOnEyes(orgImage, points, type, ratio, mode.headroom);
+    AlignedCrop crop = cropAlignedOnEyes(orgImage, points, screenMode, ratio, mode.headroom);
     cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, orgImage.cache());
     cropFromImage = crop.fromImage;
     // The crop's top-left corner in image space.
@@ -125,8 +130,8 @@ void FaceItem::adjustRatio(float ratio, int type, const FaceModeCrop& mode) {
       points.y[i] = static_cast<float>(crop.fromImage(1, 0) * x + crop.fromImage(1, 1) * y + crop.fromImage(1, 2));
     }
   } else {
-    CropResult crop = ratio > 5.0f ? cropWholePicture(orgImage, points, type)
-                                   : cropAroundFace(orgImage, points, type, ratio, mode.headroom);
+    CropResult crop = ratio > 5.0f ? cropWholePicture(orgImage, points, screenMode)
+                                   : cropAroundFace(orgImage, points, screenMode, ratio, mode.headroom);
     cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, orgImage.cache());
     xoff = crop.left;
     yoff = crop.top;

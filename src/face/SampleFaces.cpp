@@ -54,7 +54,7 @@ std::vector<FaceRef> loadSampleFaces(const MorphSettings& settings, std::optiona
     FaceRef face = FaceItem::createFromBURL(name, json_numbers::toInt32(systems[i]), settings);
     if (!face) continue;
     if (withParams) {
-      face->adjustRatio(params[4 * i].get<float>(), json_numbers::toInt32(params[4 * i + 1]), settings.face);
+      face->adjustRatioFromStored(params[4 * i].get<float>(), json_numbers::toInt32(params[4 * i + 1]), settings.face);
       face->stillTime = storedSeconds(params[4 * i + 2].get<double>());
       face->translateTime = storedSeconds(params[4 * i + 3].get<double>());
     } else {

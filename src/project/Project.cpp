@@ -16,7 +16,7 @@ void Project::encodeWithCoder(KeyedArchiver& coder) const {
   }
   coder.encodeObjects(stored::kProjectFacesKey, faces);
   if (muobj) coder.encodeObject(stored::kProjectMusicKey, *muobj);
-  coder.encodeInt32(stored::kProjectScreenModeKey, screenmode);
+  coder.encodeInt32(stored::kProjectScreenModeKey, storedScreenMode(screenmode));
   coder.encodeInt32(stored::kProjectFaceModeKey, facemode);
   if (aligneyes) coder.encodeBool(stored::kProjectAlignEyesKey, true);
 }
@@ -54,7 +54,7 @@ std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, co
     if (f) p->ar.push_back(std::move(f));
   }
   if (auto music = coder.decodeObject(stored::kProjectMusicKey)) p->muobj = MusicSetting::initWithCoder(*music);
-  p->screenmode = coder.decodeInt32(stored::kProjectScreenModeKey);
+  p->screenmode = screenModeFromStored(coder.decodeInt32(stored::kProjectScreenModeKey));
   p->facemode = coder.decodeInt32(stored::kProjectFaceModeKey);
   return p;
 }

@@ -24,7 +24,7 @@ inline constexpr std::size_t kMaxProjectFaces = 1000;
 
 class Project : public Archivable {
  public:
-  std::int32_t screenmode = 0;
+  ScreenMode screenmode = ScreenMode::Square;  // stored as its number
   std::int32_t facemode = 0;  // stored convention: 1 = face mode 0, 0 = face mode 1, else 2
   std::vector<FaceRef> ar;    // in playing order
   std::optional<MusicSetting> muobj;

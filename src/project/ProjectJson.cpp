@@ -39,7 +39,8 @@ std::shared_ptr<Project> ProjectStore::loadJson(const std::string& name, const M
     FaceRef face = FaceItem::createFromBURL(u.get<std::string>(), json_numbers::toInt32(s), settings);
     if (!face) continue;
     if (param) {
-      face->adjustRatio((*param)[4 * i].get<float>(), json_numbers::toInt32((*param)[4 * i + 1]), settings.face);
+      face->adjustRatioFromStored((*param)[4 * i].get<float>(), json_numbers::toInt32((*param)[4 * i + 1]),
+                                  settings.face);
       face->stillTime = storedSeconds((*param)[4 * i + 2].get<double>());
       face->translateTime = storedSeconds((*param)[4 * i + 3].get<double>());
     }

@@ -6,26 +6,27 @@
 
 namespace fyrnel {
 
-FrameSize defaultFrameSize(int screenMode) {
+FrameSize defaultFrameSize(ScreenMode screenMode) {
   switch (screenMode) {
-    case 0:
+    case ScreenMode::Square:
       return {1280, 1280};
-    case 1:
+    case ScreenMode::Landscape:
       return {1920, 1080};
-    default:
-      return {1080, 1920};
+    case ScreenMode::Portrait:
+      break;
   }
+  return {1080, 1920};
 }
 
-FrameSize frameSizeForShortSide(int screenMode, int shortSide) {
+FrameSize frameSizeForShortSide(ScreenMode screenMode, int shortSide) {
   const int s = std::max(16, shortSide - shortSide % 2);
-  if (screenMode == 0) return {s, s};
+  if (screenMode == ScreenMode::Square) return {s, s};
   // 16:9; the long side to the nearest even pixel count.
   const int longSide = 2 * static_cast<int>(std::lround(s * 16.0 / 9.0 / 2.0));
-  return screenMode == 1 ? FrameSize{longSide, s} : FrameSize{s, longSide};
+  return screenMode == ScreenMode::Landscape ? FrameSize{longSide, s} : FrameSize{s, longSide};
 }
 
-bool hasScreenShape(int screenMode, FrameSize size) {
+bool hasScreenShape(ScreenMode screenMode, FrameSize size) {
   if (size.width <= 0 || size.height <= 0) return false;
   const FrameSize expected = frameSizeForShortSide(screenMode, std::min(size.width, size.height));
   return std::abs(expected.width - size.width) <= 1 && std::abs(expected.height - size.height) <= 1;

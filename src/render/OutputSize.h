@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "settings/ScreenMode.h"
+
 namespace fyrnel {
 
 struct FrameSize {
@@ -13,16 +15,16 @@ struct FrameSize {
   bool operator==(const FrameSize&) const = default;
 };
 
-// 1280 x 1280 (square, mode 0), 1920 x 1080 (landscape 16:9, mode 1) or
-// 1080 x 1920 (portrait 9:16, any other mode).
-FrameSize defaultFrameSize(int screenMode);
+// 1280 x 1280 (square), 1920 x 1080 (landscape 16:9) or 1080 x 1920
+// (portrait 9:16).
+FrameSize defaultFrameSize(ScreenMode screenMode);
 
 // The screen mode's shape with the given short side (even, at least 16), the
 // long side rounded to the nearest even number: 720 in portrait is 720 x 1280.
-FrameSize frameSizeForShortSide(int screenMode, int shortSide);
+FrameSize frameSizeForShortSide(ScreenMode screenMode, int shortSide);
 
 // Whether width x height has the screen mode's shape: the long side within
 // one pixel of what the short side gives after rounding to even.
-bool hasScreenShape(int screenMode, FrameSize size);
+bool hasScreenShape(ScreenMode screenMode, FrameSize size);
 
 }  // namespace fyrnel

@@ -35,7 +35,7 @@ MorphSettings readMorphSettings(const Preferences& prefs) {
   // The stored floats are compared in double precision.
   s.keepTime = clampTime(static_cast<double>(prefs.floatForKey(kKeepTimeKey)), 0.3f);
   s.transTime = clampTime(static_cast<double>(prefs.floatForKey(kTransTimeKey)), 4.0f);
-  s.screenMode = static_cast<std::int32_t>(prefs.integerForKey(kScreenModeKey));
+  s.screenMode = screenModeFromStored(prefs.integerForKey(kScreenModeKey));
   s.repeatMode = prefs.integerForKey(kRepeatModeKey) == 0 ? RepeatMode::Loop : RepeatMode::EndOnLast;
   s.setFaceMode(faceModeFromStored(prefs.integerForKey(kFaceModeKey)));
   return s;
@@ -44,7 +44,7 @@ MorphSettings readMorphSettings(const Preferences& prefs) {
 bool writeMorphSettings(const MorphSettings& s, Preferences& prefs) {
   prefs.setFloat(kKeepTimeKey, s.keepTime);
   prefs.setFloat(kTransTimeKey, s.transTime);
-  prefs.setInteger(kScreenModeKey, s.screenMode);
+  prefs.setInteger(kScreenModeKey, storedScreenMode(s.screenMode));
   prefs.setInteger(kRepeatModeKey, s.repeatMode == RepeatMode::Loop ? 0 : 1);
   prefs.setInteger(kFaceModeKey, storedFaceModeFromFaceMode(s.face.facemode));
   return prefs.synchronize();

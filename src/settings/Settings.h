@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/StoredNames.h"
+#include "settings/ScreenMode.h"
 
 namespace fyrnel {
 
@@ -36,7 +37,7 @@ enum class RepeatMode { Loop, EndOnLast };
 struct MorphSettings {
   float keepTime = 0.3f;          // default keep time of a new face, seconds
   float transTime = 4.0f;         // default transform time of a new face, seconds
-  std::int32_t screenMode = 0;    // 0 square, 1 landscape 16:9, 2 portrait 9:16
+  ScreenMode screenMode = ScreenMode::Square;
   RepeatMode repeatMode = RepeatMode::Loop;
   FaceModeCrop face;              // face mode 1 unless chosen otherwise
 
@@ -48,7 +49,7 @@ struct MorphSettings {
   }
   std::int32_t faceMode() const { return static_cast<std::int32_t>(face.facemode); }
   // The same settings in another screen mode.
-  MorphSettings withScreenMode(std::int32_t mode) const {
+  MorphSettings withScreenMode(ScreenMode mode) const {
     MorphSettings s = *this;
     s.screenMode = mode;
     return s;

@@ -34,7 +34,7 @@ void writePreferences(std::chrono::steady_clock::time_point end) {
     const float keep = static_cast<float>(1 + i % 50) / 10.0f;
     settings.keepTime = keep;
     settings.transTime = keep * 10.0f;
-    settings.screenMode = i % 3;
+    settings.screenMode = screenModeFromStored(i % 3);
     settings.setFaceMode(i % 3);
     settings.repeatMode = i % 2 == 0 ? fyrnel::RepeatMode::Loop : fyrnel::RepeatMode::EndOnLast;
     writeMorphSettings(settings, *prefs);
@@ -54,7 +54,7 @@ void storeFaces(std::chrono::steady_clock::time_point end) {
       face->orgpos = test::syntheticFace(30, 40, 100 + 5 * k);
       face->stillTime = 0.5f;
       face->translateTime = 1.0f;
-      face->adjustRatio(settings.face.cropratio, 0, settings.face);
+      face->adjustRatio(settings.face.cropratio, ScreenMode::Square, settings.face);
       face->saveToFile(settings.face);
       project->ar.push_back(face);
     }

@@ -65,7 +65,7 @@ void putFile(const fs::path& file, const std::uint8_t* data, std::size_t size) {
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-MorphSettings settingsIn(int faceMode, int screenMode) {
+MorphSettings settingsIn(int faceMode, ScreenMode screenMode) {
   MorphSettings settings;
   settings.setFaceMode(faceMode);
   settings.screenMode = screenMode;

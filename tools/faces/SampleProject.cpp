@@ -91,11 +91,11 @@ int main(int argc, char** argv) {
   ::setenv("FYRNEL_RESOURCES", resources.c_str(), 1);
   ::setenv("FYRNEL_HOME", (work / "home").c_str(), 1);
   fyrnel::MorphSettings settings;
-  settings.screenMode = 0;
+  settings.screenMode = fyrnel::ScreenMode::Square;
   settings.setFaceMode(0);
 
   auto project = std::make_shared<fyrnel::Project>();
-  project->screenmode = 0;
+  project->screenmode = fyrnel::ScreenMode::Square;
   project->facemode = fyrnel::storedFaceModeFromFaceMode(0.0f);
   std::vector<std::string> names;
   for (const fs::path& photo : fyrnel::tools::spread(rest, kProjectFaces)) {

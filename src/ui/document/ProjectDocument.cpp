@@ -198,7 +198,7 @@ void ProjectDocument::setModified(bool modified) {
   emit modifiedChanged(modified);
 }
 
-void ProjectDocument::applyModes(int screenMode, int faceMode) {
+void ProjectDocument::applyModes(fyrnel::ScreenMode screenMode, int faceMode) {
   settings_.setFaceMode(faceMode);
   settings_.screenMode = screenMode;
   record_->screenmode = settings_.screenMode;
@@ -383,9 +383,9 @@ void ProjectDocument::setAllTransformTimes(float seconds) {
   for (const Times& t : after) emit faceChanged(t.face);
 }
 
-void ProjectDocument::setModes(int screenMode, int faceMode, bool keepCropRatios) {
+void ProjectDocument::setModes(fyrnel::ScreenMode screenMode, int faceMode, bool keepCropRatios) {
   struct State {
-    int screen = 0;
+    fyrnel::ScreenMode screen = fyrnel::ScreenMode::Square;
     int face = 0;
     std::vector<std::pair<FaceRef, FaceItem>> looks;
   };

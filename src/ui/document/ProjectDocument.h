@@ -122,10 +122,10 @@ class ProjectDocument : public QObject {
   void setTransformTime(const fyrnel::FaceRef& face, float seconds);
   void setAllKeepTimes(float seconds);
   void setAllTransformTimes(float seconds);
-  // Screen mode 0 square, 1 landscape, 2 portrait; face mode 0, 1 or 2. Every
-  // face is re-cropped; its crop ratio goes back to the face mode's default
-  // unless keepCropRatios. The modes become the current ones.
-  void setModes(int screenMode, int faceMode, bool keepCropRatios = false);
+  // Face mode 0, 1 or 2. Every face is re-cropped; its crop ratio goes back
+  // to the face mode's default unless keepCropRatios. The modes become the
+  // current ones.
+  void setModes(fyrnel::ScreenMode screenMode, int faceMode, bool keepCropRatios = false);
   // The music setting; none or MusicSetting::noMusic() removes the music.
   void setMusic(const std::optional<fyrnel::MusicSetting>& music);
   // The point editor's list (63 or 70 points, image space) for the face; in
@@ -162,7 +162,7 @@ class ProjectDocument : public QObject {
 
  private:
   void setModified(bool modified);
-  void applyModes(int screenMode, int faceMode);
+  void applyModes(fyrnel::ScreenMode screenMode, int faceMode);
   void keepSelectionValid(int formerIndex);
   void restoreFaces(const std::vector<fyrnel::FaceRef>& faces);
   void push(const QString& text, std::function<void()> undo, std::function<void()> redo, int mergeId = -1,

@@ -121,12 +121,12 @@ void EditorScreen::openSample(int flag) {
     }
   } else {
     fyrnel::Project sample;
-    sample.screenmode = 2;
+    sample.screenmode = fyrnel::ScreenMode::Portrait;
     sample.facemode = fyrnel::storedFaceModeFromFaceMode(2);
     // The sample faces are made under the sample's modes.
     fyrnel::MorphSettings settings = doc_->settings();
     settings.setFaceMode(2);
-    settings.screenMode = 2;
+    settings.screenMode = fyrnel::ScreenMode::Portrait;
     sample.ar = fyrnel::loadSampleFaces(settings, nullptr, nullptr);
     if (sample.ar.empty()) {
       blankProj();

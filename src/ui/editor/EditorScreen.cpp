@@ -60,15 +60,15 @@ fyrnel::FaceRef EditorScreen::selectedFace() const { return doc_->selected(); }
 
 int EditorScreen::stripHeight() { return WindowMetrics::devType() == 1 ? 60 : 100; }
 
-QRect EditorScreen::glRectFor(int screenmode, int W, int H, int s, int n, int b, int strip) {
+QRect EditorScreen::glRectFor(fyrnel::ScreenMode screenmode, int W, int H, int s, int n, int b, int strip) {
   const double f = H - s - n - b - strip - kToolBarHeight - kSliderBarHeight;
   const double w = W;
   double x = 0, y = 0, width = 0, height = 0;
-  if (screenmode == 1) {
+  if (screenmode == fyrnel::ScreenMode::Landscape) {
     width = w;
     height = w * 9.0 / 16.0;
     y = (f - height) / 2;
-  } else if (screenmode == 2) {
+  } else if (screenmode == fyrnel::ScreenMode::Portrait) {
     const double g = f * 9.0 / 16.0;
     x = (w - g) / 2;
     width = g;
@@ -87,8 +87,9 @@ QRect EditorScreen::glRectFor(int screenmode, int W, int H, int s, int n, int b,
 
 QRect EditorScreen::playerRect() const {
   const QRect screen = WindowMetrics::screenRect();
-  return glRectFor(doc_ != nullptr ? doc_->settings().screenMode : 0, screen.width(), screen.height(), layout::statusBarHeight(),
-                   layout::navBarHeight(), layout::bottomInset(), stripHeight());
+  return glRectFor(doc_ != nullptr ? doc_->settings().screenMode : fyrnel::ScreenMode::Square, screen.width(),
+                   screen.height(), layout::statusBarHeight(), layout::navBarHeight(), layout::bottomInset(),
+                   stripHeight());
 }
 
 QRect EditorScreen::stripFrame() const {

@@ -98,7 +98,7 @@ class EditorScreen : public Screen,
   static int stripHeight();
   // The morph view's frame for a screen mode in a W x H window with the given
   // status-bar height s, navigation-bar height n, bottom inset b and strip.
-  static QRect glRectFor(int screenmode, int W, int H, int s, int n, int b, int strip);
+  static QRect glRectFor(fyrnel::ScreenMode screenmode, int W, int H, int s, int n, int b, int strip);
   // The frame for the current screen mode and window.
   QRect playerRect() const;
   // Frames of the bars, stacked from the bottom of the editor's own area.
@@ -128,7 +128,7 @@ class EditorScreen : public Screen,
   // New modes for the project (the mode menu, the settings screen): every
   // face re-cropped, the crop ratios back to the mode's default unless kept;
   // then saved.
-  void changeModes(int screenMode, int faceMode, bool keepCropRatios);
+  void changeModes(fyrnel::ScreenMode screenMode, int faceMode, bool keepCropRatios);
 
   // --- Playback (GLDelegate and controls) ----------------------------------
   void tapped() override;

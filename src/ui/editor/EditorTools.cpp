@@ -89,22 +89,22 @@ void EditorScreen::useTool(Tool tool) {
 
 // ---- modes ----------------------------------------------------------------------
 
-void EditorScreen::chooseHeadshotMode() { changeModes(0, 0, false); }
+void EditorScreen::chooseHeadshotMode() { changeModes(fyrnel::ScreenMode::Square, 0, false); }
 
-void EditorScreen::chooseFaceMode() { changeModes(0, 1, false); }
+void EditorScreen::chooseFaceMode() { changeModes(fyrnel::ScreenMode::Square, 1, false); }
 
-void EditorScreen::portrait() { changeModes(2, 2, false); }
+void EditorScreen::portrait() { changeModes(fyrnel::ScreenMode::Portrait, 2, false); }
 
-void EditorScreen::landscape() { changeModes(1, 2, false); }
+void EditorScreen::landscape() { changeModes(fyrnel::ScreenMode::Landscape, 2, false); }
 
 QString EditorScreen::modePictureName() const {
   const int face = doc_->settings().faceMode();
   if (face == 0) return "face1.png";
   if (face == 1) return "face2.png";
-  return doc_->settings().screenMode == 2 ? "portrait.png" : "landscape.png";
+  return doc_->settings().screenMode == fyrnel::ScreenMode::Portrait ? "portrait.png" : "landscape.png";
 }
 
-void EditorScreen::changeModes(int screenMode, int faceMode, bool keepCropRatios) {
+void EditorScreen::changeModes(fyrnel::ScreenMode screenMode, int faceMode, bool keepCropRatios) {
   pause();
   doc_->setModes(screenMode, faceMode, keepCropRatios);
   saveProject();

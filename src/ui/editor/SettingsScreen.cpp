@@ -30,6 +30,9 @@ namespace {
 
 // "Face Mode" rows and the face modes they stand for.
 constexpr int kRowFaceMode[3] = {1, 0, 2};
+// "Resolution" rows and the screen modes they stand for.
+constexpr fyrnel::ScreenMode kRowScreenMode[3] = {fyrnel::ScreenMode::Square, fyrnel::ScreenMode::Landscape,
+                                                  fyrnel::ScreenMode::Portrait};
 
 }  // namespace
 
@@ -72,10 +75,10 @@ void SettingsScreen::buildSections() {
     TableRow r;
     r.title = resolutions[row];
     r.accessory = TableRow::Accessory::Checkmark;
-    r.checked = row == screenmode_;
+    r.checked = kRowScreenMode[row] == screenmode_;
     r.onTap = [this, row] {
       checkScreenModeRow(row);
-      screenmode_ = row;
+      screenmode_ = kRowScreenMode[row];
     };
     table_->addRow(s, r);
   }
@@ -142,7 +145,7 @@ void SettingsScreen::btncancel() {
 
 void SettingsScreen::btnsave() {
   const int oldFace = settings_.faceMode();
-  const int oldScreen = settings_.screenMode;
+  const fyrnel::ScreenMode oldScreen = settings_.screenMode;
   settings_.keepTime = keeptime_;
   settings_.transTime = transtime_;
   emit settingsChanged(settings_);

@@ -28,7 +28,7 @@ class SettingsScreen : public Screen {
   const fyrnel::MorphSettings& settings() const { return settings_; }
 
   int facemode_ = 0;
-  int screenmode_ = 0;
+  fyrnel::ScreenMode screenmode_ = fyrnel::ScreenMode::Square;
   float keeptime_ = 0;
   float transtime_ = 0;
   ToggleSwitch* warnningSwitch = nullptr;
@@ -63,7 +63,7 @@ class SettingsScreen : public Screen {
   void feedbackFinished(bool started);
   // "Save" with another face or screen mode: the project takes them (the
   // crop ratios are kept when the screen mode is the same).
-  void modesSaved(int screenMode, int faceMode, bool keepCropRatios);
+  void modesSaved(fyrnel::ScreenMode screenMode, int faceMode, bool keepCropRatios);
   // The "Repeatable" switch was turned: the morph's length changes.
   void repeatModeChanged();
   // The settings other than the modes changed: the repeat mode (at once) or

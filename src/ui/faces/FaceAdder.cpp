@@ -108,7 +108,7 @@ fyrnel::MorphSettings FaceAdder::settings() const {
   return host_.document != nullptr ? host_.document->settings() : fyrnel::MorphSettings{};
 }
 
-void FaceAdder::setModes(int screenMode, int faceMode) {
+void FaceAdder::setModes(fyrnel::ScreenMode screenMode, int faceMode) {
   if (host_.document == nullptr) return;
   fyrnel::MorphSettings settings = host_.document->settings();
   settings.screenMode = screenMode;
@@ -120,13 +120,13 @@ void FaceAdder::setModes(int screenMode, int faceMode) {
 void FaceAdder::startNewWork(int ind) {
   switch (ind) {
     case 0:
-      setModes(2, 2);
+      setModes(fyrnel::ScreenMode::Portrait, 2);
       break;
     case 1:
-      setModes(1, 2);
+      setModes(fyrnel::ScreenMode::Landscape, 2);
       break;
     case 2:
-      setModes(0, 1);
+      setModes(fyrnel::ScreenMode::Square, 1);
       break;
     default:
       break;

@@ -39,7 +39,7 @@ int ExportOptions::effectiveQuality() const {
   return quality.value_or(fyrnel::qualityRange(outputType().codec).standard);
 }
 
-fyrnel::MovieFormat ExportOptions::movieFormat(int screenMode) const {
+fyrnel::MovieFormat ExportOptions::movieFormat(fyrnel::ScreenMode screenMode) const {
   fyrnel::MovieFormat format;
   format.container = outputType().container;
   format.codec = outputType().codec;

@@ -14,6 +14,7 @@
 
 #include "export/MovieFormat.h"
 #include "render/Ease.h"
+#include "settings/ScreenMode.h"
 
 namespace fyrnel {
 class Preferences;
@@ -33,7 +34,7 @@ struct ExportOptions {
   int effectiveQuality() const;
   // The movie format for a project in screen mode `screenMode` (its size in
   // pixels of that mode's shape, none for the usual size).
-  fyrnel::MovieFormat movieFormat(int screenMode) const;
+  fyrnel::MovieFormat movieFormat(fyrnel::ScreenMode screenMode) const;
   // The same kind of output as `type`, keeping the quality only when the
   // codec stays the same.
   ExportOptions withType(int type) const;

@@ -23,7 +23,7 @@ bool noQuality(const fyrnel::OutputType& type) {
 
 }  // namespace
 
-ExportOptionsPanel::ExportOptionsPanel(const ExportOptions& options, int screenMode, QWidget* parent)
+ExportOptionsPanel::ExportOptionsPanel(const ExportOptions& options, fyrnel::ScreenMode screenMode, QWidget* parent)
     : QWidget(parent), options_(options), screenMode_(screenMode) {
   setObjectName("exportOptions");
   setAttribute(Qt::WA_StyledBackground, true);

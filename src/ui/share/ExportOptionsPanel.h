@@ -18,8 +18,8 @@ class QSpinBox;
 class ExportOptionsPanel : public QWidget {
   Q_OBJECT
  public:
-  // `screenMode`: the project's (0 square, 1 landscape, 2 portrait), for the sizes shown.
-  ExportOptionsPanel(const ExportOptions& options, int screenMode, QWidget* parent = nullptr);
+  // `screenMode`: the project's, for the sizes shown.
+  ExportOptionsPanel(const ExportOptions& options, fyrnel::ScreenMode screenMode, QWidget* parent = nullptr);
 
   const ExportOptions& options() const { return options_; }
 
@@ -41,7 +41,7 @@ class ExportOptionsPanel : public QWidget {
   void takeChoices();
 
   ExportOptions options_;
-  int screenMode_;
+  fyrnel::ScreenMode screenMode_;
   bool showing_ = false;  // the boxes are being set from options_
   QComboBox* format_;
   QComboBox* size_;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Bytes after the block are ignored by the reader; the harness takes the
   // face mode and screen mode from them.
   const int faceMode = size > kPointFileSize ? data[kPointFileSize] % 3 : 0;
-  const int screenMode = size > kPointFileSize + 1 ? data[kPointFileSize + 1] % 3 : 0;
+  const ScreenMode screenMode = screenModeFromStored(size > kPointFileSize + 1 ? data[kPointFileSize + 1] % 3 : 0);
   const MorphSettings settings = fuzz::settingsIn(faceMode, screenMode);
   // The picture "a.jpg" of the sandbox gets this point file beside it as "p".
   static const bool linked = [&] {

@@ -38,7 +38,7 @@ fyrnel::Image testPicture(int seed) {
 fyrnel::MorphSettings headshotSettings() {
   fyrnel::MorphSettings settings;
   settings.setFaceMode(0);
-  settings.screenMode = 0;
+  settings.screenMode = fyrnel::ScreenMode::Square;
   return settings;
 }
 
@@ -199,10 +199,12 @@ std::vector<EditCase> editCases() {
        }},
       {"landscape mode",
        nullptr,
-       [](Fixture& f) { f.doc.setModes(1, 2); },
+       [](Fixture& f) { f.doc.setModes(fyrnel::ScreenMode::Landscape, 2); },
        {"modes", "modified"},
-       // Stored face mode 2 is face mode 2; screen mode 1 is landscape.
-       [](const Fixture&, const fyrnel::Project& s) { return s.screenmode == 1 && s.facemode == 2; }},
+       // Stored face mode 2 is face mode 2.
+       [](const Fixture&, const fyrnel::Project& s) {
+         return s.screenmode == fyrnel::ScreenMode::Landscape && s.facemode == 2;
+       }},
       {"music chosen",
        nullptr,
        [](Fixture& f) { f.doc.setMusic(someMusic()); },

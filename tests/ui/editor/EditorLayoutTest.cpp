@@ -24,7 +24,7 @@ class EditorLayoutTest : public QObject {
   }
 
   void setUpMakesTheScreen() {
-    edtest::resetModes(1, 0);
+    edtest::resetModes(1, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     QVERIFY(e->document().recordPtr()->ar.empty());
@@ -67,7 +67,7 @@ class EditorLayoutTest : public QObject {
   void barsStackFromTheBottom() {
     QFETCH(QSize, window);
     QFETCH(int, strip);
-    edtest::resetModes(1, 0);
+    edtest::resetModes(1, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w(window);
     EditorScreen* e = w.editor();
     const int bottom = window.height() - 44;  // under the 44-high navigation bar
@@ -84,22 +84,26 @@ class EditorLayoutTest : public QObject {
   // f = H - s - n - b - strip - 60 - 30 with s = b = 0 and n = 44.
   void glRectForTheScreenModes_data() {
     QTest::addColumn<QSize>("window");
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<fyrnel::ScreenMode>("mode");
     QTest::addColumn<QRectF>("expected");
     const double f = 932 - 44 - 100 - 90;  // 698
-    QTest::newRow("square, W <= f") << QSize(430, 932) << 0 << QRectF(0, (f - 430) / 2, 430, 430);
-    QTest::newRow("landscape") << QSize(430, 932) << 1 << QRectF(0, (f - 430 * 9.0 / 16) / 2, 430, 430 * 9.0 / 16);
-    QTest::newRow("portrait") << QSize(430, 932) << 2 << QRectF((430 - f * 9 / 16) / 2, 0, f * 9 / 16, f);
+    QTest::newRow("square, W <= f") << QSize(430, 932) << fyrnel::ScreenMode::Square
+                                    << QRectF(0, (f - 430) / 2, 430, 430);
+    QTest::newRow("landscape") << QSize(430, 932) << fyrnel::ScreenMode::Landscape
+                               << QRectF(0, (f - 430 * 9.0 / 16) / 2, 430, 430 * 9.0 / 16);
+    QTest::newRow("portrait") << QSize(430, 932) << fyrnel::ScreenMode::Portrait
+                              << QRectF((430 - f * 9 / 16) / 2, 0, f * 9 / 16, f);
     const double g = 480 - 44 - 60 - 90;  // 286
-    QTest::newRow("square, W > f") << QSize(320, 480) << 0 << QRectF((320 - g) / 2, 0, g, g);
-    QTest::newRow("small portrait") << QSize(320, 480) << 2 << QRectF((320 - g * 9 / 16) / 2, 0, g * 9 / 16, g);
+    QTest::newRow("square, W > f") << QSize(320, 480) << fyrnel::ScreenMode::Square << QRectF((320 - g) / 2, 0, g, g);
+    QTest::newRow("small portrait") << QSize(320, 480) << fyrnel::ScreenMode::Portrait
+                                    << QRectF((320 - g * 9 / 16) / 2, 0, g * 9 / 16, g);
   }
 
   void glRectForTheScreenModes() {
     QFETCH(QSize, window);
-    QFETCH(int, mode);
+    QFETCH(fyrnel::ScreenMode, mode);
     QFETCH(QRectF, expected);
-    edtest::resetModes(mode == 0 ? 1 : 2, mode);
+    edtest::resetModes(mode == fyrnel::ScreenMode::Square ? 1 : 2, mode);
     edtest::EditorWindow w(window);
     EditorScreen* e = w.editor();
     QCOMPARE(e->playerRect(), expected.toRect());
@@ -109,7 +113,7 @@ class EditorLayoutTest : public QObject {
   // The window is resizable: the bars follow at once, the morph takes its
   // new frame once the resizing rests.
   void followsTheWindowSize() {
-    edtest::resetModes(2, 2);
+    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 1), edtest::bandedFace(Qt::blue, Qt::blue, 1, 1)});

@@ -85,7 +85,9 @@ EditorWindow::~EditorWindow() {
   QApplication::processEvents();
 }
 
-void resetModes(int faceMode, int screenMode, int repeatMode) { uitest::storeModes(faceMode, screenMode, repeatMode); }
+void resetModes(int faceMode, fyrnel::ScreenMode screenMode, int repeatMode) {
+  uitest::storeModes(faceMode, screenMode, repeatMode);
+}
 
 void giveFaces(EditorScreen* editor, const std::vector<fyrnel::FaceRef>& faces) {
   editor->document().addFaces(faces);

@@ -52,7 +52,7 @@ class EditorWindow {
 };
 
 // Settings as on first launch, with the given modes, stored for the next editor.
-void resetModes(int faceMode, int screenMode, int repeatMode = 0);
+void resetModes(int faceMode, fyrnel::ScreenMode screenMode, int repeatMode = 0);
 
 // Gives the editor the faces as its project (playInit, strip, first face
 // selected), without saving.

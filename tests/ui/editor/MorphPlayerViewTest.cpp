@@ -44,7 +44,7 @@ FaceListPtr twoFaces(const QColor& a, const QColor& b, float keep, float trans) 
 // Portrait 9:16, looping.
 const fyrnel::MorphSettings kPortrait = [] {
   fyrnel::MorphSettings s;
-  s.screenMode = 2;
+  s.screenMode = fyrnel::ScreenMode::Portrait;
   return s;
 }();
 

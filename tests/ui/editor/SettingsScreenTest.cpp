@@ -56,7 +56,7 @@ class SettingsScreenTest : public QObject {
   }
 
   void sectionsShowTheStoredSettings() {
-    edtest::resetModes(1, 2, 0);
+    edtest::resetModes(1, fyrnel::ScreenMode::Portrait, 0);
     fyrnel::MorphSettings stored = uitest::storedSettings();
     stored.keepTime = 0.35f;
     fyrnel::writeMorphSettings(stored, uitest::preferences());
@@ -86,7 +86,7 @@ class SettingsScreenTest : public QObject {
 
   // "Face mode" and "Save": face mode 0 (stored as 1), every face re-cropped.
   void saveAppliesTheChoices() {
-    edtest::resetModes(1, 0, 0);
+    edtest::resetModes(1, fyrnel::ScreenMode::Square, 0);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
@@ -108,7 +108,7 @@ class SettingsScreenTest : public QObject {
 
   // Only new times: faces keep theirs, nothing is re-cropped.
   void saveWithNewTimesOnly() {
-    edtest::resetModes(2, 2, 0);
+    edtest::resetModes(2, fyrnel::ScreenMode::Portrait, 0);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 2), edtest::bandedFace(Qt::blue, Qt::blue, 1, 2)});
@@ -135,7 +135,7 @@ class SettingsScreenTest : public QObject {
 
   // The switch writes through at once; Cancel keeps everything else.
   void repeatSwitchWritesThroughAndCancelKeeps() {
-    edtest::resetModes(1, 0, 0);
+    edtest::resetModes(1, fyrnel::ScreenMode::Square, 0);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 2), edtest::bandedFace(Qt::blue, Qt::blue, 1, 2)});
@@ -151,7 +151,7 @@ class SettingsScreenTest : public QObject {
     QVERIFY(w.stack()->bar()->tapLeft());
     QCOMPARE(w.stack()->topScreen(), static_cast<Screen*>(e));
     QVERIFY(uitest::storedSettings().repeatMode == fyrnel::RepeatMode::EndOnLast);
-    QCOMPARE(uitest::storedSettings().screenMode, 0);
+    QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Square);
     QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 1);
   }
 
@@ -173,7 +173,7 @@ class SettingsScreenTest : public QObject {
   }
 
   void shareCopiesTheStoreLink() {
-    edtest::resetModes(1, 0, 0);
+    edtest::resetModes(1, fyrnel::ScreenMode::Square, 0);
     edtest::EditorWindow w;
     SettingsScreen* s = openSettings(w);
     QApplication::clipboard()->clear();
@@ -207,7 +207,7 @@ class SettingsScreenTest : public QObject {
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8());
-    edtest::resetModes(1, 0, 0);
+    edtest::resetModes(1, fyrnel::ScreenMode::Square, 0);
     edtest::EditorWindow w;
     SettingsScreen* s = openSettings(w);
     QCOMPARE(SettingsScreen::canSendMail(), tool >= 0);

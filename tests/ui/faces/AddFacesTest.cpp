@@ -83,7 +83,7 @@ class AddFacesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    facetest::resetModes(1, 0);
+    facetest::resetModes(1, fyrnel::ScreenMode::Square);
     QDir().mkpath(QString::fromStdString(fyrnel::paths::userDir("XDG_PICTURES_DIR", "Pictures").string()));
     QVERIFY2(fyrnel::loadLandmarkModel(), "the landmark model is needed");
     std::string why;
@@ -92,7 +92,7 @@ class AddFacesTest : public QObject {
   }
 
   void init() {
-    facetest::resetModes(1, 0);
+    facetest::resetModes(1, fyrnel::ScreenMode::Square);
     uitest::preferences().removeKey(PhotoPicker::kLastFolderKey);
     win_ = std::make_unique<EditorWindow>();
     e_ = win_->editor();
@@ -354,13 +354,13 @@ class AddFacesTest : public QObject {
 
   void homeEntrySetsModesAndStartsAnew_data() {
     QTest::addColumn<int>("ind");
-    QTest::addColumn<int>("screenMode");
+    QTest::addColumn<fyrnel::ScreenMode>("screenMode");
     QTest::addColumn<int>("faceMode");
     QTest::addColumn<bool>("startsAnew");
-    QTest::newRow("Portrait") << 0 << 2 << 2 << true;
-    QTest::newRow("Landscape") << 1 << 1 << 2 << true;
-    QTest::newRow("Headshot") << 2 << 0 << 1 << true;
-    QTest::newRow("from the editor") << 4 << 0 << 1 << false;
+    QTest::newRow("Portrait") << 0 << fyrnel::ScreenMode::Portrait << 2 << true;
+    QTest::newRow("Landscape") << 1 << fyrnel::ScreenMode::Landscape << 2 << true;
+    QTest::newRow("Headshot") << 2 << fyrnel::ScreenMode::Square << 1 << true;
+    QTest::newRow("from the editor") << 4 << fyrnel::ScreenMode::Square << 1 << false;
   }
 
   // Even when no picked file can be read: the modes are set, the editor is
@@ -368,7 +368,7 @@ class AddFacesTest : public QObject {
   // picker comes back.
   void homeEntrySetsModesAndStartsAnew() {
     QFETCH(int, ind);
-    QFETCH(int, screenMode);
+    QFETCH(fyrnel::ScreenMode, screenMode);
     QFETCH(int, faceMode);
     QFETCH(bool, startsAnew);
     win_->giveFaces({facetest::sampleFace(0)});
@@ -409,15 +409,15 @@ class AddFacesTest : public QObject {
   // `fyrnel a.jpg b.heic`: a new portrait project from those photos, as the
   // home screen's "Portrait" entry makes from picked ones.
   void photosFromTheCommandLineStartANewPortraitProject() {
-    facetest::resetModes(0, 1);
+    facetest::resetModes(0, fyrnel::ScreenMode::Landscape);
     win_->giveFaces({facetest::sampleFace(0)});
     e_->document().setName(std::string("2024-01-01_10_00_00"));
     QSignalSpy finished(adder_, &FaceAdder::detectionFinished);
     openLaunchPhotos(e_, {facetest::londonPhoto("007_03.jpg"), facetest::londonPhoto("008_03.jpg")});
     QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
-    QCOMPARE(uitest::storedSettings().screenMode, 2);
+    QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Portrait);
     QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 2);
-    QCOMPARE(e_->document().settings().screenMode, 2);
+    QCOMPARE(e_->document().settings().screenMode, fyrnel::ScreenMode::Portrait);
     QCOMPARE(e_->startEntry(), 0);
     const auto record = e_->document().recordPtr();
     QCOMPARE(record->ar.size(), std::size_t{2});  // the earlier face is gone: new work
@@ -507,7 +507,7 @@ class AddFacesTest : public QObject {
 
     QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
     QVERIFY(e_->document().recordPtr()->ar[1]->gurl.has_value());
-    QCOMPARE(uitest::storedSettings().screenMode, 0);
+    QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Square);
 
     // Something that is not a local file is refused at the door.
     auto* remote = new QMimeData;

@@ -44,7 +44,7 @@ class FaceToolsTest : public QObject {
   void initTestCase() {
     std::string why;
     QVERIFY2(fyrnel::initRenderCore(&why), why.c_str());
-    facetest::resetModes(1, 0);
+    facetest::resetModes(1, fyrnel::ScreenMode::Square);
     QVERIFY2(fyrnel::FaceItem::enumFaces(1).size() >= 3, "the build's sample faces are needed");
   }
 
@@ -60,7 +60,7 @@ class FaceToolsTest : public QObject {
     QFETCH(int, faceMode);
     QFETCH(float, cropmin);
     QFETCH(float, cropmax);
-    facetest::resetModes(faceMode, 0);
+    facetest::resetModes(faceMode, fyrnel::ScreenMode::Square);
     auto win = editorWithFaces(2);
     EditorScreen* e = win->editor();
     QVERIFY(e->document().name().has_value());
@@ -106,7 +106,7 @@ class FaceToolsTest : public QObject {
   }
 
   void cropToolDoesNotOpenInFaceMode2() {
-    facetest::resetModes(2, 2);
+    facetest::resetModes(2, fyrnel::ScreenMode::Portrait);
     auto win = editorWithFaces(2);
     EditorScreen* e = win->editor();
     e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Crop), 1);
@@ -117,7 +117,7 @@ class FaceToolsTest : public QObject {
   }
 
   void timeToolSetsEveryFaceTimes() {
-    facetest::resetModes(1, 0);
+    facetest::resetModes(1, fyrnel::ScreenMode::Square);
     auto win = editorWithFaces(3);
     EditorScreen* e = win->editor();
     const std::vector<fyrnel::FaceRef> faces = e->document().recordPtr()->ar;

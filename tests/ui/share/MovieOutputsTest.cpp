@@ -89,7 +89,7 @@ Probe probe(const QString& file) {
 // The editor, its share side answering the file dialog with a path, and the
 // user's preferences (the editor's own) holding the options under test.
 struct OutputsFixture {
-  explicit OutputsFixture(int screenMode = 0) {
+  explicit OutputsFixture(fyrnel::ScreenMode screenMode = fyrnel::ScreenMode::Square) {
     edtest::resetModes(1, screenMode);
     ExportOptions{}.save(uitest::preferences());
     window = std::make_unique<edtest::EditorWindow>();
@@ -198,7 +198,8 @@ class MovieOutputsTest : public QObject {
     out.write(json);
     out.close();
     const ExportOptions options = ExportOptions::load(*fyrnel::Preferences::fromFile(file.toStdString()));
-    for (int mode : {0, 1, 2}) {
+    for (fyrnel::ScreenMode mode :
+         {fyrnel::ScreenMode::Square, fyrnel::ScreenMode::Landscape, fyrnel::ScreenMode::Portrait}) {
       const fyrnel::MovieFormat format = options.movieFormat(mode);
       QCOMPARE(format.container, MovieContainer::Mp4);
       QCOMPARE(format.codec, VideoCodec::H264);
@@ -289,7 +290,7 @@ class MovieOutputsTest : public QObject {
   // container, codec, size and rate chosen, and as many frames as the
   // morph's seconds at that rate.
   void exportWithOptionsGivesWhatWasChosen_data() {
-    QTest::addColumn<int>("screenMode");
+    QTest::addColumn<fyrnel::ScreenMode>("screenMode");
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("shortSide");
     QTest::addColumn<int>("fps");
@@ -298,21 +299,29 @@ class MovieOutputsTest : public QObject {
     QTest::addColumn<QString>("codec");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("defaults: today's H.264 MP4, square") << 0 << typeOf(MovieContainer::Mp4, VideoCodec::H264) << 0
-                                                         << 30 << "today.mp4" << "mov,mp4,m4a,3gp,3g2,mj2" << "h264"
-                                                         << 1280 << 1280;
-    QTest::newRow("WebM 480p at 24, portrait") << 2 << typeOf(MovieContainer::WebM, VideoCodec::Vp9) << 480 << 24
-                                               << "web.webm" << "matroska,webm" << "vp9" << 480 << 854;
-    QTest::newRow("HEVC MP4 720p at 60, landscape") << 1 << typeOf(MovieContainer::Mp4, VideoCodec::Hevc) << 720 << 60
-                                                    << "hevc.mp4" << "mov,mp4,m4a,3gp,3g2,mj2" << "hevc" << 1280
-                                                    << 720;
-    QTest::newRow("MKV at 25, square usual size") << 0 << typeOf(MovieContainer::Matroska, VideoCodec::H264) << 0 << 25
-                                                  << "film.mkv" << "matroska,webm" << "h264" << 1280 << 1280;
-    QTest::newRow("GIF 480p") << 0 << typeOf(MovieContainer::Gif, VideoCodec::H264) << 480 << 30 << "loop.gif"
-                              << "gif" << "gif" << 480 << 480;
+    QTest::newRow("defaults: today's H.264 MP4, square")
+        << fyrnel::ScreenMode::Square << typeOf(MovieContainer::Mp4, VideoCodec::H264) << 0 << 30 << "today.mp4"
+        << "mov,mp4,m4a,3gp,3g2,mj2"
+        << "h264" << 1280 << 1280;
+    QTest::newRow("WebM 480p at 24, portrait")
+        << fyrnel::ScreenMode::Portrait << typeOf(MovieContainer::WebM, VideoCodec::Vp9) << 480 << 24 << "web.webm"
+        << "matroska,webm"
+        << "vp9" << 480 << 854;
+    QTest::newRow("HEVC MP4 720p at 60, landscape")
+        << fyrnel::ScreenMode::Landscape << typeOf(MovieContainer::Mp4, VideoCodec::Hevc) << 720 << 60 << "hevc.mp4"
+        << "mov,mp4,m4a,3gp,3g2,mj2"
+        << "hevc" << 1280 << 720;
+    QTest::newRow("MKV at 25, square usual size")
+        << fyrnel::ScreenMode::Square << typeOf(MovieContainer::Matroska, VideoCodec::H264) << 0 << 25 << "film.mkv"
+        << "matroska,webm"
+        << "h264" << 1280 << 1280;
+    QTest::newRow("GIF 480p") << fyrnel::ScreenMode::Square << typeOf(MovieContainer::Gif, VideoCodec::H264) << 480
+                              << 30 << "loop.gif"
+                              << "gif"
+                              << "gif" << 480 << 480;
   }
   void exportWithOptionsGivesWhatWasChosen() {
-    QFETCH(int, screenMode);
+    QFETCH(fyrnel::ScreenMode, screenMode);
     QFETCH(int, type);
     QFETCH(int, shortSide);
     QFETCH(int, fps);
@@ -454,7 +463,8 @@ class MovieOutputsTest : public QObject {
     QCOMPARE(kept.shortSide, 1080);
     QCOMPARE(kept.fps, 50);
     QCOMPARE(kept.ease, Ease::Smooth);
-    QCOMPARE(fyrnel::frameSizeForShortSide(2, kept.shortSide), (fyrnel::FrameSize{1080, 1920}));
+    QCOMPARE(fyrnel::frameSizeForShortSide(fyrnel::ScreenMode::Portrait, kept.shortSide),
+             (fyrnel::FrameSize{1080, 1920}));
 
     // Another codec starts from its usual quality; a GIF has none to give.
     panel->formatBox()->setCurrentIndex(typeOf(MovieContainer::Mp4, VideoCodec::Hevc));

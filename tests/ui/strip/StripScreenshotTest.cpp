@@ -23,7 +23,7 @@ namespace {
 // The sample set is a portrait set, as the editor loads it.
 fyrnel::MorphSettings portrait() {
   fyrnel::MorphSettings settings;
-  settings.screenMode = 2;
+  settings.screenMode = fyrnel::ScreenMode::Portrait;
   settings.setFaceMode(2);
   return settings;
 }

@@ -24,7 +24,7 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   std::shared_ptr<Project> loaded = store.load(name, MorphSettings{});
   ASSERT_NE(loaded, nullptr);
   const Project& prj = *loaded;
-  EXPECT_EQ(prj.screenmode, 0);
+  EXPECT_EQ(prj.screenmode, ScreenMode::Square);
   EXPECT_EQ(faceModeFromStored(prj.facemode), 0);
   ASSERT_GE(prj.ar.size(), 2u);
 

@@ -97,11 +97,14 @@ TEST(EyeAlignment, EveryFaceHasItsEyesLevelOnTheSameTwoPoints) {
                           {{1200, 900}, 40, 60, 160, 12},
                           {{700, 700}, 50, 100, 650, -8}};
   struct Mode {
-    int screenMode;
+    ScreenMode screenMode;
     float ratio;
   };
   // Square head-shot and face crops, and the whole photo in portrait and landscape.
-  const Mode modes[] = {{0, 0.6f}, {0, 0.8f}, {2, 20.0f}, {1, 20.0f}};
+  const Mode modes[] = {{ScreenMode::Square, 0.6f},
+                        {ScreenMode::Square, 0.8f},
+                        {ScreenMode::Portrait, 20.0f},
+                        {ScreenMode::Landscape, 20.0f}};
   for (const Mode& mode : modes) {
     MorphSettings settings = settingsIn(mode.ratio > 5 ? 2 : 1, mode.screenMode);
     settings.face.alignEyes = true;
@@ -109,8 +112,8 @@ TEST(EyeAlignment, EveryFaceHasItsEyesLevelOnTheSameTwoPoints) {
     EXPECT_DOUBLE_EQ(targets.left.y, targets.right.y);
     EXPECT_LT(targets.left.x, targets.right.x);
     for (const Photo& photo : photos) {
-      SCOPED_TRACE("screen mode " + std::to_string(mode.screenMode) + " ratio " + std::to_string(mode.ratio) +
-                   ", face turned " + std::to_string(photo.degrees));
+      SCOPED_TRACE("screen mode " + std::to_string(storedScreenMode(mode.screenMode)) + " ratio " +
+                   std::to_string(mode.ratio) + ", face turned " + std::to_string(photo.degrees));
       FaceItem f;
       f.orgpos = tiltedFace(photo.left, photo.top, photo.width, photo.degrees);
       f.orgImage = Image::fromPixels(photoWithEyeSpots(photo.size, f.orgpos));
@@ -149,12 +152,12 @@ TEST(EyeAlignment, EveryFaceHasItsEyesLevelOnTheSameTwoPoints) {
 
 TEST(EyeAlignment, WithoutItTheCropIsCutFromThePhotoAsItIs) {
   // The setting off keeps the crop of old: no turn, white beyond the photo.
-  MorphSettings settings = settingsIn(1, 0);
+  MorphSettings settings = settingsIn(1, ScreenMode::Square);
   ASSERT_FALSE(settings.face.alignEyes);
   FaceItem f;
   f.orgpos = tiltedFace(100, 100, 300, 15);  // the crop stays inside the photo
   f.orgImage = Image::fromPixels(photoWithEyeSpots({600, 600}, f.orgpos));
-  f.adjustRatio(0.6f, 0, settings.face);
+  f.adjustRatio(0.6f, ScreenMode::Square, settings.face);
   EXPECT_EQ(f.cropFromImage, cv::Matx23d(1, 0, -f.xoff, 0, 1, -f.yoff));
   // The eye spots are where they were in the photo, shifted only: still tilted.
   const std::vector<cv::Point2d> spots = brightSpots(f.cropImage.pixels());
@@ -167,9 +170,9 @@ TEST(EyeAlignment, EyesAtOnePlaceGiveNoTransform) {
   mm p = syntheticFace(0, 0, 100);
   p.x[67] = p.x[66];
   p.y[67] = p.y[66];
-  EXPECT_FALSE(eyeTransform(p, eyeTargets(0, 0.8f, 0), {100, 100}).has_value());
+  EXPECT_FALSE(eyeTransform(p, eyeTargets(ScreenMode::Square, 0.8f, 0), {100, 100}).has_value());
   p.x[67] = std::nanf("");
-  EXPECT_FALSE(eyeTransform(p, eyeTargets(0, 0.8f, 0), {100, 100}).has_value());
+  EXPECT_FALSE(eyeTransform(p, eyeTargets(ScreenMode::Square, 0.8f, 0), {100, 100}).has_value());
 }
 
 }  // namespace

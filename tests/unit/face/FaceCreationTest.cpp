@@ -160,7 +160,7 @@ TEST_F(FaceCreationTest, NoFaceOrNoPictureGivesNothingAndWritesNothing) {
 
 TEST_F(FaceCreationTest, WholePictureModeOnAPortraitPhoto) {
   settings.setFaceMode(2);
-  settings.screenMode = 0;
+  settings.screenMode = ScreenMode::Square;
   Image photo = Image::fromFile(test::dataDir() / "faces" / "wild" / "lisa1.jpg");  // 600 x 800
   ASSERT_EQ(photo.width(), 600);
   FaceRef f = FaceItem::createFromImage(photo, std::nullopt, settings);

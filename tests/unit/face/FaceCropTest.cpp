@@ -52,13 +52,15 @@ TEST_F(FaceCropTest, CropHeightIsTheLandmarkBoxEnlargedByHeadroomOverRatio) {
   const float cx = (b.minX + b.maxX) * 0.5f;
   struct Case {
     float ratio;
-    int screenMode;
+    ScreenMode screenMode;
     float heightFactor;
   };
-  for (Case c : {Case{1.0f, 0, 1.5f}, Case{0.6f, 0, 2.5f}, Case{1.0f, 1, 1.5f}, Case{0.6f, 1, 2.5f}}) {
+  for (Case c : {Case{1.0f, ScreenMode::Square, 1.5f}, Case{0.6f, ScreenMode::Square, 2.5f},
+                 Case{1.0f, ScreenMode::Landscape, 1.5f}, Case{0.6f, ScreenMode::Landscape, 2.5f}}) {
     CropWindow w = cropAroundFaceWindow(2400, 2400, p, c.screenMode, c.ratio, 0.5f);
-    EXPECT_NEAR(w.height(), c.heightFactor * h, 1.0) << "ratio " << c.ratio << " screen mode " << c.screenMode;
-    float aspect = c.screenMode == 1 ? 16.0f / 9.0f : 1.0f;
+    EXPECT_NEAR(w.height(), c.heightFactor * h, 1.0)
+        << "ratio " << c.ratio << " screen mode " << storedScreenMode(c.screenMode);
+    float aspect = c.screenMode == ScreenMode::Landscape ? 16.0f / 9.0f : 1.0f;
     EXPECT_NEAR(w.width(), w.height() * aspect, 1.0);
     EXPECT_NEAR((w.left + w.right) * 0.5f, cx, 1.0);
     // Raised by headroom: the window's centre sits h/4 above the box centre.
@@ -73,11 +75,12 @@ TEST_F(FaceCropTest, PortraitCropFixesTheWidthInsideThePicture) {
   const mm p = test::syntheticFace(300, 400, 300);
   const test::Box b = test::landmarkBox(p);
   const float h = b.maxY - b.minY;
-  CropWindow w = cropAroundFaceWindow(1200, 1600, p, 2, 0.8f, 0.0f);
+  CropWindow w = cropAroundFaceWindow(1200, 1600, p, ScreenMode::Portrait, 0.8f, 0.0f);
   EXPECT_NEAR(w.width(), h / 0.8f, 1.0);
   EXPECT_NEAR(w.height(), w.width() * 16.0f / 9.0f, 1.0);
   // Clipped to the picture on the left, the other side stays.
-  CropWindow edge = cropAroundFaceWindow(1200, 1600, test::syntheticFace(-100, 400, 300), 2, 0.8f, 0.0f);
+  CropWindow edge =
+      cropAroundFaceWindow(1200, 1600, test::syntheticFace(-100, 400, 300), ScreenMode::Portrait, 0.8f, 0.0f);
   EXPECT_EQ(edge.left, 0.0f);
   EXPECT_LT(edge.width(), w.width());
 }
@@ -105,29 +108,29 @@ TEST_F(FaceCropTest, CropAroundTheFaceIsClampedToTheFixedSidesOfThePicture) {
   struct Case {
     const char* edge;
     float left, top;  // of the landmark box
-    int screenMode;
+    ScreenMode screenMode;
     CropWindow want;
   };
   const Case cases[] = {
-      {"left", 10, 300, 0, {-90, 150, 310, 550}},
-      {"right", 790, 300, 0, {690, 150, 1090, 550}},
-      {"top", 400, 20, 0, {365, 0, 635, 270}},
-      {"bottom", 400, 580, 0, {315, 430, 684, 799}},  // 830 held at 799; 369 wide around x 500
-      {"left", 10, 300, 1, {-245, 150, 465, 550}},    // 711.1 wide around x 110, toward zero
-      {"right", 790, 300, 1, {534, 150, 1245, 550}},
-      {"top", 400, 20, 1, {260, 0, 740, 270}},
-      {"bottom", 400, 580, 1, {172, 430, 828, 799}},  // 369 * 16 / 9 = 656 wide
-      {"left", 10, 300, 2, {0, 74, 310, 625}},        // 310 * 16 / 9 = 551.1 high around y 350
-      {"right", 790, 300, 2, {690, 75, 999, 624}},    // 1090 held at 999; 549.3 high
-      {"top", 400, 20, 2, {300, -285, 700, 425}},
-      {"bottom", 400, 580, 2, {300, 274, 700, 985}},
+      {"left", 10, 300, ScreenMode::Square, {-90, 150, 310, 550}},
+      {"right", 790, 300, ScreenMode::Square, {690, 150, 1090, 550}},
+      {"top", 400, 20, ScreenMode::Square, {365, 0, 635, 270}},
+      {"bottom", 400, 580, ScreenMode::Square, {315, 430, 684, 799}},   // 830 held at 799; 369 wide around x 500
+      {"left", 10, 300, ScreenMode::Landscape, {-245, 150, 465, 550}},  // 711.1 wide around x 110, toward zero
+      {"right", 790, 300, ScreenMode::Landscape, {534, 150, 1245, 550}},
+      {"top", 400, 20, ScreenMode::Landscape, {260, 0, 740, 270}},
+      {"bottom", 400, 580, ScreenMode::Landscape, {172, 430, 828, 799}},  // 369 * 16 / 9 = 656 wide
+      {"left", 10, 300, ScreenMode::Portrait, {0, 74, 310, 625}},         // 310 * 16 / 9 = 551.1 high around y 350
+      {"right", 790, 300, ScreenMode::Portrait, {690, 75, 999, 624}},     // 1090 held at 999; 549.3 high
+      {"top", 400, 20, ScreenMode::Portrait, {300, -285, 700, 425}},
+      {"bottom", 400, 580, ScreenMode::Portrait, {300, 274, 700, 985}},
   };
   for (const Case& c : cases) {
     const CropWindow w = cropAroundFaceWindow(1000, 800, boxFace(c.left, c.top), c.screenMode, 0.75f, 0.5f);
-    EXPECT_EQ(w.left, c.want.left) << c.edge << " edge, screen mode " << c.screenMode;
-    EXPECT_EQ(w.top, c.want.top) << c.edge << " edge, screen mode " << c.screenMode;
-    EXPECT_EQ(w.right, c.want.right) << c.edge << " edge, screen mode " << c.screenMode;
-    EXPECT_EQ(w.bottom, c.want.bottom) << c.edge << " edge, screen mode " << c.screenMode;
+    EXPECT_EQ(w.left, c.want.left) << c.edge << " edge, screen mode " << storedScreenMode(c.screenMode);
+    EXPECT_EQ(w.top, c.want.top) << c.edge << " edge, screen mode " << storedScreenMode(c.screenMode);
+    EXPECT_EQ(w.right, c.want.right) << c.edge << " edge, screen mode " << storedScreenMode(c.screenMode);
+    EXPECT_EQ(w.bottom, c.want.bottom) << c.edge << " edge, screen mode " << storedScreenMode(c.screenMode);
   }
 }
 
@@ -136,8 +139,8 @@ TEST_F(FaceCropTest, FaceNearTheRightEdgeLeavesAWhiteStripWithoutThePicturesLast
   cv::Mat picture = test::greyPicture(1000, 800);
   const mm p = test::syntheticFace(680, 200, 300);
   FaceItem f = faceOn(picture, p);
-  f.adjustRatio(0.6f, 0, settings.face);
-  CropWindow w = cropAroundFaceWindow(1000, 800, p, 0, 0.6f, 0.5f);
+  f.adjustRatio(0.6f, ScreenMode::Square, settings.face);
+  CropWindow w = cropAroundFaceWindow(1000, 800, p, ScreenMode::Square, 0.6f, 0.5f);
   ASSERT_GT(w.right, 999.0f);
   EXPECT_EQ(f.xoff, w.left);
   EXPECT_EQ(f.yoff, w.top);
@@ -158,7 +161,7 @@ TEST_F(FaceCropTest, CropWiderThanThePictureHasANegativeOffset) {
   cv::Mat picture = test::greyPicture(500, 1000);
   const mm p = test::syntheticFace(40, 250, 420);
   FaceItem f = faceOn(picture, p);
-  f.adjustRatio(0.6f, 0, settings.face);
+  f.adjustRatio(0.6f, ScreenMode::Square, settings.face);
   ASSERT_LT(f.xoff, 0.0f);
   cv::Mat crop = f.cropImage.pixels();
   const int pictureStart = static_cast<int>(-f.xoff);
@@ -203,7 +206,7 @@ TEST_F(FaceCropTest, ComposeCopiesUnscaledAndLeavesTheRestWhite) {
 TEST_F(FaceCropTest, SquarePictureInSquareModeIsTheWholePicture) {
   settings.setFaceMode(2);
   FaceItem f = faceOn(test::quadrants(900, 900), test::syntheticFace(300, 300, 300));
-  f.adjustRatio(settings.face.cropratio, 0, settings.face);
+  f.adjustRatio(settings.face.cropratio, ScreenMode::Square, settings.face);
   EXPECT_EQ(f.xoff, 0.0f);
   EXPECT_EQ(f.yoff, 0.0f);
   EXPECT_EQ(f.width, 900);
@@ -227,7 +230,7 @@ TEST_F(FaceCropTest, LandscapePictureInPortraitModeIsAFullHeightStripAroundTheFa
   for (Case c : {Case{"centre", 900, NAN}, Case{"right edge", 1290, W - 506.0f}, Case{"left edge", 0, 0.0f}}) {
     mm p = test::syntheticFace(c.faceLeft, 300, 300);
     test::Box b = boxWithForehead(p);
-    CropWindow w = cropWholePictureWindow(W, H, p, 2);
+    CropWindow w = cropWholePictureWindow(W, H, p, ScreenMode::Portrait);
     EXPECT_EQ(w.top, 0.0f) << c.what;
     EXPECT_EQ(w.bottom, static_cast<float>(H)) << c.what;
     EXPECT_EQ(w.width(), 506.0f) << c.what;
@@ -244,14 +247,14 @@ TEST_F(FaceCropTest, LandscapePictureInPortraitModeIsAFullHeightStripAroundTheFa
 TEST_F(FaceCropTest, FaceWiderThanTheStripFitsTheWholePictureWithBandsAboveAndBelow) {
   settings.setFaceMode(2);
   const mm p = test::syntheticFace(400, 50, 700);  // about 625 pixels wide, the strip is 506
-  CropWindow w = cropWholePictureWindow(1600, 900, p, 2);
+  CropWindow w = cropWholePictureWindow(1600, 900, p, ScreenMode::Portrait);
   EXPECT_EQ(w.left, 0.0f);
   EXPECT_EQ(w.right, 1600.0f);
   EXPECT_EQ(w.top, -972.0f);  // (900 - 2844.44) / 2, truncated
   EXPECT_EQ(w.bottom, -972.0f + 2844.0f);
 
   FaceItem f = faceOn(test::greyPicture(1600, 900), p);
-  f.adjustRatio(20.0f, 2, settings.face);
+  f.adjustRatio(20.0f, ScreenMode::Portrait, settings.face);
   ASSERT_EQ(f.width, 1600);
   ASSERT_EQ(f.height, 2844);
   EXPECT_EQ(f.yoff, -972.0f);
@@ -271,7 +274,7 @@ TEST_F(FaceCropTest, TallPictureInSquareModeIsAFullWidthBandKeptInsideThePicture
   for (Case c : {Case{"middle", 700}, Case{"bottom", 1250}, Case{"top", 100}}) {
     mm p = test::syntheticFace(300, c.faceTop, 300);
     test::Box b = boxWithForehead(p);
-    CropWindow w = cropWholePictureWindow(W, H, p, 0);
+    CropWindow w = cropWholePictureWindow(W, H, p, ScreenMode::Square);
     EXPECT_EQ(w.left, 0.0f) << c.what;
     EXPECT_EQ(w.right, 900.0f) << c.what;
     EXPECT_EQ(w.height(), 900.0f) << c.what;
@@ -288,13 +291,13 @@ TEST_F(FaceCropTest, BrokenPointsOrRatioGiveAnEmptyOrDefaultCropNotACrash) {
   settings.setFaceMode(0);
   // All points at one spot: a window without pixels.
   FaceItem empty = faceOn(test::greyPicture(300, 300), mm{});
-  empty.adjustRatio(0.6f, 0, settings.face);
+  empty.adjustRatio(0.6f, ScreenMode::Square, settings.face);
   EXPECT_TRUE(empty.cropImage.isNull());
   EXPECT_EQ(empty.cropmesh.stnum, 0);
   // A ratio of 0 (an archive without one) falls back to the face mode's default.
   FaceItem f = faceOn(test::greyPicture(1000, 1000), test::syntheticFace(300, 300, 300));
   test::LogCapture log;
-  f.adjustRatio(0.0f, 0, settings.face);
+  f.adjustRatio(0.0f, ScreenMode::Square, settings.face);
   EXPECT_EQ(f.cropratio, 0.6f);
   EXPECT_FALSE(f.cropImage.isNull());
   EXPECT_TRUE(log.contains("crop ratio"));

@@ -70,7 +70,7 @@ TEST_F(FaceEditingTest, FlipRecropsForTheCurrentScreenModeAndWritesNothing) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
   const auto ptTime = fs::last_write_time(FaceItem::docDir() / "f.pt");
-  settings.screenMode = 2;
+  settings.screenMode = ScreenMode::Portrait;
   f->flip(settings);
   EXPECT_EQ(f->croptype, 2.0f);
   EXPECT_EQ(fs::last_write_time(FaceItem::docDir() / "f.pt"), ptTime);
@@ -152,11 +152,11 @@ TEST_F(FaceEditingTest, ArchivedMirroredFaceDecodesMirrored) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
   const mm stored = f->orgpos;
-  f->adjustRatio(0.5f, 0, settings.face);
+  f->adjustRatio(0.5f, ScreenMode::Square, settings.face);
   f->stillTime = 1.25f;
   f->translateTime = 2.5f;
   f->flip(settings);
-  settings.screenMode = 1;
+  settings.screenMode = ScreenMode::Landscape;
   std::string text = KeyedArchiver::archivedText(*f);
   auto coder = KeyedUnarchiver::fromText(text);
   ASSERT_TRUE(coder);
@@ -217,7 +217,7 @@ TEST_F(FaceEditingTest, ReCreateKeepsTheRatioRelativeToTheFaceMode) {
   ASSERT_NE(f, nullptr);
   f->aratio = 1.5f;
   settings.setFaceMode(1);
-  settings.screenMode = 2;
+  settings.screenMode = ScreenMode::Portrait;
   f->reCreate(settings);
   EXPECT_FLOAT_EQ(f->cropratio, 1.2f);
   EXPECT_EQ(f->croptype, 2.0f);

@@ -182,7 +182,7 @@ TEST_F(FaceGalleryTest, SampleSetWithParameters) {
 
 TEST_F(FaceGalleryTest, ParamOfTheWrongLengthKeepsTheLoadedCropAndDefaultTimes) {
   settings.setFaceMode(0);
-  settings.screenMode = 1;
+  settings.screenMode = ScreenMode::Landscape;
   test::writeStoredFace(gallery(), "anna", face(), 1.5f, test::greyPicture(600, 600));
   writeJson(resources.dir() / "default.json", {{"url", {"anna"}}, {"system", {1}}, {"param", {0.4, 0, 1.0}}});
   std::optional<std::string> music;

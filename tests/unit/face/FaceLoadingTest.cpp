@@ -60,7 +60,7 @@ TEST_F(FaceLoadingTest, StoredRelativeRatioAgainstTheCurrentFaceMode) {
 }
 
 TEST_F(FaceLoadingTest, LoadsInTheCurrentScreenMode) {
-  settings.screenMode = 1;
+  settings.screenMode = ScreenMode::Landscape;
   store("f", 1.0f);
   auto f = FaceItem::createFromBURL("f", 0, settings);
   ASSERT_NE(f, nullptr);
@@ -128,7 +128,7 @@ TEST_F(FaceLoadingTest, LoadedFacesKeepTheirPicturesInFilesNotInMemory) {
   EXPECT_LE(cv::norm(grey.at<cv::Vec3b>(grey.rows / 2, grey.cols / 2), cv::Vec3b(128, 128, 128), cv::NORM_INF), 3.0);
 
   // Another crop: the old one's file goes with it, the new one has its own.
-  f->adjustRatio(f->cropratio * 0.8f, 0, settings.face);
+  f->adjustRatio(f->cropratio * 0.8f, ScreenMode::Square, settings.face);
   EXPECT_FALSE(fs::exists(firstCrop));
   const fs::path secondCrop = f->cropImage.file();
   EXPECT_NE(secondCrop, firstCrop);
@@ -140,7 +140,7 @@ TEST_F(FaceLoadingTest, LoadedFacesKeepTheirPicturesInFilesNotInMemory) {
   EXPECT_NE(f->orgImage.problem().find((docs / "f.jpg").string()), std::string::npos) << f->orgImage.problem();
   {
     test::LogCapture log;
-    f->adjustRatio(f->cropratio, 0, settings.face);
+    f->adjustRatio(f->cropratio, ScreenMode::Square, settings.face);
     EXPECT_TRUE(log.contains((docs / "f.jpg").string())) << log.all();
   }
   const fs::path thirdCrop = f->cropImage.file();

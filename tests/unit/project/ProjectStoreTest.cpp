@@ -38,7 +38,7 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
   a->stillTime = 1.5f;
   b->translateTime = 2.25f;
   auto project = projectWith({a, b});
-  project->screenmode = 2;
+  project->screenmode = ScreenMode::Portrait;
   project->facemode = 1;
   MusicSetting music;
   music.musicurl = "A06_Morning Snowflake.mp4";
@@ -53,7 +53,7 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
   auto loaded = store().load("trip", settings);
   ASSERT_TRUE(loaded);
   const Project& p = *loaded;
-  EXPECT_EQ(p.screenmode, 2);
+  EXPECT_EQ(p.screenmode, ScreenMode::Portrait);
   EXPECT_EQ(p.facemode, 1);
   ASSERT_EQ(p.ar.size(), 2u);
   EXPECT_EQ(p.ar[0]->gurl, a->gurl);
@@ -226,14 +226,14 @@ TEST(ProjectStoreNames, TimeStampNamesReadAsMorphWithTheirMinute) {
 
 TEST_F(ProjectStoreTest, NewNamesNeverOverwriteAnotherProject) {
   auto second = projectWith({});
-  second->screenmode = 1;
+  second->screenmode = ScreenMode::Landscape;
   std::optional<std::string> firstName = store().add(*projectWith({}), settings);
   std::optional<std::string> secondName = store().add(*second, settings);  // usually within the same second
   ASSERT_TRUE(firstName && secondName);
   EXPECT_NE(*firstName, *secondName);
   auto reloaded = store().load(*firstName, settings);
   ASSERT_TRUE(reloaded);
-  EXPECT_EQ(reloaded->screenmode, 0);
+  EXPECT_EQ(reloaded->screenmode, ScreenMode::Square);
 }
 
 TEST_F(ProjectStoreTest, BadNamesAndFilesLoadNothing) {
@@ -270,7 +270,7 @@ TEST_F(ProjectStoreTest, TheSummaryLengthFollowsTheRepeatModeItIsSavedIn) {
   };
   auto p = projectWith({face(10.0f, 20.0f), face(30.0f, 40.0f)});
   for (auto [repeat, duration] : {std::pair{0, "1:40"}, std::pair{1, "1:00"}}) {
-    ASSERT_TRUE(store().save(*p, "timed", test::settingsIn(1, 0, repeat)));
+    ASSERT_TRUE(store().save(*p, "timed", test::settingsIn(1, ScreenMode::Square, repeat)));
     auto shown = store().summary("timed");
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ((*shown)["photo"], "2 photos");
@@ -345,11 +345,11 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
 
   // The record's face mode in its stored convention (0 = face mode 1).
   const int faceMode = record["facemode"] == 1 ? 0 : record["facemode"] == 0 ? 1 : 2;
-  const MorphSettings loadSettings = test::settingsIn(faceMode, record["screenmode"]);
+  const MorphSettings loadSettings = test::settingsIn(faceMode, screenModeFromStored(record["screenmode"].get<int>()));
   auto loaded = store().load(name, loadSettings);
   ASSERT_TRUE(loaded);
   const Project& p = *loaded;
-  EXPECT_EQ(p.screenmode, record["screenmode"].get<int>());
+  EXPECT_EQ(storedScreenMode(p.screenmode), record["screenmode"].get<int>());
   EXPECT_EQ(p.facemode, record["facemode"].get<int>());
   EXPECT_FALSE(p.aligneyes);  // made before eye alignment: loads as off
   ASSERT_EQ(p.ar.size(), photos.size());
@@ -424,7 +424,8 @@ TEST_F(ProjectStoreTest, EyeAlignmentIsKeptWithTheProjectAndItsFacesAreLoadedAli
     EXPECT_EQ(loaded->aligneyes, align);
     ASSERT_EQ(loaded->ar.size(), 2u);
     const FaceItem& face = *loaded->ar[1];
-    const EyeTargets targets = eyeTargets(static_cast<int>(face.croptype), face.cropratio, settings.face.headroom);
+    const EyeTargets targets = eyeTargets(screenModeFromStored(static_cast<std::int64_t>(face.croptype)),
+                                          face.cropratio, settings.face.headroom);
     const cv::Matx23d& m = face.cropFromImage;
     const mm& p = face.orgpos;
     const double ly = m(1, 0) * p.x[66] + m(1, 1) * p.y[66] + m(1, 2);

@@ -30,7 +30,7 @@ TEST(AverageFace, AFaceWithAllTheWeightComesBackAsItsCrop) {
   auto photos = test::londonPhotos();
   ASSERT_GE(photos.size(), 2u) << "the London test photographs are missing from " << test::londonDir();
   for (int mode : {0, 1}) {  // headshot and face: different meshes
-    const MorphSettings settings = test::settingsIn(mode, 0);
+    const MorphSettings settings = test::settingsIn(mode, ScreenMode::Square);
     FaceRef a = prepared(photos[0], settings), b = prepared(photos[1], settings);
     ASSERT_TRUE(a && b);
     const cv::Mat crop = a->cropImage.pixels();
@@ -69,7 +69,7 @@ TEST(AverageFace, AFaceWithAllTheWeightComesBackAsItsCrop) {
 TEST(AverageFace, TheAverageOfTheLondonSetIsAFaceOfTheAverageShape) {
   auto photos = test::londonPhotos();
   ASSERT_GE(photos.size(), 27u) << "the London test photographs are missing from " << test::londonDir();
-  const MorphSettings settings = test::settingsIn(0, 0);
+  const MorphSettings settings = test::settingsIn(0, ScreenMode::Square);
   std::vector<FaceRef> faces;
   for (const auto& photo : photos) {
     FaceRef f = prepared(photo, settings);
@@ -102,8 +102,9 @@ TEST(AverageFace, TheAverageOfTheLondonSetIsAFaceOfTheAverageShape) {
 TEST(AverageFace, BadWeightsAndMixedModesAreRefused) {
   auto photos = test::londonPhotos();
   ASSERT_GE(photos.size(), 2u) << "the London test photographs are missing from " << test::londonDir();
-  FaceRef a = prepared(photos[0], test::settingsIn(0, 0)), b = prepared(photos[1], test::settingsIn(0, 0));
-  FaceRef wide = prepared(photos[1], test::settingsIn(2, 1));
+  FaceRef a = prepared(photos[0], test::settingsIn(0, ScreenMode::Square)),
+          b = prepared(photos[1], test::settingsIn(0, ScreenMode::Square));
+  FaceRef wide = prepared(photos[1], test::settingsIn(2, ScreenMode::Landscape));
   ASSERT_TRUE(a && b && wide);
   struct Case {
     std::vector<FaceRef> faces;

@@ -108,7 +108,7 @@ TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
   // mode: crop, mesh and all).
   auto photos = test::londonPhotos();
   ASSERT_GE(photos.size(), 2u) << "the London test photographs are missing from " << test::londonDir();
-  for (int mode : {0, 1, 2}) {
+  for (ScreenMode mode : {ScreenMode::Square, ScreenMode::Landscape, ScreenMode::Portrait}) {
     MorphSettings settings;  // a first launch's, in this screen mode, ending on the last face
     settings.screenMode = mode;
     settings.repeatMode = RepeatMode::EndOnLast;
@@ -131,7 +131,8 @@ TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
       std::uint32_t tex = test::textureWithPixels(std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 9), w, h);
       releaseGL();
       for (int frame : {0, 15, 22, 30, 44, 50}) {
-        SCOPED_TRACE("mode " + std::to_string(mode) + ", " + name + " faces, frame " + std::to_string(frame));
+        SCOPED_TRACE("mode " + std::to_string(storedScreenMode(mode)) + ", " + name + " faces, frame " +
+                     std::to_string(frame));
         ASSERT_EQ(view.getgltex(tex, frame), 1);
         acquireGL();
         std::vector<std::uint8_t> rgba = test::readTexture(tex, w, h);
@@ -142,7 +143,7 @@ TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
         ASSERT_EQ(cpu.height, h);
         const double db = psnr(cpu, toYuv(rgba, w, h));
         EXPECT_GT(db, 45.0);
-        std::printf("mode %d (%dx%d) %s frame %d: %.1f dB\n", mode, w, h, name.c_str(), frame, db);
+        std::printf("mode %d (%dx%d) %s frame %d: %.1f dB\n", storedScreenMode(mode), w, h, name.c_str(), frame, db);
       }
       acquireGL();
       glDeleteTextures(1, &tex);
@@ -341,7 +342,7 @@ TEST(MovieRendererChoice, TheCpuDrawsMovieFramesOnlyWhereGlRunsOnTheCpu) {
 
 TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
   MorphSettings settings;
-  settings.screenMode = 0;
+  settings.screenMode = ScreenMode::Square;
   settings.repeatMode = RepeatMode::EndOnLast;
   auto list = std::make_shared<FaceList>(FaceList{patternFace(0, 0.5f, 1.0f), patternFace(5, 0.5f, 0.0f)});
   const std::filesystem::path dir = paths::tempDir() / "cpu-morph-movies";

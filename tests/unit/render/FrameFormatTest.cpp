@@ -10,42 +10,49 @@ namespace {
 
 TEST(FrameSize, TheShortSideWithTheScreenModesShape) {
   struct Case {
-    int mode, shortSide;
+    ScreenMode mode;
+    int shortSide;
     FrameSize expected;
   };
   // 16:9 long sides: 480 * 16 / 9 = 853.3 -> 854 (even), 720 -> 1280, 1440 -> 2560, 2160 -> 3840.
   const Case cases[] = {
-      {2, 720, {720, 1280}},   {1, 720, {1280, 720}},   {0, 720, {720, 720}},   {2, 480, {480, 854}},
-      {1, 480, {854, 480}},    {2, 1080, {1080, 1920}}, {2, 1440, {1440, 2560}}, {2, 2160, {2160, 3840}},
-      {1, 2160, {3840, 2160}}, {0, 2160, {2160, 2160}}, {2, 721, {720, 1280}},   {5, 720, {720, 1280}},
+      {ScreenMode::Portrait, 720, {720, 1280}},    {ScreenMode::Landscape, 720, {1280, 720}},
+      {ScreenMode::Square, 720, {720, 720}},       {ScreenMode::Portrait, 480, {480, 854}},
+      {ScreenMode::Landscape, 480, {854, 480}},    {ScreenMode::Portrait, 1080, {1080, 1920}},
+      {ScreenMode::Portrait, 1440, {1440, 2560}},  {ScreenMode::Portrait, 2160, {2160, 3840}},
+      {ScreenMode::Landscape, 2160, {3840, 2160}}, {ScreenMode::Square, 2160, {2160, 2160}},
+      {ScreenMode::Portrait, 721, {720, 1280}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(frameSizeForShortSide(c.mode, c.shortSide), c.expected) << "mode " << c.mode << ", " << c.shortSide;
+    EXPECT_EQ(frameSizeForShortSide(c.mode, c.shortSide), c.expected)
+        << "mode " << storedScreenMode(c.mode) << ", " << c.shortSide;
   }
   // The usual sizes are those of their short sides.
-  for (int mode : {0, 1, 2}) {
+  for (ScreenMode mode : {ScreenMode::Square, ScreenMode::Landscape, ScreenMode::Portrait}) {
     const FrameSize usual = defaultFrameSize(mode);
-    EXPECT_EQ(frameSizeForShortSide(mode, std::min(usual.width, usual.height)), usual) << mode;
+    EXPECT_EQ(frameSizeForShortSide(mode, std::min(usual.width, usual.height)), usual) << storedScreenMode(mode);
   }
-  EXPECT_EQ(defaultFrameSize(0), (FrameSize{1280, 1280}));
-  EXPECT_EQ(defaultFrameSize(1), (FrameSize{1920, 1080}));
-  EXPECT_EQ(defaultFrameSize(2), (FrameSize{1080, 1920}));
+  EXPECT_EQ(defaultFrameSize(ScreenMode::Square), (FrameSize{1280, 1280}));
+  EXPECT_EQ(defaultFrameSize(ScreenMode::Landscape), (FrameSize{1920, 1080}));
+  EXPECT_EQ(defaultFrameSize(ScreenMode::Portrait), (FrameSize{1080, 1920}));
 }
 
 TEST(FrameSize, ShapesOfTheScreenModes) {
   struct Case {
-    int mode;
+    ScreenMode mode;
     FrameSize size;
     bool fits;
   };
   const Case cases[] = {
-      {2, {720, 1280}, true},  {2, {1280, 720}, false}, {1, {1280, 720}, true},  {0, {500, 500}, true},
-      {0, {500, 502}, false},  {2, {480, 854}, true},   {2, {480, 852}, false}, {2, {700, 700}, false},
-      {1, {0, 0}, false},      {2, {-720, 1280}, false},
+      {ScreenMode::Portrait, {720, 1280}, true},  {ScreenMode::Portrait, {1280, 720}, false},
+      {ScreenMode::Landscape, {1280, 720}, true}, {ScreenMode::Square, {500, 500}, true},
+      {ScreenMode::Square, {500, 502}, false},    {ScreenMode::Portrait, {480, 854}, true},
+      {ScreenMode::Portrait, {480, 852}, false},  {ScreenMode::Portrait, {700, 700}, false},
+      {ScreenMode::Landscape, {0, 0}, false},     {ScreenMode::Portrait, {-720, 1280}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(hasScreenShape(c.mode, c.size), c.fits) << "mode " << c.mode << ", " << c.size.width << "x"
-                                                     << c.size.height;
+    EXPECT_EQ(hasScreenShape(c.mode, c.size), c.fits)
+        << "mode " << storedScreenMode(c.mode) << ", " << c.size.width << "x" << c.size.height;
   }
 }
 

@@ -89,13 +89,15 @@ class MorphPlayerTest : public ::testing::Test {
 
 TEST_F(MorphPlayerTest, OutputSizeFollowsTheScreenModeAtStart) {
   struct Case {
-    int mode, w, h;
+    ScreenMode mode;
+    int w, h;
   };
-  for (Case c : {Case{0, 1280, 1280}, Case{1, 1920, 1080}, Case{2, 1080, 1920}, Case{7, 1080, 1920}}) {
+  for (Case c : {Case{ScreenMode::Square, 1280, 1280}, Case{ScreenMode::Landscape, 1920, 1080},
+                 Case{ScreenMode::Portrait, 1080, 1920}}) {
     settings.screenMode = c.mode;
     auto view = makeView();
-    EXPECT_EQ(view->getoutwidth(), c.w) << c.mode;
-    EXPECT_EQ(view->getoutheight(), c.h) << c.mode;
+    EXPECT_EQ(view->getoutwidth(), c.w) << storedScreenMode(c.mode);
+    EXPECT_EQ(view->getoutheight(), c.h) << storedScreenMode(c.mode);
   }
 }
 
@@ -396,7 +398,7 @@ TEST_F(MorphPlayerTest, ReframeRebuildsAtTheNewScreenModeAndReloadsThePair) {
   auto view = makeView();
   view->playInit(list);
   view->seekcount(0);
-  settings.screenMode = 1;
+  settings.screenMode = ScreenMode::Landscape;
   view->setSettings(settings);
   view->reframe(ViewFrame{0, 0, 16, 9});
   EXPECT_EQ(view->getoutwidth(), 1920);

@@ -16,7 +16,7 @@ TEST_F(SettingsTest, FirstLaunchValues) {
   for (const MorphSettings& m : {readMorphSettings(*prefs_), MorphSettings{}}) {
     EXPECT_FLOAT_EQ(m.keepTime, 0.3f);
     EXPECT_FLOAT_EQ(m.transTime, 4.0f);
-    EXPECT_EQ(m.screenMode, 0);
+    EXPECT_EQ(m.screenMode, ScreenMode::Square);
     EXPECT_EQ(m.repeatMode, RepeatMode::Loop);
     EXPECT_EQ(m.face.facemode, 1.0f);
     EXPECT_FLOAT_EQ(m.face.cropratio, 0.8f);
@@ -104,6 +104,31 @@ TEST_F(SettingsTest, StoredRepeatModeConvention) {
   }
 }
 
+// The screen mode is stored as 0 (square), 1 (landscape) or 2 (portrait);
+// any other number, from a damaged or hand-edited file, is the square mode
+// of a first launch and is written back as 0.
+TEST_F(SettingsTest, StoredScreenModeConvention) {
+  struct Case {
+    std::int64_t stored;
+    ScreenMode mode;
+    std::int64_t writtenBack;
+  };
+  const Case cases[] = {
+      {0, ScreenMode::Square, 0},         {1, ScreenMode::Landscape, 1},
+      {2, ScreenMode::Portrait, 2},       {3, ScreenMode::Square, 0},
+      {-1, ScreenMode::Square, 0},        {7, ScreenMode::Square, 0},
+      {INT64_MAX, ScreenMode::Square, 0}, {std::int64_t{1} << 32 | 1, ScreenMode::Square, 0},
+  };
+  for (const Case& c : cases) {
+    prefs_->setInteger(kScreenModeKey, c.stored);
+    const MorphSettings m = readMorphSettings(*prefs_);
+    EXPECT_EQ(m.screenMode, c.mode) << "stored " << c.stored;
+    auto out = Preferences::inMemory();
+    ASSERT_TRUE(writeMorphSettings(m, *out));
+    EXPECT_EQ(out->integerForKey(kScreenModeKey), c.writtenBack) << "stored " << c.stored;
+  }
+}
+
 TEST_F(SettingsTest, FaceModesOutsideZeroAndOneAreTheWholePicture) {
   MorphSettings m;
   m.setFaceMode(0);
@@ -120,7 +145,7 @@ TEST_F(SettingsTest, WritingStoresAllFiveKeysAsGiven) {
   MorphSettings m;
   m.keepTime = 15.0f;  // stored as given, clamped only when read again
   m.transTime = 3.0f;
-  m.screenMode = 2;
+  m.screenMode = ScreenMode::Portrait;
   m.repeatMode = RepeatMode::EndOnLast;
   m.setFaceMode(0);
   ASSERT_TRUE(writeMorphSettings(m, *prefs_));
@@ -137,7 +162,7 @@ TEST_F(SettingsTest, SettingsPersistThroughThePreferencesFile) {
   std::filesystem::remove(file);
   MorphSettings m;
   m.keepTime = 1.5f;
-  m.screenMode = 1;
+  m.screenMode = ScreenMode::Landscape;
   m.repeatMode = RepeatMode::EndOnLast;
   m.setFaceMode(0);
   ASSERT_TRUE(writeMorphSettings(m, *Preferences::fromFile(file)));

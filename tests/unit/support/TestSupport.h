@@ -15,7 +15,7 @@ namespace fyrnel::test {
 inline std::filesystem::path dataDir() { return FYRNEL_DATA_DIR; }
 
 // The settings of a first launch in the face and screen mode (and repeat mode).
-inline MorphSettings settingsIn(int faceMode, int screenMode = 0, int repeatMode = 0) {
+inline MorphSettings settingsIn(int faceMode, ScreenMode screenMode = ScreenMode::Square, int repeatMode = 0) {
   MorphSettings s;
   s.setFaceMode(faceMode);
   s.screenMode = screenMode;
