@@ -362,7 +362,7 @@ class MovieOutputsTest : public QObject {
   // PNG frames go into a new folder named like the file, numbered from 1, at
   // the chosen size; the file dialog's type for them is remembered.
   void pngFramesGoIntoANewFolder() {
-    OutputsFixture f(0);
+    OutputsFixture f(fyrnel::ScreenMode::Square);
     f.giveTwoFaces();
     ExportOptions options;
     options.shortSide = 480;
@@ -394,7 +394,7 @@ class MovieOutputsTest : public QObject {
   // Cancel while PNG frames render: no folder is made where the user chose,
   // and the frames rendered so far are gone from the work folder.
   void cancelledFramesLeaveNothing() {
-    OutputsFixture f(0);
+    OutputsFixture f(fyrnel::ScreenMode::Square);
     f.giveTwoFaces();
     f.editor()->document().setAllKeepTimes(3.0f);
     f.editor()->document().setAllTransformTimes(4.0f);
@@ -419,7 +419,7 @@ class MovieOutputsTest : public QObject {
   // A name that names no kind of output is refused before anything is
   // rendered, naming the endings that work.
   void unknownEndingIsRefused() {
-    OutputsFixture f(0);
+    OutputsFixture f(fyrnel::ScreenMode::Square);
     f.giveTwoFaces();
     const QString target = uitest::homeDir() + "/movie.avi";
     QCOMPARE(f.saveMovieAs(target), QString());
@@ -436,7 +436,7 @@ class MovieOutputsTest : public QObject {
   // preferences; the quality follows the codec's range and is not offered
   // where it means nothing.
   void panelKeepsItsChoices() {
-    OutputsFixture f(2);
+    OutputsFixture f(fyrnel::ScreenMode::Portrait);
     f.giveTwoFaces();
     f.editor()->facemode();
     PopupMenu* menu = PopupMenu::current(f.editor());
@@ -480,7 +480,7 @@ class MovieOutputsTest : public QObject {
   // its landmarks where the faces' eyes are on average, undoable; the movie
   // still exports with it.
   void averageFaceIsAFaceLikeAnyOther() {
-    OutputsFixture f(0);
+    OutputsFixture f(fyrnel::ScreenMode::Square);
     const std::vector<fyrnel::FaceRef> faces = edtest::galleryFaces(2);
     QCOMPARE(static_cast<int>(faces.size()), 2);
     edtest::giveFaces(f.editor(), faces);
@@ -537,7 +537,7 @@ class MovieOutputsTest : public QObject {
 
   // Cancel stops it: no face is added and nothing stays in the gallery.
   void averageFaceCancelled() {
-    OutputsFixture f(0);
+    OutputsFixture f(fyrnel::ScreenMode::Square);
     edtest::giveFaces(f.editor(), edtest::galleryFaces(2));
     const auto before = fyrnel::FaceItem::enumFaces(0);
     AverageFaceMaker* maker = f.editor()->averageFaceMaker();

@@ -78,7 +78,7 @@ TEST(SampleProjectTest, SavesBackByteIdentical) {
   const fs::path out = paths::documentsDir() / "again";
   fs::create_directories(out);
   for (int faceMode : {0, 1, 2}) {
-    MorphSettings settings = test::settingsIn(faceMode, faceMode == 2 ? 2 : 0);
+    MorphSettings settings = test::settingsIn(faceMode, faceMode == 2 ? ScreenMode::Portrait : ScreenMode::Square);
     std::shared_ptr<Project> project = ProjectStore(bundle).load(name, settings);
     ASSERT_NE(project, nullptr);
     ASSERT_TRUE(ProjectStore(out).save(*project, name, settings));
