@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   for (const Size size : {Size{0, "square"}, Size{2, "portrait"}}) {
     MorphSettings settings;
     settings.screenMode = size.mode;
-    settings.repeatMode = 1;
+    settings.repeatMode = RepeatMode::EndOnLast;
     auto faces = std::make_shared<FaceList>();
     for (int i = 0; i < faceCount; ++i) {
       FaceRef f = FaceItem::prepareFromImage(Image::fromFile(photos[static_cast<std::size_t>(i) * 2]), nullptr,
