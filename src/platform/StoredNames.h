@@ -78,6 +78,12 @@ inline constexpr const char* kRepeatModePref = "repeatmode";
 inline constexpr const char* kLastPhotoFolderPref = "lastPhotoFolder";
 inline constexpr const char* kLastSaveFolderPref = "lastSaveFolder";
 inline constexpr const char* kWindowGeometryPref = "windowGeometry";
+inline constexpr const char* kExportContainerPref = "exportContainer";
+inline constexpr const char* kExportCodecPref = "exportCodec";
+inline constexpr const char* kExportShortSidePref = "exportShortSide";
+inline constexpr const char* kExportFrameRatePref = "exportFrameRate";
+inline constexpr const char* kExportQualityPref = "exportQuality";
+inline constexpr const char* kExportEasePref = "exportEase";
 
 // File names and extensions. A face N is N.pt, N.jpg and N_thumb.jpg; a
 // project N is N.dat (or the older N.js), N.jpg and N.inf.

@@ -36,7 +36,7 @@ TEST(DiskFullTest, AFullFolderIsNamedAndNothingThereIsLost) {
        [&] {
          fill(docs / "2025-01-01_10_00_00.dat", 2000);
          fill(docs / "2025-01-01_10_00_00.jpg", 30000);
-         fill(docs / "filler", 600 * 1024);  // what is left holds a face or two, not three
+         fill(docs / "filler", 700 * 1024);  // what is left holds a face or two, not three faces and the cover
        },
        {"--save-project", "-o", (box.out() / "project.mp4").string()}},
       {"the temporary folder, while the movie is rendered",

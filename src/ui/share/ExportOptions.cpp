@@ -5,16 +5,16 @@
 #include <string>
 
 #include "platform/Preferences.h"
+#include "platform/StoredNames.h"
 
 namespace {
 
-// Preference keys (stored: never renamed).
-constexpr const char* kContainerKey = "exportContainer";
-constexpr const char* kCodecKey = "exportCodec";
-constexpr const char* kShortSideKey = "exportShortSide";
-constexpr const char* kFrameRateKey = "exportFrameRate";
-constexpr const char* kQualityKey = "exportQuality";
-constexpr const char* kEaseKey = "exportEase";
+using fyrnel::stored::kExportCodecPref;
+using fyrnel::stored::kExportContainerPref;
+using fyrnel::stored::kExportEasePref;
+using fyrnel::stored::kExportFrameRatePref;
+using fyrnel::stored::kExportQualityPref;
+using fyrnel::stored::kExportShortSidePref;
 
 template <class Range>
 bool offered(const Range& values, int value) {
@@ -59,33 +59,33 @@ ExportOptions ExportOptions::withType(int newType) const {
 
 ExportOptions ExportOptions::load(const fyrnel::Preferences& prefs) {
   ExportOptions options;
-  if (prefs.hasKey(kContainerKey)) {
-    const auto container = fyrnel::containerNamed(prefs.stringForKey(kContainerKey));
-    const auto codec = fyrnel::codecNamed(prefs.stringForKey(kCodecKey));
+  if (prefs.hasKey(kExportContainerPref)) {
+    const auto container = fyrnel::containerNamed(prefs.stringForKey(kExportContainerPref));
+    const auto codec = fyrnel::codecNamed(prefs.stringForKey(kExportCodecPref));
     if (container) {
       const int index = outputTypeIndex(*container, codec.value_or(fyrnel::defaultCodec(*container)));
       if (index >= 0) options.type = index;
     }
   }
-  const auto side = static_cast<int>(prefs.integerForKey(kShortSideKey));
+  const auto side = static_cast<int>(prefs.integerForKey(kExportShortSidePref));
   if (offered(fyrnel::kShortSides, side)) options.shortSide = side;
-  const auto rate = static_cast<int>(prefs.integerForKey(kFrameRateKey));
+  const auto rate = static_cast<int>(prefs.integerForKey(kExportFrameRatePref));
   if (offered(fyrnel::kMovieRates, rate)) options.fps = rate;
-  if (prefs.hasKey(kQualityKey)) {
-    const auto q = prefs.integerForKey(kQualityKey);
+  if (prefs.hasKey(kExportQualityPref)) {
+    const auto q = prefs.integerForKey(kExportQualityPref);
     const fyrnel::QualityRange range = fyrnel::qualityRange(options.outputType().codec);
     if (q >= range.best && q <= range.worst) options.quality = static_cast<int>(q);
   }
-  options.ease = fyrnel::easeNamed(prefs.stringForKey(kEaseKey)).value_or(fyrnel::Ease::Linear);
+  options.ease = fyrnel::easeNamed(prefs.stringForKey(kExportEasePref)).value_or(fyrnel::Ease::Linear);
   return options;
 }
 
 void ExportOptions::save(fyrnel::Preferences& prefs) const {
-  prefs.setString(kContainerKey, fyrnel::containerName(outputType().container));
-  prefs.setString(kCodecKey, fyrnel::codecName(outputType().codec));
-  prefs.setInteger(kShortSideKey, shortSide);
-  prefs.setInteger(kFrameRateKey, fps);
-  if (quality) prefs.setInteger(kQualityKey, *quality);
-  else prefs.removeKey(kQualityKey);
-  prefs.setString(kEaseKey, ease == fyrnel::Ease::Smooth ? "smooth" : "linear");
+  prefs.setString(kExportContainerPref, fyrnel::containerName(outputType().container));
+  prefs.setString(kExportCodecPref, fyrnel::codecName(outputType().codec));
+  prefs.setInteger(kExportShortSidePref, shortSide);
+  prefs.setInteger(kExportFrameRatePref, fps);
+  if (quality) prefs.setInteger(kExportQualityPref, *quality);
+  else prefs.removeKey(kExportQualityPref);
+  prefs.setString(kExportEasePref, ease == fyrnel::Ease::Smooth ? "smooth" : "linear");
 }
