@@ -33,8 +33,8 @@ ExifFields readExifFields(std::span<const std::uint8_t> tiff) {
   std::memcpy(block.data() + 6, tiff.data(), tiff.size());
   std::unique_ptr<ExifData, ExifDataFree> data(exif_data_new());
   if (!data) return fields;
-  // Read what is there: following the specification would add the tags it
-  // requires with made-up values (a date taken of today among them).
+  // Read only the tags that are there: otherwise libexif fills in the tags
+  // EXIF requires with made-up values (today's date as the date taken among them).
   exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
   exif_data_load_data(data.get(), block.data(), static_cast<unsigned int>(block.size()));
   const ExifByteOrder order = exif_data_get_byte_order(data.get());
