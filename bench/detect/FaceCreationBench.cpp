@@ -302,12 +302,12 @@ int main(int argc, char** argv) {
       points.x[i] -= face->xoff;
       points.y[i] -= face->yoff;
     }
-    int facemode = static_cast<int>(settings.face.facemode);
+    const FaceMode faceMode = settings.faceMode();
     const int meshReps = 200;
     auto start = Clock::now();
     for (int i = 0; i < meshReps; ++i) {
       mm work = points;
-      trimesh m = buildCropMesh(face->width, face->height, work, facemode);
+      trimesh m = buildCropMesh(face->width, face->height, work, faceMode);
       if (m.stnum == 0) std::abort();
     }
     mesh.ours.push_back(msSince(start) / meshReps);

@@ -79,7 +79,7 @@ int runAverage(const std::vector<std::string>& args) {
     return kUsage;
   }
   // Headshot unless told otherwise.
-  const std::optional<Modes> chosenModes = modesOption(mode, Modes{0, ScreenMode::Square});
+  const std::optional<Modes> chosenModes = modesOption(mode, Modes{FaceMode::Headshot, ScreenMode::Square});
   if (!chosenModes) return kUsage;
   const Modes modes = *chosenModes;
   const fs::path out(*output);

@@ -186,7 +186,7 @@ int runMake(const std::vector<std::string>& args) {
     std::fputs(help, stderr);
     return kUsage;
   }
-  const std::optional<Modes> chosenModes = modesOption(mode, Modes{2, ScreenMode::Portrait});
+  const std::optional<Modes> chosenModes = modesOption(mode, Modes{FaceMode::WholePhoto, ScreenMode::Portrait});
   if (!chosenModes) return kUsage;
   const Modes modes = *chosenModes;
   bool bad = false;
@@ -239,7 +239,7 @@ int runMake(const std::vector<std::string>& args) {
   RunFolder runFolder;
   auto project = std::make_shared<Project>();
   project->screenmode = settings.screenMode;
-  project->facemode = storedFaceModeFromFaceMode(settings.face.facemode);
+  project->setFaceMode(settings.faceMode());
   project->aligneyes = settings.face.alignEyes;
   project->muobj = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();

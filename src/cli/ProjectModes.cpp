@@ -6,10 +6,10 @@
 namespace fyrnel::cli {
 
 std::optional<Modes> modesNamed(const std::string& name) {
-  if (name == "portrait") return Modes{2, ScreenMode::Portrait};
-  if (name == "landscape") return Modes{2, ScreenMode::Landscape};
-  if (name == "headshot") return Modes{0, ScreenMode::Square};
-  if (name == "face") return Modes{1, ScreenMode::Square};
+  if (name == "portrait") return Modes{FaceMode::WholePhoto, ScreenMode::Portrait};
+  if (name == "landscape") return Modes{FaceMode::WholePhoto, ScreenMode::Landscape};
+  if (name == "headshot") return Modes{FaceMode::Headshot, ScreenMode::Square};
+  if (name == "face") return Modes{FaceMode::Face, ScreenMode::Square};
   return std::nullopt;
 }
 
@@ -21,7 +21,7 @@ std::optional<Modes> modesOption(const std::optional<std::string>& option, Modes
 }
 
 MorphSettings applyProjectModes(Project& project, MorphSettings settings) {
-  settings.setFaceMode(faceModeFromStored(project.facemode));
+  settings.setFaceMode(project.faceMode());
   settings.screenMode = project.screenmode;
   settings.face.alignEyes = project.aligneyes;
   for (const FaceRef& face : project.ar) {

@@ -9,7 +9,7 @@
 namespace fyrnel::cli {
 
 struct Modes {
-  int faceMode;
+  FaceMode faceMode;
   ScreenMode screenMode;
 };
 

@@ -29,12 +29,12 @@ const char* kHelp =
 constexpr const char* kSampleProject = stored::kSampleProjectName;
 
 std::shared_ptr<Project> sampleOne(MorphSettings& settings) {
-  settings.setFaceMode(2);
+  settings.setFaceMode(FaceMode::WholePhoto);
   settings.screenMode = ScreenMode::Portrait;
   auto project = std::make_shared<Project>();
   project->ar = loadSampleFaces(settings, nullptr, nullptr);
   project->screenmode = ScreenMode::Portrait;
-  project->facemode = storedFaceModeFromFaceMode(2.0f);
+  project->setFaceMode(FaceMode::WholePhoto);
   project->muobj = builtInTrack("A02_Landra's Dream.mp4");
   return project;
 }

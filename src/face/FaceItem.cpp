@@ -54,7 +54,7 @@ std::vector<cv::Point2d> FaceItem::readPointArray(std::int32_t flag, const FaceM
   take(32, landmark::kLeftEyeCentre);
   take(34, landmark::kRightEyeCentre);
   for (int i = 0; i < 7; ++i) take(63 + i, landmark::kForeheadFirst + i);
-  int n = (mode.facemode == 1.0f && flag == 0) ? 63 : 70;
+  int n = (mode.facemode == FaceMode::Face && flag == 0) ? 63 : 70;
   return pointsArray(x, y, n);
 }
 

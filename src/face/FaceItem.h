@@ -61,8 +61,8 @@ class FaceItem : public Archivable {
   std::string archiveClassName() const override { return stored::kFaceClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
 
-  // The point editor's list (63 or 70 points in image space; 63 in face mode
-  // 1 with a zero flag).
+  // The point editor's list (63 or 70 points in image space; 63 in
+  // FaceMode::Face with a zero flag).
   std::vector<cv::Point2d> readPointArray(std::int32_t flag, const FaceModeCrop& mode) const;
   static std::vector<cv::Point2d> pointsArray(const float* x, const float* y, int num);
 

@@ -147,11 +147,11 @@ void FaceItem::adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCro
   if (Image kept = cropImage.keptInWorkFile(paths::tempDir())) cropImage = kept;
   width = cropImage.width();
   height = cropImage.height();
-  cropmesh = buildCropMesh(width, height, points, static_cast<int>(mode.facemode));
+  cropmesh = buildCropMesh(width, height, points, mode.facemode);
 }
 
 cv::Rect2d FaceItem::faceRect(std::int32_t flag, const FaceModeCrop& mode) const {
-  const float facemode = mode.facemode;
+  const bool headshot = mode.facemode == FaceMode::Headshot;
   double minX = orgpos.x[0], maxX = orgpos.x[0], minY = orgpos.y[0], maxY = orgpos.y[0];
   auto add = [&](int i) {
     minX = std::min(minX, static_cast<double>(orgpos.x[i]));
@@ -160,14 +160,14 @@ cv::Rect2d FaceItem::faceRect(std::int32_t flag, const FaceModeCrop& mode) const
     maxY = std::max(maxY, static_cast<double>(orgpos.y[i]));
   };
   for (int i = 1; i < 66; ++i) add(i);
-  if (flag != 0 || facemode == 0.0f) {
+  if (flag != 0 || headshot) {
     for (int i = landmark::kForeheadFirst; i < landmark::kForeheadLast; ++i) add(i);
   }
   const double cx = (minX + maxX) * 0.5;
   const double cy = (minY + maxY) * 0.5;
   const double hx = (maxX - minX) * 0.5;
   const double hy = (maxY - minY) * 0.5;
-  const double k = facemode == 0.0f ? 1.5 : 1.1;
+  const double k = headshot ? 1.5 : 1.1;
   return cv::Rect2d(cx - k * hx, cy - k * hy, 2 * k * hx, 2 * k * hy);
 }
 

@@ -35,7 +35,7 @@ constexpr Triple kInner[kInnerTriangleCount] = {
     {64, 56, 63}, {56, 55, 63}, {55, 54, 63}, {62, 54, 63}, {61, 62, 63},
 };
 
-// Face mode 1: from the brows and the jaw line out to the crop's edges.
+// FaceMode::Face: from the brows and the jaw line out to the crop's edges.
 constexpr Triple kFrame[kFrameTriangleCount] = {
     {70, 17, 102}, {70, 71, 17}, {71, 72, 17}, {72, 17, 18}, {72, 73, 18}, {73, 18, 19},
     {73, 74, 19}, {74, 20, 75}, {74, 19, 20}, {75, 20, 21}, {75, 76, 21}, {21, 22, 76},
@@ -141,7 +141,7 @@ void emit(trimesh& mesh, const mm& p, int a, int b, int c) {
 
 }  // namespace
 
-trimesh buildCropMesh(std::int32_t cropWidth, std::int32_t cropHeight, mm& points, int facemode) {
+trimesh buildCropMesh(std::int32_t cropWidth, std::int32_t cropHeight, mm& points, FaceMode faceMode) {
   trimesh mesh;
   std::memset(&mesh, 0, sizeof mesh);
   if (cropWidth <= 0 || cropHeight <= 0) {
@@ -165,7 +165,7 @@ trimesh buildCropMesh(std::int32_t cropWidth, std::int32_t cropHeight, mm& point
   addBorderPoints(points);
 
   for (const Triple& t : kInner) emit(mesh, points, t.a, t.b, t.c);
-  if (facemode == 1) {
+  if (faceMode == FaceMode::Face) {
     for (const Triple& t : kFrame) emit(mesh, points, t.a, t.b, t.c);
     return mesh;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "face/FaceTypes.h"
+#include "settings/FaceMode.h"
 
 namespace fyrnel {
 
@@ -20,7 +21,10 @@ inline constexpr int kRingCount = 25;
 inline constexpr int kInnerTriangleCount = 107;
 inline constexpr int kFrameTriangleCount = 60;
 inline constexpr int kForeheadTriangleCount = 17;
-inline constexpr int kFaceMode1TriangleCount = 167;
+// Meshes of FaceMode::Face: the inner and frame triangles.
+inline constexpr int kFaceOnlyTriangleCount = 167;
+// Meshes of the head shot and the whole photo: the inner and forehead
+// triangles and the ring out to the crop's edge.
 inline constexpr int kOutlineTriangleCount = 220;
 
 // Builds the mesh (in mesh space, 0..1 over the crop picture) for a crop of
@@ -28,6 +32,6 @@ inline constexpr int kOutlineTriangleCount = 220;
 // in crop space; the build normalises it and fills the frame, ring and
 // border points, and the caller discards it afterwards. A crop without
 // pixels gives an empty mesh (stnum 0).
-trimesh buildCropMesh(std::int32_t cropWidth, std::int32_t cropHeight, mm& points, int facemode);
+trimesh buildCropMesh(std::int32_t cropWidth, std::int32_t cropHeight, mm& points, FaceMode faceMode);
 
 }  // namespace fyrnel

@@ -25,7 +25,9 @@ inline constexpr std::size_t kMaxProjectFaces = 1000;
 class Project : public Archivable {
  public:
   ScreenMode screenmode = ScreenMode::Square;  // stored as its number
-  std::int32_t facemode = 0;  // stored convention: 1 = face mode 0, 0 = face mode 1, else 2
+  // The face mode as the record stores it (FaceMode.h), kept as read so
+  // that a record is written back as it was; code uses faceMode().
+  std::int32_t facemode = 0;
   std::vector<FaceRef> ar;    // in playing order
   std::optional<MusicSetting> muobj;
   // The faces placed by their eyes (FaceModeCrop::alignEyes). Stored under
@@ -35,6 +37,9 @@ class Project : public Archivable {
   // Face entries of the record it was loaded from; more than ar holds when
   // the record names more than kMaxProjectFaces (not stored).
   std::size_t storedFaces = 0;
+
+  FaceMode faceMode() const { return faceModeFromStored(facemode); }
+  void setFaceMode(FaceMode mode) { facemode = storedFaceMode(mode); }
 
   // Keys "photo", "music" (absent without music), "screenmode", "facemode",
   // "aligneyes" (absent when off).

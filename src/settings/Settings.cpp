@@ -5,11 +5,9 @@
 namespace fyrnel {
 namespace {
 
-constexpr FaceModeCrop kRows[3] = {
-    {0.6f, 0.2f, 1.0f, 0.5f, 0.0f},
-    {0.8f, 0.4f, 1.0f, 0.0f, 1.0f},
-    {20.0f, 0.4f, 1.0f, 0.0f, 2.0f},
-};
+constexpr FaceModeCrop kHeadshotCrop = {0.6f, 0.2f, 1.0f, 0.5f, FaceMode::Headshot};
+constexpr FaceModeCrop kFaceCrop = {0.8f, 0.4f, 1.0f, 0.0f, FaceMode::Face};
+constexpr FaceModeCrop kWholePhotoCrop = {20.0f, 0.4f, 1.0f, 0.0f, FaceMode::WholePhoto};
 
 float clampTime(double stored, float fallback) {
   double v = stored < 0.01 ? fallback : stored;
@@ -18,16 +16,16 @@ float clampTime(double stored, float fallback) {
 
 }  // namespace
 
-FaceModeCrop faceModeCrop(std::int32_t mode) { return kRows[(mode == 0 || mode == 1) ? mode : 2]; }
-
-std::int32_t faceModeFromStored(std::int64_t stored) {
-  if (static_cast<std::uint64_t>(stored) < 2) return static_cast<std::int32_t>(1 - stored);
-  return 2;
-}
-
-std::int32_t storedFaceModeFromFaceMode(float facemode) {
-  if (facemode == 0.0f || facemode == 1.0f) return static_cast<std::int32_t>(1.0f - facemode);
-  return static_cast<std::int32_t>(facemode);
+FaceModeCrop faceModeCrop(FaceMode mode) {
+  switch (mode) {
+    case FaceMode::Headshot:
+      return kHeadshotCrop;
+    case FaceMode::Face:
+      return kFaceCrop;
+    case FaceMode::WholePhoto:
+      break;
+  }
+  return kWholePhotoCrop;
 }
 
 MorphSettings readMorphSettings(const Preferences& prefs) {
@@ -46,7 +44,7 @@ bool writeMorphSettings(const MorphSettings& s, Preferences& prefs) {
   prefs.setFloat(kTransTimeKey, s.transTime);
   prefs.setInteger(kScreenModeKey, storedScreenMode(s.screenMode));
   prefs.setInteger(kRepeatModeKey, s.repeatMode == RepeatMode::Loop ? 0 : 1);
-  prefs.setInteger(kFaceModeKey, storedFaceModeFromFaceMode(s.face.facemode));
+  prefs.setInteger(kFaceModeKey, storedFaceMode(s.face.facemode));
   return prefs.synchronize();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/StoredNames.h"
+#include "settings/FaceMode.h"
 #include "settings/ScreenMode.h"
 
 namespace fyrnel {
@@ -19,7 +20,7 @@ struct FaceModeCrop {
   float cropmin = 0.4f;    // crop tool slider bounds
   float cropmax = 1.0f;
   float headroom = 0.0f;   // how far face crops reach upwards
-  float facemode = 1.0f;   // 0.0, 1.0 or 2.0
+  FaceMode facemode = FaceMode::Face;
   // Each face turned and scaled so that its eyes sit on the same two points
   // of the crop (EyeAlignment.h); off: the crop is cut from the photo as it is.
   bool alignEyes = false;
@@ -27,8 +28,7 @@ struct FaceModeCrop {
   bool operator==(const FaceModeCrop&) const = default;
 };
 
-// Face mode 0 or 1; anything else is face mode 2 (the whole picture).
-FaceModeCrop faceModeCrop(std::int32_t mode);
+FaceModeCrop faceModeCrop(FaceMode mode);
 
 // Whether the morph goes on from the last face back to the first, or ends on
 // the last (stored as 0 and 1).
@@ -39,15 +39,15 @@ struct MorphSettings {
   float transTime = 4.0f;         // default transform time of a new face, seconds
   ScreenMode screenMode = ScreenMode::Square;
   RepeatMode repeatMode = RepeatMode::Loop;
-  FaceModeCrop face;              // face mode 1 unless chosen otherwise
+  FaceModeCrop face;              // the face alone unless chosen otherwise
 
   // Keeps the eye alignment, which is not part of a face mode.
-  void setFaceMode(std::int32_t mode) {
+  void setFaceMode(FaceMode mode) {
     const bool align = face.alignEyes;
     face = faceModeCrop(mode);
     face.alignEyes = align;
   }
-  std::int32_t faceMode() const { return static_cast<std::int32_t>(face.facemode); }
+  FaceMode faceMode() const { return face.facemode; }
   // The same settings in another screen mode.
   MorphSettings withScreenMode(ScreenMode mode) const {
     MorphSettings s = *this;
@@ -70,10 +70,5 @@ inline constexpr const char* kRepeatModeKey = stored::kRepeatModePref;
 MorphSettings readMorphSettings(const Preferences& prefs);
 // Writes all five keys and synchronizes the store; false when that failed.
 bool writeMorphSettings(const MorphSettings& settings, Preferences& prefs);
-
-// The stored face-mode convention (0 and 1 exchanged), shared with projects.
-std::int32_t storedFaceModeFromFaceMode(float facemode);
-// The face mode that a stored value stands for: 0 -> 1, 1 -> 0, anything else -> 2.
-std::int32_t faceModeFromStored(std::int64_t stored);
 
 }  // namespace fyrnel

@@ -35,7 +35,7 @@ void writePreferences(std::chrono::steady_clock::time_point end) {
     settings.keepTime = keep;
     settings.transTime = keep * 10.0f;
     settings.screenMode = screenModeFromStored(i % 3);
-    settings.setFaceMode(i % 3);
+    settings.setFaceMode(faceModeFromStored(i % 3));
     settings.repeatMode = i % 2 == 0 ? fyrnel::RepeatMode::Loop : fyrnel::RepeatMode::EndOnLast;
     writeMorphSettings(settings, *prefs);
   }

@@ -196,7 +196,7 @@ TEST(PhotoSeries, PointsEditedInTheDetectorsJsonAreThePointsTheMorphUses) {
                      "--keep", "0.1", "--transform", "0.1", "--size", "480", "-o", (dir / "m.mp4").string(), one, two});
   ASSERT_EQ(made.status, 0) << made.output;
   const std::string name = jsonIn(made.output, '{')["project"].get<std::string>();
-  auto project = ProjectStore(paths::documentsDir()).load(name, test::settingsIn(1, ScreenMode::Square));
+  auto project = ProjectStore(paths::documentsDir()).load(name, test::settingsIn(FaceMode::Face, ScreenMode::Square));
   ASSERT_TRUE(project && project->ar.size() == 2u);
   const FaceItem& face = *project->ar[0];
   EXPECT_FLOAT_EQ(face.orgpos.x[30], static_cast<float>(noseX));

@@ -65,7 +65,7 @@ void putFile(const fs::path& file, const std::uint8_t* data, std::size_t size) {
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-MorphSettings settingsIn(int faceMode, ScreenMode screenMode) {
+MorphSettings settingsIn(FaceMode faceMode, ScreenMode screenMode) {
   MorphSettings settings;
   settings.setFaceMode(faceMode);
   settings.screenMode = screenMode;
@@ -97,7 +97,7 @@ bool inside(const fs::path& file, const fs::path& folder) {
 
 void useProject(Project& project) {
   MorphSettings settings;
-  settings.setFaceMode(faceModeFromStored(project.facemode));
+  settings.setFaceMode(project.faceMode());
   settings.screenMode = project.screenmode;
   for (const FaceRef& face : project.ar) {
     FUZZ_CHECK(face != nullptr);

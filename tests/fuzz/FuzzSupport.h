@@ -29,7 +29,7 @@ const Sandbox& sandbox();
 void putFile(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size);
 
 // The settings as at first launch in the given face and screen modes.
-MorphSettings settingsIn(int faceMode, ScreenMode screenMode);
+MorphSettings settingsIn(FaceMode faceMode, ScreenMode screenMode);
 
 // What holds for every face the readers hand out.
 void checkFace(const FaceItem& face);

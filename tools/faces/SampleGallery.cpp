@@ -7,7 +7,7 @@
 //    beside a link to its photo;
 // 2. imports them with the batch import (FaceItem::convertFaces) into a
 //    private documents folder under <work>, with the settings at their first
-//    launch values and face mode 0, so every face keeps the default crop;
+//    launch values and the head-shot face mode, so every face keeps the default crop;
 // 3. replaces <resources>/Gallery.bundle with the imported faces and writes
 //    <resources>/default.json naming six of them for the built-in sample.
 //
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   ::setenv("FYRNEL_RESOURCES", resources.c_str(), 1);
   ::setenv("FYRNEL_HOME", (work / "home").c_str(), 1);
   fyrnel::MorphSettings settings;
-  settings.setFaceMode(0);
+  settings.setFaceMode(fyrnel::FaceMode::Headshot);
 
   for (const fs::path& photo : fyrnel::tools::galleryPhotos(all)) {
     auto points = fyrnel::tools::detect68(photo);

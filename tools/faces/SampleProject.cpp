@@ -5,7 +5,7 @@
 // 1. takes five photos spread over those the sample gallery does not use,
 //    detects their faces and imports them (as the batch import does) under
 //    the names "sample2_<photo>" into a private documents folder under <work>,
-//    in screen mode 0 and face mode 0 (crops around the face);
+//    in the square screen mode and the head-shot face mode (crops around the face);
 // 2. archives the project "2023-11-21_14_23_46" with the project store
 //    (.dat, cover .jpg, .inf), its faces marked as built-in sample faces;
 // 3. puts the project files and the faces' files (.pt, .jpg, _thumb.jpg) into
@@ -92,11 +92,11 @@ int main(int argc, char** argv) {
   ::setenv("FYRNEL_HOME", (work / "home").c_str(), 1);
   fyrnel::MorphSettings settings;
   settings.screenMode = fyrnel::ScreenMode::Square;
-  settings.setFaceMode(0);
+  settings.setFaceMode(fyrnel::FaceMode::Headshot);
 
   auto project = std::make_shared<fyrnel::Project>();
   project->screenmode = fyrnel::ScreenMode::Square;
-  project->facemode = fyrnel::storedFaceModeFromFaceMode(0.0f);
+  project->setFaceMode(fyrnel::FaceMode::Headshot);
   std::vector<std::string> names;
   for (const fs::path& photo : fyrnel::tools::spread(rest, kProjectFaces)) {
     auto points = fyrnel::tools::detect68(photo);

@@ -19,8 +19,10 @@ using fyrnel::FaceRef;
 
 namespace {
 
-// Crop ratio that cuts the whole picture (face mode 2).
+// Crop ratio that cuts the whole picture (the whole-photo mode).
 constexpr float kWholePictureRatio = 10.0f;
+// New work places its faces by their eyes.
+constexpr bool kNewWorkAlignsEyes = true;
 // Edits kept for undo.
 constexpr int kUndoLimit = 100;
 
@@ -83,10 +85,12 @@ ProjectDocument::ProjectDocument(const fyrnel::MorphSettings& settings, QObject*
     : QObject(parent), record_(std::make_shared<fyrnel::Project>()), settings_(settings) {
   qRegisterMetaType<fyrnel::FaceRef>();
   undo_.setUndoLimit(kUndoLimit);
-  // Every change of mode is a change of the settings.
+  // Every change of mode or eye alignment is a change of the settings.
   connect(this, &ProjectDocument::modesChanged, this, [this] { emit settingsChanged(settings_); });
+  connect(this, &ProjectDocument::alignEyesChanged, this, [this] { emit settingsChanged(settings_); });
   record_->muobj = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
+  applyAlignEyes(kNewWorkAlignsEyes);
 }
 
 ProjectDocument::~ProjectDocument() = default;
@@ -114,6 +118,7 @@ void ProjectDocument::reset() {
   // New work never inherits the music of the work before it.
   record_->muobj = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
+  applyAlignEyes(kNewWorkAlignsEyes);
   const bool renamed = name_.has_value();
   name_.reset();
   selected_.reset();
@@ -131,11 +136,12 @@ void ProjectDocument::reset() {
 
 void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel::Project& stored, bool recrop) {
   undo_.clear();
-  applyModes(stored.screenmode, fyrnel::faceModeFromStored(stored.facemode));
+  applyModes(stored.screenmode, stored.faceMode());
+  applyAlignEyes(stored.aligneyes);
   record_->ar = stored.ar;
   record_->muobj = stored.muobj;
   // The faces were decoded under the modes before; re-crop them under the
-  // project's modes with the crop ratios the project stored.
+  // project's modes and eye alignment with the crop ratios the project stored.
   for (const FaceRef& face : record_->ar) {
     if (face && recrop) face->adjustRatio(face->cropratio, settings_.screenMode, settings_.face);
   }
@@ -181,9 +187,11 @@ void ProjectDocument::select(const FaceRef& face) {
 
 void ProjectDocument::setSettings(const fyrnel::MorphSettings& settings) {
   const bool modesChange = settings.screenMode != settings_.screenMode || settings.faceMode() != settings_.faceMode();
+  const bool alignEyes = settings_.face.alignEyes;
   settings_ = settings;
+  settings_.face.alignEyes = alignEyes;
   record_->screenmode = settings_.screenMode;
-  record_->facemode = fyrnel::storedFaceModeFromFaceMode(settings_.face.facemode);
+  record_->setFaceMode(settings_.faceMode());
   if (modesChange) {
     emit modesChanged();  // announces the settings too
   } else {
@@ -198,11 +206,16 @@ void ProjectDocument::setModified(bool modified) {
   emit modifiedChanged(modified);
 }
 
-void ProjectDocument::applyModes(fyrnel::ScreenMode screenMode, int faceMode) {
+void ProjectDocument::applyModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode) {
   settings_.setFaceMode(faceMode);
   settings_.screenMode = screenMode;
   record_->screenmode = settings_.screenMode;
-  record_->facemode = fyrnel::storedFaceModeFromFaceMode(settings_.face.facemode);
+  record_->setFaceMode(settings_.faceMode());
+}
+
+void ProjectDocument::applyAlignEyes(bool alignEyes) {
+  settings_.face.alignEyes = alignEyes;
+  record_->aligneyes = alignEyes;
 }
 
 void ProjectDocument::push(const QString& text, std::function<void()> undo, std::function<void()> redo,
@@ -315,7 +328,8 @@ void ProjectDocument::setCropRatio(const FaceRef& face, float ratio) {
   if (indexOf(face) < 0) return;
   editFaces(tr("Crop"), {face}, [this, ratio](FaceItem& f) {
     f.cropratio = ratio;
-    f.adjustRatio(settings_.faceMode() == 2 ? kWholePictureRatio : ratio, settings_.screenMode, settings_.face);
+    f.adjustRatio(settings_.faceMode() == fyrnel::FaceMode::WholePhoto ? kWholePictureRatio : ratio,
+                  settings_.screenMode, settings_.face);
   }, false, kMergeCrop);
 }
 
@@ -383,10 +397,10 @@ void ProjectDocument::setAllTransformTimes(float seconds) {
   for (const Times& t : after) emit faceChanged(t.face);
 }
 
-void ProjectDocument::setModes(fyrnel::ScreenMode screenMode, int faceMode, bool keepCropRatios) {
+void ProjectDocument::setModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios) {
   struct State {
     fyrnel::ScreenMode screen = fyrnel::ScreenMode::Square;
-    int face = 0;
+    fyrnel::FaceMode face = fyrnel::FaceMode::Face;
     std::vector<std::pair<FaceRef, FaceItem>> looks;
   };
   auto capture = [this] {
@@ -416,6 +430,34 @@ void ProjectDocument::setModes(fyrnel::ScreenMode screenMode, int faceMode, bool
   emit modesChanged();
 }
 
+void ProjectDocument::setAlignEyes(bool alignEyes) {
+  if (alignEyes == settings_.face.alignEyes) return;
+  using Looks = std::vector<std::pair<FaceRef, FaceItem>>;
+  auto capture = [this] {
+    auto looks = std::make_shared<Looks>();
+    for (const FaceRef& face : record_->ar) {
+      if (face) looks->emplace_back(face, *face);
+    }
+    return looks;
+  };
+  std::shared_ptr<const Looks> before = capture();
+  applyAlignEyes(alignEyes);
+  // Each face keeps its crop ratio; only its placement changes.
+  for (const FaceRef& face : record_->ar) {
+    if (face) face->adjustRatio(face->cropratio, settings_.screenMode, settings_.face);
+  }
+  std::shared_ptr<const Looks> after = capture();
+  auto restore = [this](bool align, const Looks& looks) {
+    applyAlignEyes(align);
+    for (const auto& [face, look] : looks) restoreLook(*face, look);
+    emit alignEyesChanged(align);
+  };
+  push(alignEyes ? tr("Align eyes") : tr("Stop aligning eyes"),
+       [restore, before, alignEyes] { restore(!alignEyes, *before); },
+       [restore, after, alignEyes] { restore(alignEyes, *after); });
+  emit alignEyesChanged(alignEyes);
+}
+
 void ProjectDocument::setMusic(const std::optional<fyrnel::MusicSetting>& music) {
   const std::optional<fyrnel::MusicSetting> before = record_->muobj;
   const std::optional<fyrnel::MusicSetting> after = hasMusic(music) ? music : fyrnel::MusicSetting::noMusic();
@@ -434,7 +476,9 @@ void ProjectDocument::editPoints(const FaceRef& face, const std::vector<cv::Poin
   editFaces(tr("Edit points"), {face}, [this, &points](FaceItem& f) {
     // writePointArray re-crops and writes the face's files (user faces).
     f.writePointArray(points, settings_.face);
-    if (settings_.faceMode() == 2) f.adjustRatio(kWholePictureRatio, settings_.screenMode, settings_.face);
+    if (settings_.faceMode() == fyrnel::FaceMode::WholePhoto) {
+      f.adjustRatio(kWholePictureRatio, settings_.screenMode, settings_.face);
+    }
   }, true, kNoMerge);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The project being edited, as one document: the project record (faces in
-// playing order, music setting, screen and face mode), its name in the project
+// playing order, music setting, screen and face mode, eye alignment), its name in the project
 // store, whether it has changes not yet written, the selected face, whether its
 // music is ready to play, and the state of its last export.
 //
@@ -51,7 +51,8 @@ class ProjectDocument : public QObject {
   Q_OBJECT
  public:
   // A blank, unnamed, unmodified project in the screen and face mode of the
-  // settings (which the owner reads from the preferences).
+  // settings (which the owner reads from the preferences), its faces placed
+  // by their eyes as new work's are.
   explicit ProjectDocument(const fyrnel::MorphSettings& settings = {}, QObject* parent = nullptr);
   ~ProjectDocument() override;
 
@@ -82,25 +83,28 @@ class ProjectDocument : public QObject {
   ExportState& exportState() { return export_; }
   const ExportState& exportState() const { return export_; }
 
-  // The morph settings the project is edited under: its screen and face mode,
-  // the times new faces get, the repeat mode. Faces are made, cropped, played
-  // and saved under them. Whoever owns the document writes them back to the
-  // preferences.
+  // The morph settings the project is edited under: its screen and face mode
+  // and eye alignment, the times new faces get, the repeat mode. Faces are
+  // made, cropped, played and saved under them. Whoever owns the document
+  // writes them back to the preferences (the eye alignment is the project's
+  // own and is not among them).
   const fyrnel::MorphSettings& settings() const { return settings_; }
   // Takes new settings without re-cropping (not an edit); a change of screen
-  // or face mode goes through setModes. Announced by settingsChanged.
+  // or face mode goes through setModes. The eye alignment stays the project's
+  // (setAlignEyes changes it). Announced by settingsChanged.
   void setSettings(const fyrnel::MorphSettings& settings);
 
   // The undo history of the edits below (cleared by reset and load).
   QUndoStack& undoStack() { return undo_; }
 
   // --- Whole projects (not undoable; the history starts again) --------------
-  // New work: no faces, no music, no name, not modified, in the current modes.
+  // New work: no faces, no music, no name, not modified, in the current modes,
+  // with the eyes aligned.
   void reset();
   // The stored project `stored` under `name` (none for a sample): its faces
-  // (re-cropped under its modes with their stored crop ratios unless they
-  // were made under them), its music; not modified. The modes become the
-  // current ones.
+  // (re-cropped under its modes and eye alignment with their stored crop
+  // ratios unless they were made under them), its music; not modified. The
+  // modes and the eye alignment become the current ones.
   void load(const std::optional<std::string>& name, const fyrnel::Project& stored, bool recrop = true);
   // The project `name` was deleted from the store: when it is this document,
   // the document becomes new, empty work that is not written until changed.
@@ -116,20 +120,23 @@ class ProjectDocument : public QObject {
   void removeFace(const fyrnel::FaceRef& face);
   void moveFace(int from, int to);
   void mirrorFace(const fyrnel::FaceRef& face);
-  // Re-crops the face for that crop ratio (whole picture in face mode 2).
+  // Re-crops the face for that crop ratio (the whole picture in the whole-photo mode).
   void setCropRatio(const fyrnel::FaceRef& face, float ratio);
   void setKeepTime(const fyrnel::FaceRef& face, float seconds);
   void setTransformTime(const fyrnel::FaceRef& face, float seconds);
   void setAllKeepTimes(float seconds);
   void setAllTransformTimes(float seconds);
-  // Face mode 0, 1 or 2. Every face is re-cropped; its crop ratio goes back
-  // to the face mode's default unless keepCropRatios. The modes become the
-  // current ones.
-  void setModes(fyrnel::ScreenMode screenMode, int faceMode, bool keepCropRatios = false);
+  // Every face is re-cropped; its crop ratio goes back to the face mode's
+  // default unless keepCropRatios. The modes become the current ones.
+  void setModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios = false);
+  // Whether each face is placed by its eyes (turned and scaled so that they
+  // sit level on the same two points of the frame). Every face is re-cropped
+  // with its own crop ratio. Announced by alignEyesChanged and settingsChanged.
+  void setAlignEyes(bool alignEyes);
   // The music setting; none or MusicSetting::noMusic() removes the music.
   void setMusic(const std::optional<fyrnel::MusicSetting>& music);
   // The point editor's list (63 or 70 points, image space) for the face; in
-  // face mode 2 the face is re-cropped over the whole picture. The face's
+  // the whole-photo mode the face is re-cropped over the whole picture. The face's
   // files are written again.
   void editPoints(const fyrnel::FaceRef& face, const std::vector<cv::Point2d>& points);
 
@@ -150,7 +157,11 @@ class ProjectDocument : public QObject {
   void faceChanged(const fyrnel::FaceRef& face);
   void selectionChanged(const fyrnel::FaceRef& face);
   void modesChanged();
-  // The settings changed (setSettings, setModes, load, undo of a mode change).
+  // The faces are placed by their eyes or no longer (setAlignEyes, its undo
+  // and redo); every face has a new crop.
+  void alignEyesChanged(bool alignEyes);
+  // The settings changed (setSettings, setModes, setAlignEyes, load, undo of
+  // a mode or alignment change).
   void settingsChanged(const fyrnel::MorphSettings& settings);
   void musicChanged();
   void modifiedChanged(bool modified);
@@ -162,7 +173,8 @@ class ProjectDocument : public QObject {
 
  private:
   void setModified(bool modified);
-  void applyModes(fyrnel::ScreenMode screenMode, int faceMode);
+  void applyModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode);
+  void applyAlignEyes(bool alignEyes);
   void keepSelectionValid(int formerIndex);
   void restoreFaces(const std::vector<fyrnel::FaceRef>& faces);
   void push(const QString& text, std::function<void()> undo, std::function<void()> redo, int mergeId = -1,

@@ -122,11 +122,13 @@ void EditorScreen::openSample(int flag) {
   } else {
     fyrnel::Project sample;
     sample.screenmode = fyrnel::ScreenMode::Portrait;
-    sample.facemode = fyrnel::storedFaceModeFromFaceMode(2);
-    // The sample faces are made under the sample's modes.
+    sample.setFaceMode(fyrnel::FaceMode::WholePhoto);
+    // The sample faces are made under the sample's modes, their eyes not
+    // aligned (the sample does not ask for it).
     fyrnel::MorphSettings settings = doc_->settings();
-    settings.setFaceMode(2);
+    settings.setFaceMode(fyrnel::FaceMode::WholePhoto);
     settings.screenMode = fyrnel::ScreenMode::Portrait;
+    settings.face.alignEyes = sample.aligneyes;
     sample.ar = fyrnel::loadSampleFaces(settings, nullptr, nullptr);
     if (sample.ar.empty()) {
       blankProj();

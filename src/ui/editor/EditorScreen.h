@@ -128,7 +128,9 @@ class EditorScreen : public Screen,
   // New modes for the project (the mode menu, the settings screen): every
   // face re-cropped, the crop ratios back to the mode's default unless kept;
   // then saved.
-  void changeModes(fyrnel::ScreenMode screenMode, int faceMode, bool keepCropRatios);
+  void changeModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios);
+  // The settings screen's "Align eyes": every face placed anew; then saved.
+  void changeAlignEyes(bool alignEyes);
 
   // --- Playback (GLDelegate and controls) ----------------------------------
   void tapped() override;
@@ -272,6 +274,8 @@ class EditorScreen : public Screen,
   void facesChanged();
   void faceChanged(const fyrnel::FaceRef& face);
   void modesChanged();
+  // Every face has a new crop: the player and the strip show the new ones.
+  void alignEyesChanged();
   // The strip shows the document's faces in order (items added, removed or
   // made again as needed).
   void syncStrip();

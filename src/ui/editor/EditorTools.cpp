@@ -46,7 +46,7 @@ void EditorScreen::useTool(Tool tool) {
   switch (tool) {
     case Tool::Crop:
       pause();
-      if (doc_->settings().faceMode() == 2) {
+      if (doc_->settings().faceMode() == fyrnel::FaceMode::WholePhoto) {
         Alert::show(this, QString(), ui::L("No crop in full body mode"), {ui::L("OK")});
       } else {
         openCropTool();
@@ -89,25 +89,38 @@ void EditorScreen::useTool(Tool tool) {
 
 // ---- modes ----------------------------------------------------------------------
 
-void EditorScreen::chooseHeadshotMode() { changeModes(fyrnel::ScreenMode::Square, 0, false); }
+void EditorScreen::chooseHeadshotMode() { changeModes(fyrnel::ScreenMode::Square, fyrnel::FaceMode::Headshot, false); }
 
-void EditorScreen::chooseFaceMode() { changeModes(fyrnel::ScreenMode::Square, 1, false); }
+void EditorScreen::chooseFaceMode() { changeModes(fyrnel::ScreenMode::Square, fyrnel::FaceMode::Face, false); }
 
-void EditorScreen::portrait() { changeModes(fyrnel::ScreenMode::Portrait, 2, false); }
+void EditorScreen::portrait() { changeModes(fyrnel::ScreenMode::Portrait, fyrnel::FaceMode::WholePhoto, false); }
 
-void EditorScreen::landscape() { changeModes(fyrnel::ScreenMode::Landscape, 2, false); }
+void EditorScreen::landscape() { changeModes(fyrnel::ScreenMode::Landscape, fyrnel::FaceMode::WholePhoto, false); }
 
 QString EditorScreen::modePictureName() const {
-  const int face = doc_->settings().faceMode();
-  if (face == 0) return "face1.png";
-  if (face == 1) return "face2.png";
+  const fyrnel::FaceMode face = doc_->settings().faceMode();
+  if (face == fyrnel::FaceMode::Headshot) return "face1.png";
+  if (face == fyrnel::FaceMode::Face) return "face2.png";
   return doc_->settings().screenMode == fyrnel::ScreenMode::Portrait ? "portrait.png" : "landscape.png";
 }
 
-void EditorScreen::changeModes(fyrnel::ScreenMode screenMode, int faceMode, bool keepCropRatios) {
+void EditorScreen::changeModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios) {
   pause();
   doc_->setModes(screenMode, faceMode, keepCropRatios);
   saveProject();
+}
+
+void EditorScreen::changeAlignEyes(bool alignEyes) {
+  pause();
+  doc_->setAlignEyes(alignEyes);
+  saveProject();
+}
+
+void EditorScreen::alignEyesChanged() {
+  pause();
+  glView_->player().clearCache(nullptr);
+  updateBar();
+  showSelected();
 }
 
 void EditorScreen::modesChanged() {
@@ -228,6 +241,7 @@ void EditorScreen::watchDocument() {
   connect(doc_, &ProjectDocument::facesChanged, this, &EditorScreen::facesChanged);
   connect(doc_, &ProjectDocument::faceChanged, this, &EditorScreen::faceChanged);
   connect(doc_, &ProjectDocument::modesChanged, this, &EditorScreen::modesChanged);
+  connect(doc_, &ProjectDocument::alignEyesChanged, this, &EditorScreen::alignEyesChanged);
   connect(doc_, &ProjectDocument::musicChanged, this, [this] { reAudio(); });
   connect(doc_, &ProjectDocument::selectionChanged, this, [this](const fyrnel::FaceRef& face) {
     showTip(face ? 0 : 1);

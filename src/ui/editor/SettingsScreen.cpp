@@ -28,8 +28,12 @@
 
 namespace {
 
-// "Face Mode" rows and the face modes they stand for.
-constexpr int kRowFaceMode[3] = {1, 0, 2};
+// "Face Mode" rows and the face modes they stand for. This screen has always
+// named the two square modes the other way round from the editor's menu (its
+// "Headshot mode" is the face alone, its "Face mode" the head shot); users
+// know the rows by these labels, so they stay.
+constexpr fyrnel::FaceMode kRowFaceMode[3] = {fyrnel::FaceMode::Face, fyrnel::FaceMode::Headshot,
+                                              fyrnel::FaceMode::WholePhoto};
 // "Resolution" rows and the screen modes they stand for.
 constexpr fyrnel::ScreenMode kRowScreenMode[3] = {fyrnel::ScreenMode::Square, fyrnel::ScreenMode::Landscape,
                                                   fyrnel::ScreenMode::Portrait};
@@ -40,6 +44,7 @@ SettingsScreen::SettingsScreen(const fyrnel::MorphSettings& settings, QWidget* p
     : Screen(parent), settings_(settings) {
   setObjectName("SettingsScreen");
   facemode_ = settings.faceMode();
+  aligneyes_ = settings.face.alignEyes;
   screenmode_ = settings.screenMode;
   keeptime_ = settings.keepTime;
   transtime_ = settings.transTime;
@@ -67,6 +72,19 @@ void SettingsScreen::buildSections() {
       facemode_ = kRowFaceMode[row];
     };
     table_->addRow(s, r);
+  }
+
+  s = table_->addSection(QString(),
+                         ui::L("Turns and scales every face so that its eyes are level and in the same place."));
+  TableRow align;
+  align.title = ui::L("Align eyes");
+  align.accessory = TableRow::Accessory::Switch;
+  align.checked = aligneyes_;
+  table_->addRow(s, align);
+  alignEyesSwitch = table_->rowSwitch(s, 0);
+  if (alignEyesSwitch != nullptr) {
+    alignEyesSwitch->setObjectName("alignEyesSwitch");
+    connect(alignEyesSwitch, &ToggleSwitch::toggled, this, [this](bool on) { aligneyes_ = on; });
   }
 
   const QString resolutions[3] = {ui::L("Square"), ui::L("Landscape (16:9)"), ui::L("Portrait (9:16)")};
@@ -144,7 +162,8 @@ void SettingsScreen::btncancel() {
 }
 
 void SettingsScreen::btnsave() {
-  const int oldFace = settings_.faceMode();
+  const fyrnel::FaceMode oldFace = settings_.faceMode();
+  const bool oldAlign = settings_.face.alignEyes;
   const fyrnel::ScreenMode oldScreen = settings_.screenMode;
   settings_.keepTime = keeptime_;
   settings_.transTime = transtime_;
@@ -153,6 +172,10 @@ void SettingsScreen::btnsave() {
     settings_.setFaceMode(facemode_);
     settings_.screenMode = screenmode_;
     emit modesSaved(screenmode_, facemode_, screenmode_ == oldScreen);
+  }
+  if (aligneyes_ != oldAlign) {
+    settings_.face.alignEyes = aligneyes_;
+    emit alignEyesSaved(aligneyes_);
   }
   if (navigationStack() != nullptr) navigationStack()->pop();
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The settings screen: face mode, resolution (screen mode), repeat switch and
-// the default keep and transform times, kept on the screen until "Save"
-// (only the "Repeatable" switch is stored at once); then the rating page,
-// sharing the application, feedback mail, the privacy notice and the credits.
-// New modes go to the project (modesSaved), which applies them; the default
-// times and the repeat mode are stored here.
+// The settings screen: face mode, eye alignment, resolution (screen mode),
+// repeat switch and the default keep and transform times, kept on the screen
+// until "Save" (only the "Repeatable" switch is stored at once); then the
+// rating page, sharing the application, feedback mail, the privacy notice and
+// the credits. New modes and the eye alignment go to the project (modesSaved,
+// alignEyesSaved), which applies them; the default times and the repeat mode
+// are stored here.
 #include <QString>
 
 #include "settings/Settings.h"
@@ -17,8 +18,8 @@ class SettingsScreen : public Screen {
   Q_OBJECT
  public:
   // Section indices.
-  enum Section { kFaceModeSection = 0, kResolutionSection = 1, kTimingSection = 2, kShareSection = 3,
-                 kOtherSection = 4 };
+  enum Section { kFaceModeSection = 0, kAlignEyesSection = 1, kResolutionSection = 2, kTimingSection = 3,
+                 kShareSection = 4, kOtherSection = 5 };
 
   // Shows and edits `settings` (the owner's; they are not read from or
   // written to the preferences here).
@@ -27,11 +28,14 @@ class SettingsScreen : public Screen {
   // The settings as shown, with every change reported so far.
   const fyrnel::MorphSettings& settings() const { return settings_; }
 
-  int facemode_ = 0;
+  fyrnel::FaceMode facemode_ = fyrnel::FaceMode::Face;
+  // "Align eyes" as switched (the project's own setting until Save).
+  bool aligneyes_ = false;
   fyrnel::ScreenMode screenmode_ = fyrnel::ScreenMode::Square;
   float keeptime_ = 0;
   float transtime_ = 0;
   ToggleSwitch* warnningSwitch = nullptr;
+  ToggleSwitch* alignEyesSwitch = nullptr;
   int nm = 0;
   int baseop = 0;
 
@@ -63,7 +67,10 @@ class SettingsScreen : public Screen {
   void feedbackFinished(bool started);
   // "Save" with another face or screen mode: the project takes them (the
   // crop ratios are kept when the screen mode is the same).
-  void modesSaved(fyrnel::ScreenMode screenMode, int faceMode, bool keepCropRatios);
+  void modesSaved(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios);
+  // "Save" with the "Align eyes" switch turned: the project places its faces
+  // by their eyes or not. Comes after modesSaved.
+  void alignEyesSaved(bool alignEyes);
   // The "Repeatable" switch was turned: the morph's length changes.
   void repeatModeChanged();
   // The settings other than the modes changed: the repeat mode (at once) or

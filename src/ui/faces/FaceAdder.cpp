@@ -108,7 +108,7 @@ fyrnel::MorphSettings FaceAdder::settings() const {
   return host_.document != nullptr ? host_.document->settings() : fyrnel::MorphSettings{};
 }
 
-void FaceAdder::setModes(fyrnel::ScreenMode screenMode, int faceMode) {
+void FaceAdder::setModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode) {
   if (host_.document == nullptr) return;
   fyrnel::MorphSettings settings = host_.document->settings();
   settings.screenMode = screenMode;
@@ -120,13 +120,14 @@ void FaceAdder::setModes(fyrnel::ScreenMode screenMode, int faceMode) {
 void FaceAdder::startNewWork(int ind) {
   switch (ind) {
     case 0:
-      setModes(fyrnel::ScreenMode::Portrait, 2);
+      setModes(fyrnel::ScreenMode::Portrait, fyrnel::FaceMode::WholePhoto);
       break;
     case 1:
-      setModes(fyrnel::ScreenMode::Landscape, 2);
+      setModes(fyrnel::ScreenMode::Landscape, fyrnel::FaceMode::WholePhoto);
       break;
     case 2:
-      setModes(fyrnel::ScreenMode::Square, 1);
+      // The home screen's "Headshot" entry makes square crops of the face alone.
+      setModes(fyrnel::ScreenMode::Square, fyrnel::FaceMode::Face);
       break;
     default:
       break;

@@ -159,7 +159,7 @@ class FaceAdder : public QObject {
   // The document's settings, which new faces are made under.
   fyrnel::MorphSettings settings() const;
   // Screen and face mode of new work from a home entry.
-  void setModes(fyrnel::ScreenMode screenMode, int faceMode);
+  void setModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode);
 
   Host host_;
   std::weak_ptr<fyrnel::FaceItem> pointitem_;

@@ -6,7 +6,7 @@ using namespace fyrnel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::Sandbox& box = fuzz::sandbox();
-  const MorphSettings settings = fuzz::settingsIn(2, ScreenMode::Portrait);
+  const MorphSettings settings = fuzz::settingsIn(FaceMode::WholePhoto, ScreenMode::Portrait);
   fuzz::putFile(box.resources / "default.json", data, size);
   std::optional<std::string> music;
   double start = 0;

@@ -9,8 +9,8 @@ using namespace fyrnel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::Sandbox& box = fuzz::sandbox();
-  const MorphSettings settings =
-      fuzz::settingsIn(size > 0 ? data[0] % 3 : 0, screenModeFromStored(size > 1 ? data[1] % 3 : 0));
+  const MorphSettings settings = fuzz::settingsIn(faceModeFromStored(size > 0 ? data[0] % 3 : 0),
+                                                 screenModeFromStored(size > 1 ? data[1] % 3 : 0));
   auto coder = KeyedUnarchiver::fromText(std::string_view(reinterpret_cast<const char*>(data), size));
   if (coder) {
     FaceRef face = FaceItem::initWithCoder(*coder, settings);

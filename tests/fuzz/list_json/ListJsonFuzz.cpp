@@ -9,7 +9,7 @@ using namespace fyrnel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::Sandbox& box = fuzz::sandbox();
-  const MorphSettings settings = fuzz::settingsIn(1, ScreenMode::Square);
+  const MorphSettings settings = fuzz::settingsIn(FaceMode::Face, ScreenMode::Square);
   const auto file = box.documents / kListJsonName;
   fuzz::putFile(file, data, size);
 

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Bytes after the block are ignored by the reader; the harness takes the
-  // face mode and screen mode from them.
-  const int faceMode = size > kPointFileSize ? data[kPointFileSize] % 3 : 0;
+  // face mode and screen mode from them, as stored numbers.
+  const FaceMode faceMode = faceModeFromStored(size > kPointFileSize ? data[kPointFileSize] % 3 : 0);
   const ScreenMode screenMode = screenModeFromStored(size > kPointFileSize + 1 ? data[kPointFileSize + 1] % 3 : 0);
   const MorphSettings settings = fuzz::settingsIn(faceMode, screenMode);
   // The picture "a.jpg" of the sandbox gets this point file beside it as "p".

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MorphSettings first = load(file);
   FUZZ_CHECK(first.keepTime >= 0.01f && first.keepTime <= 10.0f);
   FUZZ_CHECK(first.transTime >= 0.01f && first.transTime <= 10.0f);
-  const float fm = first.face.facemode;
-  FUZZ_CHECK(fm == 0.0f || fm == 1.0f || fm == 2.0f);
+  // Whatever the file holds, the crop parameters are those of one face mode.
+  FUZZ_CHECK(first.face == faceModeCrop(first.faceMode()));
   auto store = Preferences::fromFile(file);
   const Preferences& prefs = *store;
   for (const char* key : {kKeepTimeKey, kTransTimeKey, kScreenModeKey, kFaceModeKey, kRepeatModeKey, "other"}) {

@@ -7,7 +7,7 @@ using namespace fyrnel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::Sandbox& box = fuzz::sandbox();
-  const MorphSettings settings = fuzz::settingsIn(1, ScreenMode::Square);
+  const MorphSettings settings = fuzz::settingsIn(FaceMode::Face, ScreenMode::Square);
   fuzz::putFile(box.documents / "p.dat", data, size);
   if (auto project = ProjectStore(box.documents).load("p", settings)) fuzz::useProject(*project);
   return 0;

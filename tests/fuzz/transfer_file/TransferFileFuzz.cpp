@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto file = box.input / "t.pt";
   fuzz::putFile(file, data, size);
 
-  const MorphSettings settings = fuzz::settingsIn(1, ScreenMode::Square);
+  const MorphSettings settings = fuzz::settingsIn(FaceMode::Face, ScreenMode::Square);
   std::optional<Landmarks> read = readTransferPoints(file);
   FUZZ_CHECK(!read || size == sizeof(Landmarks));
   if (read) FUZZ_CHECK(read->count == 66);

@@ -1,7 +1,10 @@
 // The project document without a window or GL: each edit with the signals it
 // sends, the modified flag and the record it writes; undo and redo of each
-// kind of edit; and the three ways work used to be lost (a face marked by hand,
-// music carried into new work, a deleted project written again).
+// kind of edit; faces placed by their eyes; and the three ways work used to be
+// lost (a face marked by hand, music carried into new work, a deleted project
+// written again).
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
@@ -10,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -21,6 +25,7 @@
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 
+using fyrnel::FaceItem;
 using fyrnel::FaceRef;
 
 namespace {
@@ -37,7 +42,7 @@ fyrnel::Image testPicture(int seed) {
 // Face mode 0 in the square screen mode, which the documents here work in.
 fyrnel::MorphSettings headshotSettings() {
   fyrnel::MorphSettings settings;
-  settings.setFaceMode(0);
+  settings.setFaceMode(fyrnel::FaceMode::Headshot);
   settings.screenMode = fyrnel::ScreenMode::Square;
   return settings;
 }
@@ -85,6 +90,12 @@ std::string fingerprint(const ProjectDocument& doc) {
   return out.str();
 }
 
+// The keys of the project's record as it would be written.
+QStringList savedKeys(const ProjectDocument& doc) {
+  const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(doc.savedText()));
+  return json.object().value("$top").toObject().keys();
+}
+
 // The project as the store gives it back.
 std::shared_ptr<fyrnel::Project> reopen(const std::string& name) {
   return fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(name, headshotSettings());
@@ -116,11 +127,44 @@ struct Fixture {
     });
     QObject::connect(&doc, &ProjectDocument::selectionChanged, [this] { heard << "selection"; });
     QObject::connect(&doc, &ProjectDocument::modesChanged, [this] { heard << "modes"; });
+    QObject::connect(&doc, &ProjectDocument::alignEyesChanged,
+                     [this](bool on) { heard << (on ? "align eyes" : "no eye alignment"); });
     QObject::connect(&doc, &ProjectDocument::musicChanged, [this] { heard << "music"; });
     QObject::connect(&doc, &ProjectDocument::modifiedChanged, [this](bool m) { heard << (m ? "modified" : "clean"); });
   }
   bool ready() const { return a && b && c; }
 };
+
+// Whether the face's crop is cut from its photo as it is: a shift, no turn or scale.
+bool cutAsItIs(const FaceItem& face) {
+  const cv::Matx23d& m = face.cropFromImage;
+  return m(0, 0) == 1 && m(0, 1) == 0 && m(1, 0) == 0 && m(1, 1) == 1;
+}
+
+// Where the face's eye centres (points 66 and 67) are in its crop, as
+// fractions of the crop's width and height.
+std::pair<cv::Point2d, cv::Point2d> eyesInCrop(const FaceItem& face) {
+  auto place = [&face](int i) {
+    const cv::Matx23d& m = face.cropFromImage;
+    const double x = face.orgpos.x[i], y = face.orgpos.y[i];
+    return cv::Point2d((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / face.width,
+                       (m(1, 0) * x + m(1, 1) * y + m(1, 2)) / face.height);
+  };
+  return {place(66), place(67)};
+}
+
+// Turns the face's points by `degrees` about its eye midpoint (the picture
+// stays as it is), as if the head were tilted.
+void tiltPoints(FaceItem& face, double degrees) {
+  const double cx = (face.orgpos.x[66] + face.orgpos.x[67]) / 2.0;
+  const double cy = (face.orgpos.y[66] + face.orgpos.y[67]) / 2.0;
+  const double c = std::cos(degrees * CV_PI / 180), s = std::sin(degrees * CV_PI / 180);
+  for (int i = 0; i < 130; ++i) {
+    const double x = face.orgpos.x[i] - cx, y = face.orgpos.y[i] - cy;
+    face.orgpos.x[i] = static_cast<float>(cx + c * x + s * y);
+    face.orgpos.y[i] = static_cast<float>(cy - s * x + c * y);
+  }
+}
 
 // Moves point 0 (a jaw point, stored as it is) of the face by dx pixels.
 std::vector<cv::Point2d> movedPoints(const FaceRef& face, double dx) {
@@ -199,11 +243,28 @@ std::vector<EditCase> editCases() {
        }},
       {"landscape mode",
        nullptr,
-       [](Fixture& f) { f.doc.setModes(fyrnel::ScreenMode::Landscape, 2); },
+       [](Fixture& f) { f.doc.setModes(fyrnel::ScreenMode::Landscape, fyrnel::FaceMode::WholePhoto); },
        {"modes", "modified"},
-       // Stored face mode 2 is face mode 2.
+       // The whole photo is stored as 2.
        [](const Fixture&, const fyrnel::Project& s) {
          return s.screenmode == fyrnel::ScreenMode::Landscape && s.facemode == 2;
+       }},
+      // New work places its faces by their eyes.
+      {"eyes no longer aligned",
+       nullptr,
+       [](Fixture& f) { f.doc.setAlignEyes(false); },
+       {"no eye alignment", "modified"},
+       [](const Fixture&, const fyrnel::Project& s) {
+         return !s.aligneyes && s.ar.size() == 3 &&
+                std::all_of(s.ar.begin(), s.ar.end(), [](const FaceRef& x) { return cutAsItIs(*x); });
+       }},
+      {"eyes aligned",
+       [](Fixture& f) { f.doc.setAlignEyes(false); },
+       [](Fixture& f) { f.doc.setAlignEyes(true); },
+       {"align eyes", "modified"},
+       [](const Fixture&, const fyrnel::Project& s) {
+         return s.aligneyes && s.ar.size() == 3 &&
+                std::none_of(s.ar.begin(), s.ar.end(), [](const FaceRef& x) { return cutAsItIs(*x); });
        }},
       {"music chosen",
        nullptr,
@@ -310,6 +371,126 @@ class ProjectDocumentTest : public QObject {
     QVERIFY(!f.doc.undoStack().canUndo());
     QVERIFY(f.doc.faces().empty());
     QVERIFY(!f.doc.name());
+  }
+
+  // Off, every crop is cut from its photo as it is, the tilted heads still
+  // tilted; on, every face is turned and scaled so that its eyes sit level on
+  // the same two points of its crop. Undo and redo place them back, each
+  // step announced.
+  void alignEyesPlacesEveryFaceByItsEyes() {
+    Fixture f;
+    QVERIFY(f.ready());
+    // The eye line's angle in the photo, counter-clockwise as seen, after the tilt.
+    double tilted[3];
+    std::vector<float> ratios;
+    for (std::size_t i = 0; i < 3; ++i) {
+      FaceItem& face = *f.doc.faces()[i];
+      const double dx = face.orgpos.x[67] - face.orgpos.x[66], dy = face.orgpos.y[66] - face.orgpos.y[67];
+      tilted[i] = std::atan2(dy, dx) * 180 / CV_PI + 15.0 * static_cast<double>(i);
+      tiltPoints(face, 15.0 * static_cast<double>(i));
+      ratios.push_back(face.cropratio);
+    }
+
+    f.doc.setAlignEyes(false);
+    QStringList heard = f.heard;
+    heard.sort();
+    QCOMPARE(heard, QStringList({"modified", "no eye alignment"}));
+    QVERIFY(!f.doc.settings().face.alignEyes);
+    QVERIFY(!f.doc.record().aligneyes);
+    auto expectCutAsItIs = [&f, &tilted] {
+      for (std::size_t i = 0; i < 3; ++i) {
+        const FaceItem& face = *f.doc.faces()[i];
+        QVERIFY(cutAsItIs(face));
+        const auto [left, right] = eyesInCrop(face);
+        const double degrees =
+            std::atan2((left.y - right.y) * face.height, (right.x - left.x) * face.width) * 180 / CV_PI;
+        QVERIFY2(std::abs(degrees - tilted[i]) < 0.1,
+                 qPrintable(QString("face %1 at %2 degrees, not %3").arg(i).arg(degrees).arg(tilted[i])));
+      }
+    };
+    expectCutAsItIs();
+    const std::string unaligned = fingerprint(f.doc);
+
+    f.heard.clear();
+    f.doc.setAlignEyes(true);
+    QCOMPARE(f.heard, QStringList({"align eyes"}));
+    QVERIFY(f.doc.settings().face.alignEyes);
+    QVERIFY(f.doc.record().aligneyes);
+    auto expectAligned = [&f] {
+      const auto [left0, right0] = eyesInCrop(*f.doc.faces()[0]);
+      QVERIFY(std::abs(left0.y - right0.y) < 1e-3);
+      for (const FaceRef& face : f.doc.faces()) {
+        QVERIFY(!cutAsItIs(*face));
+        const auto [left, right] = eyesInCrop(*face);
+        QVERIFY(cv::norm(left - left0) < 1e-3 && cv::norm(right - right0) < 1e-3);
+      }
+    };
+    expectAligned();
+    const std::string aligned = fingerprint(f.doc);
+    // Each face kept its crop ratio.
+    for (std::size_t i = 0; i < 3; ++i) QCOMPARE(f.doc.faces()[i]->cropratio, ratios[i]);
+
+    f.heard.clear();
+    f.doc.undoStack().undo();
+    QCOMPARE(f.heard, QStringList({"no eye alignment"}));
+    QVERIFY(!f.doc.settings().face.alignEyes);
+    QVERIFY(fingerprint(f.doc) == unaligned);
+    expectCutAsItIs();
+    f.heard.clear();
+    f.doc.undoStack().redo();
+    QCOMPARE(f.heard, QStringList({"align eyes"}));
+    QVERIFY(f.doc.settings().face.alignEyes);
+    QVERIFY(fingerprint(f.doc) == aligned);
+    expectAligned();
+
+    // Setting what is already set is no edit.
+    const int edits = f.doc.undoStack().count();
+    f.heard.clear();
+    f.doc.setAlignEyes(true);
+    QCOMPARE(f.doc.undoStack().count(), edits);
+    QVERIFY(f.heard.isEmpty());
+  }
+
+  // New work places its faces by their eyes; a loaded project keeps its own
+  // choice (one saved without the key, as before the setting came, is off),
+  // and the settings coming back from a screen do not change it.
+  void newWorkAlignsEyesAndProjectsKeepTheirOwn() {
+    Fixture f;  // new work, written
+    QVERIFY(f.ready());
+    QVERIFY(ProjectDocument(headshotSettings()).settings().face.alignEyes);
+    QVERIFY(f.doc.settings().face.alignEyes);
+    QVERIFY(savedKeys(f.doc).contains("aligneyes"));
+    std::shared_ptr<fyrnel::Project> alignedProject = reopen(*f.doc.name());
+    QVERIFY(alignedProject && alignedProject->aligneyes);
+
+    f.doc.setAlignEyes(false);
+    QVERIFY(f.doc.save());
+    QVERIFY(!savedKeys(f.doc).contains("aligneyes"));
+    const std::string plainName = *f.doc.name();
+    std::shared_ptr<fyrnel::Project> plain = reopen(plainName);
+    QVERIFY(plain && !plain->aligneyes);
+
+    f.doc.reset();
+    QVERIFY(f.doc.settings().face.alignEyes);
+    QVERIFY(f.doc.record().aligneyes);
+
+    f.doc.load(plainName, *plain);
+    QVERIFY(!f.doc.settings().face.alignEyes);
+    for (const FaceRef& face : f.doc.faces()) QVERIFY(cutAsItIs(*face));
+    fyrnel::MorphSettings fromScreen = f.doc.settings();
+    fromScreen.keepTime = 2.0f;
+    fromScreen.face.alignEyes = true;
+    f.doc.setSettings(fromScreen);
+    QCOMPARE(f.doc.settings().keepTime, 2.0f);
+    QVERIFY(!f.doc.settings().face.alignEyes);
+    QVERIFY(!f.doc.record().aligneyes);
+
+    // A project saved with the key comes back aligned, its faces placed so.
+    f.doc.load(std::string("aligned"), *alignedProject);
+    QVERIFY(f.doc.settings().face.alignEyes);
+    QVERIFY(f.doc.record().aligneyes);
+    QCOMPARE(f.doc.faceCount(), 3);
+    for (const FaceRef& face : f.doc.faces()) QVERIFY(!cutAsItIs(*face));
   }
 
   // A face marked by hand has no files of its own; it is written with the

@@ -20,7 +20,7 @@ class EditorKeysTest : public QObject {
   }
 
   void spacePlaysAndPauses() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     // Fewer than two faces: the same question as a tap.
@@ -37,7 +37,7 @@ class EditorKeysTest : public QObject {
   }
 
   void arrowsSelectNeighbours() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const std::vector<fyrnel::FaceRef> faces = {edtest::bandedFace(Qt::red, Qt::red, 1, 1),
@@ -61,7 +61,7 @@ class EditorKeysTest : public QObject {
   }
 
   void deleteAsks() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     QTest::keyClick(w.window(), Qt::Key_Delete);
@@ -87,7 +87,7 @@ class EditorKeysTest : public QObject {
   void undoAndRedoKeys() {
     QFETCH(QString, edit);
     QFETCH(QKeySequence, redoKey);
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(3);
@@ -131,7 +131,7 @@ class EditorKeysTest : public QObject {
   }
 
   void ctrlSSaves() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
@@ -144,7 +144,7 @@ class EditorKeysTest : public QObject {
   }
 
   void f1ShowsTheCredits() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     QTest::keyClick(w.window(), Qt::Key_F1);
     Alert* alert = Alert::current(w.editor());
@@ -159,7 +159,7 @@ class EditorKeysTest : public QObject {
 
   // Another screen in front, or an alert: the editor's keys do nothing.
   void keysWaitWhileCovered() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const std::vector<fyrnel::FaceRef> faces = {edtest::bandedFace(Qt::red, Qt::red, 5, 5),

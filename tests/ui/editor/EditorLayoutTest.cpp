@@ -24,7 +24,7 @@ class EditorLayoutTest : public QObject {
   }
 
   void setUpMakesTheScreen() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     QVERIFY(e->document().recordPtr()->ar.empty());
@@ -67,7 +67,7 @@ class EditorLayoutTest : public QObject {
   void barsStackFromTheBottom() {
     QFETCH(QSize, window);
     QFETCH(int, strip);
-    edtest::resetModes(1, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w(window);
     EditorScreen* e = w.editor();
     const int bottom = window.height() - 44;  // under the 44-high navigation bar
@@ -103,7 +103,8 @@ class EditorLayoutTest : public QObject {
     QFETCH(QSize, window);
     QFETCH(fyrnel::ScreenMode, mode);
     QFETCH(QRectF, expected);
-    edtest::resetModes(mode == fyrnel::ScreenMode::Square ? 1 : 2, mode);
+    edtest::resetModes(mode == fyrnel::ScreenMode::Square ? fyrnel::FaceMode::Face : fyrnel::FaceMode::WholePhoto,
+                       mode);
     edtest::EditorWindow w(window);
     EditorScreen* e = w.editor();
     QCOMPARE(e->playerRect(), expected.toRect());
@@ -113,7 +114,7 @@ class EditorLayoutTest : public QObject {
   // The window is resizable: the bars follow at once, the morph takes its
   // new frame once the resizing rests.
   void followsTheWindowSize() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 1), edtest::bandedFace(Qt::blue, Qt::blue, 1, 1)});

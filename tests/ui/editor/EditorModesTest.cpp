@@ -29,7 +29,7 @@ double aspect(const fyrnel::Image& picture) {
   return picture.height() > 0 ? static_cast<double>(picture.width()) / picture.height() : 0;
 }
 
-int faceMode() { return static_cast<int>(uitest::storedSettings().face.facemode); }
+fyrnel::FaceMode faceMode() { return uitest::storedSettings().faceMode(); }
 
 double stripAspect(EditorScreen* e, const fyrnel::FaceRef& f) {
   FaceStripButton* item = e->faceStrip()->itemForObject(f);
@@ -44,14 +44,14 @@ class EditorModesTest : public QObject {
  private slots:
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
-    edtest::resetModes(0, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Headshot, fyrnel::ScreenMode::Square);
     QVERIFY2(edtest::galleryFaces(2).size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
   }
 
   // Square headshots to landscape: every face is re-cropped at the new
   // mode's default ratio, the view takes the 16:9 frame, the project is saved.
   void modeMenuSquareToLandscape() {
-    edtest::resetModes(0, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Headshot, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const std::vector<fyrnel::FaceRef> faces = edtest::galleryFaces(3);
@@ -70,7 +70,7 @@ class EditorModesTest : public QObject {
     menu->tap(1);
 
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Landscape);
-    QCOMPARE(faceMode(), 2);
+    QCOMPARE(faceMode(), fyrnel::FaceMode::WholePhoto);
     for (const auto& f : faces) {
       QVERIFY2(std::abs(aspect(f->cropImage) - 16.0 / 9.0) < 0.01, "every face is cropped 16:9");
       QVERIFY2(f->cropratio > 5, "every face takes the full-body default ratio");
@@ -85,12 +85,12 @@ class EditorModesTest : public QObject {
     auto stored = edtest::storedProject(*e->document().name());
     QVERIFY(stored != nullptr);
     QCOMPARE(stored->screenmode, fyrnel::ScreenMode::Landscape);
-    QCOMPARE(stored->facemode, 2);
+    QCOMPARE(stored->facemode, 2);  // the whole photo, as the project stores it
     QCOMPARE(stored->ar.size(), faces.size());
   }
 
   void cropRefusedInFullBodyMode() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
@@ -105,7 +105,7 @@ class EditorModesTest : public QObject {
 
   // Every move of the crop slider re-crops the selected face and saves.
   void cropToolRecropsTheSelectedFace() {
-    edtest::resetModes(0, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Headshot, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
@@ -131,7 +131,7 @@ class EditorModesTest : public QObject {
 
   // The time tool sets the time of every face, not only the selected one.
   void timeToolSetsEveryFace() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait, 0);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait, 0);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(3);
@@ -153,7 +153,7 @@ class EditorModesTest : public QObject {
   // Loading a project re-crops its faces under the project's modes with the
   // crop ratios the project stored.
   void loadingKeepsStoredCropRatios() {
-    edtest::resetModes(0, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Headshot, fyrnel::ScreenMode::Square);
     std::string name;
     float stored0 = 0, stored1 = 0;
     QSize size0;
@@ -174,11 +174,11 @@ class EditorModesTest : public QObject {
       QCOMPARE(stored0, 0.35f);
     }
     // Another session in other modes loads it.
-    edtest::resetModes(2, fyrnel::ScreenMode::Landscape);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Landscape);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadProject(name);
-    QCOMPARE(faceMode(), 0);
+    QCOMPARE(faceMode(), fyrnel::FaceMode::Headshot);
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Square);
     QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(2));
     QCOMPARE(e->document().recordPtr()->ar[0]->cropratio, stored0);

@@ -38,7 +38,7 @@ class EditorPlaybackTest : public QObject {
   void tapNeedsTwoFaces() {
     QFETCH(int, faces);
     QFETCH(int, button);
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     if (faces == 1) edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::blue, 1, 1)});
@@ -61,7 +61,7 @@ class EditorPlaybackTest : public QObject {
 
   // Two faces of 30 s keep and 45.5 s transform time loop in 151 s.
   void playPauseSliderAndLabels() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait, 0);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait, 0);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 30, 45.5f),
@@ -108,7 +108,7 @@ class EditorPlaybackTest : public QObject {
 
   void scrubberJumpsToTheClick() {
     QFETCH(double, fraction);
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait, 0);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait, 0);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 30, 45.5f),
@@ -124,7 +124,7 @@ class EditorPlaybackTest : public QObject {
 
   // Playing to the end shows the play sign and rewinds.
   void endShowsThePlaySign() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait, 1);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait, 1);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 0.2f, 0.2f),

@@ -51,7 +51,7 @@ class EditorProjectsTest : public QObject {
  private slots:
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     QVERIFY2(edtest::galleryFaces(4).size() >= 4, "the sample gallery is missing: the build makes it from ../shared/data");
   }
 
@@ -75,7 +75,7 @@ class EditorProjectsTest : public QObject {
     QFETCH(int, faces);
     QFETCH(int, button);
     QFETCH(bool, newProject);
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto gallery = edtest::galleryFaces(4);
@@ -115,7 +115,7 @@ class EditorProjectsTest : public QObject {
   }
 
   void savedWorkLoadsAtOnce() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto gallery = edtest::galleryFaces(3);
@@ -136,7 +136,7 @@ class EditorProjectsTest : public QObject {
 
   // Going to the background pauses, stops exports and writes unsaved work.
   void backgroundSavesUnsavedWork() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto gallery = edtest::galleryFaces(2);
@@ -168,7 +168,7 @@ class EditorProjectsTest : public QObject {
   void deletedOpenProjectStaysDeleted() {
     QFETCH(bool, changedBefore);
     QFETCH(bool, leave);
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const std::string name = saveAsProject(e, edtest::galleryFaces(2));
@@ -205,7 +205,7 @@ class EditorProjectsTest : public QObject {
 
   // Unsaved work without faces writes nothing and counts as saved.
   void savingWithoutFacesWritesNothing() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto before = fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list();
@@ -227,7 +227,7 @@ class EditorProjectsTest : public QObject {
   void deleteAsksAndRemoves() {
     QFETCH(int, button);
     QFETCH(int, left);
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto gallery = edtest::galleryFaces(3);
@@ -248,13 +248,13 @@ class EditorProjectsTest : public QObject {
   }
 
   void sampleOne() {
-    edtest::resetModes(0, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Headshot, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadsample(0);
     QVERIFY2(e->document().recordPtr()->ar.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Portrait);
-    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 2);
+    QCOMPARE(uitest::storedSettings().faceMode(), fyrnel::FaceMode::WholePhoto);
     QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->ar.size()));
     QCOMPARE(e->selectedFace(), e->document().recordPtr()->ar.front());
     QVERIFY(!e->document().name());
@@ -268,7 +268,7 @@ class EditorProjectsTest : public QObject {
   }
 
   void sampleTwo() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadsample(1);
@@ -297,7 +297,7 @@ class EditorProjectsTest : public QObject {
   }
 
   void captureSavesIntoTheAlbum() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
@@ -324,7 +324,7 @@ class EditorProjectsTest : public QObject {
   }
 
   void captureFailureIsReported() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));

@@ -48,7 +48,7 @@ class EditorScreenshotTest : public QObject {
   // at fixed times: a held face is one still picture; half way through the
   // first morph the frame lies between the two faces, unlike either.
   void editorSampleOneMidMorph() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadsample(0);
@@ -80,7 +80,7 @@ class EditorScreenshotTest : public QObject {
   // A new editor: the hint over everything above the strip (the morph and the
   // tool bar), with its caption.
   void editorEmpty() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const QImage shot = QImage(uitest::saveScreenshot(w.window(), "editor_empty")).convertToFormat(QImage::Format_RGB32);
@@ -102,7 +102,7 @@ class EditorScreenshotTest : public QObject {
   }
 
   void settingsScreen() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     w.editor()->openSettings();
     QVERIFY(qobject_cast<SettingsScreen*>(w.stack()->topScreen()) != nullptr);

@@ -18,14 +18,14 @@ class EditorShellTest : public QObject {
  private slots:
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     QVERIFY2(edtest::galleryFaces(2).size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
   }
 
   void cleanup() { fyrnel::setExportInterrupted(false); }
 
   void closingTheWindowSavesUnsavedWork() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     QPointer<EditorScreen> editor;
     LaunchSteps steps;
     steps.loadSettings = [] {};  // the test's preferences are in place already

@@ -85,7 +85,7 @@ EditorWindow::~EditorWindow() {
   QApplication::processEvents();
 }
 
-void resetModes(int faceMode, fyrnel::ScreenMode screenMode, int repeatMode) {
+void resetModes(fyrnel::FaceMode faceMode, fyrnel::ScreenMode screenMode, int repeatMode) {
   uitest::storeModes(faceMode, screenMode, repeatMode);
 }
 

@@ -52,7 +52,7 @@ class EditorWindow {
 };
 
 // Settings as on first launch, with the given modes, stored for the next editor.
-void resetModes(int faceMode, fyrnel::ScreenMode screenMode, int repeatMode = 0);
+void resetModes(fyrnel::FaceMode faceMode, fyrnel::ScreenMode screenMode, int repeatMode = 0);
 
 // Gives the editor the faces as its project (playInit, strip, first face
 // selected), without saving.
@@ -66,7 +66,7 @@ std::vector<fyrnel::FaceRef> sampleFaces();
 namespace edtest {
 
 // Faces of the sample gallery, made under the stored modes (crops around
-// the face in face modes 0 and 1). Empty without the built resources.
+// the face in the head-shot and face modes). Empty without the built resources.
 std::vector<fyrnel::FaceRef> galleryFaces(int count);
 
 // The project of that name as stored in the documents folder (none when it

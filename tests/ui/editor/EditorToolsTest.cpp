@@ -51,14 +51,14 @@ class EditorToolsTest : public QObject {
  private slots:
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     QVERIFY2(edtest::galleryFaces(3).size() >= 3, "the sample gallery is missing: the build makes it from ../shared/data");
   }
 
   // Without music the tool opens the music list; its choice becomes the
   // project's music and is saved.
   void musicListChoice() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
@@ -78,7 +78,7 @@ class EditorToolsTest : public QObject {
 
   // With music: the menu; "Remove music" drops it.
   void musicMenuRemove() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
@@ -100,7 +100,7 @@ class EditorToolsTest : public QObject {
 
   // The music plays, pauses and rewinds with the morph.
   void musicFollowsPlayback() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
@@ -127,7 +127,7 @@ class EditorToolsTest : public QObject {
   // "Edit" opens the point editor on the selected face; its result updates
   // the face, the strip and the morph, and is saved.
   void editTakesThePoints() {
-    edtest::resetModes(0, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Headshot, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
@@ -147,7 +147,7 @@ class EditorToolsTest : public QObject {
   }
 
   void dragAndDropReorders() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(3);
@@ -161,7 +161,7 @@ class EditorToolsTest : public QObject {
   }
 
   void ctrlOOpensTheProjects() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     QTest::keySequence(w.window(), QKeySequence::Open);
     auto* browser = presentedTop<ProjectBrowserScreen>(w);
@@ -175,7 +175,7 @@ class EditorToolsTest : public QObject {
   }
 
   void settingsLinksOpenInTheBrowser() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");

@@ -1,10 +1,13 @@
-// The settings screen: checkmarks, "Save" and "Cancel", the repeat switch
-// that writes through, the time panel and its text, and the share and
-// feedback rows.
+// The settings screen: checkmarks, "Save" and "Cancel", the "Align eyes"
+// switch that goes to the project, the repeat switch that writes through, the
+// time panel and its text, and the share and feedback rows.
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -18,6 +21,7 @@
 #include "editor/MorphPlayerView.h"
 #include "editor/TimeSliderPanel.h"
 #include "widgets/TimeTexts.h"
+#include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
@@ -46,6 +50,20 @@ QList<bool> checks(GroupedTable* t, int section) {
 
 int storedFaceMode() { return static_cast<int>(uitest::preferences().integerForKey("facemode")); }
 
+// Whether the face's crop is turned or scaled from its photo (placed by its
+// eyes) rather than cut from it as it is.
+bool placedByEyes(const fyrnel::FaceItem& face) {
+  const cv::Matx23d& m = face.cropFromImage;
+  return !(m(0, 0) == 1 && m(0, 1) == 0 && m(1, 0) == 0 && m(1, 1) == 1);
+}
+
+// The record of the project of that name as written in the documents folder.
+QJsonObject storedRecord(const std::string& name) {
+  QFile file(QString::fromStdString((fyrnel::paths::documentsDir() / (name + ".dat")).string()));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object().value("$top").toObject();
+}
+
 }  // namespace
 
 class SettingsScreenTest : public QObject {
@@ -56,7 +74,7 @@ class SettingsScreenTest : public QObject {
   }
 
   void sectionsShowTheStoredSettings() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Portrait, 0);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Portrait, 0);
     fyrnel::MorphSettings stored = uitest::storedSettings();
     stored.keepTime = 0.35f;
     fyrnel::writeMorphSettings(stored, uitest::preferences());
@@ -68,13 +86,16 @@ class SettingsScreenTest : public QObject {
     QCOMPARE(s->leftButton().text, QString("Cancel"));
     GroupedTable* t = s->table();
     QCOMPARE(t->sectionHeader(S::kFaceModeSection), QString("Face Mode"));
+    QCOMPARE(t->rowTitle(S::kAlignEyesSection, 0), QString("Align eyes"));
+    QVERIFY(!t->sectionFooter(S::kAlignEyesSection).isEmpty());
+    QCOMPARE(t->rowSwitch(S::kAlignEyesSection, 0), s->alignEyesSwitch);
     QCOMPARE(t->sectionHeader(S::kResolutionSection), QString("Resolution"));
     QCOMPARE(t->sectionHeader(S::kTimingSection), QString("Timing"));
     QCOMPARE(t->sectionHeader(S::kShareSection), QString("Share"));
     QCOMPARE(t->rowTitle(S::kFaceModeSection, 0), QString("Headshot mode"));
     QCOMPARE(t->rowTitle(S::kFaceModeSection, 1), QString("Face mode"));
     QCOMPARE(t->rowTitle(S::kFaceModeSection, 2), QString("Full body mode"));
-    QCOMPARE(checks(t, S::kFaceModeSection), QList<bool>({true, false, false}));  // face mode 1
+    QCOMPARE(checks(t, S::kFaceModeSection), QList<bool>({true, false, false}));  // the face alone
     QCOMPARE(checks(t, S::kResolutionSection), QList<bool>({false, false, true}));
     QCOMPARE(t->rowTitle(S::kResolutionSection, 1), QString("Landscape (16:9)"));
     QVERIFY(s->warnningSwitch->isChecked());
@@ -84,9 +105,9 @@ class SettingsScreenTest : public QObject {
     QCOMPARE(t->rowTitle(S::kOtherSection, 0), QString("Privacy Policy"));
   }
 
-  // "Face mode" and "Save": face mode 0 (stored as 1), every face re-cropped.
+  // "Face mode" and "Save": the head shot (stored as 1), every face re-cropped.
   void saveAppliesTheChoices() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Square, 0);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square, 0);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
@@ -96,9 +117,9 @@ class SettingsScreenTest : public QObject {
     SettingsScreen* s = openSettings(w);
     QVERIFY(s->table()->tap(S::kFaceModeSection, 1));
     QCOMPARE(checks(s->table(), S::kFaceModeSection), QList<bool>({false, true, false}));
-    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 1);  // nothing stored before Save
+    QCOMPARE(uitest::storedSettings().faceMode(), fyrnel::FaceMode::Face);  // nothing stored before Save
     QVERIFY(w.stack()->bar()->tapRight());
-    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 0);
+    QCOMPARE(uitest::storedSettings().faceMode(), fyrnel::FaceMode::Headshot);
     QCOMPARE(storedFaceMode(), 1);
     QVERIFY2(!(faces[1]->cropImage == before), "every face is cropped anew");
     QCOMPARE(w.stack()->topScreen(), static_cast<Screen*>(e));
@@ -106,9 +127,77 @@ class SettingsScreenTest : public QObject {
     QVERIFY(e->document().name().has_value());
   }
 
+  // "Align eyes" shows the project's own setting (on for new work) and goes
+  // to it on "Save": every face is placed anew, the project is written with
+  // the key "aligneyes" when on and without it when off, and shows the
+  // setting again when opened later. Nothing changes before "Save".
+  void alignEyesGoesToTheProjectOnSave() {
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square, 0);
+    std::string name;
+    {
+      edtest::EditorWindow w;
+      EditorScreen* e = w.editor();
+      const auto faces = edtest::galleryFaces(2);
+      QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
+      // Made under the project's settings, as faces added in the editor are.
+      for (const fyrnel::FaceRef& face : faces) {
+        face->adjustRatio(face->cropratio, fyrnel::ScreenMode::Square, e->document().settings().face);
+      }
+      edtest::giveFaces(e, faces);
+      QVERIFY(placedByEyes(*faces[1]));
+      SettingsScreen* s = openSettings(w);
+      QVERIFY(s->alignEyesSwitch != nullptr);
+      QVERIFY2(s->alignEyesSwitch->isChecked(), "new work aligns the eyes");
+
+      QTest::mouseClick(s->alignEyesSwitch, Qt::LeftButton);
+      QVERIFY(!s->alignEyesSwitch->isChecked());
+      QVERIFY2(e->document().settings().face.alignEyes, "nothing changes before Save");
+      const int edits = e->document().undoStack().count();
+      QVERIFY(w.stack()->bar()->tapRight());
+      QCOMPARE(w.stack()->topScreen(), static_cast<Screen*>(e));
+      QVERIFY(!e->document().settings().face.alignEyes);
+      QCOMPARE(e->document().undoStack().count(), edits + 1);
+      for (const fyrnel::FaceRef& face : faces) QVERIFY2(!placedByEyes(*face), "every face is placed anew");
+      QVERIFY(!e->document().isModified());
+      QVERIFY(e->document().name().has_value());
+      name = *e->document().name();
+      QJsonObject record = storedRecord(name);
+      QVERIFY(record.contains("photo"));
+      QVERIFY(!record.contains("aligneyes"));
+
+      s = openSettings(w);
+      QVERIFY(!s->alignEyesSwitch->isChecked());
+      QTest::mouseClick(s->alignEyesSwitch, Qt::LeftButton);
+      QVERIFY(s->alignEyesSwitch->isChecked());
+      uitest::saveScreenshot(w.window(), "settings_align_eyes");
+      QVERIFY(w.stack()->bar()->tapRight());
+      QVERIFY(e->document().settings().face.alignEyes);
+      for (const fyrnel::FaceRef& face : faces) QVERIFY(placedByEyes(*face));
+      QVERIFY(!e->document().isModified());
+      QCOMPARE(*e->document().name(), name);
+      record = storedRecord(name);
+      QCOMPARE(record.value("aligneyes").toVariant(), QVariant(true));
+      QCOMPARE(record.value("photo").toArray().size(), 2);
+    }
+
+    // Another session opens the project: the switch shows it on.
+    edtest::EditorWindow w;
+    EditorScreen* e = w.editor();
+    e->loadProject(name);
+    QCOMPARE(e->document().faceCount(), 2);
+    QVERIFY(e->document().settings().face.alignEyes);
+    for (const fyrnel::FaceRef& face : e->document().faces()) QVERIFY(placedByEyes(*face));
+    SettingsScreen* s = openSettings(w);
+    QVERIFY(s->alignEyesSwitch->isChecked());
+    // Cancel leaves it as it is.
+    QTest::mouseClick(s->alignEyesSwitch, Qt::LeftButton);
+    QVERIFY(w.stack()->bar()->tapLeft());
+    QVERIFY(e->document().settings().face.alignEyes);
+  }
+
   // Only new times: faces keep theirs, nothing is re-cropped.
   void saveWithNewTimesOnly() {
-    edtest::resetModes(2, fyrnel::ScreenMode::Portrait, 0);
+    edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait, 0);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 2), edtest::bandedFace(Qt::blue, Qt::blue, 1, 2)});
@@ -135,7 +224,7 @@ class SettingsScreenTest : public QObject {
 
   // The switch writes through at once; Cancel keeps everything else.
   void repeatSwitchWritesThroughAndCancelKeeps() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Square, 0);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square, 0);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, {edtest::bandedFace(Qt::red, Qt::red, 1, 2), edtest::bandedFace(Qt::blue, Qt::blue, 1, 2)});
@@ -152,7 +241,7 @@ class SettingsScreenTest : public QObject {
     QCOMPARE(w.stack()->topScreen(), static_cast<Screen*>(e));
     QVERIFY(uitest::storedSettings().repeatMode == fyrnel::RepeatMode::EndOnLast);
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Square);
-    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 1);
+    QCOMPARE(uitest::storedSettings().faceMode(), fyrnel::FaceMode::Face);
   }
 
   void timeText_data() {
@@ -173,7 +262,7 @@ class SettingsScreenTest : public QObject {
   }
 
   void shareCopiesTheStoreLink() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Square, 0);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square, 0);
     edtest::EditorWindow w;
     SettingsScreen* s = openSettings(w);
     QApplication::clipboard()->clear();
@@ -207,7 +296,7 @@ class SettingsScreenTest : public QObject {
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8());
-    edtest::resetModes(1, fyrnel::ScreenMode::Square, 0);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square, 0);
     edtest::EditorWindow w;
     SettingsScreen* s = openSettings(w);
     QCOMPARE(SettingsScreen::canSendMail(), tool >= 0);

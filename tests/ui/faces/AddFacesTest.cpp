@@ -83,7 +83,7 @@ class AddFacesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    facetest::resetModes(1, fyrnel::ScreenMode::Square);
+    facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     QDir().mkpath(QString::fromStdString(fyrnel::paths::userDir("XDG_PICTURES_DIR", "Pictures").string()));
     QVERIFY2(fyrnel::loadLandmarkModel(), "the landmark model is needed");
     std::string why;
@@ -92,7 +92,7 @@ class AddFacesTest : public QObject {
   }
 
   void init() {
-    facetest::resetModes(1, fyrnel::ScreenMode::Square);
+    facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     uitest::preferences().removeKey(PhotoPicker::kLastFolderKey);
     win_ = std::make_unique<EditorWindow>();
     e_ = win_->editor();
@@ -355,12 +355,12 @@ class AddFacesTest : public QObject {
   void homeEntrySetsModesAndStartsAnew_data() {
     QTest::addColumn<int>("ind");
     QTest::addColumn<fyrnel::ScreenMode>("screenMode");
-    QTest::addColumn<int>("faceMode");
+    QTest::addColumn<fyrnel::FaceMode>("faceMode");
     QTest::addColumn<bool>("startsAnew");
-    QTest::newRow("Portrait") << 0 << fyrnel::ScreenMode::Portrait << 2 << true;
-    QTest::newRow("Landscape") << 1 << fyrnel::ScreenMode::Landscape << 2 << true;
-    QTest::newRow("Headshot") << 2 << fyrnel::ScreenMode::Square << 1 << true;
-    QTest::newRow("from the editor") << 4 << fyrnel::ScreenMode::Square << 1 << false;
+    QTest::newRow("Portrait") << 0 << fyrnel::ScreenMode::Portrait << fyrnel::FaceMode::WholePhoto << true;
+    QTest::newRow("Landscape") << 1 << fyrnel::ScreenMode::Landscape << fyrnel::FaceMode::WholePhoto << true;
+    QTest::newRow("Headshot") << 2 << fyrnel::ScreenMode::Square << fyrnel::FaceMode::Face << true;
+    QTest::newRow("from the editor") << 4 << fyrnel::ScreenMode::Square << fyrnel::FaceMode::Face << false;
   }
 
   // Even when no picked file can be read: the modes are set, the editor is
@@ -369,7 +369,7 @@ class AddFacesTest : public QObject {
   void homeEntrySetsModesAndStartsAnew() {
     QFETCH(int, ind);
     QFETCH(fyrnel::ScreenMode, screenMode);
-    QFETCH(int, faceMode);
+    QFETCH(fyrnel::FaceMode, faceMode);
     QFETCH(bool, startsAnew);
     win_->giveFaces({facetest::sampleFace(0)});
     e_->document().setName("2024-01-01_10_00_00");
@@ -384,7 +384,7 @@ class AddFacesTest : public QObject {
     else e_->pickPhotos(ind, e_);
     QVERIFY(pickAndWait({uitest::homeDir() + "/missing.jpg"}));
     QCOMPARE(uitest::storedSettings().screenMode, screenMode);
-    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), faceMode);
+    QCOMPARE(uitest::storedSettings().faceMode(), faceMode);
     QCOMPARE(e_->document().name().has_value(), !startsAnew);
     QCOMPARE(e_->faceStrip()->itemCount(), startsAnew ? 0 : 1);
     QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{startsAnew ? 0u : 1u});
@@ -409,14 +409,14 @@ class AddFacesTest : public QObject {
   // `fyrnel a.jpg b.heic`: a new portrait project from those photos, as the
   // home screen's "Portrait" entry makes from picked ones.
   void photosFromTheCommandLineStartANewPortraitProject() {
-    facetest::resetModes(0, fyrnel::ScreenMode::Landscape);
+    facetest::resetModes(fyrnel::FaceMode::Headshot, fyrnel::ScreenMode::Landscape);
     win_->giveFaces({facetest::sampleFace(0)});
     e_->document().setName(std::string("2024-01-01_10_00_00"));
     QSignalSpy finished(adder_, &FaceAdder::detectionFinished);
     openLaunchPhotos(e_, {facetest::londonPhoto("007_03.jpg"), facetest::londonPhoto("008_03.jpg")});
     QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Portrait);
-    QCOMPARE(static_cast<int>(uitest::storedSettings().face.facemode), 2);
+    QCOMPARE(uitest::storedSettings().faceMode(), fyrnel::FaceMode::WholePhoto);
     QCOMPARE(e_->document().settings().screenMode, fyrnel::ScreenMode::Portrait);
     QCOMPARE(e_->startEntry(), 0);
     const auto record = e_->document().recordPtr();

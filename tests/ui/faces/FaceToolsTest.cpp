@@ -44,20 +44,20 @@ class FaceToolsTest : public QObject {
   void initTestCase() {
     std::string why;
     QVERIFY2(fyrnel::initRenderCore(&why), why.c_str());
-    facetest::resetModes(1, fyrnel::ScreenMode::Square);
+    facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     QVERIFY2(fyrnel::FaceItem::enumFaces(1).size() >= 3, "the build's sample faces are needed");
   }
 
   void cropSliderRecropsAndSavesOnEveryChange_data() {
-    QTest::addColumn<int>("faceMode");
+    QTest::addColumn<fyrnel::FaceMode>("faceMode");
     QTest::addColumn<float>("cropmin");
     QTest::addColumn<float>("cropmax");
-    QTest::newRow("face mode 0") << 0 << 0.2f << 1.0f;
-    QTest::newRow("face mode 1") << 1 << 0.4f << 1.0f;
+    QTest::newRow("headshot") << fyrnel::FaceMode::Headshot << 0.2f << 1.0f;
+    QTest::newRow("face") << fyrnel::FaceMode::Face << 0.4f << 1.0f;
   }
 
   void cropSliderRecropsAndSavesOnEveryChange() {
-    QFETCH(int, faceMode);
+    QFETCH(fyrnel::FaceMode, faceMode);
     QFETCH(float, cropmin);
     QFETCH(float, cropmax);
     facetest::resetModes(faceMode, fyrnel::ScreenMode::Square);
@@ -100,13 +100,13 @@ class FaceToolsTest : public QObject {
       QCOMPARE(saved->ar[1]->cropratio, e->document().recordPtr()->ar[1]->cropratio);  // the other face is left alone
     }
 
-    if (faceMode == 1) uitest::saveScreenshot(win->window(), "crop_tool");
+    if (faceMode == fyrnel::FaceMode::Face) uitest::saveScreenshot(win->window(), "crop_tool");
     QTest::mouseClick(tool->btndone(), Qt::LeftButton);
     QVERIFY(uitest::waitFor([&] { return BottomPanel::current(win->window()) == nullptr; }));
   }
 
   void cropToolDoesNotOpenInFaceMode2() {
-    facetest::resetModes(2, fyrnel::ScreenMode::Portrait);
+    facetest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     auto win = editorWithFaces(2);
     EditorScreen* e = win->editor();
     e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Crop), 1);
@@ -117,7 +117,7 @@ class FaceToolsTest : public QObject {
   }
 
   void timeToolSetsEveryFaceTimes() {
-    facetest::resetModes(1, fyrnel::ScreenMode::Square);
+    facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     auto win = editorWithFaces(3);
     EditorScreen* e = win->editor();
     const std::vector<fyrnel::FaceRef> faces = e->document().recordPtr()->ar;

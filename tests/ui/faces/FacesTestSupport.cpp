@@ -33,7 +33,7 @@ fyrnel::FaceRef storedUserFace(const char* photo) {
   return face;
 }
 
-void resetModes(int faceMode, fyrnel::ScreenMode screenMode) { uitest::storeModes(faceMode, screenMode); }
+void resetModes(fyrnel::FaceMode faceMode, fyrnel::ScreenMode screenMode) { uitest::storeModes(faceMode, screenMode); }
 
 EditorWindow::EditorWindow(QSize size) : window_(std::make_unique<QWidget>()) {
   window_->resize(size);

@@ -23,7 +23,7 @@ fyrnel::FaceRef sampleFace(std::size_t index);
 fyrnel::FaceRef storedUserFace(const char* photo);
 
 // Settings as on first launch, with the given modes.
-void resetModes(int faceMode, fyrnel::ScreenMode screenMode);
+void resetModes(fyrnel::FaceMode faceMode, fyrnel::ScreenMode screenMode);
 
 // The application's window: a navigation stack with the editor at its root
 // (the home screen it puts over itself at start dismissed).

@@ -54,7 +54,7 @@ class GalleryTest : public QObject {
   void initTestCase() {
     std::string why;
     QVERIFY2(fyrnel::initRenderCore(&why), why.c_str());
-    facetest::resetModes(1, fyrnel::ScreenMode::Square);
+    facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     QVERIFY2(fyrnel::FaceItem::enumFaces(1).size() >= 9, "the build's sample faces are needed");
   }
 
@@ -71,7 +71,7 @@ class GalleryTest : public QObject {
     QFETCH(QSize, window);
     QFETCH(int, side);
     QFETCH(int, perRow);
-    facetest::resetModes(1, fyrnel::ScreenMode::Square);
+    facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     EditorWindow win(window);
     FaceGalleryScreen* gallery = openGallery(win.editor());
     QVERIFY(gallery != nullptr);
@@ -96,7 +96,7 @@ class GalleryTest : public QObject {
   }
 
   void segmentsSwitchTheSets() {
-    facetest::resetModes(1, fyrnel::ScreenMode::Square);
+    facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     const fyrnel::FaceRef mine = facetest::storedUserFace("011_03.jpg");
     QVERIFY(mine && mine->gurl);
     EditorWindow win;
@@ -123,7 +123,7 @@ class GalleryTest : public QObject {
   }
 
   void tapAddsTheFaceWithTheFirstFaceTimes() {
-    facetest::resetModes(1, fyrnel::ScreenMode::Square);
+    facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     EditorWindow win;
     EditorScreen* e = win.editor();
     fyrnel::FaceRef first = facetest::sampleFace(0);
@@ -156,7 +156,7 @@ class GalleryTest : public QObject {
   }
 
   void deletingRefusesSampleAndUsedFaces() {
-    facetest::resetModes(1, fyrnel::ScreenMode::Square);
+    facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     const fyrnel::FaceRef used = facetest::storedUserFace("012_03.jpg");
     const fyrnel::FaceRef spare = facetest::storedUserFace("013_03.jpg");
     QVERIFY(used && spare);
@@ -224,7 +224,7 @@ class GalleryTest : public QObject {
   }
 
   void screenshotOfTheGallery() {
-    facetest::resetModes(1, fyrnel::ScreenMode::Square);
+    facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     EditorWindow win(QSize(375, 812));
     FaceGalleryScreen* gallery = openGallery(win.editor());
     QVERIFY(gallery != nullptr);

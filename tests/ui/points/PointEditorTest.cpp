@@ -97,7 +97,7 @@ class PointEditorTest : public QObject {
   // Face mode 0 in the square screen mode, as the faces here are made.
   const fyrnel::MorphSettings headshot_ = [] {
     fyrnel::MorphSettings settings;
-    settings.setFaceMode(0);
+    settings.setFaceMode(fyrnel::FaceMode::Headshot);
     return settings;
   }();
   QWidget* window_ = nullptr;
@@ -666,7 +666,7 @@ class PointEditorTest : public QObject {
     QVERIFY(face);
     QVERIFY(face->cropratio <= 5.0f);  // made around the face, in face mode 0
     fyrnel::MorphSettings wholePicture = headshot_;
-    wholePicture.setFaceMode(2);
+    wholePicture.setFaceMode(fyrnel::FaceMode::WholePhoto);
     ProjectDocument doc(wholePicture);
     doc.addFaces({face});
     auto* editor = new PointEditorScreen;

@@ -90,7 +90,7 @@ Probe probe(const QString& file) {
 // user's preferences (the editor's own) holding the options under test.
 struct OutputsFixture {
   explicit OutputsFixture(fyrnel::ScreenMode screenMode = fyrnel::ScreenMode::Square) {
-    edtest::resetModes(1, screenMode);
+    edtest::resetModes(fyrnel::FaceMode::Face, screenMode);
     ExportOptions{}.save(uitest::preferences());
     window = std::make_unique<edtest::EditorWindow>();
     share = editor()->shareController();

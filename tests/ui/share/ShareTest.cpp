@@ -42,7 +42,7 @@ namespace {
 // An editor holding two small faces in the square mode: a short movie.
 struct ShareFixture {
   ShareFixture() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     window = std::make_unique<edtest::EditorWindow>();
     edtest::giveFaces(editor(), {edtest::bandedFace(Qt::red, Qt::blue, 0.1f, 0.2f),
                                  edtest::bandedFace(Qt::green, Qt::yellow, 0.1f, 0.2f)});
@@ -156,7 +156,7 @@ class ShareTest : public QObject {
   // The pipeline's "two faces" alert is shown by the editor, and its "Load
   // now" opens the editor's add-faces sheet, not the share menu.
   void fewerThanTwoFacesAsksToLoad() {
-    edtest::resetModes(1, fyrnel::ScreenMode::Square);
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     edtest::EditorWindow window;
     edtest::giveFaces(window.editor(), {edtest::bandedFace(Qt::red, Qt::blue, 0.1f, 0.2f)});
     window.editor()->share();

@@ -24,7 +24,7 @@ namespace {
 fyrnel::MorphSettings portrait() {
   fyrnel::MorphSettings settings;
   settings.screenMode = fyrnel::ScreenMode::Portrait;
-  settings.setFaceMode(2);
+  settings.setFaceMode(fyrnel::FaceMode::WholePhoto);
   return settings;
 }
 

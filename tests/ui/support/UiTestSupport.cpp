@@ -73,7 +73,7 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
 
 fyrnel::MorphSettings storedSettings() { return fyrnel::readMorphSettings(preferences()); }
 
-void storeModes(int faceMode, fyrnel::ScreenMode screenMode, int repeatMode) {
+void storeModes(fyrnel::FaceMode faceMode, fyrnel::ScreenMode screenMode, int repeatMode) {
   fyrnel::MorphSettings settings;
   settings.setFaceMode(faceMode);
   settings.screenMode = screenMode;

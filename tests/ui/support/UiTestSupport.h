@@ -36,7 +36,7 @@ fyrnel::Preferences& preferences();
 // editor starts with, and what an editor writes back on every change.
 fyrnel::MorphSettings storedSettings();
 // Stores the settings of a first launch in the given modes.
-void storeModes(int faceMode, fyrnel::ScreenMode screenMode, int repeatMode = 0);
+void storeModes(fyrnel::FaceMode faceMode, fyrnel::ScreenMode screenMode, int repeatMode = 0);
 
 }  // namespace uitest
 

@@ -25,7 +25,7 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   ASSERT_NE(loaded, nullptr);
   const Project& prj = *loaded;
   EXPECT_EQ(prj.screenmode, ScreenMode::Square);
-  EXPECT_EQ(faceModeFromStored(prj.facemode), 0);
+  EXPECT_EQ(prj.faceMode(), FaceMode::Headshot);
   ASSERT_GE(prj.ar.size(), 2u);
 
   // Both are made from the same photographs, so the gallery is there too.
@@ -77,8 +77,9 @@ TEST(SampleProjectTest, SavesBackByteIdentical) {
 
   const fs::path out = paths::documentsDir() / "again";
   fs::create_directories(out);
-  for (int faceMode : {0, 1, 2}) {
-    MorphSettings settings = test::settingsIn(faceMode, faceMode == 2 ? ScreenMode::Portrait : ScreenMode::Square);
+  for (FaceMode faceMode : {FaceMode::Headshot, FaceMode::Face, FaceMode::WholePhoto}) {
+    MorphSettings settings =
+        test::settingsIn(faceMode, faceMode == FaceMode::WholePhoto ? ScreenMode::Portrait : ScreenMode::Square);
     std::shared_ptr<Project> project = ProjectStore(bundle).load(name, settings);
     ASSERT_NE(project, nullptr);
     ASSERT_TRUE(ProjectStore(out).save(*project, name, settings));

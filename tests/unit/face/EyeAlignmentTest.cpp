@@ -106,7 +106,7 @@ TEST(EyeAlignment, EveryFaceHasItsEyesLevelOnTheSameTwoPoints) {
                         {ScreenMode::Portrait, 20.0f},
                         {ScreenMode::Landscape, 20.0f}};
   for (const Mode& mode : modes) {
-    MorphSettings settings = settingsIn(mode.ratio > 5 ? 2 : 1, mode.screenMode);
+    MorphSettings settings = settingsIn(mode.ratio > 5 ? FaceMode::WholePhoto : FaceMode::Face, mode.screenMode);
     settings.face.alignEyes = true;
     const EyeTargets targets = eyeTargets(mode.screenMode, mode.ratio, settings.face.headroom);
     EXPECT_DOUBLE_EQ(targets.left.y, targets.right.y);
@@ -152,7 +152,7 @@ TEST(EyeAlignment, EveryFaceHasItsEyesLevelOnTheSameTwoPoints) {
 
 TEST(EyeAlignment, WithoutItTheCropIsCutFromThePhotoAsItIs) {
   // The setting off keeps the crop of old: no turn, white beyond the photo.
-  MorphSettings settings = settingsIn(1, ScreenMode::Square);
+  MorphSettings settings = settingsIn(FaceMode::Face, ScreenMode::Square);
   ASSERT_FALSE(settings.face.alignEyes);
   FaceItem f;
   f.orgpos = tiltedFace(100, 100, 300, 15);  // the crop stays inside the photo

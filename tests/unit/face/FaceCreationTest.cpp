@@ -159,7 +159,7 @@ TEST_F(FaceCreationTest, NoFaceOrNoPictureGivesNothingAndWritesNothing) {
 }
 
 TEST_F(FaceCreationTest, WholePictureModeOnAPortraitPhoto) {
-  settings.setFaceMode(2);
+  settings.setFaceMode(FaceMode::WholePhoto);
   settings.screenMode = ScreenMode::Square;
   Image photo = Image::fromFile(test::dataDir() / "faces" / "wild" / "lisa1.jpg");  // 600 x 800
   ASSERT_EQ(photo.width(), 600);

@@ -44,7 +44,7 @@ class FaceCropTest : public ::testing::Test {
 };
 
 TEST_F(FaceCropTest, CropHeightIsTheLandmarkBoxEnlargedByHeadroomOverRatio) {
-  settings.setFaceMode(0);  // headroom 0.5
+  settings.setFaceMode(FaceMode::Headshot);  // headroom 0.5
   ASSERT_EQ(settings.face.headroom, 0.5f);
   const mm p = test::syntheticFace(700, 800, 400);
   const test::Box b = test::landmarkBox(p);
@@ -71,7 +71,7 @@ TEST_F(FaceCropTest, CropHeightIsTheLandmarkBoxEnlargedByHeadroomOverRatio) {
 }
 
 TEST_F(FaceCropTest, PortraitCropFixesTheWidthInsideThePicture) {
-  settings.setFaceMode(1);  // headroom 0
+  settings.setFaceMode(FaceMode::Face);  // headroom 0
   const mm p = test::syntheticFace(300, 400, 300);
   const test::Box b = test::landmarkBox(p);
   const float h = b.maxY - b.minY;
@@ -135,7 +135,7 @@ TEST_F(FaceCropTest, CropAroundTheFaceIsClampedToTheFixedSidesOfThePicture) {
 }
 
 TEST_F(FaceCropTest, FaceNearTheRightEdgeLeavesAWhiteStripWithoutThePicturesLastColumn) {
-  settings.setFaceMode(0);
+  settings.setFaceMode(FaceMode::Headshot);
   cv::Mat picture = test::greyPicture(1000, 800);
   const mm p = test::syntheticFace(680, 200, 300);
   FaceItem f = faceOn(picture, p);
@@ -157,7 +157,7 @@ TEST_F(FaceCropTest, FaceNearTheRightEdgeLeavesAWhiteStripWithoutThePicturesLast
 }
 
 TEST_F(FaceCropTest, CropWiderThanThePictureHasANegativeOffset) {
-  settings.setFaceMode(0);
+  settings.setFaceMode(FaceMode::Headshot);
   cv::Mat picture = test::greyPicture(500, 1000);
   const mm p = test::syntheticFace(40, 250, 420);
   FaceItem f = faceOn(picture, p);
@@ -204,7 +204,7 @@ TEST_F(FaceCropTest, ComposeCopiesUnscaledAndLeavesTheRestWhite) {
 }
 
 TEST_F(FaceCropTest, SquarePictureInSquareModeIsTheWholePicture) {
-  settings.setFaceMode(2);
+  settings.setFaceMode(FaceMode::WholePhoto);
   FaceItem f = faceOn(test::quadrants(900, 900), test::syntheticFace(300, 300, 300));
   f.adjustRatio(settings.face.cropratio, ScreenMode::Square, settings.face);
   EXPECT_EQ(f.xoff, 0.0f);
@@ -245,7 +245,7 @@ TEST_F(FaceCropTest, LandscapePictureInPortraitModeIsAFullHeightStripAroundTheFa
 }
 
 TEST_F(FaceCropTest, FaceWiderThanTheStripFitsTheWholePictureWithBandsAboveAndBelow) {
-  settings.setFaceMode(2);
+  settings.setFaceMode(FaceMode::WholePhoto);
   const mm p = test::syntheticFace(400, 50, 700);  // about 625 pixels wide, the strip is 506
   CropWindow w = cropWholePictureWindow(1600, 900, p, ScreenMode::Portrait);
   EXPECT_EQ(w.left, 0.0f);
@@ -288,7 +288,7 @@ TEST_F(FaceCropTest, TallPictureInSquareModeIsAFullWidthBandKeptInsideThePicture
 }
 
 TEST_F(FaceCropTest, BrokenPointsOrRatioGiveAnEmptyOrDefaultCropNotACrash) {
-  settings.setFaceMode(0);
+  settings.setFaceMode(FaceMode::Headshot);
   // All points at one spot: a window without pixels.
   FaceItem empty = faceOn(test::greyPicture(300, 300), mm{});
   empty.adjustRatio(0.6f, ScreenMode::Square, settings.face);
@@ -309,12 +309,13 @@ TEST_F(FaceCropTest, FaceRectangleForThePointEditor) {
   const test::Box inner = test::landmarkBox(f.orgpos);
   const test::Box withForehead = boxWithForehead(f.orgpos);
   struct Case {
-    int facemode;
+    FaceMode facemode;
     int flag;
     bool forehead;
     double k;
   };
-  for (Case c : {Case{0, 0, true, 1.5}, Case{1, 0, false, 1.1}, Case{1, 1, true, 1.1}, Case{2, 0, false, 1.1}}) {
+  for (Case c : {Case{FaceMode::Headshot, 0, true, 1.5}, Case{FaceMode::Face, 0, false, 1.1},
+                 Case{FaceMode::Face, 1, true, 1.1}, Case{FaceMode::WholePhoto, 0, false, 1.1}}) {
     settings = MorphSettings{};
     settings.setFaceMode(c.facemode);
     const test::Box& b = c.forehead ? withForehead : inner;

@@ -111,7 +111,7 @@ TEST_F(FaceEditingTest, PointListWithSixtyThreeEntriesKeepsTheForehead) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
   const mm before = f->orgpos;
-  ASSERT_EQ(settings.face.facemode, 1.0f);
+  ASSERT_EQ(settings.faceMode(), FaceMode::Face);
   std::vector<cv::Point2d> list = f->readPointArray(0, settings.face);
   ASSERT_EQ(list.size(), 63u);
   list[10] = {123, 456};
@@ -212,17 +212,17 @@ TEST_F(FaceEditingTest, ArchiveOfAFaceWithoutFilesDecodesAsAnEmptyRecord) {
 }
 
 TEST_F(FaceEditingTest, ReCreateKeepsTheRatioRelativeToTheFaceMode) {
-  settings.setFaceMode(0);
+  settings.setFaceMode(FaceMode::Headshot);
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
   f->aratio = 1.5f;
-  settings.setFaceMode(1);
+  settings.setFaceMode(FaceMode::Face);
   settings.screenMode = ScreenMode::Portrait;
   f->reCreate(settings);
   EXPECT_FLOAT_EQ(f->cropratio, 1.2f);
   EXPECT_EQ(f->croptype, 2.0f);
   EXPECT_EQ(f->cropmesh.stnum, 167);
-  settings.setFaceMode(2);
+  settings.setFaceMode(FaceMode::WholePhoto);
   f->reCreate(settings);
   EXPECT_FLOAT_EQ(f->cropratio, 30.0f);  // whole picture
   EXPECT_EQ(f->cropmesh.stnum, 220);

@@ -150,7 +150,7 @@ TEST_F(FaceGalleryTest, ConvertFacesImportsTransferFilesWithPictures) {
 }
 
 TEST_F(FaceGalleryTest, SampleSetWithParameters) {
-  settings.setFaceMode(0);
+  settings.setFaceMode(FaceMode::Headshot);
   test::writeStoredFace(gallery(), "anna", face(), 1.0f, test::greyPicture(600, 600));
   test::writeStoredFace(fallback(), "bob", face(), 1.0f, test::greyPicture(600, 600));
   test::writeStoredFace(FaceItem::docDir(), "carl", face(), 1.0f, test::greyPicture(600, 600));
@@ -181,7 +181,7 @@ TEST_F(FaceGalleryTest, SampleSetWithParameters) {
 }
 
 TEST_F(FaceGalleryTest, ParamOfTheWrongLengthKeepsTheLoadedCropAndDefaultTimes) {
-  settings.setFaceMode(0);
+  settings.setFaceMode(FaceMode::Headshot);
   settings.screenMode = ScreenMode::Landscape;
   test::writeStoredFace(gallery(), "anna", face(), 1.5f, test::greyPicture(600, 600));
   writeJson(resources.dir() / "default.json", {{"url", {"anna"}}, {"system", {1}}, {"param", {0.4, 0, 1.0}}});

@@ -35,11 +35,12 @@ TEST(FaceItemTest, FreshRecordIsAllZero) {
 
 TEST(FaceItemTest, PointListLengthByFaceModeAndFlag) {
   struct Case {
-    int facemode;
+    FaceMode facemode;
     int flag;
     std::size_t expected;
   };
-  const Case cases[] = {{1, 0, 63}, {1, 1, 70}, {0, 0, 70}, {0, 1, 70}, {2, 0, 70}, {2, 1, 70}};
+  const Case cases[] = {{FaceMode::Face, 0, 63},     {FaceMode::Face, 1, 70},       {FaceMode::Headshot, 0, 70},
+                        {FaceMode::Headshot, 1, 70}, {FaceMode::WholePhoto, 0, 70}, {FaceMode::WholePhoto, 1, 70}};
   FaceItem f = faceWithNumberedPoints();
   for (const Case& c : cases) {
     EXPECT_EQ(f.readPointArray(c.flag, faceModeCrop(c.facemode)).size(), c.expected)

@@ -32,13 +32,16 @@ class FaceLoadingTest : public ::testing::Test {
 TEST_F(FaceLoadingTest, StoredRelativeRatioAgainstTheCurrentFaceMode) {
   struct Case {
     float stored;  // x[250]
-    int facemode;
+    FaceMode facemode;
     float cropratio;
   };
+  constexpr FaceMode kHead = FaceMode::Headshot, kFace = FaceMode::Face, kWhole = FaceMode::WholePhoto;
   const Case cases[] = {
-      {1.0f, 0, 0.6f},  {1.0f, 1, 0.8f},  {1.5f, 0, 0.9f},  {1.5f, 1, 0.8f},  // 1.2 is above cropmax 1.0
-      {0.25f, 0, 0.6f},                                                       // 0.15 is below cropmin 0.2
-      {0.25f, 1, 0.8f},  {NAN, 0, 0.6f},   {1.0f, 2, 20.0f}, {0.06f, 2, 20.0f}, {0.5f, 0, 0.3f},
+      {1.0f, kHead, 0.6f},   {1.0f, kFace, 0.8f},
+      {1.5f, kHead, 0.9f},   {1.5f, kFace, 0.8f},  // 1.2 is above cropmax 1.0
+      {0.25f, kHead, 0.6f},                        // 0.15 is below cropmin 0.2
+      {0.25f, kFace, 0.8f},  {NAN, kHead, 0.6f},    {1.0f, kWhole, 20.0f},
+      {0.06f, kWhole, 20.0f}, {0.5f, kHead, 0.3f},
   };
   for (const Case& c : cases) {
     settings = MorphSettings{};
@@ -53,7 +56,7 @@ TEST_F(FaceLoadingTest, StoredRelativeRatioAgainstTheCurrentFaceMode) {
     EXPECT_FALSE(f->issystem);
     EXPECT_EQ(f->croptype, 0.0f);
     EXPECT_EQ(f->stillTime, settings.keepTime);
-    EXPECT_EQ(f->cropmesh.stnum, c.facemode == 1 ? 167 : 220);
+    EXPECT_EQ(f->cropmesh.stnum, c.facemode == FaceMode::Face ? 167 : 220);
     // The stored points are kept as read, all 256 of them.
     EXPECT_EQ(f->orgpos.x[30], face().x[30]);
   }

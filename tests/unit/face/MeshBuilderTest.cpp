@@ -6,6 +6,7 @@
 
 #include "face/MeshBuilder.h"
 #include "FaceFixtures.h"
+#include "support/TestSupport.h"
 
 namespace fyrnel {
 namespace {
@@ -51,10 +52,10 @@ float area(const tri& t) {
 
 TEST(MeshBuilderTest, TriangleCountByFaceMode) {
   struct Case {
-    int facemode;
+    FaceMode facemode;
     int expected;
   };
-  for (Case c : {Case{0, 220}, Case{1, 167}, Case{2, 220}, Case{7, 220}}) {
+  for (Case c : {Case{FaceMode::Headshot, 220}, Case{FaceMode::Face, 167}, Case{FaceMode::WholePhoto, 220}}) {
     mm p = cropFace();
     trimesh mesh = buildCropMesh(kW, kH, p, c.facemode);
     EXPECT_EQ(mesh.stnum, c.expected) << "face mode " << c.facemode;
@@ -70,14 +71,14 @@ TEST(MeshBuilderTest, TriangleCountByFaceMode) {
 
 TEST(MeshBuilderTest, SectionsStartWithTheirFixedTriangles) {
   mm p1 = cropFace();
-  trimesh m1 = buildCropMesh(kW, kH, p1, 1);
+  trimesh m1 = buildCropMesh(kW, kH, p1, FaceMode::Face);
   expectTriangleIs(m1, p1, 0, 36, 1, 41);      // first inner triangle
   expectTriangleIs(m1, p1, 106, 61, 62, 63);   // last inner triangle
   expectTriangleIs(m1, p1, 107, 70, 17, 102);  // first frame triangle
   expectTriangleIs(m1, p1, 166, 102, 0, 17);   // last frame triangle
 
   mm p0 = cropFace();
-  trimesh m0 = buildCropMesh(kW, kH, p0, 0);
+  trimesh m0 = buildCropMesh(kW, kH, p0, FaceMode::Headshot);
   expectTriangleIs(m0, p0, 107, 0, 17, 120);     // first forehead triangle
   expectTriangleIs(m0, p0, 123, 126, 26, 16);    // last forehead triangle
   expectTriangleIs(m0, p0, 124, 150, 151, 0);    // ring band
@@ -93,7 +94,7 @@ TEST(MeshBuilderTest, SectionsStartWithTheirFixedTriangles) {
 }
 
 TEST(MeshBuilderTest, TwoDifferentFacesShareTheVertexIndicesOfEveryTriangle) {
-  for (int facemode : {0, 1}) {
+  for (FaceMode facemode : {FaceMode::Headshot, FaceMode::Face}) {
     mm pa = cropFace();
     trimesh a = buildCropMesh(kW, kH, pa, facemode);
     mm pb = test::syntheticFace(-30.0f, 40.0f, 520.0f);  // larger, partly outside the crop
@@ -117,7 +118,7 @@ TEST(MeshBuilderTest, TwoDifferentFacesShareTheVertexIndicesOfEveryTriangle) {
 
 TEST(MeshBuilderTest, RingAndBorderLoopsCloseOnThemselves) {
   mm p = cropFace();
-  buildCropMesh(kW, kH, p, 0);
+  buildCropMesh(kW, kH, p, FaceMode::Headshot);
   EXPECT_EQ(p.x[174], p.x[150]);
   EXPECT_EQ(p.y[174], p.y[150]);
   EXPECT_EQ(p.x[204], p.x[180]);
@@ -137,7 +138,7 @@ TEST(MeshBuilderTest, RingAndBorderLoopsCloseOnThemselves) {
 TEST(MeshBuilderTest, RingPointsMoveAwayFromTheNoseByTheReach) {
   mm original = cropFace();
   mm p = original;
-  buildCropMesh(kW, kH, p, 2);
+  buildCropMesh(kW, kH, p, FaceMode::WholePhoto);
   // Expected reach from the normalised landmarks.
   auto nx = [&](int i) { return original.x[i] / kW; };
   auto ny = [&](int i) { return original.y[i] / kH; };
@@ -162,7 +163,7 @@ TEST(MeshBuilderTest, ForeheadOnTheTopEdgeGivesNoReachButAWholeMesh) {
   for (float foreheadY : {0.0f, -25.0f}) {
     mm p = cropFace();
     p.y[123] = foreheadY;  // on or above the crop's top edge
-    trimesh mesh = buildCropMesh(kW, kH, p, 0);
+    trimesh mesh = buildCropMesh(kW, kH, p, FaceMode::Headshot);
     ASSERT_EQ(mesh.stnum, 220);
     EXPECT_EQ(p.y[123], 0.0f);
     const int source[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 126, 125, 124, 123, 122, 121, 120, 0};
@@ -181,7 +182,7 @@ TEST(MeshBuilderTest, FramePointsProjectBrowsAndJawOntoTheEdgesBeforeClamping) {
   const float brow20x = p.x[20] / kW;
   const float jaw13y = p.y[13] / kH;
   const float jaw8x = p.x[8] / kW;
-  buildCropMesh(kW, kH, p, 1);
+  buildCropMesh(kW, kH, p, FaceMode::Face);
   EXPECT_EQ(p.x[70], 0.0f);
   EXPECT_EQ(p.y[70], 0.0f);
   EXPECT_EQ(p.x[74], brow20x);
@@ -202,7 +203,7 @@ TEST(MeshBuilderTest, FramePointsProjectBrowsAndJawOntoTheEdgesBeforeClamping) {
 TEST(MeshBuilderTest, DegenerateInputGivesNoNaN) {
   // No crop pixels: no mesh.
   mm p = cropFace();
-  EXPECT_EQ(buildCropMesh(0, kH, p, 0).stnum, 0);
+  EXPECT_EQ(buildCropMesh(0, kH, p, FaceMode::Headshot).stnum, 0);
   // Every point on the nose: no direction for the ring, but nothing undefined.
   mm same;
   for (int i = 0; i < 256; ++i) {
@@ -210,7 +211,7 @@ TEST(MeshBuilderTest, DegenerateInputGivesNoNaN) {
     same.y[i] = 120.0f;
   }
   same.x[8] = std::nanf("");
-  trimesh mesh = buildCropMesh(kW, kH, same, 0);
+  trimesh mesh = buildCropMesh(kW, kH, same, FaceMode::Headshot);
   ASSERT_EQ(mesh.stnum, 220);
   for (int t = 0; t < mesh.stnum; ++t) {
     const tri& s = mesh.st[t];

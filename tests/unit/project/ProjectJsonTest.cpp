@@ -37,7 +37,7 @@ TEST_F(ProjectJsonTest, FacesParamsAndMusic) {
   EXPECT_FLOAT_EQ(p->ar[1]->stillTime, 1.0f);
   EXPECT_FLOAT_EQ(p->ar[1]->translateTime, 0.5f);
   EXPECT_EQ(p->screenmode, ScreenMode::Square);
-  EXPECT_EQ(p->facemode, 0);
+  EXPECT_EQ(p->faceMode(), FaceMode::Face);
   ASSERT_TRUE(p->muobj.has_value());
   EXPECT_EQ(p->muobj->musicurl, "/music/song.mp3");
   EXPECT_EQ(p->muobj->musictype, 1);

@@ -39,7 +39,7 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
   b->translateTime = 2.25f;
   auto project = projectWith({a, b});
   project->screenmode = ScreenMode::Portrait;
-  project->facemode = 1;
+  project->setFaceMode(FaceMode::Headshot);
   MusicSetting music;
   music.musicurl = "A06_Morning Snowflake.mp4";
   music.musictype = 0;
@@ -54,7 +54,7 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
   ASSERT_TRUE(loaded);
   const Project& p = *loaded;
   EXPECT_EQ(p.screenmode, ScreenMode::Portrait);
-  EXPECT_EQ(p.facemode, 1);
+  EXPECT_EQ(p.faceMode(), FaceMode::Headshot);
   ASSERT_EQ(p.ar.size(), 2u);
   EXPECT_EQ(p.ar[0]->gurl, a->gurl);
   EXPECT_EQ(p.ar[1]->gurl, b->gurl);
@@ -270,7 +270,7 @@ TEST_F(ProjectStoreTest, TheSummaryLengthFollowsTheRepeatModeItIsSavedIn) {
   };
   auto p = projectWith({face(10.0f, 20.0f), face(30.0f, 40.0f)});
   for (auto [repeat, duration] : {std::pair{0, "1:40"}, std::pair{1, "1:00"}}) {
-    ASSERT_TRUE(store().save(*p, "timed", test::settingsIn(1, ScreenMode::Square, repeat)));
+    ASSERT_TRUE(store().save(*p, "timed", test::settingsIn(FaceMode::Face, ScreenMode::Square, repeat)));
     auto shown = store().summary("timed");
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ((*shown)["photo"], "2 photos");
@@ -343,14 +343,17 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
   const nlohmann::json& photos = record["photo"];
   ASSERT_EQ(photos.size(), 3u);
 
-  // The record's face mode in its stored convention (0 = face mode 1).
-  const int faceMode = record["facemode"] == 1 ? 0 : record["facemode"] == 0 ? 1 : 2;
+  // The record's face mode in its stored convention (1 head shot, 0 face, else the whole photo).
+  const FaceMode faceMode = record["facemode"] == 1   ? FaceMode::Headshot
+                            : record["facemode"] == 0 ? FaceMode::Face
+                                                      : FaceMode::WholePhoto;
   const MorphSettings loadSettings = test::settingsIn(faceMode, screenModeFromStored(record["screenmode"].get<int>()));
   auto loaded = store().load(name, loadSettings);
   ASSERT_TRUE(loaded);
   const Project& p = *loaded;
   EXPECT_EQ(storedScreenMode(p.screenmode), record["screenmode"].get<int>());
   EXPECT_EQ(p.facemode, record["facemode"].get<int>());
+  EXPECT_EQ(p.faceMode(), faceMode);
   EXPECT_FALSE(p.aligneyes);  // made before eye alignment: loads as off
   ASSERT_EQ(p.ar.size(), photos.size());
   for (std::size_t i = 0; i < photos.size(); ++i) {
@@ -399,6 +402,55 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
     ASSERT_TRUE(face->saveToFile(loadSettings.face));
     const std::string pt = *face->gurl + ".pt";
     EXPECT_EQ(bytesOf(paths::documentsDir() / pt), bytesOf(fixture / pt)) << pt;
+  }
+}
+
+// A project record stores the face mode as 1 (head shot), 0 (face) or 2
+// (whole photo). Any other number, from a damaged or hand-edited record, plays
+// as the whole photo and is kept as read, so the record is written back as it
+// was.
+TEST_F(ProjectStoreTest, StoredFaceModeConvention) {
+  struct Written {
+    FaceMode mode;
+    int stored;
+  };
+  const Written writes[] = {{FaceMode::Headshot, 1}, {FaceMode::Face, 0}, {FaceMode::WholePhoto, 2}};
+  for (const Written& w : writes) {
+    SCOPED_TRACE(::testing::PrintToString(w.mode));
+    Project project;
+    project.setFaceMode(w.mode);
+    const std::string text = KeyedArchiver::archivedText(project);
+    EXPECT_EQ(nlohmann::json::parse(text)["$top"]["facemode"], w.stored);
+    auto coder = KeyedUnarchiver::fromText(text);
+    ASSERT_TRUE(coder);
+    auto back = Project::initWithCoder(*coder, settings);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->faceMode(), w.mode);
+  }
+
+  struct Read {
+    std::int64_t stored;
+    FaceMode mode;
+  };
+  const Read reads[] = {{0, FaceMode::Face},
+                        {1, FaceMode::Headshot},
+                        {2, FaceMode::WholePhoto},
+                        {3, FaceMode::WholePhoto},
+                        {-1, FaceMode::WholePhoto},
+                        {7, FaceMode::WholePhoto},
+                        {INT32_MAX, FaceMode::WholePhoto},
+                        {INT32_MIN, FaceMode::WholePhoto}};
+  for (const Read& r : reads) {
+    SCOPED_TRACE("stored " + std::to_string(r.stored));
+    nlohmann::ordered_json record = {{"$archive", "fyrnel"}, {"$version", 1}};
+    record["$top"] = {{"$class", "FaceProj"}, {"photo", nlohmann::json::array()}, {"screenmode", 0},
+                      {"facemode", r.stored}};
+    auto coder = KeyedUnarchiver::fromText(record.dump());
+    ASSERT_TRUE(coder);
+    auto project = Project::initWithCoder(*coder, settings);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->faceMode(), r.mode);
+    EXPECT_EQ(nlohmann::json::parse(KeyedArchiver::archivedText(*project))["$top"]["facemode"], r.stored);
   }
 }
 

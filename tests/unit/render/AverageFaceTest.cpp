@@ -29,7 +29,7 @@ FaceRef prepared(const std::filesystem::path& photo, const MorphSettings& settin
 TEST(AverageFace, AFaceWithAllTheWeightComesBackAsItsCrop) {
   auto photos = test::londonPhotos();
   ASSERT_GE(photos.size(), 2u) << "the London test photographs are missing from " << test::londonDir();
-  for (int mode : {0, 1}) {  // headshot and face: different meshes
+  for (FaceMode mode : {FaceMode::Headshot, FaceMode::Face}) {  // different meshes
     const MorphSettings settings = test::settingsIn(mode, ScreenMode::Square);
     FaceRef a = prepared(photos[0], settings), b = prepared(photos[1], settings);
     ASSERT_TRUE(a && b);
@@ -46,7 +46,7 @@ TEST(AverageFace, AFaceWithAllTheWeightComesBackAsItsCrop) {
         {"first at weight 0", {b, a}, {0.0, 2.5}},
     };
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", face mode " + std::to_string(mode));
+      SCOPED_TRACE(std::string(c.what) + ", face mode " + ::testing::PrintToString(mode));
       std::string error;
       auto avg = averageFaces(c.faces, c.weights, 2, &error);
       ASSERT_TRUE(avg) << error;
@@ -69,7 +69,7 @@ TEST(AverageFace, AFaceWithAllTheWeightComesBackAsItsCrop) {
 TEST(AverageFace, TheAverageOfTheLondonSetIsAFaceOfTheAverageShape) {
   auto photos = test::londonPhotos();
   ASSERT_GE(photos.size(), 27u) << "the London test photographs are missing from " << test::londonDir();
-  const MorphSettings settings = test::settingsIn(0, ScreenMode::Square);
+  const MorphSettings settings = test::settingsIn(FaceMode::Headshot, ScreenMode::Square);
   std::vector<FaceRef> faces;
   for (const auto& photo : photos) {
     FaceRef f = prepared(photo, settings);
@@ -102,9 +102,9 @@ TEST(AverageFace, TheAverageOfTheLondonSetIsAFaceOfTheAverageShape) {
 TEST(AverageFace, BadWeightsAndMixedModesAreRefused) {
   auto photos = test::londonPhotos();
   ASSERT_GE(photos.size(), 2u) << "the London test photographs are missing from " << test::londonDir();
-  FaceRef a = prepared(photos[0], test::settingsIn(0, ScreenMode::Square)),
-          b = prepared(photos[1], test::settingsIn(0, ScreenMode::Square));
-  FaceRef wide = prepared(photos[1], test::settingsIn(2, ScreenMode::Landscape));
+  FaceRef a = prepared(photos[0], test::settingsIn(FaceMode::Headshot, ScreenMode::Square)),
+          b = prepared(photos[1], test::settingsIn(FaceMode::Headshot, ScreenMode::Square));
+  FaceRef wide = prepared(photos[1], test::settingsIn(FaceMode::WholePhoto, ScreenMode::Landscape));
   ASSERT_TRUE(a && b && wide);
   struct Case {
     std::vector<FaceRef> faces;

@@ -245,7 +245,7 @@ double psnr(const cv::Mat& a, const cv::Mat& b) { return cv::PSNR(a, b); }
 
 TEST_F(MovieWriterTest, DecodedFramesMatchTheCapturedFrames) {
   // Two real portraits whose meshes differ inside, so the transition bends both.
-  const MorphSettings settings = test::settingsIn(1, ScreenMode::Square, 1);
+  const MorphSettings settings = test::settingsIn(FaceMode::Face, ScreenMode::Square, 1);
   auto face = [](const char* name, float shift) {
     cv::Mat photo = cv::imread((test::dataDir() / "faces" / "london" / name).string());
     cv::Mat crop;

@@ -18,7 +18,8 @@ TEST_F(SettingsTest, FirstLaunchValues) {
     EXPECT_FLOAT_EQ(m.transTime, 4.0f);
     EXPECT_EQ(m.screenMode, ScreenMode::Square);
     EXPECT_EQ(m.repeatMode, RepeatMode::Loop);
-    EXPECT_EQ(m.face.facemode, 1.0f);
+    EXPECT_EQ(m.faceMode(), FaceMode::Face);
+    EXPECT_FALSE(m.face.alignEyes);
     EXPECT_FLOAT_EQ(m.face.cropratio, 0.8f);
     EXPECT_FLOAT_EQ(m.face.cropmin, 0.4f);
     EXPECT_FLOAT_EQ(m.face.cropmax, 1.0f);
@@ -49,26 +50,33 @@ TEST_F(SettingsTest, StoredTimesAreClampedOnRead) {
   }
 }
 
+// The face mode is stored as 1 (head shot), 0 (face) or 2 (whole photo), as
+// projects store it; any other number, from a damaged or hand-edited file, is
+// the whole photo and is written back as 2. Each mode brings its crop
+// parameters.
 TEST_F(SettingsTest, StoredFaceModeConvention) {
   struct Case {
     std::int64_t stored;
-    float facemode;
+    FaceMode facemode;
     float cropratio;
     float cropmin;
     float headroom;
     std::int64_t writtenBack;
   };
   const Case cases[] = {
-      {0, 1.0f, 0.8f, 0.4f, 0.0f, 0},
-      {1, 0.0f, 0.6f, 0.2f, 0.5f, 1},
-      {2, 2.0f, 20.0f, 0.4f, 0.0f, 2},
-      {7, 2.0f, 20.0f, 0.4f, 0.0f, 2},
-      {-1, 2.0f, 20.0f, 0.4f, 0.0f, 2},
+      {0, FaceMode::Face, 0.8f, 0.4f, 0.0f, 0},
+      {1, FaceMode::Headshot, 0.6f, 0.2f, 0.5f, 1},
+      {2, FaceMode::WholePhoto, 20.0f, 0.4f, 0.0f, 2},
+      {7, FaceMode::WholePhoto, 20.0f, 0.4f, 0.0f, 2},
+      {-1, FaceMode::WholePhoto, 20.0f, 0.4f, 0.0f, 2},
+      {INT64_MAX, FaceMode::WholePhoto, 20.0f, 0.4f, 0.0f, 2},
+      {std::int64_t{1} << 32, FaceMode::WholePhoto, 20.0f, 0.4f, 0.0f, 2},
+      {std::int64_t{1} << 32 | 1, FaceMode::WholePhoto, 20.0f, 0.4f, 0.0f, 2},
   };
   for (const Case& c : cases) {
     prefs_->setInteger(kFaceModeKey, c.stored);
     const MorphSettings m = readMorphSettings(*prefs_);
-    EXPECT_EQ(m.face.facemode, c.facemode) << "stored " << c.stored;
+    EXPECT_EQ(m.faceMode(), c.facemode) << "stored " << c.stored;
     EXPECT_FLOAT_EQ(m.face.cropratio, c.cropratio) << "stored " << c.stored;
     EXPECT_FLOAT_EQ(m.face.cropmin, c.cropmin) << "stored " << c.stored;
     EXPECT_FLOAT_EQ(m.face.cropmax, 1.0f) << "stored " << c.stored;
@@ -129,15 +137,38 @@ TEST_F(SettingsTest, StoredScreenModeConvention) {
   }
 }
 
-TEST_F(SettingsTest, FaceModesOutsideZeroAndOneAreTheWholePicture) {
-  MorphSettings m;
-  m.setFaceMode(0);
-  EXPECT_FLOAT_EQ(m.face.headroom, 0.5f);
-  EXPECT_EQ(m.faceMode(), 0);
-  for (int mode : {2, 5, -1}) {
-    m.setFaceMode(mode);
-    EXPECT_EQ(m.face.facemode, 2.0f) << mode;
-    EXPECT_FLOAT_EQ(m.face.cropratio, 20.0f) << mode;
+// Each mode written gives its number, whatever the mode before it was.
+TEST_F(SettingsTest, EachFaceModeIsWrittenAsItsStoredNumber) {
+  struct Case {
+    FaceMode mode;
+    std::int64_t stored;
+  };
+  const Case cases[] = {{FaceMode::Headshot, 1}, {FaceMode::Face, 0}, {FaceMode::WholePhoto, 2}};
+  for (const Case& c : cases) {
+    for (FaceMode before : {FaceMode::Headshot, FaceMode::Face, FaceMode::WholePhoto}) {
+      MorphSettings m;
+      m.setFaceMode(before);
+      m.setFaceMode(c.mode);
+      EXPECT_EQ(m.faceMode(), c.mode);
+      ASSERT_TRUE(writeMorphSettings(m, *prefs_));
+      EXPECT_EQ(prefs_->integerForKey(kFaceModeKey), c.stored) << c.mode << " after " << before;
+      EXPECT_EQ(readMorphSettings(*prefs_).face, m.face) << c.mode << " after " << before;
+    }
+  }
+}
+
+// A face mode brings its crop parameters but leaves the eye alignment, which
+// belongs to the project, as it was.
+TEST_F(SettingsTest, ChoosingAFaceModeKeepsTheEyeAlignment) {
+  for (bool align : {true, false}) {
+    MorphSettings m;
+    m.face.alignEyes = align;
+    m.setFaceMode(FaceMode::Headshot);
+    EXPECT_FLOAT_EQ(m.face.headroom, 0.5f);
+    EXPECT_EQ(m.face.alignEyes, align);
+    m.setFaceMode(FaceMode::WholePhoto);
+    EXPECT_FLOAT_EQ(m.face.cropratio, 20.0f);
+    EXPECT_EQ(m.face.alignEyes, align);
   }
 }
 
@@ -147,7 +178,7 @@ TEST_F(SettingsTest, WritingStoresAllFiveKeysAsGiven) {
   m.transTime = 3.0f;
   m.screenMode = ScreenMode::Portrait;
   m.repeatMode = RepeatMode::EndOnLast;
-  m.setFaceMode(0);
+  m.setFaceMode(FaceMode::Headshot);
   ASSERT_TRUE(writeMorphSettings(m, *prefs_));
   EXPECT_FLOAT_EQ(prefs_->floatForKey(kKeepTimeKey), 15.0f);
   EXPECT_FLOAT_EQ(prefs_->floatForKey(kTransTimeKey), 3.0f);
@@ -164,7 +195,7 @@ TEST_F(SettingsTest, SettingsPersistThroughThePreferencesFile) {
   m.keepTime = 1.5f;
   m.screenMode = ScreenMode::Landscape;
   m.repeatMode = RepeatMode::EndOnLast;
-  m.setFaceMode(0);
+  m.setFaceMode(FaceMode::Headshot);
   ASSERT_TRUE(writeMorphSettings(m, *Preferences::fromFile(file)));
 
   EXPECT_EQ(readMorphSettings(*Preferences::fromFile(file)), m);
