@@ -668,6 +668,7 @@ class PointEditorTest : public QObject {
     fyrnel::MorphSettings wholePicture = headshot_;
     wholePicture.setFaceMode(fyrnel::FaceMode::WholePhoto);
     ProjectDocument doc(wholePicture);
+    doc.setAlignEyes(false);  // the photo as it is, not turned to level the eyes
     doc.addFaces({face});
     auto* editor = new PointEditorScreen;
     editor->openFace(face, 1, wholePicture);
