@@ -11,11 +11,12 @@
 // prepared: warping, bilinear sampling and the dissolve are linear, so they
 // commute with the colour conversion. Luma is drawn at full size and the two
 // chroma planes at half size, each sample taken at the centre of its 2 x 2
-// block of frame pixels. Each row's source positions are laid out triangle
-// span by span (16.16 fixed point, stepped, no division per pixel), then the
-// whole row is sampled by one branch-free loop the compiler vectorises
-// (copies for AVX-512 and AVX2 are chosen at run time; Debian's baseline
-// x86-64 gets SSE2).
+// block of frame pixels. Every triangle's span of a row is sampled by one
+// kernel call, its source positions stepped in 16.16 fixed point (no
+// division per pixel), 16 pixels at a time with AVX-512 gathers, 8 with
+// AVX2, one by one in plain C++ otherwise (chosen at run time: Debian's
+// baseline x86-64 has neither); all three compute the same bytes. The two
+// chroma planes share their positions and are drawn together.
 //
 // Threads: a MorphSource is immutable once made and may be read by any
 // number of threads. drawMorphYuv splits the frame into bands of rows, one
@@ -75,15 +76,22 @@ class MorphSource {
   QuadPlane luma_, chromaBlue_, chromaRed_;
 };
 
+// The inner loops drawMorphYuv runs: Best is the widest this processor
+// has; the others are there to be compared with each other (tests, bench).
+enum class MorphKernel { Best, Plain, Avx2, Avx512 };
+// Whether this processor runs the kernel (Best and Plain always). Any thread.
+bool morphKernelAvailable(MorphKernel kernel);
+
 // Draws into `out` (its size is the frame's) picture A cut by mesh A times
 // alpha plus picture B cut by mesh B times (1 - alpha), over the destination
 // mesh's triangles (meshes in mesh space, 0..1 over the picture, y down).
 // With alpha 1 picture B is not read (and may be null), with alpha 0 picture
 // A. Pixels covered by no triangle are black (a chroma sample counts as
 // covered when the centre of its 2 x 2 block is). `workers` bands are drawn
-// at once (at least 1).
+// at once (at least 1). A kernel this processor lacks counts as Plain.
 void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
-                  const trimesh& meshB, const trimesh& destination, float alpha, int workers);
+                  const trimesh& meshB, const trimesh& destination, float alpha, int workers,
+                  MorphKernel kernel = MorphKernel::Best);
 
 // The same picture as 8-bit BGRA pixels into `out` (CV_8UC4, its size is the
 // frame's; anything else is left alone): alpha 255 where a triangle covers
