@@ -28,28 +28,28 @@ constexpr std::int32_t kVr = 28784, kVg = -26145, kVb = -2639;
 
 inline std::uint8_t clampByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-// The 2 x 2 neighbourhoods of an 8-bit plane (CV_8UC1), edges repeated.
-void makeQuads(const cv::Mat& plane, QuadPlane& out) {
+// The row pairs of an 8-bit plane (CV_8UC1), edges repeated.
+void makePairs(const cv::Mat& plane, RowPairPlane& out) {
   const int w = plane.cols, h = plane.rows;
   out.width = w;
   out.height = h;
-  out.stride = w + 1;
-  out.quads.resize(static_cast<std::size_t>(w + 1) * static_cast<std::size_t>(h + 1));
+  out.stride = w + 2;
+  out.pairs.resize(static_cast<std::size_t>(w + 2) * static_cast<std::size_t>(h + 1));
   for (int y = -1; y < h; ++y) {
     const std::uint8_t* top = plane.ptr<std::uint8_t>(std::max(y, 0));
     const std::uint8_t* bottom = plane.ptr<std::uint8_t>(std::min(y + 1, h - 1));
-    std::uint32_t* q = out.quads.data() + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(out.stride);
-    for (int x = -1; x < w; ++x) {
-      const int left = std::max(x, 0), right = std::min(x + 1, w - 1);
-      q[x + 1] = static_cast<std::uint32_t>(top[left]) | static_cast<std::uint32_t>(top[right]) << 8 |
-                 static_cast<std::uint32_t>(bottom[left]) << 16 | static_cast<std::uint32_t>(bottom[right]) << 24;
+    std::uint16_t* row = out.pairs.data() + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(out.stride);
+    for (int x = -1; x <= w; ++x) {
+      const int c = std::clamp(x, 0, w - 1);
+      row[x + 1] = static_cast<std::uint16_t>(top[c] | bottom[c] << 8);
     }
   }
 }
 
 }  // namespace
 
-std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, MorphSourceForm form) {
+std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, MorphSourceForm form,
+                                                           ChromaDetail chroma) {
   auto out = std::make_shared<MorphSource>();
   if (bgr.empty() || bgr.type() != CV_8UC3) return out;
   if (form != MorphSourceForm::Yuv) {
@@ -58,9 +58,9 @@ std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, M
     cv::copyMakeBorder(bgrx, out->padded_, 1, 1, 1, 1, cv::BORDER_REPLICATE);
   }
   if (form != MorphSourceForm::Bgra) {
-    // All three at full size: the movie's chroma samples are taken at the
-    // centres of its 2 x 2 blocks from these (a picture's own half-size chroma
-    // would blur fine colour detail a second time).
+    // Y at full size; U and V at full size too, the movie's chroma samples
+    // taken at the centres of its 2 x 2 blocks from them, or averaged over
+    // 2 x 2 blocks when asked for (see ChromaDetail).
     cv::Mat y(bgr.size(), CV_8UC1), u(bgr.size(), CV_8UC1), v(bgr.size(), CV_8UC1);
     for (int r = 0; r < bgr.rows; ++r) {
       const std::uint8_t* p = bgr.ptr<std::uint8_t>(r);
@@ -74,9 +74,15 @@ std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, M
         pv[x] = clampByte(128 + ((kVr * red + kVg * green + kVb * blue + 32768) >> 16));
       }
     }
-    makeQuads(y, out->luma_);
-    makeQuads(u, out->chromaBlue_);
-    makeQuads(v, out->chromaRed_);
+    makePairs(y, out->luma_);
+    if (chroma == ChromaDetail::Half) {
+      const cv::Size half((bgr.cols + 1) / 2, (bgr.rows + 1) / 2);
+      cv::resize(u, u, half, 0, 0, cv::INTER_AREA);
+      cv::resize(v, v, half, 0, 0, cv::INTER_AREA);
+      out->halfChroma_ = true;
+    }
+    makePairs(u, out->chromaBlue_);
+    makePairs(v, out->chromaRed_);
   }
   out->width_ = bgr.cols;
   out->height_ = bgr.rows;
@@ -358,13 +364,13 @@ namespace {
 // numbers) clamped to the picture's edge as GL's CLAMP_TO_EDGE does, with
 // 8-bit fractions as GL's samplers use.
 struct Planes {
-  const std::uint32_t* first = nullptr;   // the (0, 0) word of the first plane
-  const std::uint32_t* second = nullptr;  // of the second plane, or null
-  std::int32_t stride = 0;                // words per row
+  const std::uint16_t* first = nullptr;   // the (0, 0) unit of the first plane
+  const std::uint16_t* second = nullptr;  // of the second plane, or null
+  std::int32_t stride = 0;                // units per row
   std::int32_t maxX = 0, maxY = 0;        // (width - 0.5) and (height - 0.5), fixed point
 
   Planes() = default;
-  Planes(const QuadPlane& one, const QuadPlane* two)
+  Planes(const RowPairPlane& one, const RowPairPlane* two)
       : first(one.origin()), second(two != nullptr ? two->origin() : nullptr), stride(one.stride),
         maxX((one.width << 16) - 32768), maxY((one.height << 16) - 32768) {}
 };
@@ -383,7 +389,7 @@ using SpanTwo = void (*)(std::uint8_t* const* out, int n, const Planes& a, Steps
 
 // ---- plain C++ (any x86-64) ----
 
-// Where a sample reads: its word and its fractions.
+// Where a sample reads: its unit and its fractions.
 struct Tap {
   std::int32_t index, fx, fy;
 };
@@ -392,10 +398,13 @@ inline Tap tapAt(const Planes& p, std::int32_t x, std::int32_t y) {
   y = std::clamp(y, -32768, p.maxY);
   return {(y >> 16) * p.stride + (x >> 16), (x >> 8) & 255, (y >> 8) & 255};
 }
-// The bilinear sample of a word's 2 x 2 neighbourhood, 8.16 fixed point.
-inline std::int32_t bilinear(std::uint32_t q, std::int32_t fx, std::int32_t fy) {
-  const auto p00 = static_cast<std::int32_t>(q & 255u), p01 = static_cast<std::int32_t>((q >> 8) & 255u);
-  const auto p10 = static_cast<std::int32_t>((q >> 16) & 255u), p11 = static_cast<std::int32_t>(q >> 24);
+// The bilinear sample of the 2 x 2 neighbourhood read from a unit on, 8.16
+// fixed point.
+inline std::int32_t bilinear(const std::uint16_t* unit, std::int32_t fx, std::int32_t fy) {
+  std::uint32_t q = 0;
+  std::memcpy(&q, unit, sizeof q);  // x86 is little-endian: the first unit is the low half
+  const auto p00 = static_cast<std::int32_t>(q & 255u), p10 = static_cast<std::int32_t>((q >> 8) & 255u);
+  const auto p01 = static_cast<std::int32_t>((q >> 16) & 255u), p11 = static_cast<std::int32_t>(q >> 24);
   const std::int32_t top = (p00 << 8) + (p01 - p00) * fx;
   const std::int32_t bottom = (p10 << 8) + (p11 - p10) * fx;
   return (top << 8) + (bottom - top) * fy;
@@ -408,8 +417,8 @@ inline std::uint8_t mixByte(std::int32_t va, std::int32_t vb, std::int32_t mixB)
 void spanOnePlain(std::uint8_t* const* out, int n, const Planes& a, Steps s) {
   for (int i = 0; i < n; ++i, s.x += s.dx, s.y += s.dy) {
     const Tap t = tapAt(a, s.x, s.y);
-    out[0][i] = sampleByte(bilinear(a.first[t.index], t.fx, t.fy));
-    if (a.second != nullptr) out[1][i] = sampleByte(bilinear(a.second[t.index], t.fx, t.fy));
+    out[0][i] = sampleByte(bilinear(a.first + t.index, t.fx, t.fy));
+    if (a.second != nullptr) out[1][i] = sampleByte(bilinear(a.second + t.index, t.fx, t.fy));
   }
 }
 
@@ -417,10 +426,10 @@ void spanTwoPlain(std::uint8_t* const* out, int n, const Planes& a, Steps sa, co
                   std::int32_t mixB) {
   for (int i = 0; i < n; ++i, sa.x += sa.dx, sa.y += sa.dy, sb.x += sb.dx, sb.y += sb.dy) {
     const Tap ta = tapAt(a, sa.x, sa.y), tb = tapAt(b, sb.x, sb.y);
-    out[0][i] = mixByte(bilinear(a.first[ta.index], ta.fx, ta.fy), bilinear(b.first[tb.index], tb.fx, tb.fy), mixB);
+    out[0][i] = mixByte(bilinear(a.first + ta.index, ta.fx, ta.fy), bilinear(b.first + tb.index, tb.fx, tb.fy), mixB);
     if (a.second != nullptr) {
       out[1][i] =
-          mixByte(bilinear(a.second[ta.index], ta.fx, ta.fy), bilinear(b.second[tb.index], tb.fx, tb.fy), mixB);
+          mixByte(bilinear(a.second + ta.index, ta.fx, ta.fy), bilinear(b.second + tb.index, tb.fx, tb.fy), mixB);
     }
   }
 }
@@ -447,11 +456,11 @@ FYRNEL_AVX2 inline Tap8 tap8(const Planes& p, __m256i x, __m256i y) {
           _mm256_and_si256(_mm256_srli_epi32(x, 8), byte), _mm256_and_si256(_mm256_srli_epi32(y, 8), byte)};
 }
 
-FYRNEL_AVX2 inline __m256i bilinear8(const std::uint32_t* plane, const Tap8& t) {
-  const __m256i q = _mm256_i32gather_epi32(reinterpret_cast<const int*>(plane), t.index, 4);
+FYRNEL_AVX2 inline __m256i bilinear8(const std::uint16_t* plane, const Tap8& t) {
+  const __m256i q = _mm256_i32gather_epi32(reinterpret_cast<const int*>(plane), t.index, 2);
   const __m256i byte = _mm256_set1_epi32(255);
-  const __m256i p00 = _mm256_and_si256(q, byte), p01 = _mm256_and_si256(_mm256_srli_epi32(q, 8), byte);
-  const __m256i p10 = _mm256_and_si256(_mm256_srli_epi32(q, 16), byte), p11 = _mm256_srli_epi32(q, 24);
+  const __m256i p00 = _mm256_and_si256(q, byte), p10 = _mm256_and_si256(_mm256_srli_epi32(q, 8), byte);
+  const __m256i p01 = _mm256_and_si256(_mm256_srli_epi32(q, 16), byte), p11 = _mm256_srli_epi32(q, 24);
   const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(p00, 8), _mm256_mullo_epi32(_mm256_sub_epi32(p01, p00), t.fx));
   const __m256i bottom =
       _mm256_add_epi32(_mm256_slli_epi32(p10, 8), _mm256_mullo_epi32(_mm256_sub_epi32(p11, p10), t.fx));
@@ -541,11 +550,11 @@ FYRNEL_AVX512 inline Tap16 tap16(const Planes& p, __m512i x, __m512i y) {
           _mm512_and_si512(_mm512_srli_epi32(x, 8), byte), _mm512_and_si512(_mm512_srli_epi32(y, 8), byte)};
 }
 
-FYRNEL_AVX512 inline __m512i bilinear16(const std::uint32_t* plane, const Tap16& t) {
-  const __m512i q = _mm512_i32gather_epi32(t.index, plane, 4);
+FYRNEL_AVX512 inline __m512i bilinear16(const std::uint16_t* plane, const Tap16& t) {
+  const __m512i q = _mm512_i32gather_epi32(t.index, plane, 2);
   const __m512i byte = _mm512_set1_epi32(255);
-  const __m512i p00 = _mm512_and_si512(q, byte), p01 = _mm512_and_si512(_mm512_srli_epi32(q, 8), byte);
-  const __m512i p10 = _mm512_and_si512(_mm512_srli_epi32(q, 16), byte), p11 = _mm512_srli_epi32(q, 24);
+  const __m512i p00 = _mm512_and_si512(q, byte), p10 = _mm512_and_si512(_mm512_srli_epi32(q, 8), byte);
+  const __m512i p01 = _mm512_and_si512(_mm512_srli_epi32(q, 16), byte), p11 = _mm512_srli_epi32(q, 24);
   const __m512i top = _mm512_add_epi32(_mm512_slli_epi32(p00, 8), _mm512_mullo_epi32(_mm512_sub_epi32(p01, p00), t.fx));
   const __m512i bottom =
       _mm512_add_epi32(_mm512_slli_epi32(p10, 8), _mm512_mullo_epi32(_mm512_sub_epi32(p11, p10), t.fx));
@@ -745,8 +754,22 @@ void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, con
   // (i, j) lies at the centre of the frame's block (2i..2i+1, 2j..2j+1): the
   // same triangles scaled by one half.
   const std::vector<Triangle> lumaTriangles = setUp(out.width, out.height, sa, meshA, sb, meshB, destination);
-  const std::vector<Triangle> chromaTriangles =
+  std::vector<Triangle> chromaTriangles =
       setUp(out.chromaWidth(), out.chromaHeight(), sa, meshA, sb, meshB, destination);
+  // A picture's half-size chroma: its sample (i, j) is the mean of pixels
+  // 2i..2i+1, 2j..2j+1, centred on 2i + 0.5, 2j + 0.5 in pixel terms.
+  const bool halfA = sa != nullptr && sa->hasHalfChroma(), halfB = sb != nullptr && sb->hasHalfChroma();
+  for (Triangle& t : chromaTriangles) {
+    for (Affine* m : {halfA ? &t.a : nullptr, halfB ? &t.b : nullptr}) {
+      if (m == nullptr) continue;
+      m->x0 = (m->x0 - 0.5f) * 0.5f;
+      m->y0 = (m->y0 - 0.5f) * 0.5f;
+      m->xx *= 0.5f;
+      m->xy *= 0.5f;
+      m->yx *= 0.5f;
+      m->yy *= 0.5f;
+    }
+  }
   Planes luma[2], chroma[2];
   if (sa != nullptr) {
     luma[0] = Planes(sa->luma(), nullptr);

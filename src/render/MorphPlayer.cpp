@@ -539,7 +539,8 @@ int MorphPlayer::getgltex(std::uint32_t tex, int frame) {
 }
 
 std::shared_ptr<const MorphSource> MorphPlayer::prepareSource(const Image& picture) {
-  return MorphSource::fromPixels(picture.pixels(), MorphSourceForm::Yuv);
+  const ChromaDetail chroma = picture.encodedFormat() == ImageFormat::Jpeg ? ChromaDetail::Half : ChromaDetail::Full;
+  return MorphSource::fromPixels(picture.pixels(), MorphSourceForm::Yuv, chroma);
 }
 
 std::shared_ptr<const PixelBuffer> MorphPlayer::preparePixels(const Image& picture) {

@@ -115,7 +115,8 @@ class MorphPlayer {
   // the frame up, not while it draws.
   int drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn);
   // How drawMovieFrame's sources are made from the crop pictures (by
-  // default the decoded picture converted; MorphSource::fromPixels). Tests
+  // default the decoded picture converted, with half-size chroma for a
+  // JPEG; MorphSource::fromPixels). Tests
   // and benchmarks put in a slower or a counting one. Before the first
   // movie frame.
   void setSourcePreparer(PreparedPictures<MorphSource>::Prepare prepare);

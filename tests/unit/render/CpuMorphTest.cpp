@@ -296,6 +296,7 @@ TEST(CpuMorph, EveryKernelDrawsTheBytesOfThePlainLoop) {
   FaceRef first = patternFace(0, 1, 1), second = patternFace(5, 1, 1);
   auto a = MorphSource::fromPixels(first->cropImage.pixels(), MorphSourceForm::Yuv);
   auto b = MorphSource::fromPixels(second->cropImage.pixels(), MorphSourceForm::Yuv);
+  auto halfB = MorphSource::fromPixels(second->cropImage.pixels(), MorphSourceForm::Yuv, ChromaDetail::Half);
   const trimesh& meshA = first->cropmesh;
   const trimesh& meshB = second->cropmesh;
   trimesh between{};
@@ -315,6 +316,7 @@ TEST(CpuMorph, EveryKernelDrawsTheBytesOfThePlainLoop) {
   const Case cases[] = {{"picture A alone", a.get(), &meshA, nullptr, &meshB, 1.0f},
                         {"picture B alone", nullptr, &meshA, b.get(), &meshA, 0.0f},
                         {"both mixed", a.get(), &meshA, b.get(), &between, 0.63f},
+                        {"both mixed, B with half-size chroma", a.get(), &meshA, halfB.get(), &between, 0.3f},
                         {"A far outside, mixed", a.get(), &far, b.get(), &between, 0.5f}};
   for (const Case& c : cases) {
     YuvFrame plain;
