@@ -3,8 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
+
+// GCC 12 takes the intrinsics' deliberately undefined starting values for
+// uninitialised uses (its bug 105593); the warnings point into the header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
 
 #include <opencv2/imgproc.hpp>
 
@@ -19,28 +28,28 @@ constexpr std::int32_t kVr = 28784, kVg = -26145, kVb = -2639;
 
 inline std::uint8_t clampByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-// The 2 x 2 neighbourhoods of an 8-bit plane (CV_8UC1), edges repeated.
-void makeQuads(const cv::Mat& plane, QuadPlane& out) {
+// The row pairs of an 8-bit plane (CV_8UC1), edges repeated.
+void makePairs(const cv::Mat& plane, RowPairPlane& out) {
   const int w = plane.cols, h = plane.rows;
   out.width = w;
   out.height = h;
-  out.stride = w + 1;
-  out.quads.resize(static_cast<std::size_t>(w + 1) * static_cast<std::size_t>(h + 1));
+  out.stride = w + 2;
+  out.pairs.resize(static_cast<std::size_t>(w + 2) * static_cast<std::size_t>(h + 1));
   for (int y = -1; y < h; ++y) {
     const std::uint8_t* top = plane.ptr<std::uint8_t>(std::max(y, 0));
     const std::uint8_t* bottom = plane.ptr<std::uint8_t>(std::min(y + 1, h - 1));
-    std::uint32_t* q = out.quads.data() + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(out.stride);
-    for (int x = -1; x < w; ++x) {
-      const int left = std::max(x, 0), right = std::min(x + 1, w - 1);
-      q[x + 1] = static_cast<std::uint32_t>(top[left]) | static_cast<std::uint32_t>(top[right]) << 8 |
-                 static_cast<std::uint32_t>(bottom[left]) << 16 | static_cast<std::uint32_t>(bottom[right]) << 24;
+    std::uint16_t* row = out.pairs.data() + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(out.stride);
+    for (int x = -1; x <= w; ++x) {
+      const int c = std::clamp(x, 0, w - 1);
+      row[x + 1] = static_cast<std::uint16_t>(top[c] | bottom[c] << 8);
     }
   }
 }
 
 }  // namespace
 
-std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, MorphSourceForm form) {
+std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, MorphSourceForm form,
+                                                           ChromaDetail chroma) {
   auto out = std::make_shared<MorphSource>();
   if (bgr.empty() || bgr.type() != CV_8UC3) return out;
   if (form != MorphSourceForm::Yuv) {
@@ -49,9 +58,9 @@ std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, M
     cv::copyMakeBorder(bgrx, out->padded_, 1, 1, 1, 1, cv::BORDER_REPLICATE);
   }
   if (form != MorphSourceForm::Bgra) {
-    // All three at full size: the movie's chroma samples are taken at the
-    // centres of its 2 x 2 blocks from these (a picture's own half-size chroma
-    // would blur fine colour detail a second time).
+    // Y at full size; U and V at full size too, the movie's chroma samples
+    // taken at the centres of its 2 x 2 blocks from them, or averaged over
+    // 2 x 2 blocks when asked for (see ChromaDetail).
     cv::Mat y(bgr.size(), CV_8UC1), u(bgr.size(), CV_8UC1), v(bgr.size(), CV_8UC1);
     for (int r = 0; r < bgr.rows; ++r) {
       const std::uint8_t* p = bgr.ptr<std::uint8_t>(r);
@@ -65,9 +74,15 @@ std::shared_ptr<const MorphSource> MorphSource::fromPixels(const cv::Mat& bgr, M
         pv[x] = clampByte(128 + ((kVr * red + kVg * green + kVb * blue + 32768) >> 16));
       }
     }
-    makeQuads(y, out->luma_);
-    makeQuads(u, out->chromaBlue_);
-    makeQuads(v, out->chromaRed_);
+    makePairs(y, out->luma_);
+    if (chroma == ChromaDetail::Half) {
+      const cv::Size half((bgr.cols + 1) / 2, (bgr.rows + 1) / 2);
+      cv::resize(u, u, half, 0, 0, cv::INTER_AREA);
+      cv::resize(v, v, half, 0, 0, cv::INTER_AREA);
+      out->halfChroma_ = true;
+    }
+    makePairs(u, out->chromaBlue_);
+    makePairs(v, out->chromaRed_);
   }
   out->width_ = bgr.cols;
   out->height_ = bgr.rows;
@@ -87,8 +102,16 @@ struct Affine {
   float y0, yx, yy;
 };
 
+// A triangle edge from its upper corner (the one with the smaller y, or on a
+// level the smaller x), so that the two triangles sharing it compute the
+// same x on every row: x = x0 + (y - y0) * slope for y0 <= y < y1.
+struct Edge {
+  double x0 = 0, y0 = 0, y1 = 0, slope = 0;
+};
+
 struct Triangle {
   double px[3], py[3];  // corners in frame pixels
+  Edge edges[3];
   int rowFirst, rowLast;
   Affine a, b;
 };
@@ -139,6 +162,16 @@ std::vector<Triangle> setUp(int width, int height, const MorphSource* a, const t
     t.rowFirst = std::max(0, static_cast<int>(std::ceil(top - 0.5)));
     t.rowLast = std::min(height - 1, static_cast<int>(std::ceil(bottom - 0.5)) - 1);
     if (t.rowFirst > t.rowLast) continue;
+    for (int k = 0; k < 3; ++k) {
+      int i = k, j = (k + 1) % 3;
+      if (t.py[j] < t.py[i] || (t.py[j] == t.py[i] && t.px[j] < t.px[i])) std::swap(i, j);
+      Edge& e = t.edges[k];
+      e.x0 = t.px[i];
+      e.y0 = t.py[i];
+      e.y1 = t.py[j];
+      // A level edge crosses no row centre and keeps slope 0.
+      if (t.py[j] > t.py[i]) e.slope = (t.px[j] - t.px[i]) / (t.py[j] - t.py[i]);
+    }
     t.a = affineFor(t, det, meshA.st[i], a);
     t.b = affineFor(t, det, meshB.st[i], b);
     out.push_back(t);
@@ -154,10 +187,9 @@ bool span(const Triangle& t, int row, int width, int& first, int& end) {
   double xs[2];
   int found = 0;
   for (int k = 0; k < 3 && found < 2; ++k) {
-    int i = k, j = (k + 1) % 3;
-    if (t.py[j] < t.py[i] || (t.py[j] == t.py[i] && t.px[j] < t.px[i])) std::swap(i, j);
-    if (!(t.py[i] <= yc && yc < t.py[j])) continue;
-    xs[found++] = t.px[i] + (yc - t.py[i]) * (t.px[j] - t.px[i]) / (t.py[j] - t.py[i]);
+    const Edge& e = t.edges[k];
+    if (!(e.y0 <= yc && yc < e.y1)) continue;
+    xs[found++] = e.x0 + (yc - e.y0) * e.slope;
   }
   if (found < 2) return false;
   const double left = std::min(xs[0], xs[1]), right = std::max(xs[0], xs[1]);
@@ -206,11 +238,20 @@ struct Sampler {
 struct Walk {
   std::int64_t x, y, dx, dy;
 };
+// v rounded to the nearest integer, halves away from zero (as llround, but
+// inline: it runs for every span), kept within +-2^62 (NaN at the low end).
+inline std::int64_t roundFixed(double v) {
+  constexpr double kMax = 4.611686018427387904e18;
+  if (!(v > -kMax)) return static_cast<std::int64_t>(-kMax);
+  if (!(v < kMax)) return static_cast<std::int64_t>(kMax);
+  return static_cast<std::int64_t>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
 inline Walk walkFrom(const Affine& m, int x, int row) {
   const double xc = x + 0.5, yc = row + 0.5;
-  return {std::llround((m.x0 + static_cast<double>(m.xx) * xc + static_cast<double>(m.xy) * yc) * 65536.0),
-          std::llround((m.y0 + static_cast<double>(m.yx) * xc + static_cast<double>(m.yy) * yc) * 65536.0),
-          std::llround(static_cast<double>(m.xx) * 65536.0), std::llround(static_cast<double>(m.yx) * 65536.0)};
+  return {roundFixed((m.x0 + static_cast<double>(m.xx) * xc + static_cast<double>(m.xy) * yc) * 65536.0),
+          roundFixed((m.y0 + static_cast<double>(m.yx) * xc + static_cast<double>(m.yy) * yc) * 65536.0),
+          roundFixed(static_cast<double>(m.xx) * 65536.0), roundFixed(static_cast<double>(m.yx) * 65536.0)};
 }
 
 // Whether the walk stays inside the picture (edge pixels repeated) over n pixels.
@@ -317,156 +358,388 @@ void drawChunks(int width, int height, const MorphSource* a, const trimesh& mesh
 
 namespace {
 
-// One quad plane of a source read through 16.16 fixed-point coordinates
-// (pixel centres at whole numbers), clamped to the picture's edge as GL's
-// CLAMP_TO_EDGE does, with 8-bit fractions as GL's samplers use.
-struct PlaneReader {
-  const std::uint32_t* __restrict origin = nullptr;
-  std::int32_t stride = 0;
-  std::int32_t maxX = 0, maxY = 0;  // (width - 0.5) and (height - 0.5), fixed point
+// What the span kernels read of a source: one quad plane (luma), or two of
+// one size (the chroma planes, which share their positions and so their
+// taps), through 16.16 fixed-point coordinates (pixel centres at whole
+// numbers) clamped to the picture's edge as GL's CLAMP_TO_EDGE does, with
+// 8-bit fractions as GL's samplers use.
+struct Planes {
+  const std::uint16_t* first = nullptr;   // the (0, 0) unit of the first plane
+  const std::uint16_t* second = nullptr;  // of the second plane, or null
+  std::int32_t stride = 0;                // units per row
+  std::int32_t maxX = 0, maxY = 0;        // (width - 0.5) and (height - 0.5), fixed point
 
-  PlaneReader() = default;
-  explicit PlaneReader(const QuadPlane& plane)
-      : origin(plane.origin()), stride(plane.stride), maxX((plane.width << 16) - 32768),
-        maxY((plane.height << 16) - 32768) {}
-
-  // The bilinear sample at (x, y), 8.16 fixed point.
-  std::int32_t at(std::int32_t x, std::int32_t y) const {
-    x = std::clamp(x, -32768, maxX);
-    y = std::clamp(y, -32768, maxY);
-    const std::uint32_t q = origin[(y >> 16) * stride + (x >> 16)];
-    const std::int32_t fx = (x >> 8) & 255, fy = (y >> 8) & 255;
-    const auto p00 = static_cast<std::int32_t>(q & 255u), p01 = static_cast<std::int32_t>((q >> 8) & 255u);
-    const auto p10 = static_cast<std::int32_t>((q >> 16) & 255u), p11 = static_cast<std::int32_t>(q >> 24);
-    const std::int32_t top = (p00 << 8) + (p01 - p00) * fx;
-    const std::int32_t bottom = (p10 << 8) + (p11 - p10) * fx;
-    return (top << 8) + (bottom - top) * fy;
-  }
+  Planes() = default;
+  Planes(const RowPairPlane& one, const RowPairPlane* two)
+      : first(one.origin()), second(two != nullptr ? two->origin() : nullptr), stride(one.stride),
+        maxX((one.width << 16) - 32768), maxY((one.height << 16) - 32768) {}
 };
 
-// The source positions (16.16) of n pixels along a walk, into x and y. A
-// walk whose positions do not fit 32 bits (a span mapped far outside the
-// picture: degenerate meshes only) is clamped far outside, which the
-// sampler's own clamp then takes to the picture's edge.
-inline void walkPositions(std::int32_t* x, std::int32_t* y, int n, const Walk& w) {
+// A span's source positions: at its first pixel and the step from pixel to
+// pixel, 16.16 fixed point. x + dx * (n - 1) and y + dy * (n - 1) fit 32 bits.
+struct Steps {
+  std::int32_t x, y, dx, dy;
+};
+
+// The span kernels: n pixels into out[0] (and out[1] for the second plane),
+// picture A alone, or A and B mixed with B's share mixB / 256.
+using SpanOne = void (*)(std::uint8_t* const* out, int n, const Planes& a, Steps sa);
+using SpanTwo = void (*)(std::uint8_t* const* out, int n, const Planes& a, Steps sa, const Planes& b, Steps sb,
+                         std::int32_t mixB);
+
+// ---- plain C++ (any x86-64) ----
+
+// Where a sample reads: its unit and its fractions.
+struct Tap {
+  std::int32_t index, fx, fy;
+};
+inline Tap tapAt(const Planes& p, std::int32_t x, std::int32_t y) {
+  x = std::clamp(x, -32768, p.maxX);
+  y = std::clamp(y, -32768, p.maxY);
+  return {(y >> 16) * p.stride + (x >> 16), (x >> 8) & 255, (y >> 8) & 255};
+}
+// The bilinear sample of the 2 x 2 neighbourhood read from a unit on, 8.16
+// fixed point.
+inline std::int32_t bilinear(const std::uint16_t* unit, std::int32_t fx, std::int32_t fy) {
+  std::uint32_t q = 0;
+  std::memcpy(&q, unit, sizeof q);  // x86 is little-endian: the first unit is the low half
+  const auto p00 = static_cast<std::int32_t>(q & 255u), p10 = static_cast<std::int32_t>((q >> 8) & 255u);
+  const auto p01 = static_cast<std::int32_t>((q >> 16) & 255u), p11 = static_cast<std::int32_t>(q >> 24);
+  const std::int32_t top = (p00 << 8) + (p01 - p00) * fx;
+  const std::int32_t bottom = (p10 << 8) + (p11 - p10) * fx;
+  return (top << 8) + (bottom - top) * fy;
+}
+inline std::uint8_t sampleByte(std::int32_t v) { return static_cast<std::uint8_t>((v + 32768) >> 16); }
+inline std::uint8_t mixByte(std::int32_t va, std::int32_t vb, std::int32_t mixB) {
+  return static_cast<std::uint8_t>((((va + 128) >> 8) * (256 - mixB) + ((vb + 128) >> 8) * mixB + 32768) >> 16);
+}
+
+void spanOnePlain(std::uint8_t* const* out, int n, const Planes& a, Steps s) {
+  for (int i = 0; i < n; ++i, s.x += s.dx, s.y += s.dy) {
+    const Tap t = tapAt(a, s.x, s.y);
+    out[0][i] = sampleByte(bilinear(a.first + t.index, t.fx, t.fy));
+    if (a.second != nullptr) out[1][i] = sampleByte(bilinear(a.second + t.index, t.fx, t.fy));
+  }
+}
+
+void spanTwoPlain(std::uint8_t* const* out, int n, const Planes& a, Steps sa, const Planes& b, Steps sb,
+                  std::int32_t mixB) {
+  for (int i = 0; i < n; ++i, sa.x += sa.dx, sa.y += sa.dy, sb.x += sb.dx, sb.y += sb.dy) {
+    const Tap ta = tapAt(a, sa.x, sa.y), tb = tapAt(b, sb.x, sb.y);
+    out[0][i] = mixByte(bilinear(a.first + ta.index, ta.fx, ta.fy), bilinear(b.first + tb.index, tb.fx, tb.fy), mixB);
+    if (a.second != nullptr) {
+      out[1][i] =
+          mixByte(bilinear(a.second + ta.index, ta.fx, ta.fy), bilinear(b.second + tb.index, tb.fx, tb.fy), mixB);
+    }
+  }
+}
+
+// ---- AVX2: 8 pixels at a time, the same arithmetic ----
+//
+// The compiler does not turn the plain loops' table reads into gather
+// instructions (it reads them one by one), so the vector kernels are written
+// out. Lanes past the span's end compute clamped positions too (their reads
+// stay inside the planes) and are not stored.
+
+#define FYRNEL_AVX2 __attribute__((target("avx2")))
+
+struct Tap8 {
+  __m256i index, fx, fy;
+};
+
+FYRNEL_AVX2 inline Tap8 tap8(const Planes& p, __m256i x, __m256i y) {
+  x = _mm256_min_epi32(_mm256_max_epi32(x, _mm256_set1_epi32(-32768)), _mm256_set1_epi32(p.maxX));
+  y = _mm256_min_epi32(_mm256_max_epi32(y, _mm256_set1_epi32(-32768)), _mm256_set1_epi32(p.maxY));
+  const __m256i byte = _mm256_set1_epi32(255);
+  return {_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(p.stride)),
+                           _mm256_srai_epi32(x, 16)),
+          _mm256_and_si256(_mm256_srli_epi32(x, 8), byte), _mm256_and_si256(_mm256_srli_epi32(y, 8), byte)};
+}
+
+FYRNEL_AVX2 inline __m256i bilinear8(const std::uint16_t* plane, const Tap8& t) {
+  const __m256i q = _mm256_i32gather_epi32(reinterpret_cast<const int*>(plane), t.index, 2);
+  const __m256i byte = _mm256_set1_epi32(255);
+  const __m256i p00 = _mm256_and_si256(q, byte), p10 = _mm256_and_si256(_mm256_srli_epi32(q, 8), byte);
+  const __m256i p01 = _mm256_and_si256(_mm256_srli_epi32(q, 16), byte), p11 = _mm256_srli_epi32(q, 24);
+  const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(p00, 8), _mm256_mullo_epi32(_mm256_sub_epi32(p01, p00), t.fx));
+  const __m256i bottom =
+      _mm256_add_epi32(_mm256_slli_epi32(p10, 8), _mm256_mullo_epi32(_mm256_sub_epi32(p11, p10), t.fx));
+  return _mm256_add_epi32(_mm256_slli_epi32(top, 8), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), t.fy));
+}
+
+FYRNEL_AVX2 inline __m256i sampleBytes8(__m256i v) {
+  return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(32768)), 16);
+}
+
+FYRNEL_AVX2 inline __m256i mixBytes8(__m256i va, __m256i vb, __m256i mixA, __m256i mixB) {
+  const __m256i half = _mm256_set1_epi32(128);
+  va = _mm256_srli_epi32(_mm256_add_epi32(va, half), 8);
+  vb = _mm256_srli_epi32(_mm256_add_epi32(vb, half), 8);
+  const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(va, mixA), _mm256_mullo_epi32(vb, mixB));
+  return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
+}
+
+// Stores the low bytes of the 8 lanes (each 0..255), the first `count` of them.
+FYRNEL_AVX2 inline void storeBytes8(std::uint8_t* out, __m256i v, int count) {
+  const __m256i words = _mm256_packus_epi32(v, v);        // lanes 0-3 | 4-7, as 16 bits
+  const __m256i bytes = _mm256_packus_epi16(words, words);  // the same, as bytes
+  const __m128i eight = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+  if (count >= 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), eight);
+  } else {
+    alignas(16) std::uint8_t tail[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(tail), eight);
+    std::memcpy(out, tail, static_cast<std::size_t>(count));
+  }
+}
+
+// The positions of lanes 0..7 and the step of 8 pixels (wrapping: only the
+// positions of pixels inside the span are known to fit).
+struct Walk8 {
+  __m256i x, y, stepX, stepY;
+};
+FYRNEL_AVX2 inline Walk8 walk8(const Steps& s) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  return {_mm256_add_epi32(_mm256_set1_epi32(s.x), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dx))),
+          _mm256_add_epi32(_mm256_set1_epi32(s.y), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dy))),
+          _mm256_slli_epi32(_mm256_set1_epi32(s.dx), 3), _mm256_slli_epi32(_mm256_set1_epi32(s.dy), 3)};
+}
+FYRNEL_AVX2 inline void advance8(Walk8& w) {
+  w.x = _mm256_add_epi32(w.x, w.stepX);
+  w.y = _mm256_add_epi32(w.y, w.stepY);
+}
+
+FYRNEL_AVX2 void spanOneAvx2(std::uint8_t* const* out, int n, const Planes& a, Steps s) {
+  Walk8 w = walk8(s);
+  for (int i = 0; i < n; i += 8, advance8(w)) {
+    const Tap8 t = tap8(a, w.x, w.y);
+    storeBytes8(out[0] + i, sampleBytes8(bilinear8(a.first, t)), n - i);
+    if (a.second != nullptr) storeBytes8(out[1] + i, sampleBytes8(bilinear8(a.second, t)), n - i);
+  }
+}
+
+FYRNEL_AVX2 void spanTwoAvx2(std::uint8_t* const* out, int n, const Planes& a, Steps sa, const Planes& b, Steps sb,
+                             std::int32_t mixB) {
+  const __m256i shareA = _mm256_set1_epi32(256 - mixB), shareB = _mm256_set1_epi32(mixB);
+  Walk8 wa = walk8(sa), wb = walk8(sb);
+  for (int i = 0; i < n; i += 8, advance8(wa), advance8(wb)) {
+    const Tap8 ta = tap8(a, wa.x, wa.y), tb = tap8(b, wb.x, wb.y);
+    storeBytes8(out[0] + i, mixBytes8(bilinear8(a.first, ta), bilinear8(b.first, tb), shareA, shareB), n - i);
+    if (a.second != nullptr) {
+      storeBytes8(out[1] + i, mixBytes8(bilinear8(a.second, ta), bilinear8(b.second, tb), shareA, shareB), n - i);
+    }
+  }
+}
+
+#undef FYRNEL_AVX2
+
+// ---- AVX-512: 16 pixels at a time, the same arithmetic ----
+
+#define FYRNEL_AVX512 __attribute__((target("avx512f")))
+
+struct Tap16 {
+  __m512i index, fx, fy;
+};
+
+FYRNEL_AVX512 inline Tap16 tap16(const Planes& p, __m512i x, __m512i y) {
+  x = _mm512_min_epi32(_mm512_max_epi32(x, _mm512_set1_epi32(-32768)), _mm512_set1_epi32(p.maxX));
+  y = _mm512_min_epi32(_mm512_max_epi32(y, _mm512_set1_epi32(-32768)), _mm512_set1_epi32(p.maxY));
+  const __m512i byte = _mm512_set1_epi32(255);
+  return {_mm512_add_epi32(_mm512_mullo_epi32(_mm512_srai_epi32(y, 16), _mm512_set1_epi32(p.stride)),
+                           _mm512_srai_epi32(x, 16)),
+          _mm512_and_si512(_mm512_srli_epi32(x, 8), byte), _mm512_and_si512(_mm512_srli_epi32(y, 8), byte)};
+}
+
+FYRNEL_AVX512 inline __m512i bilinear16(const std::uint16_t* plane, const Tap16& t) {
+  const __m512i q = _mm512_i32gather_epi32(t.index, plane, 2);
+  const __m512i byte = _mm512_set1_epi32(255);
+  const __m512i p00 = _mm512_and_si512(q, byte), p10 = _mm512_and_si512(_mm512_srli_epi32(q, 8), byte);
+  const __m512i p01 = _mm512_and_si512(_mm512_srli_epi32(q, 16), byte), p11 = _mm512_srli_epi32(q, 24);
+  const __m512i top = _mm512_add_epi32(_mm512_slli_epi32(p00, 8), _mm512_mullo_epi32(_mm512_sub_epi32(p01, p00), t.fx));
+  const __m512i bottom =
+      _mm512_add_epi32(_mm512_slli_epi32(p10, 8), _mm512_mullo_epi32(_mm512_sub_epi32(p11, p10), t.fx));
+  return _mm512_add_epi32(_mm512_slli_epi32(top, 8), _mm512_mullo_epi32(_mm512_sub_epi32(bottom, top), t.fy));
+}
+
+FYRNEL_AVX512 inline __m512i sampleBytes16(__m512i v) {
+  return _mm512_srli_epi32(_mm512_add_epi32(v, _mm512_set1_epi32(32768)), 16);
+}
+
+FYRNEL_AVX512 inline __m512i mixBytes16(__m512i va, __m512i vb, __m512i mixA, __m512i mixB) {
+  const __m512i half = _mm512_set1_epi32(128);
+  va = _mm512_srli_epi32(_mm512_add_epi32(va, half), 8);
+  vb = _mm512_srli_epi32(_mm512_add_epi32(vb, half), 8);
+  const __m512i sum = _mm512_add_epi32(_mm512_mullo_epi32(va, mixA), _mm512_mullo_epi32(vb, mixB));
+  return _mm512_srli_epi32(_mm512_add_epi32(sum, _mm512_set1_epi32(32768)), 16);
+}
+
+struct Walk16 {
+  __m512i x, y, stepX, stepY;
+};
+FYRNEL_AVX512 inline Walk16 walk16(const Steps& s) {
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  return {_mm512_add_epi32(_mm512_set1_epi32(s.x), _mm512_mullo_epi32(lane, _mm512_set1_epi32(s.dx))),
+          _mm512_add_epi32(_mm512_set1_epi32(s.y), _mm512_mullo_epi32(lane, _mm512_set1_epi32(s.dy))),
+          _mm512_slli_epi32(_mm512_set1_epi32(s.dx), 4), _mm512_slli_epi32(_mm512_set1_epi32(s.dy), 4)};
+}
+FYRNEL_AVX512 inline void advance16(Walk16& w) {
+  w.x = _mm512_add_epi32(w.x, w.stepX);
+  w.y = _mm512_add_epi32(w.y, w.stepY);
+}
+// The lanes of the 16 pixels from i that lie inside the span.
+inline __mmask16 lanesLeft(int n, int i) {
+  return n - i >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+}
+
+FYRNEL_AVX512 void spanOneAvx512(std::uint8_t* const* out, int n, const Planes& a, Steps s) {
+  Walk16 w = walk16(s);
+  for (int i = 0; i < n; i += 16, advance16(w)) {
+    const __mmask16 keep = lanesLeft(n, i);
+    const Tap16 t = tap16(a, w.x, w.y);
+    _mm512_mask_cvtepi32_storeu_epi8(out[0] + i, keep, sampleBytes16(bilinear16(a.first, t)));
+    if (a.second != nullptr) _mm512_mask_cvtepi32_storeu_epi8(out[1] + i, keep, sampleBytes16(bilinear16(a.second, t)));
+  }
+}
+
+FYRNEL_AVX512 void spanTwoAvx512(std::uint8_t* const* out, int n, const Planes& a, Steps sa, const Planes& b,
+                                 Steps sb, std::int32_t mixB) {
+  const __m512i shareA = _mm512_set1_epi32(256 - mixB), shareB = _mm512_set1_epi32(mixB);
+  Walk16 wa = walk16(sa), wb = walk16(sb);
+  for (int i = 0; i < n; i += 16, advance16(wa), advance16(wb)) {
+    const __mmask16 keep = lanesLeft(n, i);
+    const Tap16 ta = tap16(a, wa.x, wa.y), tb = tap16(b, wb.x, wb.y);
+    _mm512_mask_cvtepi32_storeu_epi8(out[0] + i, keep,
+                                     mixBytes16(bilinear16(a.first, ta), bilinear16(b.first, tb), shareA, shareB));
+    if (a.second != nullptr) {
+      _mm512_mask_cvtepi32_storeu_epi8(
+          out[1] + i, keep, mixBytes16(bilinear16(a.second, ta), bilinear16(b.second, tb), shareA, shareB));
+    }
+  }
+}
+
+#undef FYRNEL_AVX512
+
+struct Kernels {
+  SpanOne one;
+  SpanTwo two;
+};
+
+MorphKernel widestKernel() {
+  if (morphKernelAvailable(MorphKernel::Avx512)) return MorphKernel::Avx512;
+  if (morphKernelAvailable(MorphKernel::Avx2)) return MorphKernel::Avx2;
+  return MorphKernel::Plain;
+}
+
+Kernels kernelsFor(MorphKernel kernel) {
+  if (kernel == MorphKernel::Best) {
+    static const MorphKernel widest = widestKernel();
+    kernel = widest;
+  }
+  if (!morphKernelAvailable(kernel)) kernel = MorphKernel::Plain;
+  switch (kernel) {
+    case MorphKernel::Avx512: return {spanOneAvx512, spanTwoAvx512};
+    case MorphKernel::Avx2: return {spanOneAvx2, spanTwoAvx2};
+    default: return {spanOnePlain, spanTwoPlain};
+  }
+}
+
+// The span's positions when they fit the kernels' 32 bits.
+inline bool fitsSteps(const Walk& w, int n, Steps& s) {
   constexpr std::int64_t kLimit = std::int64_t{1} << 30;
   const std::int64_t last = n - 1;
   auto fits = [&](std::int64_t v) { return v > -kLimit && v < kLimit; };
-  if (fits(w.x) && fits(w.y) && fits(w.x + w.dx * last) && fits(w.y + w.dy * last)) {
-    const auto x0 = static_cast<std::int32_t>(w.x), y0 = static_cast<std::int32_t>(w.y);
-    const auto dx = static_cast<std::int32_t>(w.dx), dy = static_cast<std::int32_t>(w.dy);
-    for (int i = 0; i < n; ++i) {
-      x[i] = x0 + i * dx;
-      y[i] = y0 + i * dy;
-    }
-    return;
-  }
-  for (int i = 0; i < n; ++i) {
-    x[i] = static_cast<std::int32_t>(std::clamp(w.x + w.dx * i, -kLimit, kLimit));
-    y[i] = static_cast<std::int32_t>(std::clamp(w.y + w.dy * i, -kLimit, kLimit));
-  }
+  if (!(fits(w.x) && fits(w.y) && fits(w.x + w.dx * last) && fits(w.y + w.dy * last))) return false;
+  s = Steps{static_cast<std::int32_t>(w.x), static_cast<std::int32_t>(w.y), static_cast<std::int32_t>(w.dx),
+            static_cast<std::int32_t>(w.dy)};
+  return true;
 }
 
-// One row of an output plane from the source positions of its pixels:
-// picture A alone, or both mixed with B's share mixB / 256; `blank` where no
-// triangle covers the pixel. Whole rows, so the vector loops run long. The
-// readers are copies, so that their fields are known not to change in the
-// loop, and the loops are functions of their own, not inlined, so that the
-// compiler knows the output is no picture's plane. Built for AVX-512
-// (x86-64-v4), AVX2 and plain x86-64, chosen when the program is loaded.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void sampleRowOne(
-    std::uint8_t* __restrict out, int n, const std::int32_t* __restrict ax, const std::int32_t* __restrict ay,
-    const std::uint8_t* __restrict covered, const PlaneReader a, std::uint8_t blank) {
-  for (int i = 0; i < n; ++i) {
-    const auto v = static_cast<std::uint8_t>((a.at(ax[i], ay[i]) + 32768) >> 16);
-    out[i] = covered[i] != 0 ? v : blank;
-  }
+// Pixel i of a walk that does not fit 32 bits (a span mapped far outside
+// the picture: degenerate meshes only), clamped far outside, which the
+// kernels' own clamp then takes to the picture's edge.
+inline Steps clampedStep(const Walk& w, int i) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+  return {static_cast<std::int32_t>(std::clamp(w.x + w.dx * i, -kLimit, kLimit)),
+          static_cast<std::int32_t>(std::clamp(w.y + w.dy * i, -kLimit, kLimit)), 0, 0};
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void sampleRowTwo(
-    std::uint8_t* __restrict out, int n, const std::int32_t* __restrict ax, const std::int32_t* __restrict ay,
-    const std::int32_t* __restrict bx, const std::int32_t* __restrict by, const std::uint8_t* __restrict covered,
-    const PlaneReader a, const PlaneReader b, std::int32_t mixB, std::uint8_t blank) {
-  const std::int32_t mixA = 256 - mixB;
-  for (int i = 0; i < n; ++i) {
-    const std::int32_t va = (a.at(ax[i], ay[i]) + 128) >> 8;
-    const std::int32_t vb = (b.at(bx[i], by[i]) + 128) >> 8;
-    const auto v = static_cast<std::uint8_t>((va * mixA + vb * mixB + 32768) >> 16);
-    out[i] = covered[i] != 0 ? v : blank;
-  }
-}
-
-// What one band of the frame draws: a plane of the output and the matching
-// planes of the pictures (either may be absent).
+// What one band of the frame draws: one output plane (luma) or two of one
+// size (chroma), and the matching planes of the pictures (either may be
+// absent).
 struct PlaneJob {
-  std::uint8_t* plane = nullptr;  // the output plane's row 0
-  int width = 0;                  // its width (= its stride)
-  std::uint8_t blank = 0;         // the value where no triangle lies
+  std::uint8_t* planes[2] = {nullptr, nullptr};  // the output planes' row 0; the second may be null
+  int width = 0;                                 // their width (= their stride)
+  std::uint8_t blank = 0;                        // the value where no triangle lies
   const std::vector<Triangle>* triangles = nullptr;
-  const PlaneReader* a = nullptr;
-  const PlaneReader* b = nullptr;
+  const Planes* a = nullptr;
+  const Planes* b = nullptr;
 };
 
-// A worker's rows of source positions and coverage, reused row after row.
-struct RowScratch {
-  std::vector<std::int32_t> ax, ay, bx, by;
-  std::vector<std::uint8_t> covered;
-  std::vector<const Triangle*> band;  // the triangles touching the band
-  explicit RowScratch(int width)
-      : ax(static_cast<std::size_t>(width)), ay(ax), bx(ax), by(ax), covered(static_cast<std::size_t>(width)) {}
-};
-
-// Rows [top, top + rows) of one output plane.
-void drawRows(const PlaneJob& job, int top, int rows, std::int32_t mixB, RowScratch& scratch) {
-  const PlaneReader* first = job.a != nullptr ? job.a : job.b;
-  if (first == nullptr) {
-    std::fill_n(job.plane + static_cast<std::size_t>(top) * static_cast<std::size_t>(job.width),
+// Rows [top, top + rows) of a job's planes: each row blank, then every
+// triangle's span over it sampled by the kernels.
+void drawRows(const PlaneJob& job, int top, int rows, std::int32_t mixB, const Kernels& kernels,
+              std::vector<const Triangle*>& band) {
+  const int planes = job.planes[1] != nullptr ? 2 : 1;
+  for (int p = 0; p < planes; ++p) {
+    std::fill_n(job.planes[p] + static_cast<std::size_t>(top) * static_cast<std::size_t>(job.width),
                 static_cast<std::size_t>(rows) * static_cast<std::size_t>(job.width), job.blank);
-    return;
   }
+  const Planes* first = job.a != nullptr ? job.a : job.b;
+  if (first == nullptr) return;
   const bool both = job.a != nullptr && job.b != nullptr;
-  scratch.band.clear();
+  band.clear();
   for (const Triangle& t : *job.triangles) {
-    if (t.rowLast >= top && t.rowFirst < top + rows) scratch.band.push_back(&t);
+    if (t.rowLast >= top && t.rowFirst < top + rows) band.push_back(&t);
   }
   for (int row = top; row < top + rows; ++row) {
-    std::uint8_t* out = job.plane + static_cast<std::size_t>(row) * static_cast<std::size_t>(job.width);
-    std::fill_n(scratch.covered.begin(), job.width, std::uint8_t{0});
-    bool any = false;
-    for (const Triangle* t : scratch.band) {
+    const std::size_t rowStart = static_cast<std::size_t>(row) * static_cast<std::size_t>(job.width);
+    for (const Triangle* t : band) {
       int begin = 0, end = 0;
       if (row < t->rowFirst || row > t->rowLast || !span(*t, row, job.width, begin, end)) continue;
-      any = true;
       const int n = end - begin;
-      std::fill_n(scratch.covered.begin() + begin, n, std::uint8_t{1});
+      std::uint8_t* out[2] = {job.planes[0] + rowStart + begin,
+                              planes == 2 ? job.planes[1] + rowStart + begin : nullptr};
       // Picture A's map when A is drawn, else B's.
-      walkPositions(scratch.ax.data() + begin, scratch.ay.data() + begin, n,
-                    walkFrom(job.a != nullptr ? t->a : t->b, begin, row));
-      if (both) walkPositions(scratch.bx.data() + begin, scratch.by.data() + begin, n, walkFrom(t->b, begin, row));
-    }
-    if (!any) {
-      std::fill_n(out, job.width, job.blank);
-    } else if (both) {
-      sampleRowTwo(out, job.width, scratch.ax.data(), scratch.ay.data(), scratch.bx.data(), scratch.by.data(),
-                   scratch.covered.data(), *job.a, *job.b, mixB, job.blank);
-    } else {
-      sampleRowOne(out, job.width, scratch.ax.data(), scratch.ay.data(), scratch.covered.data(), *first, job.blank);
+      const Walk wa = walkFrom(job.a != nullptr ? t->a : t->b, begin, row);
+      Steps sa{}, sb{};
+      if (!both) {
+        if (fitsSteps(wa, n, sa)) {
+          kernels.one(out, n, *first, sa);
+        } else {
+          for (int i = 0; i < n; ++i) {
+            std::uint8_t* pixel[2] = {out[0] + i, out[1] != nullptr ? out[1] + i : nullptr};
+            spanOnePlain(pixel, 1, *first, clampedStep(wa, i));
+          }
+        }
+        continue;
+      }
+      const Walk wb = walkFrom(t->b, begin, row);
+      if (fitsSteps(wa, n, sa) && fitsSteps(wb, n, sb)) {
+        kernels.two(out, n, *job.a, sa, *job.b, sb, mixB);
+      } else {
+        for (int i = 0; i < n; ++i) {
+          std::uint8_t* pixel[2] = {out[0] + i, out[1] != nullptr ? out[1] + i : nullptr};
+          spanTwoPlain(pixel, 1, *job.a, clampedStep(wa, i), *job.b, clampedStep(wb, i), mixB);
+        }
+      }
     }
   }
-}
-
-// One band: luma rows [top, top + rows) and the chroma rows under them (top
-// and rows even).
-void drawBand(const PlaneJob* jobs, int top, int rows, std::int32_t mixB, RowScratch& scratch) {
-  drawRows(jobs[0], top, rows, mixB, scratch);
-  drawRows(jobs[1], top / 2, rows / 2, mixB, scratch);
-  drawRows(jobs[2], top / 2, rows / 2, mixB, scratch);
 }
 
 }  // namespace
 
+bool morphKernelAvailable(MorphKernel kernel) {
+  switch (kernel) {
+    case MorphKernel::Best:
+    case MorphKernel::Plain: return true;
+    case MorphKernel::Avx2: return __builtin_cpu_supports("avx2") != 0;
+    case MorphKernel::Avx512: return __builtin_cpu_supports("avx512f") != 0;
+  }
+  return false;
+}
+
 void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
-                  const trimesh& meshB, const trimesh& destination, float alpha, int workers) {
+                  const trimesh& meshB, const trimesh& destination, float alpha, int workers, MorphKernel kernel) {
   if (out.width <= 0 || out.height <= 0 || out.width % 2 != 0 || out.height % 2 != 0 ||
       out.data.size() != out.lumaSize() + 2 * out.chromaSize()) {
     return;
@@ -481,28 +754,55 @@ void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, con
   // (i, j) lies at the centre of the frame's block (2i..2i+1, 2j..2j+1): the
   // same triangles scaled by one half.
   const std::vector<Triangle> lumaTriangles = setUp(out.width, out.height, sa, meshA, sb, meshB, destination);
-  const std::vector<Triangle> chromaTriangles =
+  std::vector<Triangle> chromaTriangles =
       setUp(out.chromaWidth(), out.chromaHeight(), sa, meshA, sb, meshB, destination);
-  PlaneReader readers[6];
-  auto reader = [&](const MorphSource* s, int plane) -> const PlaneReader* {
-    if (s == nullptr) return nullptr;
-    const int slot = (s == sa ? 0 : 3) + plane;
-    const QuadPlane& q = plane == 0 ? s->luma() : plane == 1 ? s->chromaBlue() : s->chromaRed();
-    readers[slot] = PlaneReader(q);
-    return &readers[slot];
-  };
-  const PlaneJob jobs[3] = {
-      {out.y(), out.width, 16, &lumaTriangles, reader(sa, 0), reader(sb, 0)},
-      {out.u(), out.chromaWidth(), 128, &chromaTriangles, reader(sa, 1), reader(sb, 1)},
-      {out.v(), out.chromaWidth(), 128, &chromaTriangles, reader(sa, 2), reader(sb, 2)},
-  };
+  // A picture's half-size chroma: its sample (i, j) is the mean of pixels
+  // 2i..2i+1, 2j..2j+1, centred on 2i + 0.5, 2j + 0.5 in pixel terms.
+  const bool halfA = sa != nullptr && sa->hasHalfChroma(), halfB = sb != nullptr && sb->hasHalfChroma();
+  for (Triangle& t : chromaTriangles) {
+    for (Affine* m : {halfA ? &t.a : nullptr, halfB ? &t.b : nullptr}) {
+      if (m == nullptr) continue;
+      m->x0 = (m->x0 - 0.5f) * 0.5f;
+      m->y0 = (m->y0 - 0.5f) * 0.5f;
+      m->xx *= 0.5f;
+      m->xy *= 0.5f;
+      m->yx *= 0.5f;
+      m->yy *= 0.5f;
+    }
+  }
+  Planes luma[2], chroma[2];
+  if (sa != nullptr) {
+    luma[0] = Planes(sa->luma(), nullptr);
+    chroma[0] = Planes(sa->chromaBlue(), &sa->chromaRed());
+  }
+  if (sb != nullptr) {
+    luma[1] = Planes(sb->luma(), nullptr);
+    chroma[1] = Planes(sb->chromaBlue(), &sb->chromaRed());
+  }
+  PlaneJob lumaJob, chromaJob;
+  lumaJob.planes[0] = out.y();
+  lumaJob.width = out.width;
+  lumaJob.blank = 16;
+  lumaJob.triangles = &lumaTriangles;
+  lumaJob.a = sa != nullptr ? &luma[0] : nullptr;
+  lumaJob.b = sb != nullptr ? &luma[1] : nullptr;
+  chromaJob.planes[0] = out.u();
+  chromaJob.planes[1] = out.v();
+  chromaJob.width = out.chromaWidth();
+  chromaJob.blank = 128;
+  chromaJob.triangles = &chromaTriangles;
+  chromaJob.a = sa != nullptr ? &chroma[0] : nullptr;
+  chromaJob.b = sb != nullptr ? &chroma[1] : nullptr;
+  const Kernels kernels = kernelsFor(kernel);
   const int chunks = (out.height + kChunkRows - 1) / kChunkRows;
   std::atomic<int> next{0};
   auto work = [&] {
-    RowScratch scratch(out.width);
+    std::vector<const Triangle*> band;
     for (int chunk = next.fetch_add(1); chunk < chunks; chunk = next.fetch_add(1)) {
       const int top = chunk * kChunkRows;
-      drawBand(jobs, top, std::min(kChunkRows, out.height - top), mixB, scratch);
+      const int rows = std::min(kChunkRows, out.height - top);
+      drawRows(lumaJob, top, rows, mixB, kernels, band);
+      drawRows(chromaJob, top / 2, rows / 2, mixB, kernels, band);
     }
   };
   std::vector<std::thread> helpers;

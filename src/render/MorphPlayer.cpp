@@ -76,6 +76,8 @@ void MorphPlayer::end() {
     if (*t != 0) glDeleteTextures(1, t);
     *t = 0;
   }
+  fromPictureId_ = 0;
+  toPictureId_ = 0;
   tex_ = 0;
   releaseWrappedTarget(membuf);
   membuf = nullptr;
@@ -120,12 +122,31 @@ void MorphPlayer::faceInit(const FaceRef& fromFace, const FaceRef& toFace) {
   GLLock lock;
   fromFace_ = fromFace;
   toFace_ = toFace;
-  for (std::uint32_t* t : {&fromPicture_, &toPicture_}) {
-    if (*t != 0) glDeleteTextures(1, t);
-    *t = 0;
+  // A picture of the pair before keeps its texture (the pair moving on by
+  // one face keeps the face both share); the others are uploaded, from
+  // pixels decoded ahead when the face was next.
+  struct Held {
+    std::uint32_t texture;
+    std::uint64_t id;
+  };
+  Held held[2] = {{fromPicture_, fromPictureId_}, {toPicture_, toPictureId_}};
+  auto take = [&](const FaceRef& face, std::uint64_t& id) -> std::uint32_t {
+    id = face ? face->cropImage.id() : 0;
+    if (!face) return 0;
+    for (Held& h : held) {
+      if (h.texture != 0 && h.id == id) {
+        const std::uint32_t t = h.texture;
+        h.texture = 0;
+        return t;
+      }
+    }
+    return uploadPicture(face->cropImage);
+  };
+  fromPicture_ = take(fromFace, fromPictureId_);
+  toPicture_ = take(toFace, toPictureId_);
+  for (Held& h : held) {
+    if (h.texture != 0) glDeleteTextures(1, &h.texture);
   }
-  fromPicture_ = fromFace ? textureFromImage(fromFace->cropImage) : 0;
-  toPicture_ = toFace ? textureFromImage(toFace->cropImage) : 0;
   std::memset(&fromMesh_, 0, sizeof fromMesh_);
   std::memset(&toMesh_, 0, sizeof toMesh_);
   if (fromFace) fromMesh_ = fromFace->cropmesh;
@@ -244,6 +265,7 @@ void MorphPlayer::showStill(int index) {
   } else if (fa == toFace_.lock()) {
     show(1);
   } else {
+    toIndex_ = b;
     faceInit(fa, (*list)[b]);
     show(0);
   }
@@ -265,8 +287,25 @@ void MorphPlayer::showTrans(int index, float ratio) {
   j = std::min(j, n - 1);
   const FaceRef& fi = (*list)[i];
   const FaceRef& fj = (*list)[j];
-  if (!(fi == fromFace_.lock() && fj == toFace_.lock())) faceInit(fi, fj);
+  if (!(fi == fromFace_.lock() && fj == toFace_.lock())) {
+    toIndex_ = j;
+    faceInit(fi, fj);
+  }
   show(ratio);
+}
+
+FaceRef MorphPlayer::faceAfterPair() const {
+  auto list = faces();
+  const FaceRef to = toFace_.lock();
+  if (!list || list->empty() || !to) return nullptr;
+  const int n = static_cast<int>(list->size());
+  int at = toIndex_ >= 0 && toIndex_ < n && (*list)[toIndex_] == to ? toIndex_ : -1;
+  for (int i = 0; at < 0 && i < n; ++i) {
+    if ((*list)[i] == to) at = i;
+  }
+  if (at < 0) return nullptr;
+  if (at + 1 < n) return (*list)[at + 1];
+  return settings_.repeatMode == RepeatMode::Loop ? (*list)[0] : nullptr;
 }
 
 void MorphPlayer::show(float ratio) {
@@ -275,6 +314,8 @@ void MorphPlayer::show(float ratio) {
   viewCurrent_ = false;
   // A CPU movie frame is drawn by drawMovieFrame once the pair is known.
   if (cpuFrame_) return;
+  // GL draws: the face after the pair is decoded while the pair plays.
+  if (FaceRef after = faceAfterPair()) glPixels_.prefetch(after->cropImage);
   // Movie frames go straight into getgltex's texture when they can; else
   // the frame is drawn here and getgltex copies it.
   if (direct_ != 0) {
@@ -497,23 +538,28 @@ int MorphPlayer::getgltex(std::uint32_t tex, int frame) {
   return 1;
 }
 
-std::shared_ptr<const MorphSource> MorphPlayer::cpuSource(const FaceRef& face) {
-  if (!face) return nullptr;
-  const Image& picture = face->cropImage;
-  const std::uint64_t id = picture.id();
-  for (const CpuSource& s : cpuSources_) {
-    if (s.source && s.id == id) return s.source;
-  }
-  // Two slots: the pair moving on by one face keeps the face both pairs share.
-  CpuSource& slot = cpuSources_[0].id == cpuPairIds_[0] || cpuSources_[0].id == cpuPairIds_[1] ? cpuSources_[1]
-                                                                                               : cpuSources_[0];
-  slot.id = id;
-  slot.source = MorphSource::fromPixels(picture.pixels(), MorphSourceForm::Yuv);
-  return slot.source;
+std::shared_ptr<const MorphSource> MorphPlayer::prepareSource(const Image& picture) {
+  const ChromaDetail chroma = picture.encodedFormat() == ImageFormat::Jpeg ? ChromaDetail::Half : ChromaDetail::Full;
+  return MorphSource::fromPixels(picture.pixels(), MorphSourceForm::Yuv, chroma);
+}
+
+std::shared_ptr<const PixelBuffer> MorphPlayer::preparePixels(const Image& picture) {
+  auto pixels = imageToPixels(picture, true);
+  return pixels ? std::make_shared<const PixelBuffer>(std::move(*pixels)) : nullptr;
+}
+
+std::uint32_t MorphPlayer::uploadPicture(const Image& picture) {
+  const auto pixels = glPixels_.get(picture);
+  return pixels ? textureFromPixels(*pixels) : 0;
+}
+
+void MorphPlayer::setSourcePreparer(PreparedPictures<MorphSource>::Prepare prepare) {
+  cpuSources_ = std::make_unique<PreparedPictures<MorphSource>>(3, std::move(prepare));
 }
 
 int MorphPlayer::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
   std::shared_ptr<const MorphSource> a, b;
+  Image first, second, after;  // the pair's crop pictures and the next face's
   trimesh meshA{}, meshB{};
   float ratio = 0;
   int width = 0, height = 0;
@@ -528,23 +574,21 @@ int MorphPlayer::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
     disableredraw = 0;
     if (r != 0) {
       lastCpu_ = CpuFrame{};
+      // The movie is over: its sources go.
+      cpuSources_->clear();
       return 0;
     }
-    const FaceRef first = fromFace_.lock(), second = toFace_.lock();
+    if (const FaceRef face = fromFace_.lock()) first = face->cropImage;
+    if (const FaceRef face = toFace_.lock()) second = face->cropImage;
+    if (const FaceRef face = faceAfterPair()) after = face->cropImage;
     ratio = shownRatio_;
-    const CpuFrame key{frame, first ? first->cropImage.id() : 0, second ? second->cropImage.id() : 0, ratio,
-                       contentGeneration_};
+    const CpuFrame key{frame, first ? first.id() : 0, second ? second.id() : 0, ratio, contentGeneration_};
     const CpuFrame last = lastCpu_;
     lastCpu_ = key;
     if (previousDrawn && key.frame == last.frame + 1 && key.fromPicture == last.fromPicture && key.toPicture == last.toPicture &&
         key.ratio == last.ratio && key.generation == last.generation) {
       return 2;
     }
-    cpuPairIds_[0] = key.fromPicture;
-    cpuPairIds_[1] = key.toPicture;
-    // A face with weight exactly 0 is not read at all, as on GL.
-    if (ratio < 1.0f) a = cpuSource(first);
-    if (ratio > 0.0f) b = cpuSource(second);
     const std::int32_t n = std::min(fromMesh_.stnum, toMesh_.stnum);
     meshA = fromMesh_;
     meshB = toMesh_;
@@ -552,6 +596,14 @@ int MorphPlayer::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
     meshB.stnum = n;
   }
   // The drawing itself needs no GL: the on-screen view may go on meanwhile.
+  // A face with weight exactly 0 is not read at all, as on GL. The pair's
+  // second face and the next one are prepared on the store's worker while
+  // this pair plays (asked for after the pair, so that the pair counts as
+  // the most recently used).
+  if (ratio < 1.0f) a = cpuSources_->get(first);
+  if (ratio > 0.0f) b = cpuSources_->get(second);
+  cpuSources_->prefetch(second);
+  cpuSources_->prefetch(after);
   trimesh destination{};
   interpolateMesh(destination, meshA, meshB, ratio);
   if (out.width != width || out.height != height) out.allocate(width, height);

@@ -24,6 +24,8 @@
 #include "render/CpuMorph.h"
 #include "render/Ease.h"
 #include "render/OutputSize.h"
+#include "render/PixelBuffers.h"
+#include "render/PreparedPictures.h"
 #include "render/PresentHook.h"
 #include "render/YuvFrame.h"
 #include "settings/Settings.h"
@@ -112,6 +114,12 @@ class MorphPlayer {
   // it runs on the writer's thread and holds the GL lock only while it looks
   // the frame up, not while it draws.
   int drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn);
+  // How drawMovieFrame's sources are made from the crop pictures (by
+  // default the decoded picture converted, with half-size chroma for a
+  // JPEG; MorphSource::fromPixels). Tests
+  // and benchmarks put in a slower or a counting one. Before the first
+  // movie frame.
+  void setSourcePreparer(PreparedPictures<MorphSource>::Prepare prepare);
   int getoutwidth() const { return outputwidth_; }
   int getoutheight() const { return outputheight_; }
 
@@ -149,11 +157,16 @@ class MorphPlayer {
   bool createFramebuffer();
   void destroyFramebuffer();
   std::shared_ptr<const FaceList> faces() const { return array.lock(); }
+  // The face the morph turns to after the loaded pair's second face (none
+  // at the end of a movie that ends on the last face).
+  FaceRef faceAfterPair() const;
   float lengthFraction(float seconds) const;
 
   std::weak_ptr<const FaceList> array;
   std::weak_ptr<FaceItem> fromFace_, toFace_;
+  int toIndex_ = -1;  // the second face's place in the list
   std::uint32_t fromPicture_ = 0, toPicture_ = 0;
+  std::uint64_t fromPictureId_ = 0, toPictureId_ = 0;  // the crop pictures the textures hold
   trimesh fromMesh_{}, toMesh_{};
   std::int32_t outputwidth_ = 0, outputheight_ = 0;
   std::uint32_t fromWarp_ = 0, toWarp_ = 0;
@@ -213,14 +226,16 @@ class MorphPlayer {
     std::uint64_t generation = 0;
   };
   CpuFrame lastCpu_{};
-  // The pair's pictures prepared for the CPU renderer, by crop picture id.
-  struct CpuSource {
-    std::uint64_t id = 0;
-    std::shared_ptr<const MorphSource> source;
-  };
-  CpuSource cpuSources_[2];
-  std::uint64_t cpuPairIds_[2] = {0, 0};
-  std::shared_ptr<const MorphSource> cpuSource(const FaceRef& face);
+  // The crop pictures prepared for drawing, the face after the pair prepared
+  // ahead on a worker while the pair plays: for the CPU renderer the pair
+  // and the next face, for GL textures the decoded pixels of the next face
+  // (the pair is in its textures). Thread-safe themselves.
+  static std::shared_ptr<const MorphSource> prepareSource(const Image& picture);
+  static std::shared_ptr<const PixelBuffer> preparePixels(const Image& picture);
+  std::unique_ptr<PreparedPictures<MorphSource>> cpuSources_ =
+      std::make_unique<PreparedPictures<MorphSource>>(3, &MorphPlayer::prepareSource);
+  PreparedPictures<PixelBuffer> glPixels_{2, &MorphPlayer::preparePixels};
+  std::uint32_t uploadPicture(const Image& picture);
 };
 
 }  // namespace fyrnel

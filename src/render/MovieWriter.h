@@ -37,9 +37,8 @@ using MovieYuvFrameFunc = std::function<int(YuvFrame& out, void* object, int fra
 // Who draws the movie's frames: GL through the frame callback, or the CPU
 // through the YUV callback. Automatic takes the CPU when GL itself draws on
 // the CPU (a software rasteriser such as Mesa's llvmpipe), where the CPU
-// renderer costs about 0.6 to 0.7 of the CPU time of GL's drawing and
-// read-back, before GL's colour conversion (bench/export); with a GPU it
-// takes GL.
+// renderer costs about 0.4 of the CPU time of GL's drawing and read-back,
+// before GL's colour conversion (bench/export); with a GPU it takes GL.
 enum class MovieRenderer { Automatic, Gl, Cpu };
 
 // Whether the frames are drawn on the CPU: the renderer asked for, given the

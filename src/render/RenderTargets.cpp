@@ -43,7 +43,12 @@ GLuint attach(GLuint texture) {
 std::uint32_t textureFromImage(const Image& image) {
   auto pixels = imageToPixels(image, true);
   if (!pixels) return 0;
-  GLuint tex = newTexture(pixels->width, pixels->height, pixels->data.get());
+  return textureFromPixels(*pixels);
+}
+
+std::uint32_t textureFromPixels(const PixelBuffer& pixels) {
+  if (!pixels.data || pixels.width <= 0 || pixels.height <= 0) return 0;
+  GLuint tex = newTexture(pixels.width, pixels.height, pixels.data.get());
   glFinish();
   return tex;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/Image.h"
+#include "render/PixelBuffers.h"
 
 namespace fyrnel {
 
@@ -21,6 +22,8 @@ struct FrameBufferObject {
 // Uploads the picture as an RGBA texture (linear filtering, clamped), or 0
 // when the picture cannot be turned into pixels.
 std::uint32_t textureFromImage(const Image& image);
+// The same from pixels already decoded (imageToPixels with flip).
+std::uint32_t textureFromPixels(const PixelBuffer& pixels);
 // An RGBA texture of the given size without contents.
 std::uint32_t createEmptyTexture(int width, int height);
 // A framebuffer around the caller's texture, or null when incomplete.

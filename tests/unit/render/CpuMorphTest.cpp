@@ -16,6 +16,7 @@ extern "C" {
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
 #include "render/CpuMorph.h"
+#include "render/MorphDraw.h"
 #include "render/MovieWriter.h"
 #include "render/MovieDecode.h"
 #include "render/RenderCore.h"
@@ -278,6 +279,58 @@ TEST(CpuMorph, SamplesOutsideThePictureRepeatItsEdge) {
     for (std::size_t i = 0; i < out.chromaSize(); ++i) {
       ASSERT_NEAR(out.u()[i], 128, 1) << i;
       ASSERT_NEAR(out.v()[i], 128, 1) << i;
+    }
+  }
+}
+
+TEST(CpuMorph, EveryKernelDrawsTheBytesOfThePlainLoop) {
+  // The vector kernels against the plain C++ one, byte for byte, on warped
+  // meshes whose spans start and end anywhere (tails of every length), one
+  // picture and two mixed, over a frame whose width is no multiple of 16,
+  // and on a source mesh far outside the picture (the clamped walk).
+  std::vector<MorphKernel> kernels;
+  for (MorphKernel k : {MorphKernel::Avx2, MorphKernel::Avx512}) {
+    if (morphKernelAvailable(k)) kernels.push_back(k);
+  }
+  if (kernels.empty()) GTEST_SKIP() << "this processor has neither AVX2 nor AVX-512";
+  FaceRef first = patternFace(0, 1, 1), second = patternFace(5, 1, 1);
+  auto a = MorphSource::fromPixels(first->cropImage.pixels(), MorphSourceForm::Yuv);
+  auto b = MorphSource::fromPixels(second->cropImage.pixels(), MorphSourceForm::Yuv);
+  auto halfB = MorphSource::fromPixels(second->cropImage.pixels(), MorphSourceForm::Yuv, ChromaDetail::Half);
+  const trimesh& meshA = first->cropmesh;
+  const trimesh& meshB = second->cropmesh;
+  trimesh between{};
+  interpolateMesh(between, meshA, meshB, 0.37f);
+  trimesh far = meshA;
+  for (int k = 0; k < far.stnum; ++k) {
+    for (float* x : {&far.st[k].x1, &far.st[k].x2, &far.st[k].x3}) *x = 4.0e4f + *x * 5.0e4f;
+  }
+  struct Case {
+    const char* what;
+    const MorphSource* a;
+    const trimesh* meshA;
+    const MorphSource* b;
+    const trimesh* destination;
+    float alpha;
+  };
+  const Case cases[] = {{"picture A alone", a.get(), &meshA, nullptr, &meshB, 1.0f},
+                        {"picture B alone", nullptr, &meshA, b.get(), &meshA, 0.0f},
+                        {"both mixed", a.get(), &meshA, b.get(), &between, 0.63f},
+                        {"both mixed, B with half-size chroma", a.get(), &meshA, halfB.get(), &between, 0.3f},
+                        {"A far outside, mixed", a.get(), &far, b.get(), &between, 0.5f}};
+  for (const Case& c : cases) {
+    YuvFrame plain;
+    plain.allocate(334, 250);
+    drawMorphYuv(plain, c.a, *c.meshA, c.b, meshB, *c.destination, c.alpha, 2, MorphKernel::Plain);
+    for (MorphKernel k : kernels) {
+      SCOPED_TRACE(std::string(c.what) + ", kernel " + std::to_string(static_cast<int>(k)));
+      YuvFrame vector;
+      vector.allocate(334, 250);
+      std::fill(vector.data.begin(), vector.data.end(), std::uint8_t{99});
+      drawMorphYuv(vector, c.a, *c.meshA, c.b, meshB, *c.destination, c.alpha, 2, k);
+      std::size_t differ = 0;
+      for (std::size_t i = 0; i < plain.data.size(); ++i) differ += plain.data[i] != vector.data[i] ? 1 : 0;
+      EXPECT_EQ(differ, 0u);
     }
   }
 }
