@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "face/FacePoints.h"
+
 namespace fyrnel {
 
 cv::Point2d photoScale(const FaceItem& face) {
@@ -27,17 +29,33 @@ Markup68 photoMarkupOfList(const FaceItem& face, const std::vector<cv::Point2d>&
   return markup;
 }
 
-std::vector<cv::Point2d> listOfPhotoMarkup(const FaceItem& face, const Markup68& markup, int count) {
+std::vector<cv::Point2d> listOfPhotoMarkup(const FaceItem& face, const Markup68& markup,
+                                           const std::vector<cv::Point2d>& held) {
+  const float width = static_cast<float>(face.orgImage.width());
   const cv::Point2d scale = photoScale(face);
   Markup68 inPicture = markup;
   for (cv::Point2d& p : inPicture) p = {p.x / scale.x, p.y / scale.y};
   mm points = faceOfMarkup(inPicture);
-  if (face.flipped) points = FaceItem::mirroredPoints(points, static_cast<float>(face.orgImage.width()));
-  return FaceItem::pointList(points, count);
+  // The derived points are found on the photo as it is, not mirrored (a
+  // mirrored face's were found before it was mirrored).
+  mm before = FaceItem::pointsOfList(held, face.orgpos);
+  if (face.flipped) before = FaceItem::mirroredPoints(before, width);
+  mm derived = before;
+  setEyeCentres(derived);
+  addForeheadPoints(derived);
+  auto keepOffset = [&](int i) {
+    points.x[i] += before.x[i] - derived.x[i];
+    points.y[i] += before.y[i] - derived.y[i];
+  };
+  keepOffset(landmark::kLeftEyeCentre);
+  keepOffset(landmark::kRightEyeCentre);
+  for (int i = landmark::kForeheadFirst; i <= landmark::kForeheadLast; ++i) keepOffset(i);
+  if (face.flipped) points = FaceItem::mirroredPoints(points, width);
+  return FaceItem::pointList(points, static_cast<int>(held.size()));
 }
 
 std::optional<std::vector<cv::Point2d>> readPtsForFace(const std::filesystem::path& file, const FaceItem& face,
-                                                       int count, std::string& error) {
+                                                       const std::vector<cv::Point2d>& held, std::string& error) {
   const std::optional<Markup68> markup = readPtsFile(file, error);
   if (!markup) return std::nullopt;
   const cv::Point2d scale = photoScale(face);
@@ -57,7 +75,7 @@ std::optional<std::vector<cv::Point2d>> readPtsForFace(const std::filesystem::pa
       }
     }
   }
-  return listOfPhotoMarkup(face, *markup, count);
+  return listOfPhotoMarkup(face, *markup, held);
 }
 
 }  // namespace fyrnel

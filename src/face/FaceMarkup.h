@@ -29,20 +29,24 @@ cv::Point2d photoScale(const FaceItem& face);
 // around them, as when the list is written into the face.
 Markup68 photoMarkupOfList(const FaceItem& face, const std::vector<cv::Point2d>& list);
 
-// The list of `count` entries (63 or 70) from a markup of the photo. The eye
-// centres and the forehead, which the markup does not hold, follow from it
-// as for a detected face.
-std::vector<cv::Point2d> listOfPhotoMarkup(const FaceItem& face, const Markup68& markup, int count);
+// The list from a markup of the photo, in place of `held` (the list as it is
+// now, 63 or 70 entries). The eye centres and the forehead, which the markup
+// does not hold, follow from its points as for a detected face, each moved
+// by as much as the held one lies off where the held points would put it:
+// what was placed by hand stays so, and a list exported and imported again
+// comes back as it was.
+std::vector<cv::Point2d> listOfPhotoMarkup(const FaceItem& face, const Markup68& markup,
+                                           const std::vector<cv::Point2d>& held);
 
 // How far beyond the photo's edges a point may lie, as a share of its width
 // (x) or height (y): a face may reach a little outside its photo.
 inline constexpr double kMarkupMargin = 0.25;
 
-// The list of `count` entries from a .pts file of the face's photo. None,
-// with `error` saying why (in words for the user), when the file cannot be
-// read, is not a 68-point .pts file, or holds a point further outside the
-// photo than kMarkupMargin allows.
+// The list from a .pts file of the face's photo in place of `held`
+// (listOfPhotoMarkup). None, with `error` saying why (in words for the
+// user), when the file cannot be read, is not a 68-point .pts file, or holds
+// a point further outside the photo than kMarkupMargin allows.
 std::optional<std::vector<cv::Point2d>> readPtsForFace(const std::filesystem::path& file, const FaceItem& face,
-                                                       int count, std::string& error);
+                                                       const std::vector<cv::Point2d>& held, std::string& error);
 
 }  // namespace fyrnel

@@ -205,7 +205,7 @@ bool PointEditorScreen::importPointsFrom(const QString& file) {
   std::string error;
   std::optional<pointedit::PointList> points;
   if (current.size() == 63 || current.size() == 70) {
-    points = fyrnel::readPtsForFace(file.toStdString(), markupFace(), static_cast<int>(current.size()), error);
+    points = fyrnel::readPtsForFace(file.toStdString(), markupFace(), current, error);
   } else {
     error = "the editor holds " + std::to_string(current.size()) + " points, not a face's";
   }

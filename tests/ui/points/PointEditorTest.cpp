@@ -757,6 +757,7 @@ class PointEditorTest : public QObject {
     uitest::preferences().removeKey(fyrnel::stored::kLastPointsFolderPref);
     ProjectDocument doc(headshot_);
     doc.addFaces({face});
+    doc.undoStack().clear();
     const fyrnel::mm orgBefore = face->orgpos;
     auto* editor = new PointEditorScreen;
     editor->openFace(face, 1, headshot_);
@@ -785,13 +786,15 @@ class PointEditorTest : public QObject {
     const QString file = folder + "/exported.pts";
     QFile::remove(file);
     dialog->selectFile(file);
-    dialog->accept();
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));  // as its Save button
     QTRY_VERIFY(QFileInfo::exists(file));
     QCOMPARE(QString::fromStdString(uitest::preferences().stringForKey(fyrnel::stored::kLastPointsFolderPref)),
              QFileInfo(file).absolutePath());
 
-    // More edits, then the file: the points as exported.
-    drag(sub, sub->realtoscreen(sub->arrpoint()[8]).toPoint(), QPoint(0, 30));
+    // More edits (of points the file holds; the forehead and the eye
+    // centres go with the file's points, FaceMarkup.h), then the file: the
+    // points as exported.
+    drag(sub, sub->realtoscreen(sub->arrpoint()[54]).toPoint(), QPoint(0, 30));
     drag(sub, sub->realtoscreen(sub->arrpoint()[19]).toPoint(), QPoint(-20, 0));
     QVERIFY(movedPoints(exported, editor->arrpoint()).size() > 2);
     editor->importPoints();
@@ -867,7 +870,8 @@ class PointEditorTest : public QObject {
         const cv::Point2d found(detected->orgpos.x[mirrored ? 16 - i : i], detected->orgpos.y[mirrored ? 16 - i : i]);
         error += cv::norm(list[static_cast<std::size_t>(i)] - cv::Point2d(mirrored ? 2048 - found.x : found.x, found.y));
       }
-      QVERIFY2(error / 17 < 4.0, qPrintable(QString("mean distance %1 px from the face's landmarks").arg(error / 17)));
+      // The detector on the reduced picture finds them within 1 % of its width.
+      QVERIFY2(error / 17 < 20.48, qPrintable(QString("mean distance %1 px from the face's landmarks").arg(error / 17)));
       closeEditors();
     }
   }

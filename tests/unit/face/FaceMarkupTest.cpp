@@ -93,17 +93,45 @@ TEST(FaceMarkup, AListGoesOutAndComesBackUnchanged) {
   };
   for (const Case& c : cases) {
     const FaceItem face = faceOn(c.w, c.h, c.origin, c.flipped);
-    const std::vector<cv::Point2d> list = FaceItem::pointList(face.orgpos, c.count);
+    std::vector<cv::Point2d> list = FaceItem::pointList(face.orgpos, c.count);
+    // An eye centre and a forehead point placed by hand, off where the
+    // points around them would put them.
+    list[32] += cv::Point2d(3.25, -1.5);
+    if (c.count == 70) list[65] += cv::Point2d(-7.5, 4.75);
     const std::filesystem::path file = paths::tempDir() / "roundtrip.pts";
     ASSERT_TRUE(writePtsFile(file, photoMarkupOfList(face, list))) << c.name;
     std::string error;
-    const auto back = readPtsForFace(file, face, c.count, error);
+    const auto back = readPtsForFace(file, face, list, error);
     ASSERT_TRUE(back.has_value()) << c.name << ": " << error;
     ASSERT_EQ(back->size(), list.size()) << c.name;
     for (std::size_t i = 0; i < list.size(); ++i) {
       EXPECT_NEAR((*back)[i].x, list[i].x, 1e-3) << c.name << ", entry " << i;
       EXPECT_NEAR((*back)[i].y, list[i].y, 1e-3) << c.name << ", entry " << i;
     }
+  }
+}
+
+// Points from elsewhere: the landmarks are the file's, and the eye centres
+// and the forehead, which it does not hold, go along with them, keeping how
+// far the held ones were placed off their usual place.
+TEST(FaceMarkup, ImportedPointsTakeTheEyeCentresAndForeheadAlong) {
+  for (bool flipped : {false, true}) {
+    // Tall enough that the forehead stays inside the picture.
+    const FaceItem face = faceOn(1000, 2000, photoOfSize(2000, 4000), flipped);
+    std::vector<cv::Point2d> held = face.readPointArray(1, MorphSettings{}.face);
+    held[34] += cv::Point2d(2, 2);  // the image-right eye centre, by hand
+    // The whole face 40 photo pixels right and 10 down: 20 and 5 in the picture.
+    Markup68 moved = photoMarkupOfList(face, face.readPointArray(1, MorphSettings{}.face));
+    for (cv::Point2d& p : moved) p += cv::Point2d(40, 10);
+    const std::vector<cv::Point2d> list = listOfPhotoMarkup(face, moved, held);
+    ASSERT_EQ(list.size(), held.size());
+    const double dx = flipped ? -20 : 20;  // the picture is mirrored
+    for (std::size_t i : {std::size_t{0}, std::size_t{8}, std::size_t{30}, std::size_t{32}, std::size_t{63},
+                          std::size_t{66}, std::size_t{69}}) {
+      EXPECT_NEAR(list[i].x, held[i].x + dx, 1e-3) << "flipped " << flipped << ", entry " << i;
+      EXPECT_NEAR(list[i].y, held[i].y + 5, 1e-3) << "flipped " << flipped << ", entry " << i;
+    }
+    EXPECT_NEAR(list[34].x, held[34].x + dx, 1e-3) << "flipped " << flipped;  // still 2 px off
   }
 }
 
@@ -140,7 +168,7 @@ TEST(FaceMarkup, FilesThatDoNotBelongOnThePhotoAreRefusedWithTheReason) {
     std::filesystem::remove(file);
     if (c.text) std::ofstream(file) << c.text();
     std::string error;
-    const auto list = readPtsForFace(file, face, 70, error);
+    const auto list = readPtsForFace(file, face, face.readPointArray(1, MorphSettings{}.face), error);
     if (std::string(c.reason).empty()) {
       EXPECT_TRUE(list.has_value()) << c.name << ": " << error;
     } else {
