@@ -1,6 +1,8 @@
 // Decoding an archived face and the edits that end in a new crop: taking the
 // point editor's list back, mirroring, re-cropping after mode changes.
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <opencv2/core.hpp>
@@ -21,6 +23,30 @@ constexpr std::pair<int, int> kMirrorPairs[] = {
     {55, 59},  {56, 58},  {60, 62},  {63, 65},  {66, 67},  {120, 126}, {121, 125}, {122, 124},
 };
 
+// The largest side a stored photo size may have; anything else reads as unknown.
+constexpr std::int64_t kMaxPhotoSide = 1 << 17;
+
+// The integer stored under `key`; none when absent or not an integer.
+std::optional<std::int64_t> storedInteger(const KeyedUnarchiver& coder, const char* key) {
+  const auto it = coder.json().find(key);
+  if (it == coder.json().end() || !(it->is_number_integer() || it->is_number_unsigned())) return std::nullopt;
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+  return it->get<std::int64_t>();
+}
+
+// What the archive says of the photo the face was made from.
+PhotoOrigin storedOrigin(const KeyedUnarchiver& coder) {
+  PhotoOrigin origin;
+  origin.taken = storedInteger(coder, stored::kFaceDateTakenKey);
+  const std::optional<std::int64_t> w = storedInteger(coder, stored::kFacePhotoWidthKey);
+  const std::optional<std::int64_t> h = storedInteger(coder, stored::kFacePhotoHeightKey);
+  if (w && h && *w > 0 && *h > 0 && *w <= kMaxPhotoSide && *h <= kMaxPhotoSide) {
+    origin.width = static_cast<int>(*w);
+    origin.height = static_cast<int>(*h);
+  }
+  return origin;
+}
+
 }  // namespace
 
 std::shared_ptr<FaceItem> FaceItem::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings) {
@@ -36,6 +62,7 @@ std::shared_ptr<FaceItem> FaceItem::initWithCoder(const KeyedUnarchiver& coder, 
   face->stillTime = storedSeconds(coder.decodeDouble(stored::kFaceStillTimeKey));
   face->translateTime = storedSeconds(coder.decodeDouble(stored::kFaceTransitionTimeKey));
   if (coder.decodeInt32(stored::kFaceMirroredKey) != 0) face->flip(settings);
+  face->origin = storedOrigin(coder);
   return face;
 }
 
@@ -45,7 +72,16 @@ void FaceItem::writePointArray(const std::vector<cv::Point2d>& list, const FaceM
     logLine("point list of %zu entries ignored: 63 or 70 expected", n);
     return;
   }
-  mm p = orgpos;
+  orgpos = pointsOfList(list, orgpos);
+
+  adjustRatioFromStored(cropratio, static_cast<std::int32_t>(croptype), mode);
+  if (!issystem) saveToFile(mode);
+}
+
+mm FaceItem::pointsOfList(const std::vector<cv::Point2d>& list, const mm& base) {
+  const std::size_t n = list.size();
+  if (n != 63 && n != 70) return base;
+  mm p = base;
   for (std::size_t i = 0; i < n; ++i) {
     p.x[i] = static_cast<float>(list[i].x);
     p.y[i] = static_cast<float>(list[i].y);
@@ -77,10 +113,7 @@ void FaceItem::writePointArray(const std::vector<cv::Point2d>& list, const FaceM
   p.y[28] = p.y[39] + p.y[42] - p.y[27];
   p.x[29] = (p.x[28] + p.x[30]) * 0.5f;
   p.y[29] = (p.y[28] + p.y[30]) * 0.5f;
-  orgpos = p;
-
-  adjustRatioFromStored(cropratio, static_cast<std::int32_t>(croptype), mode);
-  if (!issystem) saveToFile(mode);
+  return p;
 }
 
 void FaceItem::flip(const MorphSettings& settings) {
@@ -93,17 +126,21 @@ void FaceItem::flip(const MorphSettings& settings) {
     orgImage = again ? again : Image::fromPixels(mirrored, orgImage.cache());
     if (Image kept = orgImage.keptInWorkFile(paths::tempDir())) orgImage = kept;
   }
-  mm mirroredPoints = orgpos;
-  for (int i = 0; i < 256; ++i) mirroredPoints.x[i] = W - orgpos.x[i];
-  mm p = mirroredPoints;
-  for (auto [a, b] : kMirrorPairs) {
-    p.x[a] = mirroredPoints.x[b];
-    p.y[a] = mirroredPoints.y[b];
-    p.x[b] = mirroredPoints.x[a];
-    p.y[b] = mirroredPoints.y[a];
-  }
-  orgpos = p;
+  orgpos = mirroredPoints(orgpos, W);
   adjustRatio(cropratio, settings.screenMode, settings.face);
+}
+
+mm FaceItem::mirroredPoints(const mm& points, float width) {
+  mm mirrored = points;
+  for (int i = 0; i < 256; ++i) mirrored.x[i] = width - points.x[i];
+  mm p = mirrored;
+  for (auto [a, b] : kMirrorPairs) {
+    p.x[a] = mirrored.x[b];
+    p.y[a] = mirrored.y[b];
+    p.x[b] = mirrored.x[a];
+    p.y[b] = mirrored.y[a];
+  }
+  return p;
 }
 
 void FaceItem::reCreate(const MorphSettings& settings) {

@@ -1,5 +1,6 @@
 #include "face/FaceItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -30,6 +31,11 @@ void FaceItem::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeFloat(stored::kFaceStillTimeKey, stillTime);
   coder.encodeFloat(stored::kFaceTransitionTimeKey, translateTime);
   coder.encodeInt32(stored::kFaceMirroredKey, flipped ? 1 : 0);
+  if (origin.taken) coder.encodeInt64(stored::kFaceDateTakenKey, *origin.taken);
+  if (origin.width > 0 && origin.height > 0) {
+    coder.encodeInt32(stored::kFacePhotoWidthKey, origin.width);
+    coder.encodeInt32(stored::kFacePhotoHeightKey, origin.height);
+  }
 }
 
 std::vector<cv::Point2d> FaceItem::pointsArray(const float* x, const float* y, int num) {
@@ -40,13 +46,18 @@ std::vector<cv::Point2d> FaceItem::pointsArray(const float* x, const float* y, i
 }
 
 std::vector<cv::Point2d> FaceItem::readPointArray(std::int32_t flag, const FaceModeCrop& mode) const {
+  int n = (mode.facemode == FaceMode::Face && flag == 0) ? 63 : 70;
+  return pointList(orgpos, n);
+}
+
+std::vector<cv::Point2d> FaceItem::pointList(const mm& points, int count) {
   float x[160];
   float y[160];
-  std::memcpy(x, orgpos.x, sizeof x);
-  std::memcpy(y, orgpos.y, sizeof y);
+  std::memcpy(x, points.x, sizeof x);
+  std::memcpy(y, points.y, sizeof y);
   auto take = [&](int to, int from) {
-    x[to] = orgpos.x[from];
-    y[to] = orgpos.y[from];
+    x[to] = points.x[from];
+    y[to] = points.y[from];
   };
   take(27, 63);
   take(28, 64);
@@ -54,8 +65,7 @@ std::vector<cv::Point2d> FaceItem::readPointArray(std::int32_t flag, const FaceM
   take(32, landmark::kLeftEyeCentre);
   take(34, landmark::kRightEyeCentre);
   for (int i = 0; i < 7; ++i) take(63 + i, landmark::kForeheadFirst + i);
-  int n = (mode.facemode == FaceMode::Face && flag == 0) ? 63 : 70;
-  return pointsArray(x, y, n);
+  return pointsArray(x, y, std::clamp(count, 0, 160));
 }
 
 float storedSeconds(double seconds) {

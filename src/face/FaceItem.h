@@ -28,6 +28,20 @@
 
 namespace fyrnel {
 
+// What a face keeps of the photo it was made from besides its pixels (the
+// stored face picture is re-encoded and keeps neither).
+struct PhotoOrigin {
+  // When the photo was taken, in seconds since 1970: its EXIF date taken,
+  // else its file's modification time (photoDateSeconds); none when unknown.
+  std::optional<std::int64_t> taken;
+  // The photo's upright size in pixels before it was reduced to the face's
+  // picture (orgImage); 0 x 0 when unknown.
+  int width = 0;
+  int height = 0;
+
+  bool operator==(const PhotoOrigin&) const = default;
+};
+
 class FaceItem : public Archivable {
  public:
   // A fresh record: every number 0, no pictures or names, points and mesh zero.
@@ -55,9 +69,12 @@ class FaceItem : public Archivable {
   float aratio = 0;                 // cropratio relative to the face mode's default
   std::int32_t b = 0;               // 1 once the source picture is in the gallery
   bool flipped = false;             // mirrored
+  PhotoOrigin origin;               // set when the face is made from a photo file or a camera
 
   // Keyed archiving: "gurl", "issystem", "cropratio", "croptype", "stilltime",
-  // "translatetime", "flip".
+  // "translatetime", "flip", and what is known of the origin: "taken",
+  // "photowidth", "photoheight" (left out when unknown, so a face without
+  // them is written as before they came in).
   std::string archiveClassName() const override { return stored::kFaceClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
 
@@ -65,6 +82,15 @@ class FaceItem : public Archivable {
   // FaceMode::Face with a zero flag).
   std::vector<cv::Point2d> readPointArray(std::int32_t flag, const FaceModeCrop& mode) const;
   static std::vector<cv::Point2d> pointsArray(const float* x, const float* y, int num);
+  // The same list of `count` (63 or 70) entries from any points.
+  static std::vector<cv::Point2d> pointList(const mm& points, int count);
+  // The points a list (63 or 70 entries) stands for: `base` with the list's
+  // points put in and the nose points the list does not carry derived from
+  // the points around them. `base` unchanged for a list of another length.
+  static mm pointsOfList(const std::vector<cv::Point2d>& list, const mm& base);
+  // The points mirrored left to right in a picture `width` pixels wide, the
+  // left and right points of each pair changing places.
+  static mm mirroredPoints(const mm& points, float width);
 
   // Writes the point file, the source picture (once) and the thumbnail into
   // the documents folder, making a time name if the face has none (claimed

@@ -36,6 +36,10 @@ inline constexpr const char* kFaceCropTypeKey = "croptype";
 inline constexpr const char* kFaceStillTimeKey = "stilltime";
 inline constexpr const char* kFaceTransitionTimeKey = "translatetime";
 inline constexpr const char* kFaceMirroredKey = "flip";
+// Optional: absent when unknown (faces saved without them load with none).
+inline constexpr const char* kFaceDateTakenKey = "taken";         // seconds since 1970
+inline constexpr const char* kFacePhotoWidthKey = "photowidth";   // pixels of the upright photo
+inline constexpr const char* kFacePhotoHeightKey = "photoheight";
 
 // Keys of an archived project ("FaceProj").
 inline constexpr const char* kProjectFacesKey = "photo";
@@ -77,6 +81,7 @@ inline constexpr const char* kFaceModePref = "facemode";
 inline constexpr const char* kRepeatModePref = "repeatmode";
 inline constexpr const char* kLastPhotoFolderPref = "lastPhotoFolder";
 inline constexpr const char* kLastSaveFolderPref = "lastSaveFolder";
+inline constexpr const char* kLastPointsFolderPref = "lastPointsFolder";
 inline constexpr const char* kWindowGeometryPref = "windowGeometry";
 inline constexpr const char* kExportContainerPref = "exportContainer";
 inline constexpr const char* kExportCodecPref = "exportCodec";

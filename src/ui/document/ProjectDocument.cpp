@@ -11,6 +11,7 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/PhotoDate.h"
 #include "project/ProjectStore.h"
 #include "settings/Settings.h"
 
@@ -287,8 +288,25 @@ void ProjectDocument::moveFace(int from, int to) {
   FaceRef moved = after[static_cast<std::size_t>(from)];
   after.erase(after.begin() + from);
   after.insert(after.begin() + to, moved);
+  reorderFaces(tr("Move face"), after);
+}
+
+bool ProjectDocument::sortByDate() {
+  std::vector<std::optional<std::int64_t>> dates;
+  dates.reserve(record_->ar.size());
+  for (const FaceRef& face : record_->ar) dates.push_back(face ? face->origin.taken : std::nullopt);
+  std::vector<FaceRef> after;
+  after.reserve(record_->ar.size());
+  for (std::size_t i : fyrnel::dateOrder(dates)) after.push_back(record_->ar[i]);
+  if (after == record_->ar) return false;
+  reorderFaces(tr("Sort by date"), after);
+  return true;
+}
+
+void ProjectDocument::reorderFaces(const QString& text, const std::vector<FaceRef>& after) {
+  const std::vector<FaceRef> before = record_->ar;
   record_->ar = after;
-  push(tr("Move face"), [this, before] { restoreFaces(before); }, [this, after] { restoreFaces(after); });
+  push(text, [this, before] { restoreFaces(before); }, [this, after] { restoreFaces(after); });
   emit facesChanged();
 }
 

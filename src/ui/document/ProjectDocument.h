@@ -119,6 +119,11 @@ class ProjectDocument : public QObject {
   void addFaces(const std::vector<fyrnel::FaceRef>& faces);
   void removeFace(const fyrnel::FaceRef& face);
   void moveFace(int from, int to);
+  // Puts the faces in the order their photos were taken (FaceItem::origin),
+  // earliest first: equal dates keep their order, and faces without a date
+  // follow the dated ones in their order. One edit, announced by
+  // facesChanged; false, with no edit, when the order would not change.
+  bool sortByDate();
   void mirrorFace(const fyrnel::FaceRef& face);
   // Re-crops the face for that crop ratio (the whole picture in the whole-photo mode).
   void setCropRatio(const fyrnel::FaceRef& face, float ratio);
@@ -177,6 +182,8 @@ class ProjectDocument : public QObject {
   void applyAlignEyes(bool alignEyes);
   void keepSelectionValid(int formerIndex);
   void restoreFaces(const std::vector<fyrnel::FaceRef>& faces);
+  // The faces in a new order, as one edit named `text`.
+  void reorderFaces(const QString& text, const std::vector<fyrnel::FaceRef>& after);
   void push(const QString& text, std::function<void()> undo, std::function<void()> redo, int mergeId = -1,
             const void* target = nullptr);
   static bool writeNow(const std::shared_ptr<fyrnel::Project>& record, const fyrnel::MorphSettings& settings,

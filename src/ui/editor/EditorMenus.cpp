@@ -1,8 +1,10 @@
-// The editor's menus, sheets and progress: the mode menu, the music menu,
-// capturing a frame, saving behind the progress overlay, the pop-up panel.
+// The editor's menus, sheets and progress: the mode menu (with "Sort by
+// date"), the music menu, capturing a frame, saving behind the progress
+// overlay, the pop-up panel.
 #include <QPointer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 #include "editor/EditorScreen.h"
@@ -15,6 +17,7 @@
 #include "widgets/ActionSheet.h"
 #include "widgets/Alert.h"
 #include "widgets/BottomPanel.h"
+#include "widgets/Notice.h"
 #include "widgets/PopupMenu.h"
 #include "widgets/ProgressOverlay.h"
 #include "widgets/Texts.h"
@@ -43,7 +46,22 @@ void EditorScreen::facemode() {
                                run(&EditorScreen::showExportOptions)},
                               {ui::L("Make average face"), "gallery.png", Qt::black,
                                run(&EditorScreen::makeAverageFace)},
+                              {ui::L("Sort by date"), "slow.png", Qt::black, run(&EditorScreen::sortByDate)},
                           });
+}
+
+void EditorScreen::sortByDate() {
+  pause();
+  if (doc_->sortByDate()) {
+    saveProject();
+    return;
+  }
+  const auto& faces = doc_->faces();
+  const bool anyDate = std::any_of(faces.begin(), faces.end(), [](const fyrnel::FaceRef& f) {
+    return f && f->origin.taken.has_value();
+  });
+  Notice::show(this, anyDate ? ui::L("The faces are already in the order their photos were taken.")
+                             : ui::L("No face has a date: the date is taken from the photo a face is added from."));
 }
 
 void EditorScreen::showMusicMenu() {

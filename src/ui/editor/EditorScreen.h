@@ -232,6 +232,10 @@ class EditorScreen : public Screen,
   // added to it as a new face.
   void makeAverageFace();
   AverageFaceMaker* averageFaceMaker();
+  // The mode menu's "Sort by date": the faces in the order their photos were
+  // taken (one edit, then saved); when that is the order they have, a notice
+  // says so and nothing changes.
+  void sortByDate();
 
   // The About box with the credits.
   void showAbout();

@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QWidget>
 
+#include <cstdint>
+#include <ctime>
 #include <utility>
 
 #include "document/ProjectDocument.h"
@@ -135,8 +137,9 @@ void FaceAdder::startNewWork(int ind) {
   if (host_.startNew) host_.startNew();
 }
 
-bool FaceAdder::addAss(const QString& file, std::vector<Image>& images, QString* problem) const {
-  Image image = facesui::readPickedPhoto(file, problem, decoded_);
+bool FaceAdder::addAss(const QString& file, std::vector<Image>& images, QString* problem,
+                       fyrnel::PhotoOrigin* origin) const {
+  Image image = facesui::readPickedPhoto(file, problem, decoded_, origin);
   if (!image) {
     fyrnel::logLine("picked photo %s cannot be read", file.toLocal8Bit().constData());
     return false;
@@ -149,14 +152,20 @@ void FaceAdder::pickerResult(const QStringList& files, int ind) {
   if (ind != kFromEditor) startNewWork(ind);
 
   std::vector<Image> images;
+  std::vector<fyrnel::PhotoOrigin> origins;
   QStringList names;
   QStringList refused;
   {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (const QString& file : files) {
       QString problem;
-      if (addAss(file, images, &problem)) names << QFileInfo(file).fileName();
-      else refused << QString("%1: %2").arg(QFileInfo(file).fileName(), problem);
+      fyrnel::PhotoOrigin origin;
+      if (addAss(file, images, &problem, &origin)) {
+        names << QFileInfo(file).fileName();
+        origins.push_back(origin);
+      } else {
+        refused << QString("%1: %2").arg(QFileInfo(file).fileName(), problem);
+      }
     }
     QApplication::restoreOverrideCursor();
   }
@@ -188,7 +197,7 @@ void FaceAdder::pickerResult(const QStringList& files, int ind) {
         if (editor) editor->dismissModal();
         else if (shown && shown->navigationStack()) shown->navigationStack()->dismiss();
       },
-      names);
+      names, origins);
 }
 
 void FaceAdder::openCamera() {
@@ -215,12 +224,17 @@ void FaceAdder::cameraResult(const Image& shot) {
 
   QPointer<DetectionProgressScreen> shown = progress;
   QPointer<Screen> editor = host_.editor;
+  // A still is taken the moment it comes in.
+  fyrnel::PhotoOrigin origin;
+  origin.taken = static_cast<std::int64_t>(std::time(nullptr));
+  origin.width = shot.width();
+  origin.height = shot.height();
   detectface({still}, std::nullopt, [this, shown, editor] {
     if (shown) shown->finish();
     if (host_.saveProject) host_.saveProject();
     if (editor) editor->dismissModal();
     else if (shown && shown->navigationStack()) shown->navigationStack()->dismiss();
-  });
+  }, {}, {origin});
 }
 
 void FaceAdder::openGallery() {
@@ -247,7 +261,8 @@ void FaceAdder::galleryPicked(FaceGalleryScreen* gallery, const FaceRef& face) {
 // --- The detection pass ---
 
 void FaceAdder::detectface(const std::vector<Image>& images, const std::optional<std::string>& up,
-                           std::function<void()> complete, const QStringList& names) {
+                           std::function<void()> complete, const QStringList& names,
+                           const std::vector<fyrnel::PhotoOrigin>& origins) {
   detecting_ = true;
   std::optional<FaceTimes> first;
   if (host_.document && !host_.document->faces().empty() && host_.document->faces().front()) {
@@ -256,7 +271,7 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
   }
   QPointer<FaceAdder> self(this);
   const fyrnel::MorphSettings settings = this->settings();
-  worker_.post([self, images, names, up, first, settings, complete = std::move(complete)]() mutable {
+  worker_.post([self, images, names, up, first, settings, origins, complete = std::move(complete)]() mutable {
     std::vector<FaceRef> made;
     std::vector<std::size_t> missed;
     std::optional<FaceTimes> times = first;
@@ -266,6 +281,7 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
         missed.push_back(i);
         continue;
       }
+      if (i < origins.size()) face->origin = origins[i];
       // As fixItem: the first face of the project (or of this batch) sets the times.
       if (times) applyTimes(*face, *times);
       else times = FaceTimes{face->stillTime, face->translateTime};
@@ -274,17 +290,17 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
     fyrnel::debugLine("%d face detected\n", static_cast<int>(made.size()));
     std::size_t count = images.size();
     fyrnel::dispatch::postMain([self, made = std::move(made), count, missed = std::move(missed), images, names, up,
-                                complete = std::move(complete)]() mutable {
+                                complete = std::move(complete), origins = std::move(origins)]() mutable {
       if (!self) return;
       self->detectionDone(std::move(made), count, std::move(missed), std::move(images), std::move(names),
-                          std::move(up), std::move(complete));
+                          std::move(up), std::move(complete), std::move(origins));
     });
   });
 }
 
 void FaceAdder::detectionDone(std::vector<FaceRef> faces, std::size_t count, std::vector<std::size_t> missed,
                               std::vector<Image> images, QStringList names, std::optional<std::string> up,
-                              std::function<void()> complete) {
+                              std::function<void()> complete, std::vector<fyrnel::PhotoOrigin> origins) {
   detecting_ = false;
   addToProject(faces);
   if (complete) complete();
@@ -292,25 +308,28 @@ void FaceAdder::detectionDone(std::vector<FaceRef> faces, std::size_t count, std
 
   const int n = static_cast<int>(faces.size());
   const int photos = static_cast<int>(count);
-  reportDetection(n, photos, missed, images, names, up);
+  reportDetection(n, photos, missed, images, names, up, origins);
   emit detectionFinished(n, photos);
 }
 
 void FaceAdder::reportDetection(int n, int photos, const std::vector<std::size_t>& missed,
                                 const std::vector<Image>& images, const QStringList& names,
-                                const std::optional<std::string>& up) {
+                                const std::optional<std::string>& up,
+                                const std::vector<fyrnel::PhotoOrigin>& origins) {
   // The files that could not be read come first, then what detection found.
   if (!refused_.isEmpty()) {
     const QStringList refused = std::exchange(refused_, {});
     QPointer<FaceAdder> self(this);
     Alert::show(alertHost(), refusedTitle(refused), refusedMessage(refused), {ui::L("OK")},
-                [self, n, photos, missed, images, names, up](int) {
-                  if (self) self->reportDetection(n, photos, missed, images, names, up);
+                [self, n, photos, missed, images, names, up, origins](int) {
+                  if (self) self->reportDetection(n, photos, missed, images, names, up, origins);
                 });
     return;
   }
   if (n == photos || missed.empty()) return;
   const Image first = images[missed.front()];
+  auto originOf = [&origins](std::size_t i) { return i < origins.size() ? origins[i] : fyrnel::PhotoOrigin{}; };
+  const fyrnel::PhotoOrigin firstOrigin = originOf(missed.front());
   if (n > 0) {
     QStringList without;
     for (std::size_t i : missed) {
@@ -321,16 +340,17 @@ void FaceAdder::reportDetection(int n, int photos, const std::vector<std::size_t
     message += "\n\n" + ui::L("No face was found on %1.").arg(without.join(", "));
     message += " " + ui::L("\"Mark points\" places the face on %1 by hand.").arg(without.front());
     Alert::show(alertHost(), ui::L("Face detection"), message, {ui::L("OK"), ui::L("Mark points")},
-                [this, first, up](int button) {
-                  if (button == 1) tryImage(first, up);
+                [this, first, up, firstOrigin](int button) {
+                  if (button == 1) tryImage(first, up, firstOrigin);
                 });
   } else {
     const Image last = images[missed.back()];
+    const fyrnel::PhotoOrigin lastOrigin = originOf(missed.back());
     Alert::show(alertHost(), ui::L("No face was detected"),
                 ui::L("Try with more light or closer. For better results, take or choose a front side face "
                       "picture."),
-                {ui::L("Cancel"), ui::L("Mark points")}, [this, last, up](int button) {
-                  if (button == 1) tryImage(last, up);
+                {ui::L("Cancel"), ui::L("Mark points")}, [this, last, up, lastOrigin](int button) {
+                  if (button == 1) tryImage(last, up, lastOrigin);
                 });
   }
 }
@@ -347,12 +367,14 @@ void FaceAdder::fixItem(const FaceRef& face) const {
   applyTimes(*face, FaceTimes{all.front()->stillTime, all.front()->translateTime});
 }
 
-bool FaceAdder::tryImage(const Image& image, const std::optional<std::string>& url) {
+bool FaceAdder::tryImage(const Image& image, const std::optional<std::string>& url,
+                         const fyrnel::PhotoOrigin& origin) {
   FaceRef face = FaceItem::createNoDetect(image, url, settings());
   if (!face) {
     fyrnel::logLine("no face can be placed on the picture");
     return false;
   }
+  face->origin = origin;
   fixItem(face);
   addToProject({face});
   pointitem_ = face;
@@ -365,6 +387,7 @@ PointEditorScreen* FaceAdder::showPointView(int flag) {
   if (!face || !face->orgImage) return nullptr;
   auto* editor = new PointEditorScreen;
   editor->openFace(face, flag, settings());
+  editor->setPreferences(host_.prefs);
   connect(editor, &PointEditorScreen::pointsEdited, this,
           [this](const FaceRef& edited, const pointedit::PointList& points) {
             if (!host_.document || !edited) return;

@@ -98,8 +98,10 @@ class FaceAdder : public QObject {
   void pickerResult(const QStringList& files, int ind);
   // Reads one picked file and appends its prepared picture to `images`;
   // false (nothing appended) when the file cannot be read as a picture, with
-  // the reason in `problem` when given.
-  bool addAss(const QString& file, std::vector<fyrnel::Image>& images, QString* problem = nullptr) const;
+  // the reason in `problem` when given. `origin`, when given, receives what
+  // the face keeps of the photo (when it was taken, its size).
+  bool addAss(const QString& file, std::vector<fyrnel::Image>& images, QString* problem = nullptr,
+              fyrnel::PhotoOrigin* origin = nullptr) const;
   // A still from the camera: detection with its progress screen pushed onto
   // the camera's stack; the camera closes when done.
   void cameraResult(const fyrnel::Image& still);
@@ -108,16 +110,19 @@ class FaceAdder : public QObject {
   // one after another, then (main thread) appends them, runs `complete`,
   // saves, refreshes the editor and reports photos without a face, by their
   // `names` (file names, in the order of `images`; may be empty), offering
-  // "Mark points" for the first of them.
+  // "Mark points" for the first of them. Each face made from images[i] keeps
+  // origins[i] (when given) as its PhotoOrigin.
   void detectface(const std::vector<fyrnel::Image>& images, const std::optional<std::string>& up,
-                  std::function<void()> complete, const QStringList& names = {});
+                  std::function<void()> complete, const QStringList& names = {},
+                  const std::vector<fyrnel::PhotoOrigin>& origins = {});
   bool isDetecting() const { return detecting_; }
 
   // A new face of a project that has faces takes the first face's times.
   void fixItem(const fyrnel::FaceRef& face) const;
-  // A face placed from the reference face, added to the project, and the
-  // point editor opened on it. False when no face could be made.
-  bool tryImage(const fyrnel::Image& image, const std::optional<std::string>& url);
+  // A face placed from the reference face, keeping `origin`, added to the
+  // project, and the point editor opened on it. False when no face could be made.
+  bool tryImage(const fyrnel::Image& image, const std::optional<std::string>& url,
+                const fyrnel::PhotoOrigin& origin = {});
   // Pushes the point editor for pointitem() onto the editor's stack.
   PointEditorScreen* showPointView(int flag);
   fyrnel::FaceRef pointitem() const { return pointitem_.lock(); }
@@ -148,12 +153,12 @@ class FaceAdder : public QObject {
   void galleryPicked(FaceGalleryScreen* gallery, const fyrnel::FaceRef& face);
   void detectionDone(std::vector<fyrnel::FaceRef> faces, std::size_t count, std::vector<std::size_t> missed,
                      std::vector<fyrnel::Image> images, QStringList names, std::optional<std::string> up,
-                     std::function<void()> complete);
+                     std::function<void()> complete, std::vector<fyrnel::PhotoOrigin> origins);
   // Tells about the faces found (and then `refused`, the pictures that
   // could not be read, when there were any).
   void reportDetection(int faces, int photos, const std::vector<std::size_t>& missed,
                        const std::vector<fyrnel::Image>& images, const QStringList& names,
-                       const std::optional<std::string>& up);
+                       const std::optional<std::string>& up, const std::vector<fyrnel::PhotoOrigin>& origins);
   void addToProject(const std::vector<fyrnel::FaceRef>& faces);
   QWidget* alertHost() const;
   // The document's settings, which new faces are made under.

@@ -13,11 +13,16 @@ namespace facesui {
 
 fyrnel::Image preparePickedImage(const fyrnel::Image& picture) { return fyrnel::preparePickedPhoto(picture); }
 
-fyrnel::Image readPickedPhoto(const QString& file, QString* problem, const std::shared_ptr<fyrnel::ImageCache>& cache) {
+fyrnel::Image readPickedPhoto(const QString& file, QString* problem, const std::shared_ptr<fyrnel::ImageCache>& cache,
+                              fyrnel::PhotoOrigin* origin) {
   QFileInfo info(file);
   fyrnel::Image picture;
-  if (info.isFile() && info.isReadable())
-    picture = preparePickedImage(fyrnel::Image::fromFile(info.absoluteFilePath().toStdString(), cache));
+  if (info.isFile() && info.isReadable()) {
+    const std::string path = info.absoluteFilePath().toStdString();
+    const fyrnel::Image upright = fyrnel::Image::fromFile(path, cache);
+    picture = preparePickedImage(upright);
+    if (picture && origin != nullptr) *origin = fyrnel::photoOriginOf(path, upright);
+  }
   if (!picture && problem != nullptr) *problem = pictureProblem(file);
   return picture;
 }

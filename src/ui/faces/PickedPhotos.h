@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "face/FaceItem.h"
 #include "platform/Image.h"
 
 class QImage;
@@ -20,8 +21,11 @@ fyrnel::Image preparePickedImage(const fyrnel::Image& picture);
 // picture of a kind Image takes (missing, unreadable, damaged, too large, not a picture).
 // `problem`, when given, then receives why, in words for the user.
 // With a cache, the picture and those made from it decode through it.
+// `origin`, when given, receives what a face made from it keeps of the photo
+// (fyrnel::photoOriginOf) when the picture could be read.
 fyrnel::Image readPickedPhoto(const QString& file, QString* problem = nullptr,
-                              const std::shared_ptr<fyrnel::ImageCache>& cache = nullptr);
+                              const std::shared_ptr<fyrnel::ImageCache>& cache = nullptr,
+                              fyrnel::PhotoOrigin* origin = nullptr);
 // Why a file that did not open as a picture did not: "the file does not
 // exist", "it is a folder", ... (checked in that order; a file that looks like
 // a JPEG or PNG but did not decode is damaged or too large).

@@ -1,17 +1,40 @@
 #include "points/PointEditorScreen.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QToolButton>
 
+#include <string>
+
+#include "face/FaceMarkup.h"
+#include "face/PtsFile.h"
 #include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/StoredNames.h"
 #include "points/PointEditorSubView.h"
+#include "points/PointEditorTitleView.h"
 #include "points/PointEditorView.h"
+#include "widgets/Alert.h"
 #include "widgets/NavigationStack.h"
+#include "widgets/PopupMenu.h"
 #include "widgets/Texts.h"
+
+namespace {
+
+// File-name filter of the points dialogs.
+QString ptsNameFilter() { return ui::L("iBUG point files") + " (*.pts)"; }
+
+}  // namespace
 
 PointEditorScreen::PointEditorScreen(QWidget* parent)
     : Screen(parent), pv_(new PointEditorView(this)) {
   setTitle(ui::L("Feature Editor"));
+  auto* titleView = new PointEditorTitleView(ui::L("Feature Editor"));
+  connect(titleView, &PointEditorTitleView::menuTapped, this, &PointEditorScreen::showPointsMenu);
+  setTitleView(titleView);
   setLeftButton({ui::L("Cancel"), {}, [this] { oncancel(); }});
   setRightButton({ui::L("Done"), {}, [this] { onok(); }});
   pv_->setAutoFillBackground(true);
@@ -99,6 +122,106 @@ void PointEditorScreen::oncancel() {
   if (closing_) return;
   closing_ = true;
   close();
+}
+
+// ---- points in and out ------------------------------------------------------------
+
+void PointEditorScreen::showPointsMenu() {
+  QWidget* anchor = this;
+  if (auto* view = qobject_cast<PointEditorTitleView*>(titleView()); view != nullptr && view->isVisible()) {
+    anchor = view->menuButton();
+  }
+  QPointer<PointEditorScreen> self(this);
+  PopupMenu::show(anchor, {
+                              {ui::L("Export points…"), "share.png", Qt::black,
+                               [self] {
+                                 if (self) self->exportPoints();
+                               }},
+                              {ui::L("Import points…"), "add.png", Qt::black,
+                               [self] {
+                                 if (self) self->importPoints();
+                               }},
+                          });
+}
+
+void PointEditorScreen::exportPoints() { openPointsDialog(true); }
+
+void PointEditorScreen::importPoints() { openPointsDialog(false); }
+
+void PointEditorScreen::openPointsDialog(bool exporting) {
+  if (dialog_) dialog_->reject();
+  QString folder = prefs_ ? QString::fromStdString(prefs_->stringForKey(fyrnel::stored::kLastPointsFolderPref)) : "";
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  // Not a subclass: only a QFileDialog itself can become the desktop's dialog.
+  auto* dialog = new QFileDialog(window(), exporting ? ui::L("Export points") : ui::L("Import points"), folder);
+  dialog->setObjectName("pointsFileDialog");
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setNameFilters({ptsNameFilter(), ui::L("All files") + " (*)"});
+  if (exporting) {
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix("pts");
+    const std::string name = face_ && face_->gurl ? *face_->gurl : std::string("face");
+    dialog->selectFile(QString::fromStdString(name) + ".pts");
+  } else {
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+  }
+  QPointer<PointEditorScreen> self(this);
+  connect(dialog, &QFileDialog::fileSelected, this, [self, exporting](const QString& file) {
+    if (!self || file.isEmpty()) return;
+    if (self->prefs_) {
+      self->prefs_->setString(fyrnel::stored::kLastPointsFolderPref, QFileInfo(file).absolutePath().toStdString());
+      self->prefs_->synchronize();
+    }
+    if (exporting) self->exportPointsTo(file);
+    else self->importPointsFrom(file);
+  });
+  dialog_ = dialog;
+  dialog->open();
+}
+
+fyrnel::FaceItem PointEditorScreen::markupFace() const {
+  if (face_) return *face_;
+  fyrnel::FaceItem plain;
+  plain.orgImage = image_;
+  return plain;
+}
+
+bool PointEditorScreen::exportPointsTo(const QString& file) {
+  const pointedit::PointList& points = arrpoint();
+  const fyrnel::Markup68 markup = fyrnel::photoMarkupOfList(markupFace(), points);
+  const bool ok = (points.size() == 63 || points.size() == 70) && fyrnel::writePtsFile(file.toStdString(), markup);
+  if (!ok) {
+    fyrnel::logLine("%s: the points cannot be written", file.toLocal8Bit().constData());
+    Alert::show(this, ui::L("Export points"),
+                ui::L("The points could not be written to %1.").arg(QDir::toNativeSeparators(file)), {ui::L("OK")});
+  }
+  return ok;
+}
+
+bool PointEditorScreen::importPointsFrom(const QString& file) {
+  const pointedit::PointList& current = arrpoint();
+  std::string error;
+  std::optional<pointedit::PointList> points;
+  if (current.size() == 63 || current.size() == 70) {
+    points = fyrnel::readPtsForFace(file.toStdString(), markupFace(), current, error);
+  } else {
+    error = "the editor holds " + std::to_string(current.size()) + " points, not a face's";
+  }
+  if (!points) {
+    fyrnel::logLine("%s: not imported: %s", file.toLocal8Bit().constData(), error.c_str());
+    Alert::show(this, ui::L("Import points"),
+                ui::L("%1 cannot be imported: %2.").arg(QDir::toNativeSeparators(file), QString::fromStdString(error)),
+                {ui::L("OK")});
+    return false;
+  }
+  pv_->sub()->replacePoints(*points);
+  // The move handle stays between the brows, where openFace put it.
+  if (hasmovepoint_ && points->size() > 22) {
+    useMovePoint(QPointF(((*points)[21].x + (*points)[22].x) / 2, ((*points)[21].y + (*points)[22].y) / 2));
+  }
+  return true;
 }
 
 void PointEditorScreen::keyPressEvent(QKeyEvent* event) {

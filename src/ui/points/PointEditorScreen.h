@@ -9,7 +9,17 @@
 // document) writes them into the face. The face itself is never changed
 // here. "Cancel" closes the screen and drops the edits. Return acts as
 // "Done", Escape as "Cancel".
+//
+// The button at the title's right opens the points menu: "Export points…"
+// writes the points as edited into an iBUG .pts file, "Import points…" takes
+// the 68 points of one in their place (as a drag does, so "Done" hands them
+// on as one edit and "Cancel" drops them). The file's points are in the
+// pixels of the photo the face was made from, as `fyrnel-cli detect --pts`
+// writes them (face/FaceMarkup.h).
+#include <QFileDialog>
+#include <QPointer>
 #include <QRectF>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -20,6 +30,9 @@
 #include "widgets/Screen.h"
 
 class PointEditorView;
+namespace fyrnel {
+class Preferences;
+}
 
 class PointEditorScreen : public Screen {
   Q_OBJECT
@@ -48,6 +61,28 @@ class PointEditorScreen : public Screen {
   void onok();
   void oncancel();
 
+  // Where the points dialogs open: the folder a .pts file was last exported
+  // to or imported from, kept in `prefs` (not owned; outlives the screen).
+  // Without preferences they open in the home folder.
+  void setPreferences(fyrnel::Preferences* prefs) { prefs_ = prefs; }
+  // The points menu under the title's button.
+  void showPointsMenu();
+  // "Export points…": a save dialog for a .pts file named after the face.
+  void exportPoints();
+  // "Import points…": an open dialog for a .pts file.
+  void importPoints();
+  // The dialog of either while it shows (it never blocks; a choice calls
+  // exportPointsTo or importPointsFrom).
+  QFileDialog* fileDialog() const { return dialog_.data(); }
+  // Writes the points as edited into `file`. False, after an alert naming
+  // the file and the reason, when it cannot be written.
+  bool exportPointsTo(const QString& file);
+  // Takes the file's points in place of the points as edited. False, after
+  // an alert naming the file and the reason, with the points unchanged, when
+  // the file cannot be read, is damaged, holds another number of points than
+  // 68, or has a point far outside the photo.
+  bool importPointsFrom(const QString& file);
+
  signals:
   // "Done" after a point was moved: the face the screen was opened for (none
   // when it was given a picture and points only) and the points, in the
@@ -61,6 +96,10 @@ class PointEditorScreen : public Screen {
 
  private:
   void close();
+  void openPointsDialog(bool exporting);
+  // The face the points belong to (for a screen given a picture and points
+  // only, a face of that picture that knows nothing of its photo).
+  fyrnel::FaceItem markupFace() const;
 
   PointEditorView* pv_;
   fyrnel::FaceRef face_;
@@ -71,4 +110,6 @@ class PointEditorScreen : public Screen {
   bool hasmovepoint_ = false;
   QPointF movepoint_;
   bool closing_ = false;
+  fyrnel::Preferences* prefs_ = nullptr;
+  QPointer<QFileDialog> dialog_;
 };

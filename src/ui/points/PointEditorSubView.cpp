@@ -101,6 +101,12 @@ void PointEditorSubView::setArrpoint(const PointList& points) {
   redisplay();
 }
 
+void PointEditorSubView::replacePoints(const PointList& points) {
+  setArrpoint(points);
+  ischanged_ = 1;
+  emit pointsMoved();
+}
+
 void PointEditorSubView::setMode(int mode) {
   mode_ = mode;
   redisplay();

@@ -31,6 +31,9 @@ class PointEditorSubView : public QWidget {
   // The move handle (photo coordinates).
   void useMovePoint(const QPointF& p);
   void setArrpoint(const PointList& points);
+  // Every point at once (points read from a file), as a drag changes them:
+  // marked changed and announced by pointsMoved.
+  void replacePoints(const PointList& points);
   const PointList& arrpoint() const { return arrpoint_; }
   // 1: key-point mode (followers move with key points); 0: every point alone.
   void setMode(int mode);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "document/ProjectDocument.h"
@@ -279,6 +280,20 @@ std::vector<EditCase> editCases() {
        [](Fixture& f) { f.doc.setMusic(std::nullopt); },
        {"music", "modified"},
        [](const Fixture&, const fyrnel::Project& s) { return !hasMusic(s.muobj); }},
+      // Dates set before, as faces added from photos carry them; the one
+      // without a date goes last, and the project keeps the dates.
+      {"sort by date",
+       [](Fixture& f) {
+         f.a->origin.taken = 1500000300;
+         f.b->origin.taken = 1500000100;
+       },
+       [](Fixture& f) { f.doc.sortByDate(); },
+       {"faces", "modified"},
+       [](const Fixture&, const fyrnel::Project& s) {
+         return galleryNames(s) == std::vector<std::string>{"docface_b", "docface_a", "docface_c"} &&
+                s.ar[0]->origin.taken == 1500000100 && s.ar[1]->origin.taken == 1500000300 &&
+                !s.ar[2]->origin.taken;
+       }},
       {"points edited",
        nullptr,
        [](Fixture& f) { f.doc.editPoints(f.a, movedPoints(f.a, 6.0)); },
@@ -353,6 +368,57 @@ class ProjectDocumentTest : public QObject {
       // The record written after redo is the one the edit made.
       std::shared_ptr<fyrnel::Project> saved = reopen(*f.doc.name());
       QVERIFY2(saved && row.savedAsExpected(f, *saved), row.name);
+    }
+  }
+
+  // The order of the photos' dates: earliest first, equal dates and faces
+  // without a date in their order, the undated last. An order that would
+  // not change is no edit at all.
+  void sortByDateOrdersByWhenThePhotosWereTaken() {
+    using Dates = std::vector<std::optional<std::int64_t>>;
+    struct Case {
+      const char* name;
+      Dates dates;                // of faces a, b, c, d in that order
+      std::vector<int> expected;  // the faces after sorting, by their place before
+    };
+    const std::optional<std::int64_t> none;
+    const Case cases[] = {
+        {"newest first", {400, 300, 200, 100}, {3, 2, 1, 0}},
+        {"undated faces last, in their order", {none, 200, none, 100}, {3, 1, 0, 2}},
+        {"equal dates keep their order", {200, 100, 200, 100}, {1, 3, 0, 2}},
+        {"before 1970 and after", {0, -86400, 1700000000, 1}, {1, 0, 3, 2}},
+        {"already in order", {100, 200, none, none}, {0, 1, 2, 3}},
+        {"no dates at all", {none, none, none, none}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+      Fixture f;
+      QVERIFY2(f.ready(), c.name);
+      FaceRef d = makeFace(4, "docface_d");
+      QVERIFY2(d, c.name);
+      f.doc.addFaces({d});
+      const std::vector<FaceRef> before = f.doc.faces();
+      for (std::size_t i = 0; i < before.size(); ++i) before[i]->origin.taken = c.dates[i];
+      f.doc.undoStack().clear();
+      QVERIFY2(f.doc.save(), c.name);
+      f.heard.clear();
+
+      std::vector<FaceRef> expected;
+      for (int i : c.expected) expected.push_back(before[static_cast<std::size_t>(i)]);
+      const bool changes = expected != before;
+      QCOMPARE(f.doc.sortByDate(), changes);
+      QVERIFY2(f.doc.faces() == expected, c.name);
+      if (!changes) {
+        QVERIFY2(f.heard.isEmpty(), qPrintable(QString("%1: heard %2").arg(c.name, f.heard.join(','))));
+        QVERIFY2(!f.doc.isModified() && !f.doc.undoStack().canUndo(), c.name);
+        continue;
+      }
+      QVERIFY2(f.heard.contains("faces"), c.name);
+      QCOMPARE(f.doc.undoStack().count(), 1);  // one edit, whatever moved
+      QCOMPARE(f.doc.undoStack().undoText(), QString("Sort by date"));
+      f.doc.undoStack().undo();
+      QVERIFY2(f.doc.faces() == before, c.name);
+      f.doc.undoStack().redo();
+      QVERIFY2(f.doc.faces() == expected, c.name);
     }
   }
 

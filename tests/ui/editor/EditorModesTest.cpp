@@ -66,7 +66,7 @@ class EditorModesTest : public QObject {
     PopupMenu* menu = PopupMenu::current(e);
     QVERIFY(menu != nullptr);
     QCOMPARE(menu->itemTitles(), QStringList({"Portrait mode", "Landscape mode", "Headshot mode", "Face mode",
-                                             "Movie options…", "Make average face"}));
+                                             "Movie options…", "Make average face", "Sort by date"}));
     menu->tap(1);
 
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Landscape);

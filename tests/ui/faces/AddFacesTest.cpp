@@ -2,6 +2,7 @@
 // files injected), the detection pass with its progress screen, the messages,
 // "Mark points" with the point editor, home entries, dropped files, and the
 // camera without a device.
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -42,6 +44,8 @@
 #include "widgets/IconGridSheet.h"
 #include "widgets/NavigationBar.h"
 #include "widgets/NavigationStack.h"
+#include "widgets/Notice.h"
+#include "widgets/PopupMenu.h"
 #include "widgets/Screen.h"
 
 namespace fs = std::filesystem;
@@ -538,6 +542,98 @@ class AddFacesTest : public QObject {
     QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
     QVERIFY(e_->document().name().has_value());
     QVERIFY(uitest::waitFor([&] { return win_->stack()->presentedStack() == nullptr; }));
+  }
+
+  // Photos picked in another order than they were taken: each face keeps
+  // its photo's date (the EXIF date, written here, before the file's time),
+  // "Sort by date" puts them in that order with the undated sample face
+  // last, the saved project keeps the dates, and Ctrl+Z gives the picked
+  // order back.
+  void sortByDateOrdersPickedPhotosByWhenTheyWereTaken() {
+    QVERIFY2(QFileInfo(FYRNEL_EXIFTOOL).isExecutable(), "exiftool (setup-deps group tests) is needed");
+    const QString dir = uitest::homeDir() + "/dated";
+    QVERIFY(QDir().mkpath(dir));
+    struct Photo {
+      const char* name;
+      const char* source;
+      const char* exifDate;  // none: only the file's time
+      QDateTime fileTime;
+    };
+    // The files' times run against the EXIF dates, so that only the EXIF date gives the order.
+    const Photo photos[] = {
+        {"a.jpg", "001_03.jpg", "2019:06:01 10:00:00", QDateTime(QDate(2010, 1, 1), QTime(12, 0))},
+        {"b.jpg", "002_03.jpg", "2015:03:02 08:30:00", QDateTime(QDate(2022, 1, 1), QTime(12, 0))},
+        {"c.jpg", "003_03.jpg", nullptr, QDateTime(QDate(2017, 5, 5), QTime(5, 5))},
+    };
+    QStringList files;
+    for (const Photo& p : photos) {
+      const QString file = dir + "/" + p.name;
+      QFile::remove(file);
+      QVERIFY(QFile::copy(facetest::londonPhoto(p.source), file));
+      if (p.exifDate) {
+        QCOMPARE(QProcess::execute(FYRNEL_EXIFTOOL, {"-q", "-overwrite_original",
+                                                     QString("-DateTimeOriginal=") + p.exifDate, file}),
+                 0);
+      }
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(p.fileTime, QFileDevice::FileModificationTime));
+      files << file;
+    }
+    // EXIF dates are local times.
+    const qint64 taken2019 = QDateTime(QDate(2019, 6, 1), QTime(10, 0)).toSecsSinceEpoch();
+    const qint64 taken2015 = QDateTime(QDate(2015, 3, 2), QTime(8, 30)).toSecsSinceEpoch();
+    const qint64 file2017 = photos[2].fileTime.toSecsSinceEpoch();
+
+    const fyrnel::FaceRef sample = facetest::sampleFace(0);
+    win_->giveFaces({sample});
+    adder_->loadFace();
+    QVERIFY(pickAndWait(files));
+    const std::vector<fyrnel::FaceRef> picked = e_->document().faces();
+    QCOMPARE(picked.size(), std::size_t{4});
+    QVERIFY(picked[0] == sample && !sample->origin.taken);
+    QCOMPARE(picked[1]->origin.taken, std::optional<std::int64_t>(taken2019));
+    QCOMPARE(picked[2]->origin.taken, std::optional<std::int64_t>(taken2015));
+    QCOMPARE(picked[3]->origin.taken, std::optional<std::int64_t>(file2017));
+    QCOMPARE(picked[1]->origin.width, 1350);
+    QCOMPARE(picked[1]->origin.height, 1350);
+    QVERIFY(Alert::current(win_->window()) == nullptr);  // every photo has a face
+    QVERIFY(uitest::waitFor([&] { return win_->stack()->presentedStack() == nullptr; }));
+
+    // "Sort by date" from the mode menu.
+    e_->facemode();
+    PopupMenu* menu = PopupMenu::current(win_->window());
+    QVERIFY(menu != nullptr);
+    const int entry = static_cast<int>(menu->itemTitles().indexOf("Sort by date"));
+    QVERIFY(entry >= 0);
+    menu->tap(entry);
+    const std::vector<fyrnel::FaceRef> sorted = {picked[2], picked[3], picked[1], picked[0]};
+    QVERIFY(e_->document().faces() == sorted);
+    for (int i = 0; i < 4; ++i) {
+      QCOMPARE(e_->faceStrip()->indexOf(e_->faceStrip()->itemForObject(sorted[static_cast<std::size_t>(i)])), i);
+    }
+    QVERIFY(!e_->document().isModified());  // saved
+
+    // The saved project comes back in that order, with the dates.
+    std::shared_ptr<fyrnel::Project> saved =
+        fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(*e_->document().name(), e_->morphSettings());
+    QVERIFY(saved);
+    QCOMPARE(saved->ar.size(), std::size_t{4});
+    for (std::size_t i = 0; i < 4; ++i) {
+      QCOMPARE(saved->ar[i]->gurl, sorted[i]->gurl);
+      QVERIFY(saved->ar[i]->origin == sorted[i]->origin);
+    }
+
+    // Sorted already: a notice says so and nothing is recorded.
+    const int edits = e_->document().undoStack().count();
+    e_->sortByDate();
+    Notice* notice = Notice::current(win_->window());
+    QVERIFY(notice != nullptr);
+    QCOMPARE(notice->text(), QString("The faces are already in the order their photos were taken."));
+    QCOMPARE(e_->document().undoStack().count(), edits);
+
+    e_->undoOrRedo(true);
+    QVERIFY(e_->document().faces() == picked);
+    QCOMPARE(e_->faceStrip()->indexOf(e_->faceStrip()->itemForObject(picked[1])), 1);
   }
 
   void progressScreenMovesItsScanLine() {

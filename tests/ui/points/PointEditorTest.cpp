@@ -1,6 +1,10 @@
 // The point editor driven through its real widgets: picking, key-point
 // drags, the move handle, zoom and pan, the magnifier, the arrow keys, and
-// what "Done" and "Cancel" hand back to the editor.
+// what "Done" and "Cancel" hand back to the editor, and the points exported
+// to and imported from .pts files.
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QNativeGestureEvent>
 #include <QToolButton>
@@ -17,9 +21,18 @@
 #include <memory>
 #include <set>
 
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "detect/FaceLandmarks.h"
 #include "document/ProjectDocument.h"
 #include "face/FaceItem.h"
+#include "face/FaceMarkup.h"
+#include "face/PtsFile.h"
+#include "face/PickedPhoto.h"
 #include "platform/Image.h"
+#include "platform/Preferences.h"
+#include "platform/StoredNames.h"
 #include "points/ContourPath.h"
 #include "points/PointEditorSubView.h"
 #include "points/PointEditorView.h"
@@ -29,7 +42,9 @@
 #include "settings/Settings.h"
 #include "support/UiTestSupport.h"
 #include "widgets/NavigationBar.h"
+#include "widgets/Alert.h"
 #include "widgets/NavigationStack.h"
+#include "widgets/PopupMenu.h"
 #include "widgets/Screen.h"
 #include "widgets/WindowMetrics.h"
 
@@ -731,6 +746,196 @@ class PointEditorTest : public QObject {
     if (done) QCOMPARE(events.points.size(), gridPoints().size());
     QVERIFY(stack_->presentedStack() == nullptr);
     QTRY_VERIFY(modal.isNull());
+  }
+
+  // "Export points…" writes the points as edited through its dialog (a
+  // .pts name after the face, the folder kept); importing the file after
+  // more edits gives those points back, "Done" hands them on as one edit
+  // and undoing it gives the face its points before.
+  void exportedPointsComeBackOnImportAndUndoRestores() {
+    fyrnel::FaceRef face = realFace();
+    QVERIFY(face && face->gurl);
+    uitest::preferences().removeKey(fyrnel::stored::kLastPointsFolderPref);
+    ProjectDocument doc(headshot_);
+    doc.addFaces({face});
+    doc.undoStack().clear();
+    const fyrnel::mm orgBefore = face->orgpos;
+    auto* editor = new PointEditorScreen;
+    editor->openFace(face, 1, headshot_);
+    editor->setPreferences(&uitest::preferences());
+    QObject::connect(editor, &PointEditorScreen::pointsEdited, &doc, &ProjectDocument::editPoints);
+    stack_->push(editor, false);
+    PointEditorSubView* sub = editor->pv()->sub();
+    // A first edit, which the export carries.
+    QTest::mouseClick(sub, Qt::LeftButton, {}, sub->realtoscreen(sub->arrpoint()[48]).toPoint());
+    QTest::keyClick(sub, Qt::Key_Left, Qt::ShiftModifier);
+    const PointList exported = editor->arrpoint();
+
+    editor->showPointsMenu();
+    PopupMenu* menu = PopupMenu::current(window_);
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->itemTitles(), (QStringList{"Export points…", "Import points…"}));
+    menu->tap(0);
+    QFileDialog* dialog = editor->fileDialog();
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(dialog->nameFilters().join(' ').contains("*.pts"));
+    QCOMPARE(QDir(dialog->directory()).absolutePath(), QDir::homePath());
+    QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QString::fromStdString(*face->gurl + ".pts"));
+    const QString folder = uitest::homeDir() + "/points";
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/exported.pts";
+    QFile::remove(file);
+    dialog->selectFile(file);
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));  // as its Save button
+    QTRY_VERIFY(QFileInfo::exists(file));
+    QCOMPARE(QString::fromStdString(uitest::preferences().stringForKey(fyrnel::stored::kLastPointsFolderPref)),
+             QFileInfo(file).absolutePath());
+
+    // More edits (of points the file holds; the forehead and the eye
+    // centres go with the file's points, FaceMarkup.h), then the file: the
+    // points as exported.
+    drag(sub, sub->realtoscreen(sub->arrpoint()[54]).toPoint(), QPoint(0, 30));
+    drag(sub, sub->realtoscreen(sub->arrpoint()[19]).toPoint(), QPoint(-20, 0));
+    QVERIFY(movedPoints(exported, editor->arrpoint()).size() > 2);
+    editor->importPoints();
+    QVERIFY(editor->fileDialog() != nullptr);
+    QCOMPARE(editor->fileDialog()->acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(QDir(editor->fileDialog()->directory()).absolutePath(), QFileInfo(file).absolutePath());
+    editor->fileDialog()->reject();
+    QVERIFY(editor->importPointsFrom(file));
+    const PointList imported = editor->arrpoint();
+    QCOMPARE(imported.size(), exported.size());
+    for (std::size_t i = 0; i < exported.size(); ++i) {
+      QVERIFY2(cv::norm(imported[i] - exported[i]) < 1e-3, qPrintable(QString("entry %1").arg(i)));
+    }
+    QVERIFY(editor->ischanged());
+
+    stack_->bar()->tapRight();  // "Done"
+    QCOMPARE(doc.undoStack().count(), 1);
+    QVERIFY(std::abs(face->orgpos.x[48] - exported[48].x) < 1e-3);
+    QVERIFY(std::abs(face->orgpos.x[48] - orgBefore.x[48]) > 5);
+    doc.undoStack().undo();
+    QVERIFY(std::memcmp(&face->orgpos, &orgBefore, sizeof orgBefore) == 0);
+  }
+
+  // A .pts file written as `fyrnel-cli detect --pts` writes it, for a photo
+  // larger than the 2048 pixels a face keeps: imported onto a face placed by
+  // hand on that photo, mirrored or not, the points land on the photo's
+  // landmarks in the face's own picture.
+  void aPtsFileOfThePhotoLandsOnItsLandmarks() {
+    const std::filesystem::path big = std::filesystem::path(uitest::homeDir().toStdString()) / "big.jpg";
+    {
+      const cv::Mat london = cv::imread(std::string(FYRNEL_DATA_DIR) + "/faces/london/005_03.jpg");
+      QVERIFY(!london.empty());
+      cv::Mat enlarged;
+      cv::resize(london, enlarged, cv::Size(2700, 2700), 0, 0, cv::INTER_CUBIC);
+      QVERIFY(cv::imwrite(big.string(), enlarged));
+    }
+    // As the editor takes the photo in.
+    const fyrnel::Image upright = fyrnel::Image::fromFile(big);
+    const fyrnel::Image picture = fyrnel::preparePickedPhoto(upright);
+    const fyrnel::PhotoOrigin origin = fyrnel::photoOriginOf(big, upright);
+    QVERIFY(picture);
+    QCOMPARE(picture.width(), 2048);
+    QCOMPARE(origin.width, 2700);
+    // The detector's 68 points on the photo, as `detect --pts` writes them.
+    const fyrnel::LargestFace located = fyrnel::locateLargestFace(upright.pixels());
+    QVERIFY(located.points.has_value());
+    fyrnel::Markup68 markup;
+    for (std::size_t k = 0; k < markup.size(); ++k) markup[k] = {located.points->x[k], located.points->y[k]};
+    const std::filesystem::path pts = big.parent_path() / "big.pts";
+    QVERIFY(fyrnel::writePtsFile(pts, markup));
+    // Where the face's own detection puts the jaw on the picture.
+    const fyrnel::FaceRef detected = fyrnel::FaceItem::prepareFromImage(picture, nullptr, headshot_);
+    QVERIFY(detected);
+
+    for (bool mirrored : {false, true}) {
+      fyrnel::FaceRef face = fyrnel::FaceItem::createNoDetect(picture, std::nullopt, headshot_);
+      QVERIFY(face);
+      face->origin = origin;
+      if (mirrored) face->flip(headshot_);
+      auto* editor = new PointEditorScreen;
+      editor->openFace(face, 1, headshot_);
+      stack_->push(editor, false);
+      QVERIFY(editor->importPointsFrom(QString::fromStdString(pts.string())));
+      const PointList& list = editor->arrpoint();
+      const double s = 2048.0 / 2700.0;
+      double error = 0;
+      for (int i = 0; i <= 16; ++i) {
+        // A mirrored face's jaw runs from the photo's right to its left.
+        const cv::Point2d onPhoto = markup[static_cast<std::size_t>(mirrored ? 16 - i : i)];
+        const cv::Point2d expected(mirrored ? 2048 - onPhoto.x * s : onPhoto.x * s, onPhoto.y * s);
+        QVERIFY2(cv::norm(list[static_cast<std::size_t>(i)] - expected) < 0.01,
+                 qPrintable(QString("mirrored %1, jaw point %2").arg(mirrored).arg(i)));
+        const cv::Point2d found(detected->orgpos.x[mirrored ? 16 - i : i], detected->orgpos.y[mirrored ? 16 - i : i]);
+        error += cv::norm(list[static_cast<std::size_t>(i)] - cv::Point2d(mirrored ? 2048 - found.x : found.x, found.y));
+      }
+      // The detector on the reduced picture finds them within 1 % of its width.
+      QVERIFY2(error / 17 < 20.48, qPrintable(QString("mean distance %1 px from the face's landmarks").arg(error / 17)));
+      closeEditors();
+    }
+  }
+
+  // Files that do not fit are refused with their name and the reason; the
+  // points stay as they were.
+  void badPtsFilesLeaveThePointsAndSayWhy() {
+    fyrnel::FaceRef face = realFace();
+    QVERIFY(face);
+    const fyrnel::Markup68 good =
+        fyrnel::photoMarkupOfList(*face, face->readPointArray(1, headshot_.face));
+    auto pointsText = [&](int count) {
+      std::string text = "version: 1\nn_points: " + std::to_string(count) + "\n{\n";
+      for (int i = 0; i < count; ++i) {
+        const cv::Point2d p = good[static_cast<std::size_t>(i % 68)];
+        text += std::to_string(p.x + 1) + " " + std::to_string(p.y + 1) + "\n";
+      }
+      return text + "}\n";
+    };
+    // The text up to the end of its line `n`.
+    auto cutAfterLine = [](const std::string& text, int n) {
+      std::size_t at = 0;
+      for (int i = 0; i < n; ++i) at = text.find('\n', at) + 1;
+      return text.substr(0, at);
+    };
+    struct Case {
+      const char* name;
+      std::string text;  // empty: no file
+      const char* reason;
+    };
+    std::string farOut = fyrnel::ptsText(good);
+    {
+      fyrnel::Markup68 m = good;
+      m[30] = {face->orgImage.width() * 3.0, 10};
+      farOut = fyrnel::ptsText(m);
+    }
+    const Case cases[] = {
+        {"five.pts", pointsText(5), "the file has 5 points, not 68"},
+        {"damaged.pts", cutAfterLine(fyrnel::ptsText(good), 23), "the file ends after 20 points"},
+        {"notpoints.pts", "\xff\xd8\xff\xe0 a picture", "not a .pts file"},
+        {"far.pts", farOut, "point 31"},
+        {"missing.pts", "", "no such file"},
+    };
+    for (const Case& c : cases) {
+      const QString file = uitest::homeDir() + "/" + c.name;
+      QFile::remove(file);
+      if (!c.text.empty()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(c.text.data(), static_cast<qint64>(c.text.size()));
+      }
+      auto* editor = new PointEditorScreen;
+      editor->openFace(face, 1, headshot_);
+      stack_->push(editor, false);
+      const PointList before = editor->arrpoint();
+      QVERIFY2(!editor->importPointsFrom(file), c.name);
+      QVERIFY2(editor->arrpoint() == before && !editor->ischanged(), c.name);
+      Alert* alert = Alert::current(window_);
+      QVERIFY2(alert != nullptr, c.name);
+      QVERIFY2(alert->message().contains(file) && alert->message().contains(c.reason), qPrintable(alert->message()));
+      alert->tap(0);
+      closeEditors();
+    }
   }
 
   void screenshotOnARealFaceWithTheMagnifier() {

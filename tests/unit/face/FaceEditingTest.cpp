@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "face/FaceItem.h"
 #include "face/PointFile.h"
@@ -193,6 +194,47 @@ TEST_F(FaceEditingTest, ArchivedTimesOutsideTheirRangeArePinned) {
     ASSERT_TRUE(g && g->orgImage) << c.stored;
     EXPECT_EQ(g->stillTime, c.expected) << c.stored;
     EXPECT_EQ(g->translateTime, c.expected) << c.stored;
+  }
+}
+
+// When the photo was taken and its size are kept with the face in the
+// project; faces written without them, or with values that are not what
+// they say, load as not knowing them.
+TEST_F(FaceEditingTest, ArchivedPhotoOriginComesBackAndOddValuesReadAsUnknown) {
+  ASSERT_NE(storedFace("f"), nullptr);
+  struct Case {
+    const char* keys;  // added to the archived face
+    std::optional<std::int64_t> taken;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"", std::nullopt, 0, 0},
+      {R"(, "taken": 1500000000, "photowidth": 4032, "photoheight": 3024)", 1500000000, 4032, 3024},
+      {R"(, "taken": -86400)", -86400, 0, 0},  // a scan of a photo from 1969
+      {R"(, "taken": "2017:07:14 02:40:00")", std::nullopt, 0, 0},
+      {R"(, "taken": 1.5e9)", std::nullopt, 0, 0},
+      {R"(, "taken": 18446744073709551615)", std::nullopt, 0, 0},
+      {R"(, "photowidth": 4032)", std::nullopt, 0, 0},
+      {R"(, "photowidth": 0, "photoheight": 3024)", std::nullopt, 0, 0},
+      {R"(, "photowidth": -4032, "photoheight": 3024)", std::nullopt, 0, 0},
+      {R"(, "photowidth": 4032, "photoheight": 1000000)", std::nullopt, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(R"({"$archive": "fyrnel", "$version": 1, "$top": {"$class": "FaceItem",)") +
+                             R"( "gurl": "f", "cropratio": 0.8, "stilltime": 1, "translatetime": 1)" + c.keys + "}}";
+    auto coder = KeyedUnarchiver::fromText(text);
+    ASSERT_TRUE(coder) << text;
+    FaceRef g = FaceItem::initWithCoder(*coder, settings);
+    ASSERT_TRUE(g && g->orgImage) << c.keys;
+    EXPECT_EQ(g->origin.taken, c.taken) << c.keys;
+    EXPECT_EQ(g->origin.width, c.width) << c.keys;
+    EXPECT_EQ(g->origin.height, c.height) << c.keys;
+    // Written again, the face says what it knows and nothing else.
+    auto again = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(*g));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->containsValueForKey("taken"), c.taken.has_value()) << c.keys;
+    EXPECT_EQ(again->containsValueForKey("photowidth"), c.width > 0) << c.keys;
+    if (c.taken) EXPECT_EQ(again->decodeInt64("taken"), *c.taken) << c.keys;
   }
 }
 
