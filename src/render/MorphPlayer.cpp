@@ -126,6 +126,12 @@ void MorphPlayer::faceInit(const FaceRef& fromFace, const FaceRef& toFace) {
   }
   fromPicture_ = fromFace ? textureFromImage(fromFace->cropImage) : 0;
   toPicture_ = toFace ? textureFromImage(toFace->cropImage) : 0;
+  // A picture whose file went or changed since the face was made was read as
+  // white: movie frames of this pair are refused (getgltex).
+  pairProblem_.clear();
+  for (const FaceRef& face : {fromFace, toFace}) {
+    if (face && pairProblem_.empty()) pairProblem_ = face->cropImage.problem();
+  }
   std::memset(&fromMesh_, 0, sizeof fromMesh_);
   std::memset(&toMesh_, 0, sizeof toMesh_);
   if (fromFace) fromMesh_ = fromFace->cropmesh;
@@ -476,6 +482,11 @@ int MorphPlayer::getgltex(std::uint32_t tex, int frame) {
     lastDirect_ = DirectFrame{};
     return 0;
   }
+  if (!pairProblem_.empty()) {
+    pictureProblem_ = pairProblem_;
+    lastDirect_ = DirectFrame{};
+    return -1;
+  }
   debugLine("getgldata mid");
   if (membuf == nullptr || pan_ == nullptr) return 0;
   if (!directDrawn_) {
@@ -509,7 +520,19 @@ std::shared_ptr<const MorphSource> MorphPlayer::cpuSource(const FaceRef& face) {
                                                                                                : cpuSources_[0];
   slot.id = id;
   slot.source = MorphSource::fromPixels(picture.pixels(), MorphSourceForm::Yuv);
+  // A file gone or changed since the face was made was read as white: not
+  // kept, and the frame is refused (drawMovieFrame).
+  if (std::string problem = picture.problem(); !problem.empty()) {
+    pictureProblem_ = std::move(problem);
+    slot = CpuSource{};
+    return nullptr;
+  }
   return slot.source;
+}
+
+std::string MorphPlayer::pictureProblem() const {
+  GLLock lock;
+  return pictureProblem_;
 }
 
 int MorphPlayer::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
@@ -543,8 +566,13 @@ int MorphPlayer::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
     cpuPairIds_[0] = key.fromPicture;
     cpuPairIds_[1] = key.toPicture;
     // A face with weight exactly 0 is not read at all, as on GL.
+    pictureProblem_.clear();
     if (ratio < 1.0f) a = cpuSource(first);
     if (ratio > 0.0f) b = cpuSource(second);
+    if (!pictureProblem_.empty()) {
+      lastCpu_ = CpuFrame{};
+      return -1;
+    }
     const std::int32_t n = std::min(fromMesh_.stnum, toMesh_.stnum);
     meshA = fromMesh_;
     meshB = toMesh_;
