@@ -79,7 +79,7 @@ void FaceItem::writePointArray(const std::vector<cv::Point2d>& list, const FaceM
   p.y[29] = (p.y[28] + p.y[30]) * 0.5f;
   orgpos = p;
 
-  adjustRatioFromStored(cropratio, static_cast<std::int32_t>(croptype), mode);
+  adjustRatioFromStored(cropratio, storedCropType(), mode);
   if (!issystem) saveToFile(mode);
 }
 

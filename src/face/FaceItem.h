@@ -60,6 +60,9 @@ class FaceItem : public Archivable {
   // "translatetime", "flip".
   std::string archiveClassName() const override { return stored::kFaceClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
+  // croptype as the number a file stores: truncated and pinned to the int
+  // range (a stored INT32_MAX comes back as itself), NaN as 0.
+  std::int32_t storedCropType() const;
 
   // The point editor's list (63 or 70 points in image space; 63 in face mode
   // 1 with a zero flag).
