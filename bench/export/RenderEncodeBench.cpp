@@ -38,6 +38,7 @@ extern "C" {
 }
 #include <GLES2/gl2.h>
 
+#include "EncoderTiming.h"
 #include "face/FaceItem.h"
 #include "platform/Dispatch.h"
 #include "platform/Image.h"
@@ -286,21 +287,11 @@ int main(int argc, char** argv) {
       }
       // Our encoder alone on the same frames, read from the same file.
       {
-        H264Mp4Writer writer;
-        std::ifstream in(raw, std::ios::binary);
-        YuvFrame f;
-        f.allocate(w, h);
-        const auto t0 = Clock::now();
-        const double c0 = processCpu();
-        bool ok = writer.open(work / "encoder.mp4", w, h, 300, 10, enc, &error);
-        for (int k = 0; ok && k < frames; ++k) {
-          in.read(reinterpret_cast<char*>(f.data.data()), static_cast<std::streamsize>(f.data.size()));
-          ok = writer.addYuvFrame(f.y(), f.u(), f.v(), 10 * k, &error);
-        }
-        ok = ok && writer.finish(&error);
-        encoder.add(seconds(Clock::now() - t0), processCpu() - c0);
-        if (!ok) {
-          std::fprintf(stderr, "encoding failed: %s\n", error.c_str());
+        const bench::EncodingTime e =
+            bench::timeEncoding(raw, bench::RawFrames::Yuv420, frames, w, h, 30, enc, work / "encoder.mp4");
+        encoder.add(e.wall, e.cpu);
+        if (!e.ok) {
+          std::fprintf(stderr, "encoding failed: %s\n", e.error.c_str());
           return 1;
         }
       }

@@ -38,6 +38,7 @@ extern "C" {
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "EncoderTiming.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -420,19 +421,11 @@ int main(int argc, char** argv) {
       }
 
       // Our encoder alone on the same raw frames, read from the same file.
-      H264Mp4Writer writer;
-      std::ifstream in(raw, std::ios::binary);
-      t0 = Clock::now();
-      double c0 = processCpu();
-      ok = writer.open(work / "enc.mp4", w, h, 10 * sz.fps, 10, enc, &error);
-      for (int k = 0; ok && k < frames; ++k) {
-        in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
-        ok = writer.addFrame(px.data(), 10 * k, &error);
-      }
-      ok = ok && writer.finish(&error);
-      encoder.add(seconds(Clock::now() - t0), processCpu() - c0);
-      if (!ok) {
-        std::fprintf(stderr, "encoding failed: %s\n", error.c_str());
+      const bench::EncodingTime e =
+          bench::timeEncoding(raw, bench::RawFrames::Rgba, frames, w, h, sz.fps, enc, work / "enc.mp4");
+      encoder.add(e.wall, e.cpu);
+      if (!e.ok) {
+        std::fprintf(stderr, "encoding failed: %s\n", e.error.c_str());
         return 1;
       }
     }

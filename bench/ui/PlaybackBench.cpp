@@ -17,16 +17,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Preferences.h"
+#include "EditorBenchWindow.h"
 #include "editor/EditorScreen.h"
 #include "editor/MorphPlayerView.h"
-#include "platform/Log.h"
-#include "render/RenderCore.h"
 #include "settings/Settings.h"
-#include "widgets/NavigationStack.h"
-#include "widgets/QtMainLoop.h"
-#include "widgets/Texts.h"
-#include "widgets/WindowMetrics.h"
 
 namespace {
 
@@ -50,30 +44,12 @@ int main(int argc, char** argv) {
   // Nothing of the user's is touched: a home of its own, the build's resources.
   QTemporaryDir home;
   ::setenv("FYRNEL_HOME", home.path().toUtf8().constData(), 1);
-  if (std::getenv("FYRNEL_RESOURCES") == nullptr) ::setenv("FYRNEL_RESOURCES", FYRNEL_BUILD_RESOURCES, 1);
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  fyrnel::setLogSink([](std::string_view) {});
+  bench::prepareEditorBenchEnvironment();
 
   QApplication app(argc, argv);
-  ui::installQtMainLoop();
-  ui::installQtTranslator();
-  std::string error;
-  if (!fyrnel::initRenderCore(&error)) {
-    std::fprintf(stderr, "no OpenGL ES: %s\n", error.c_str());
-    return 1;
-  }
-
-  QWidget window;
-  window.resize(430, 932);
-  WindowMetrics::setWindow(&window);
-  // The bench's own settings: the user's preferences file is left alone.
-  const auto prefs = fyrnel::Preferences::inMemory();
-  auto* editor = new EditorScreen(*prefs);
-  auto* stack = new NavigationStack(editor, &window);
-  stack->setGeometry(window.rect());
-  window.show();
-  QApplication::processEvents();
-  if (stack->presentedStack() != nullptr) stack->dismissPresented({}, false);
+  bench::EditorBenchWindow window;
+  if (!window.ok()) return 1;
+  EditorScreen* editor = &window.editor();
   editor->loadsample(0);
   if (editor->document().faces().size() < 2) {
     std::fprintf(stderr, "the sample faces are missing (build the resources from ../shared/data)\n");

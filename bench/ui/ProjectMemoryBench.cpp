@@ -16,15 +16,9 @@
 #include <optional>
 #include <string>
 
+#include "EditorBenchWindow.h"
 #include "detect/LandmarkModel.h"
 #include "editor/EditorScreen.h"
-#include "platform/Log.h"
-#include "platform/Preferences.h"
-#include "render/RenderCore.h"
-#include "widgets/NavigationStack.h"
-#include "widgets/QtMainLoop.h"
-#include "widgets/Texts.h"
-#include "widgets/WindowMetrics.h"
 
 namespace {
 
@@ -58,32 +52,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "FYRNEL_HOME must name the home whose documents hold the project\n");
     return 1;
   }
-  if (std::getenv("FYRNEL_RESOURCES") == nullptr) ::setenv("FYRNEL_RESOURCES", FYRNEL_BUILD_RESOURCES, 1);
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  fyrnel::setLogSink([](std::string_view) {});
+  bench::prepareEditorBenchEnvironment();
 
   QApplication app(argc, argv);
-  ui::installQtMainLoop();
-  ui::installQtTranslator();
-  std::string error;
-  if (!fyrnel::initRenderCore(&error)) {
-    std::fprintf(stderr, "no OpenGL ES: %s\n", error.c_str());
-    return 1;
-  }
   if (fyrnel::landmarkModel() == nullptr) {
     std::fprintf(stderr, "the landmark model does not load: %s\n", fyrnel::landmarkModelProblem().c_str());
     return 1;
   }
-  QWidget window;
-  window.resize(430, 932);
-  WindowMetrics::setWindow(&window);
-  const auto prefs = fyrnel::Preferences::inMemory();
-  auto* editor = new EditorScreen(*prefs);
-  auto* stack = new NavigationStack(editor, &window);
-  stack->setGeometry(window.rect());
-  window.show();
-  QApplication::processEvents();
-  if (stack->presentedStack() != nullptr) stack->dismissPresented({}, false);
+  bench::EditorBenchWindow window;
+  if (!window.ok()) return 1;
+  EditorScreen* editor = &window.editor();
   const long before = statusKb("VmRSS");
   if (which == "--sample") {
     editor->loadsample(0);

@@ -194,6 +194,7 @@ int runMake(const std::vector<std::string>& args) {
   auto transTime = seconds(transform, "--transform", bad);
   MovieRequest request;
   if (takeOutputOptions(out, "fyrnel.mp4", request) != kOk) bad = true;
+  else if (!checkFrameShape(request, modes.screenMode)) bad = true;
   if (align && noAlign) {
     sayError("--align and --no-align exclude each other");
     bad = true;
@@ -219,7 +220,7 @@ int runMake(const std::vector<std::string>& args) {
   if (int status = music.build(musicSetting); status != kOk) return status;
   request.quiet = quiet;
   request.timings = timings;
-  if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+  if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   std::vector<fs::path> inputs(photos.begin(), photos.end());
   if (musicSetting && musicSetting->musicurl && musicSetting->musictype == 1) inputs.push_back(*musicSetting->musicurl);
   if (!checkOutputTargets(request, inputs)) return kFailure;

@@ -252,6 +252,26 @@ bool checkOutputPath(const fs::path& path) {
   return true;
 }
 
+bool checkMovieOutput(const MovieRequest& request) {
+  if (request.format.container != MovieContainer::Pictures) return checkOutputPath(request.output);
+  const fs::path folder = request.output.parent_path().empty() ? fs::path(".") : request.output.parent_path();
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(folder, ec))) {
+    if (!fs::is_directory(folder, ec)) {
+      sayError(request.output.string() + ": " + folder.string() + " is not a folder");
+      return false;
+    }
+    if (!fs::is_empty(folder, ec)) {
+      sayError(request.output.string() + ": the folder " + folder.string() +
+               " is not empty; pictures go only into an empty or new folder");
+      return false;
+    }
+    return checkOutputPath(request.output);
+  }
+  // A new folder, made when the pictures are put in place.
+  return checkOutputPath(folder);
+}
+
 bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
   for (const fs::path& input : inputs) {
     for (const fs::path* out : {&request.output, request.gif ? &*request.gif : nullptr}) {
@@ -301,6 +321,14 @@ std::optional<FrameSize> frameSizeFor(const MovieRequest& request, ScreenMode sc
   return FrameSize{};
 }
 
+}  // namespace
+
+bool checkFrameShape(const MovieRequest& request, ScreenMode screenMode) {
+  return frameSizeFor(request, screenMode).has_value();
+}
+
+namespace {
+
 // The file name of picture `index` of a sequence named by `pattern` (one
 // "%d" or "%0Nd" field).
 std::string pictureName(const std::string& pattern, int index) {
@@ -310,23 +338,53 @@ std::string pictureName(const std::string& pattern, int index) {
 }
 
 // Copies the numbered pictures of `from` beside their destinations in `to`,
-// then renames them all into place; on failure none is put in place.
+// then links them all into place. The folder must be empty (it is made when
+// it is not there): another run's pictures, there already or arriving
+// meanwhile, fail the placing instead of mixing with these. On failure none
+// is left in place, nor a folder made here.
 bool placePictures(const fs::path& from, const fs::path& toPattern, int count, std::string& error) {
   const std::string pattern = toPattern.filename().string();
-  const fs::path folder = toPattern.parent_path();
+  const fs::path folder = toPattern.parent_path().empty() ? fs::path(".") : toPattern.parent_path();
+  std::error_code ec;
+  const bool made = fs::create_directory(folder, ec);
+  if (ec) {
+    error = "the folder " + folder.string() + " cannot be made: " + ec.message();
+    return false;
+  }
+  std::vector<fs::path> placed;
+  auto undo = [&] {
+    std::error_code ignored;
+    for (const fs::path& file : placed) fs::remove(file, ignored);
+    if (made) fs::remove(folder, ignored);
+  };
+  if (!made && !fs::is_empty(folder, ec)) {
+    error = "the folder " + folder.string() + " is not empty any more (another program wrote into it)";
+    return false;
+  }
   std::vector<StagedFile> staged;
   for (int i = 1; i <= count; ++i) {
     const std::string name = pictureName(pattern, i);
     auto file = stage(from / name, folder / name, error);
-    if (!file) return false;
+    if (!file) {
+      undo();
+      return false;
+    }
     staged.push_back(std::move(*file));
     if (isExportInterrupted()) {
       error = "interrupted";
+      undo();
       return false;
     }
   }
   for (StagedFile& file : staged) {
-    if (!file.commit(error)) return false;
+    const fs::path destination = file.destination();
+    const Claim claim = file.commitNew(destination, error);
+    if (claim != Claim::Taken) {
+      if (claim == Claim::Exists) error = destination.string() + " was written meanwhile by another program";
+      undo();
+      return false;
+    }
+    placed.push_back(destination);
   }
   return true;
 }
@@ -434,7 +492,10 @@ int renderMovie(const MovieRequest& request) {
     return kFailure;
   }
   if (!rendered.ok) {
-    sayError("rendering failed: " + failureText(rendered.error, work, movieGuess));
+    // A face's picture that cannot be read is named, not the frame it stopped.
+    const std::string problem = player.pictureProblem();
+    sayError("rendering failed: " + (problem.empty() ? failureText(rendered.error, work, movieGuess) : problem) +
+             "; nothing was written");
     return kFailure;
   }
 

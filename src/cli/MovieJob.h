@@ -51,6 +51,18 @@ int takeOutputOptions(const OutputOptions& options, const std::filesystem::path&
 // writable); false with a message naming the path otherwise.
 bool checkOutputPath(const std::filesystem::path& path);
 
+// Checks that the movie can be written where the request says: pictures go
+// into a folder that is empty or new (made when they are put in place, in a
+// folder that exists and can be written), so that the frames of two runs
+// never mix; anything else as checkOutputPath. False after a message naming
+// the file or folder.
+bool checkMovieOutput(const MovieRequest& request);
+
+// Checks that --size WxH has the shape of the screen mode; false after a
+// message naming the shape. Needs nothing but the options and the mode, so
+// the commands call it before any work.
+bool checkFrameShape(const MovieRequest& request, ScreenMode screenMode);
+
 // Checks the outputs against the inputs: an output that is one of the input
 // files is refused with a message; then an output name that names no format,
 // with the list of known ones.

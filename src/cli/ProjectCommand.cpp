@@ -118,8 +118,11 @@ int runProject(const std::vector<std::string>& args) {
     sayError("no saved project named '" + printableName(name) + "' (see 'fyrnel-cli project list')");
     return kFailure;
   }
+  // The record names the screen mode: --size is checked against it before the
+  // faces are loaded and cropped (the older form is checked once loaded).
+  if (const auto mode = store.screenMode(name); mode && !checkFrameShape(request, *mode)) return kUsage;
   catchInterrupts();
-  if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+  if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   const fs::path& docs = store.folder();
   if (!checkOutputTargets(request, {docs / (name + "." + stored::kProjectRecordExt), docs / (name + "." + stored::kProjectCoverExt), docs / (name + "." + stored::kProjectSummaryExt)})) {
     return kFailure;

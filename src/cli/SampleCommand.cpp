@@ -70,8 +70,12 @@ int runSample(const std::vector<std::string>& args) {
   const bool quiet = common.quiet;
 
   request.settings = startSession({common.verbose, quiet});
+  const std::optional<ScreenMode> mode =
+      which == 1 ? std::optional(ScreenMode::Portrait)
+                 : ProjectStore(paths::resourceDir() / stored::kSampleProjectBundle).screenMode(kSampleProject);
+  if (mode && !checkFrameShape(request, *mode)) return kUsage;
   catchInterrupts();
-  if (!checkOutputPath(request.output) || (request.gif && !checkOutputPath(*request.gif)) ||
+  if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif)) ||
       !checkOutputTargets(request, {})) {
     return kFailure;
   }

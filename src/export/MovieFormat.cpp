@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <regex>
+#include <sstream>
+#include <vector>
 
 namespace fyrnel {
 namespace {
@@ -99,7 +101,21 @@ std::string containerName(MovieContainer container) {
 }
 
 std::string knownOutputNames() {
-  return ".mp4, .m4v, .mov, .mkv, .webm, .gif, or a picture sequence such as frames/%05d.png";
+  // Every ending of every type, each once, in the order of the types; the
+  // pictures' ending needs a frame number field, so it comes last, as a pattern.
+  std::vector<std::string> endings;
+  std::vector<std::string> pictures;
+  for (const OutputType& type : kOutputTypes) {
+    std::istringstream words(type.extensions);
+    for (std::string ext; words >> ext;) {
+      std::vector<std::string>& list = type.container == MovieContainer::Pictures ? pictures : endings;
+      if (std::find(list.begin(), list.end(), ext) == list.end()) list.push_back(ext);
+    }
+  }
+  std::string text;
+  for (const std::string& ext : endings) text += "." + ext + ", ";
+  for (const std::string& ext : pictures) text += "or a picture sequence such as frames/%05d." + ext + ", ";
+  return text.empty() ? text : text.substr(0, text.size() - 2);
 }
 
 bool containerTakes(MovieContainer container, VideoCodec codec) {

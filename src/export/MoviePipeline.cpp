@@ -136,8 +136,15 @@ void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result
   }
   // Without a movie there is nothing to export: end here, as a failed export
   // would, so no target is handed a file. A stop asked for by the
-  // interruption flag was reported above.
-  const media::MediaError error{media::kMediaErrorDomain, -11800, "The movie could not be rendered: " + result.error};
+  // interruption flag was reported above. A face's picture that cannot be
+  // read is named; the pictures rendered before it go.
+  if (format.container == MovieContainer::Pictures) {
+    std::error_code ec;
+    fs::remove_all(rendering_.parent_path(), ec);
+  }
+  const std::string problem = view_.pictureProblem();
+  const media::MediaError error{media::kMediaErrorDomain, -11800,
+                                "The movie could not be rendered: " + (problem.empty() ? result.error : problem)};
   vshare->saveFinish(std::nullopt, 1, error, nullptr);
 }
 

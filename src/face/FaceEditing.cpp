@@ -74,7 +74,7 @@ void FaceItem::writePointArray(const std::vector<cv::Point2d>& list, const FaceM
   }
   orgpos = pointsOfList(list, orgpos);
 
-  adjustRatioFromStored(cropratio, static_cast<std::int32_t>(croptype), mode);
+  adjustRatioFromStored(cropratio, storedCropType(), mode);
   if (!issystem) saveToFile(mode);
 }
 

@@ -10,6 +10,7 @@
 #include "face/PointFile.h"
 #include "face/TimeName.h"
 #include "platform/JsonDepth.h"
+#include "platform/JsonNumbers.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
@@ -27,7 +28,7 @@ void FaceItem::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeString(stored::kFaceNameKey, gurl);
   coder.encodeInt32(stored::kFaceTypeKey, issystem ? 1 : 0);
   coder.encodeFloat(stored::kFaceCropRatioKey, cropratio);
-  coder.encodeInt32(stored::kFaceCropTypeKey, static_cast<std::int32_t>(croptype));
+  coder.encodeInt32(stored::kFaceCropTypeKey, storedCropType());
   coder.encodeFloat(stored::kFaceStillTimeKey, stillTime);
   coder.encodeFloat(stored::kFaceTransitionTimeKey, translateTime);
   coder.encodeInt32(stored::kFaceMirroredKey, flipped ? 1 : 0);
@@ -36,6 +37,12 @@ void FaceItem::encodeWithCoder(KeyedArchiver& coder) const {
     coder.encodeInt32(stored::kFacePhotoWidthKey, origin.width);
     coder.encodeInt32(stored::kFacePhotoHeightKey, origin.height);
   }
+}
+
+std::int32_t FaceItem::storedCropType() const {
+  // A float holds INT32_MAX only as 2^31, one beyond the range: a plain cast
+  // would be undefined.
+  return json_numbers::toInt32(static_cast<double>(croptype));
 }
 
 std::vector<cv::Point2d> FaceItem::pointsArray(const float* x, const float* y, int num) {

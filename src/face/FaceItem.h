@@ -77,6 +77,9 @@ class FaceItem : public Archivable {
   // them is written as before they came in).
   std::string archiveClassName() const override { return stored::kFaceClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
+  // croptype as the number a file stores: truncated and pinned to the int
+  // range (a stored INT32_MAX comes back as itself), NaN as 0.
+  std::int32_t storedCropType() const;
 
   // The point editor's list (63 or 70 points in image space; 63 in
   // FaceMode::Face with a zero flag).

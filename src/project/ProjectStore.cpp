@@ -130,6 +130,13 @@ std::shared_ptr<Project> ProjectStore::load(const std::string& name, const Morph
   return loadJson(name, settings);
 }
 
+std::optional<ScreenMode> ProjectStore::screenMode(const std::string& name) const {
+  if (!paths::isSingleComponent(name)) return std::nullopt;
+  const auto archive = KeyedUnarchiver::fromFile(file(name, kRecordExt));
+  if (!archive || archive->className() != stored::kProjectClass) return std::nullopt;
+  return screenModeFromStored(archive->decodeInt32(stored::kProjectScreenModeKey));
+}
+
 bool ProjectStore::exists(const std::string& name) const {
   std::error_code ec;
   return fs::exists(file(name, kRecordExt), ec) || fs::exists(file(name, kJsonExt), ec);

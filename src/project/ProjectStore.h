@@ -49,6 +49,9 @@ class ProjectStore {
 
   // Project names (regular files only), the most recently saved first; projects with only the
   // older form go last.
+  // The screen mode a project's record names, read without loading its
+  // faces; none when there is no record to read (the older form included).
+  std::optional<ScreenMode> screenMode(const std::string& name) const;
   std::vector<std::string> list() const;
   bool exists(const std::string& name) const;
   // Names the local time ("%F_%H_%M_%S"); a name another project already has

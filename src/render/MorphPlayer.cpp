@@ -147,6 +147,12 @@ void MorphPlayer::faceInit(const FaceRef& fromFace, const FaceRef& toFace) {
   for (Held& h : held) {
     if (h.texture != 0) glDeleteTextures(1, &h.texture);
   }
+  // A picture whose file went or changed since the face was made was read as
+  // white: movie frames of this pair are refused (getgltex).
+  pairProblem_.clear();
+  for (const FaceRef& face : {fromFace, toFace}) {
+    if (face && pairProblem_.empty()) pairProblem_ = face->cropImage.problem();
+  }
   std::memset(&fromMesh_, 0, sizeof fromMesh_);
   std::memset(&toMesh_, 0, sizeof toMesh_);
   if (fromFace) fromMesh_ = fromFace->cropmesh;
@@ -517,6 +523,11 @@ int MorphPlayer::getgltex(std::uint32_t tex, int frame) {
     lastDirect_ = DirectFrame{};
     return 0;
   }
+  if (!pairProblem_.empty()) {
+    pictureProblem_ = pairProblem_;
+    lastDirect_ = DirectFrame{};
+    return -1;
+  }
   debugLine("getgldata mid");
   if (membuf == nullptr || pan_ == nullptr) return 0;
   if (!directDrawn_) {
@@ -557,6 +568,11 @@ void MorphPlayer::setSourcePreparer(PreparedPictures<MorphSource>::Prepare prepa
   cpuSources_ = std::make_unique<PreparedPictures<MorphSource>>(3, std::move(prepare));
 }
 
+std::string MorphPlayer::pictureProblem() const {
+  GLLock lock;
+  return pictureProblem_;
+}
+
 int MorphPlayer::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
   std::shared_ptr<const MorphSource> a, b;
   Image first, second, after;  // the pair's crop pictures and the next face's
@@ -588,6 +604,16 @@ int MorphPlayer::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) {
     if (previousDrawn && key.frame == last.frame + 1 && key.fromPicture == last.fromPicture && key.toPicture == last.toPicture &&
         key.ratio == last.ratio && key.generation == last.generation) {
       return 2;
+    }
+    // A face with weight exactly 0 is not read at all, as on GL. A picture
+    // whose file went or changed since the face was made would be drawn
+    // white: the frame is refused instead.
+    pictureProblem_.clear();
+    if (ratio < 1.0f && first) pictureProblem_ = first.problem();
+    if (pictureProblem_.empty() && ratio > 0.0f && second) pictureProblem_ = second.problem();
+    if (!pictureProblem_.empty()) {
+      lastCpu_ = CpuFrame{};
+      return -1;
     }
     const std::int32_t n = std::min(fromMesh_.stnum, toMesh_.stnum);
     meshA = fromMesh_;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -97,7 +98,8 @@ class MorphPlayer {
   void redraw();
   Image capture();
   // Renders the frame into the texture (output size, top row of the frame in
-  // texture row 0). 1 when rendered, 0 past the end (the texture is untouched).
+  // texture row 0). 1 when rendered, 0 past the end (the texture is untouched),
+  // -1 when a picture of the frame's faces cannot be read (pictureProblem).
   //
   // The frame is drawn straight into the texture in one pass (both warps and
   // the dissolve together); the view's own frame texture is brought up to
@@ -110,7 +112,8 @@ class MorphPlayer {
   // Draws the frame on the CPU straight into `out` (resized to the output
   // size; YUV 4:2:0), the same picture getgltex draws: 0 past the end, 1 drawn,
   // 2 when previousDrawn and the frame shows the picture of the frame before,
-  // drawn here last (out is left as it is). The movie writer's YUV callback;
+  // drawn here last (out is left as it is), -1 when a picture of the frame's
+  // faces cannot be read (pictureProblem). The movie writer's YUV callback;
   // it runs on the writer's thread and holds the GL lock only while it looks
   // the frame up, not while it draws.
   int drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn);
@@ -122,6 +125,10 @@ class MorphPlayer {
   void setSourcePreparer(PreparedPictures<MorphSource>::Prepare prepare);
   int getoutwidth() const { return outputwidth_; }
   int getoutheight() const { return outputheight_; }
+  // Why the last movie frame refused by getgltex or drawMovieFrame could not
+  // be drawn: the picture file of a face that is gone or changed since the
+  // face was made, named with the reason. Any thread (takes the GL lock).
+  std::string pictureProblem() const;
 
   // Gestures, as plain calls from the widget.
   void handleTap(int touches = 1);
@@ -216,6 +223,11 @@ class MorphPlayer {
   };
   DirectFrame lastDirect_{};
   std::uint64_t contentGeneration_ = 1;
+  // Why a picture of the loaded pair's textures could not be read (they
+  // then show white), or empty; and the reason of the last refused movie
+  // frame. Guarded by the GL lock.
+  std::string pairProblem_;
+  std::string pictureProblem_;
 
   // Drawing movie frames on the CPU (drawMovieFrame). All guarded by the GL lock.
   bool cpuFrame_ = false;  // while drawMovieFrame seeks: show() only notes the frame

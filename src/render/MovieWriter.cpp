@@ -190,6 +190,8 @@ struct MovieWriter::Loop {
     });
   }
 
+  static std::string cannotDraw(int frame) { return "frame " + std::to_string(frame) + " cannot be drawn"; }
+
   // One frame through the YUV callback; its result. written turns false when
   // encoding failed or the callback broke its contract.
   int drawOnCpu(int frame, bool& written) {
@@ -200,8 +202,9 @@ struct MovieWriter::Loop {
     }
     const int more = yuvFn(yuv[slot], obj, frame, frame > 0 && lastSlot >= 0);
     const auto pts = static_cast<std::int64_t>(frame) * 10;
-    if (more == 0) {
+    if (more <= 0) {
       releaseSlot(slot);
+      if (more < 0) written = false;
     } else if (more == 2) {
       releaseSlot(slot);
       if (lastSlot < 0) {
@@ -225,6 +228,7 @@ struct MovieWriter::Loop {
       const int frame = k.load();
       if (cpu) {
         const int more = drawOnCpu(frame, written);
+        if (more < 0) error = cannotDraw(frame);
         k.fetch_add(1);
         postProgress(self);
         if (more == 0 || !written) break;
@@ -236,7 +240,10 @@ struct MovieWriter::Loop {
         name = textureForPixelBuffer();
       }
       int more = fn(name, width, height, obj, 0, frame, static_cast<float>(frame) / static_cast<float>(fps), duration);
-      if (more != 0) {
+      if (more < 0) {
+        written = false;
+        error = cannotDraw(frame);
+      } else if (more != 0) {
         int slot = takeSlot();
         if (slot < 0) {
           written = false;

@@ -21,8 +21,10 @@
 namespace fyrnel {
 
 // Renders frame `frame` into `texture` (width x height; texture row 0 is the
-// top row of the video frame). Returns non-zero when the frame was rendered
-// and more may follow, 0 when there is no such frame (past the end, or stop).
+// top row of the video frame). Returns a positive number when the frame was
+// rendered and more may follow, 0 when there is no such frame (past the end,
+// or stop), a negative number when the frame cannot be drawn (the movie then
+// fails, "frame N cannot be drawn"; the callback's owner knows why).
 using MovieFrameFunc = std::function<int(std::uint32_t texture, int width, int height, void* object, long reserved,
                                          int frame, float time, float duration)>;
 
@@ -31,7 +33,8 @@ using MovieFrameFunc = std::function<int(std::uint32_t texture, int width, int h
 // by this callback for this movie. Returns 0 when there is no such frame
 // (past the end, or stop), 1 when drawn, 2 when the frame shows the same
 // picture as frame - 1 (only when previousDrawn; out is left as it is and the
-// encoder's last picture is used again).
+// encoder's last picture is used again), a negative number when the frame
+// cannot be drawn (the movie fails, as for MovieFrameFunc).
 using MovieYuvFrameFunc = std::function<int(YuvFrame& out, void* object, int frame, bool previousDrawn)>;
 
 // Who draws the movie's frames: GL through the frame callback, or the CPU

@@ -1,6 +1,10 @@
 // The command-line tool run as a user runs it; movies checked with ffprobe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "CliSupport.h"
@@ -396,8 +400,8 @@ TEST_F(CliTest, ExitStatusesAndMessages) {
       {{"frobnicate"}, 1, "unknown command"},
       // Output formats: an unknown name is refused with the list of known ones.
       {{"make", "-o", (out_ / "x.avi").string(), london("001_03.jpg")}, 3,
-       "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4, .m4v, .mov, .mkv, "
-       ".webm, .gif, or a picture sequence such as frames/%05d.png"},
+       "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4, .m4v, .webm, .mkv, "
+       ".mov, .gif, or a picture sequence such as frames/%05d.png"},
       {{"make", "-o", (out_ / "still.png").string(), london("001_03.jpg")}, 3, "cannot tell the format"},
       {{"make", "--format", "png", "-o", (out_ / "still.png").string(), london("001_03.jpg")}, 1,
        "pictures need a frame number in the name"},
@@ -462,6 +466,139 @@ TEST_F(CliTest, SavedProjectsAreListedAndRendered) {
   Probe p = probe(again);
   EXPECT_EQ(p.width, 1280);  // square, face mode
   EXPECT_EQ(p.frames, 36);
+}
+
+
+// --size is checked against the screen mode with the other options, before
+// any photo is looked at: a photo that does not exist (or a long list to
+// detect) does not come first.
+TEST_F(CliTest, SizeOfTheWrongShapeIsRefusedBeforeAnyWork) {
+  const std::string missing = (out_ / "no-such-photo.jpg").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string notSaid;  // what the work would have said first
+  };
+  const Case cases[] = {
+      {{"make", "--size", "700x700", missing, london("001_03.jpg")},
+       "--size 700x700 does not have the shape of the screen mode (9:16, for example 720x1280)", missing},
+      {{"make", "--mode", "landscape", "--size", "720x1280", london("001_03.jpg"), missing},
+       "--size 720x1280 does not have the shape of the screen mode (16:9, for example 1280x720)", missing},
+      {{"make", "--mode", "headshot", "--size", "1280x720", (test::dataDir() / "faces/london").string()},
+       "--size 1280x720 does not have the shape of the screen mode (square, for example 720x720)", "Detecting"},
+      {{"sample", "1", "--size", "1280x720", "-o", (out_ / "s.mp4").string()},
+       "--size 1280x720 does not have the shape of the screen mode (9:16, for example 720x1280)", "Sample 1:"},
+  };
+  for (const Case& c : cases) {
+    CliRun r = cli(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[1] << ": " << r.output;
+    EXPECT_NE(r.output.find("fyrnel-cli: " + c.message), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(c.notSaid), std::string::npos) << r.output;
+  }
+  EXPECT_TRUE(fs::is_empty(out_));
+}
+
+// Pictures go only into a folder of their own: a folder holding anything is
+// refused before the work and keeps what it holds; an empty folder or a new
+// one (made in place) takes the frames.
+TEST_F(CliTest, PicturesGoOnlyIntoAnEmptyOrNewFolder) {
+  const std::vector<std::string> morph = {"--quiet", "--keep", "0.5", "--transform", "0.5", "--size", "480",
+                                          "--no-loop", london("005_03.jpg"), london("006_03.jpg")};
+  auto make = [&](const fs::path& pattern) {
+    std::vector<std::string> args = {"make", "-o", pattern.string()};
+    args.insert(args.end(), morph.begin(), morph.end());
+    return cli(args);
+  };
+  auto entries = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+
+  // An earlier run's frame, and a hidden file: either makes the folder taken.
+  for (const char* present : {"00001.png", ".notes"}) {
+    const fs::path used = out_ / ("used" + std::string(present));
+    fs::create_directories(used);
+    ASSERT_TRUE(writeFileAtomic(used / present, std::string_view("kept")));
+    CliRun r = make(used / "%05d.png");
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_NE(r.output.find("the folder " + used.string() + " is not empty; pictures go only into an empty or new folder"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(entries(used), std::vector<std::string>{present});
+    EXPECT_EQ(readWholeFile(used / present), Bytes({'k', 'e', 'p', 't'}));
+  }
+
+  // Empty, and new: 45 frames each (0.5 + 0.5 + 0.5 s at 30 per second).
+  const fs::path empty = out_ / "empty";
+  fs::create_directories(empty);
+  for (const fs::path& folder : {empty, out_ / "new"}) {
+    CliRun r = make(folder / "f%02d.png");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<std::string> names = entries(folder);
+    ASSERT_EQ(names.size(), 45u) << folder;
+    EXPECT_EQ(names.front(), "f01.png");
+    EXPECT_EQ(names.back(), "f45.png");
+  }
+  // A new folder needs a folder to be made in.
+  CliRun r = make(out_ / "no" / "such" / "%05d.png");
+  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_NE(r.output.find("does not exist"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(out_ / "no"));
+}
+
+// A face's picture file that goes during the run, once both faces are made:
+// the render stops with the file named, nothing is written and the run's
+// folder goes.
+TEST_F(CliTest, APictureThatVanishesDuringTheRunFailsTheRender) {
+  const fs::path movie = out_ / "vanish.mp4";
+  // The second face is first read when the first one has been held for a
+  // minute of the movie.
+  CliRun r{};
+  std::thread run([&] {
+    r = cli({"make", "--quiet", "--keep", "60", "--transform", "1", "--size", "480", "--fps", "24", "-o",
+             movie.string(), london("010_03.jpg"), london("011_03.jpg")});
+  });
+  // The run's folder: the other one in the temporary root, once it holds the
+  // crops of both faces (each kept in a picture file of its own).
+  const fs::path own = paths::tempDir();
+  fs::path folder;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (folder.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(paths::tempRoot(), ec)) {
+      if (e.path() == own) continue;
+      int crops = 0;
+      for (const auto& f : fs::directory_iterator(e.path(), ec)) {
+        crops += f.path().filename().string().rfind("picture-", 0) == 0 ? 1 : 0;
+      }
+      if (crops >= 2) folder = e.path();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::vector<fs::path> removed;
+  if (!folder.empty()) {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ec)) {
+      const std::string ext = e.path().extension().string();
+      if (ext == ".jpg" || ext == ".png") removed.push_back(e.path());
+    }
+    for (const fs::path& file : removed) fs::remove(file, ec);
+  }
+  run.join();
+  ASSERT_FALSE(folder.empty()) << "the faces were never made: " << r.output;
+  ASSERT_FALSE(removed.empty());
+  EXPECT_EQ(r.status, 3) << r.output;
+  bool named = false;
+  for (const fs::path& file : removed) {
+    named = named || r.output.find(file.string() + ": the picture cannot be read (No such file or directory)") !=
+                         std::string::npos;
+  }
+  EXPECT_TRUE(named) << r.output;
+  EXPECT_EQ(r.output.find("Wrote"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(movie));
+  EXPECT_FALSE(fs::exists(folder)) << "the run's work files are left";
 }
 
 }  // namespace

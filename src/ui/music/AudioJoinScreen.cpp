@@ -7,6 +7,7 @@
 #include "export/AudioJoin.h"
 #include "music/MusicPreviewPlayer.h"
 #include "music/MusicListScreen.h"
+#include "music/MusicScreenSetup.h"
 #include "music/MusicTableView.h"
 #include "platform/Log.h"
 #include "platform/media/Asset.h"
@@ -21,22 +22,14 @@ constexpr int kBottomBarHeight = 60;
 }
 
 AudioJoinScreen::AudioJoinScreen(QWidget* parent) : Screen(parent) {
-  setTitle(ui::L("Add Multiple Audio"));
-  setRightButton({QString(), "ok2.png", [this] { onapply(); }});
-  setLeftButton({QString(), "cancel.png", [this] { oncancel(); }});
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  setPalette(pal);
+  setUpMusicScreen(*this, ui::L("Add Multiple Audio"), [this] { onapply(); }, [this] { oncancel(); });
 
-  tableView_ = new MusicTableView(this);
-  tableView_->setRowCount([this] { return static_cast<int>(ar_.size()); });
+  tableView_ = makeTrackTable(*this, ar_, [this](int row) { doev(row); });
   tableView_->setConfigure([this](MusicCell* cell, int row) {
     fyrnel::MusicSource& item = ar_[static_cast<std::size_t>(row)];
     cell->configure(item, row, QPixmap());
     cell->setSel(cursel_ && cursel_->isEqual(item) ? 1 : 0);
   });
-  connect(tableView_, &MusicTableView::rowTapped, this, [this](int row) { doev(row); });
 
   bottomBar_ = new QWidget(this);
   bottomBar_->setAutoFillBackground(true);

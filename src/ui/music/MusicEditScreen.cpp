@@ -12,6 +12,7 @@
 
 #include "audio/MusicLists.h"
 #include "music/MusicPanel.h"
+#include "music/MusicScreenSetup.h"
 #include "music/MusicTrimScreen.h"
 #include "platform/Log.h"
 #include "widgets/Alert.h"
@@ -90,13 +91,7 @@ double log2Clamped(double v, double lo, double hi) {
 
 MusicEditScreen::MusicEditScreen(std::shared_ptr<fyrnel::Project> project, QWidget* parent)
     : Screen(parent), project_(std::move(project)) {
-  setTitle(ui::L("Edit Music"));
-  setRightButton({QString(), "ok2.png", [this] { onapply(); }});
-  setLeftButton({QString(), "cancel.png", [this] { oncancel(); }});
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  setPalette(pal);
+  setUpMusicScreen(*this, ui::L("Edit Music"), [this] { onapply(); }, [this] { oncancel(); });
   setFocusPolicy(Qt::StrongFocus);
 
   if (project_ && project_->muobj) {

@@ -15,6 +15,7 @@
 #include "music/VoiceRecorderScreen.h"
 #include "music/MusicPreviewPlayer.h"
 #include "music/AudioJoinScreen.h"
+#include "music/MusicScreenSetup.h"
 #include "music/MusicTableView.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -61,18 +62,10 @@ QToolButton* titleButton(const QString& picture, QWidget* parent) {
 }  // namespace
 
 MusicListScreen::MusicListScreen(QWidget* parent) : Screen(parent) {
-  setTitle(ui::L("Music"));
-  setRightButton({QString(), "ok2.png", [this] { onapply(); }});
-  setLeftButton({QString(), "cancel.png", [this] { oncancel(); }});
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  setPalette(pal);
+  setUpMusicScreen(*this, ui::L("Music"), [this] { onapply(); }, [this] { oncancel(); });
 
-  tableView_ = new MusicTableView(this);
-  tableView_->setRowCount([this] { return static_cast<int>(ar_.size()); });
+  tableView_ = makeTrackTable(*this, ar_, [this](int row) { doev(row); });
   tableView_->setConfigure([this](MusicCell* cell, int row) { configureCell(cell, row); });
-  connect(tableView_, &MusicTableView::rowTapped, this, [this](int row) { doev(row); });
   connect(tableView_, &MusicTableView::moveSelection, this, [this](int step) { moveSelection(step); });
   connect(tableView_, &MusicTableView::activated, this, [this] { onapply(); });
 

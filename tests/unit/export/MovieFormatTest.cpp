@@ -2,6 +2,7 @@
 // codecs each container takes, and the encoder settings a format gives (the
 // default being the H.264 MP4 the writer has always made).
 #include <cstring>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,29 @@ TEST(MovieFormat, TheOutputNameChoosesTheContainer) {
   for (const char* ext : {".mp4", ".m4v", ".mov", ".mkv", ".webm", ".gif", "%05d.png"}) {
     EXPECT_NE(knownOutputNames().find(ext), std::string::npos) << ext;
   }
+}
+
+// The message about an unknown name is made from the list of output types:
+// every ending of every type is in it exactly once (the two MP4 types share
+// theirs), the pictures' as a numbered pattern, and no other ending is.
+TEST(MovieFormat, TheListOfKnownNamesFollowsTheOutputTypes) {
+  const std::string known = knownOutputNames();
+  auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (auto pos = known.find(text); pos != std::string::npos; pos = known.find(text, pos + 1)) ++n;
+    return n;
+  };
+  std::set<std::string> endings;
+  for (const OutputType& type : kOutputTypes) {
+    std::string list = type.extensions;
+    for (char* ext = std::strtok(list.data(), " "); ext != nullptr; ext = std::strtok(nullptr, " ")) {
+      const std::string named = (type.container == MovieContainer::Pictures ? "%05d." : ".") + std::string(ext);
+      EXPECT_EQ(count(named), 1u) << type.label << ": " << named << " in " << known;
+      endings.insert(named);
+    }
+  }
+  // Each ending brings one dot; any further dot would be an ending no type has.
+  EXPECT_EQ(count("."), endings.size()) << known;
 }
 
 TEST(MovieFormat, ContainersTakeTheirCodecs) {

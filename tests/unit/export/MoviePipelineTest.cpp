@@ -264,6 +264,31 @@ TEST_F(MoviePipelineTest, UnwritableFoldersEndInTheErrorAlertWithNothingHandedOv
   EXPECT_FALSE(fs::exists(blocked));
 }
 
+// A face's picture file gone while the movie is made: the alert names it,
+// nothing is handed over and nothing rendered is kept, for a movie as for
+// pictures.
+TEST_F(MoviePipelineTest, AFacePictureThatCannotBeReadEndsInTheAlertNamingIt) {
+  FaceItem& third = *project_->ar[2];
+  third.cropImage = third.cropImage.keptInWorkFile(paths::tempDir());
+  ASSERT_FALSE(third.cropImage.file().empty());
+  const fs::path gone = third.cropImage.file();
+  ASSERT_TRUE(fs::remove(gone));
+  for (const MovieContainer container : {MovieContainer::Mp4, MovieContainer::Pictures}) {
+    pipeline_->format.container = container;
+    const std::size_t alerts = ui_.alerts.size();
+    share(kShareSaveFile);
+    EXPECT_TRUE(handovers_.empty());
+    ASSERT_EQ(ui_.alerts.size(), alerts + 1) << containerName(container);
+    EXPECT_NE(ui_.alerts.back().message.find(gone.string() + ": the picture cannot be read (No such file or directory)"),
+              std::string::npos)
+        << ui_.alerts.back().message;
+    EXPECT_EQ(ui_.blocked, 0);
+    EXPECT_FALSE(pipeline_->vshare->path);
+  }
+  EXPECT_FALSE(fs::exists(pipeline_->outvideo));
+  EXPECT_FALSE(fs::exists(paths::tempDir() / "frames"));
+}
+
 TEST_F(MoviePipelineTest, UnwritableLibraryTakesTheAccessDeniedPath) {
   // A ready export, so only the library step runs.
   const fs::path ready = paths::tempDir() / "out_ready.mp4";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -75,6 +76,28 @@ TEST_F(FaceEditingTest, FlipRecropsForTheCurrentScreenModeAndWritesNothing) {
   f->flip(settings);
   EXPECT_EQ(f->croptype, 2.0f);
   EXPECT_EQ(fs::last_write_time(FaceItem::docDir() / "f.pt"), ptTime);
+}
+
+// A record whose crop type lies beyond every screen mode, at the int's limit
+// (a float cannot hold it: it reads as 2^31): the re-crop after a point edit
+// keeps the type as it was read, and the record is written back with it.
+TEST_F(FaceEditingTest, CropTypeAtTheIntLimitSurvivesTheRecropAndIsWrittenBackAsRead) {
+  ASSERT_NE(storedFace("f"), nullptr);
+  for (const std::int32_t stored : {INT32_MAX, INT32_MIN}) {
+    KeyedUnarchiver record(nlohmann::ordered_json{{"$class", "FaceItem"}, {"gurl", "f"},      {"issystem", 0},
+                                                  {"cropratio", 1.0},     {"croptype", stored}, {"stilltime", 1.0},
+                                                  {"translatetime", 1.0}, {"flip", 0}});
+    FaceRef f = FaceItem::initWithCoder(record, settings);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->cropImage) << stored;
+    f->writePointArray(f->readPointArray(0, settings.face), settings.face);
+    // Any number but 1 and 2 is the square.
+    EXPECT_EQ(f->croptype, static_cast<float>(stored)) << stored;
+    EXPECT_EQ(f->width, f->height) << stored;
+    auto back = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(*f));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->decodeInt32("croptype"), stored);
+  }
 }
 
 TEST_F(FaceEditingTest, PointListWithSeventyEntriesTakesTheForeheadAndRebuildsTheNose) {

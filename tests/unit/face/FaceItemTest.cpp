@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <limits>
 
 #include "face/FaceItem.h"
 #include "support/TestSupport.h"
@@ -95,6 +97,33 @@ TEST(FaceItemTest, ArchiveWritesTheSevenKeysInOrderAndRoundTrips) {
   EXPECT_EQ(back->decodeFloat("stilltime"), 0.3f);
   EXPECT_EQ(back->decodeFloat("translatetime"), 4.0f);
   EXPECT_EQ(back->decodeInt32("flip"), 1);
+}
+
+// The crop type is kept as a float but stored as an int: every float gives a
+// defined number, pinned to the int range.
+TEST(FaceItemTest, CropTypeIsStoredAsAPinnedWholeNumber) {
+  struct Case {
+    float croptype;
+    std::int32_t stored;
+  };
+  const Case cases[] = {
+      {2.0f, 2},
+      {2.7f, 2},
+      {-1.5f, -1},
+      {static_cast<float>(INT32_MAX), INT32_MAX},  // 2^31 as a float
+      {static_cast<float>(INT32_MIN), INT32_MIN},
+      {1e30f, INT32_MAX},
+      {-1e30f, INT32_MIN},
+      {std::numeric_limits<float>::infinity(), INT32_MAX},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  for (const Case& c : cases) {
+    FaceItem f;
+    f.croptype = c.croptype;
+    KeyedArchiver coder(f.archiveClassName());
+    f.encodeWithCoder(coder);
+    EXPECT_EQ(coder.json()["croptype"], c.stored) << c.croptype;
+  }
 }
 
 TEST(FaceItemTest, ArchiveOfAnUnnamedFaceHasNoName) {

@@ -288,5 +288,63 @@ TEST_F(MovieWriterTest, DecodedFramesMatchTheCapturedFrames) {
   }
 }
 
+// A face's picture kept in a file that goes before the movie is made: the
+// same faces give a whole movie before, and afterwards both renderers refuse
+// the frame that needs the picture, the movie fails and no file is left; the
+// player names the file.
+TEST_F(MovieWriterTest, AFacePictureThatCannotBeReadFailsTheMovie) {
+  const MorphSettings settings = test::settingsIn(1, ScreenMode::Square, 1);
+  auto list = std::make_shared<FaceList>(
+      FaceList{test::solidFace(cv::Vec3b(200, 40, 40), 0.5f, 0.5f), test::solidFace(cv::Vec3b(40, 200, 40), 0.5f, 0.5f)});
+  FaceItem& second = *list->back();
+  second.cropImage = second.cropImage.keptInWorkFile(dir_);
+  ASSERT_FALSE(second.cropImage.file().empty());
+  struct Cpu {
+    static int frame(YuvFrame& out, void* object, int frame, bool previousDrawn) {
+      return static_cast<CallbackLog*>(object)->view->drawMovieFrame(out, frame, previousDrawn);
+    }
+  };
+  for (const bool present : {true, false}) {
+    if (!present) ASSERT_TRUE(std::filesystem::remove(second.cropImage.file()));
+    for (const MovieRenderer renderer : {MovieRenderer::Gl, MovieRenderer::Cpu}) {
+      MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings, 1,
+                       std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
+      const float dur = view.playInit(list);  // ends on the last face: 1.5 s, 45 frames
+      CallbackLog log;
+      log.view = &view;
+      const auto path = dir_ / "morph.mp4";
+      MovieWriter movie;
+      movie.obj = &log;
+      movie.yuvFn = Cpu::frame;
+      movie.renderer = renderer;
+      bool done = false;
+      MovieResult r;
+      movie.startWrite(
+          path, view.getoutwidth(), view.getoutheight(), viewFrame,
+          [&](const MovieResult& result) {
+            r = result;
+            done = true;
+          },
+          nullptr, dur);
+      ASSERT_TRUE(dispatch::runMainUntil([&] { return done; }, std::chrono::minutes(5)));
+      dispatch::drainMain();
+      const char* name = renderer == MovieRenderer::Gl ? "GL" : "CPU";
+      EXPECT_EQ(movie.drawsOnCpu(), renderer == MovieRenderer::Cpu) << name;
+      if (present) {
+        EXPECT_TRUE(r.ok) << name << ": " << r.error;
+        EXPECT_EQ(r.frames, 45) << name;
+        EXPECT_TRUE(view.pictureProblem().empty()) << name;
+        continue;
+      }
+      EXPECT_FALSE(r.ok) << name;
+      EXPECT_NE(r.error.find("cannot be drawn"), std::string::npos) << name << ": " << r.error;
+      EXPECT_EQ(view.pictureProblem(),
+                second.cropImage.file().string() + ": the picture cannot be read (No such file or directory)")
+          << name;
+      EXPECT_FALSE(std::filesystem::exists(path)) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fyrnel
