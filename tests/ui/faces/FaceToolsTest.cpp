@@ -105,7 +105,7 @@ class FaceToolsTest : public QObject {
     QVERIFY(uitest::waitFor([&] { return BottomPanel::current(win->window()) == nullptr; }));
   }
 
-  void cropToolDoesNotOpenInFaceMode2() {
+  void cropToolDoesNotOpenForTheWholePhoto() {
     facetest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     auto win = editorWithFaces(2);
     EditorScreen* e = win->editor();

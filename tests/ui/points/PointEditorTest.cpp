@@ -676,7 +676,7 @@ class PointEditorTest : public QObject {
   }
 
   // In face mode 2 the face taken back is cropped over the whole picture.
-  void doneInFaceMode2CropsTheWholePicture() {
+  void doneInWholePhotoModeCropsTheWholePicture() {
     fyrnel::FaceRef face = realFace();
     QVERIFY(face);
     QVERIFY(face->cropratio <= 5.0f);  // made around the face, in face mode 0

@@ -293,7 +293,7 @@ TEST_F(MovieWriterTest, DecodedFramesMatchTheCapturedFrames) {
 // the frame that needs the picture, the movie fails and no file is left; the
 // player names the file.
 TEST_F(MovieWriterTest, AFacePictureThatCannotBeReadFailsTheMovie) {
-  const MorphSettings settings = test::settingsIn(1, ScreenMode::Square, 1);
+  const MorphSettings settings = test::settingsIn(FaceMode::Face, ScreenMode::Square, 1);
   auto list = std::make_shared<FaceList>(
       FaceList{test::solidFace(cv::Vec3b(200, 40, 40), 0.5f, 0.5f), test::solidFace(cv::Vec3b(40, 200, 40), 0.5f, 0.5f)});
   FaceItem& second = *list->back();
