@@ -19,6 +19,7 @@
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
 #include "face/FaceItem.h"
+#include "face/PickedPhoto.h"
 #include "export/ExportCommon.h"
 #include "platform/ImageCache.h"
 #include "platform/Localize.h"
@@ -271,6 +272,9 @@ int runMake(const std::vector<std::string>& args) {
         FaceRef face = points ? FaceItem::prepareFromPoints(picked, *points, settings)
                               : FaceItem::prepareFromImage(picked, nullptr, settings);
         if (face) {
+          // Kept with a saved project: the application sorts by the date
+          // taken and maps points to the photo's own pixels with it.
+          face->origin = photoOriginOf(photos[i], photo);
           keepPicturesInFiles(*face, runFolder.dir(), i);
           project->ar.push_back(face);
           used.push_back({{"photo", photos[i]}, {"used", true}});

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <ctime>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -157,6 +158,33 @@ TEST(PhotoSeries, PhotosGoInTheOrderTheyWereTaken) {
     return photos;
   };
   EXPECT_EQ(usedOrder("date"), (std::vector<std::string>{"b.jpg", "d.jpg", "c.jpg", "a.jpg", "e.jpg"}));
+  // A saved project keeps each face's date taken (the EXIF date as local
+  // time, else the file's time) and the photo's size, for the application.
+  {
+    CliRun saved = cli({"make", "--quiet", "--json", "--save-project", "--order", "date", "--keep", "0.1",
+                        "--transform", "0.1", "--size", "480", "--mode", "face", "-o", (in / "saved.mp4").string(),
+                        (in / "a.jpg").string(), (in / "d.jpg").string(), (in / "b.jpg").string()});
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    const std::string name = jsonIn(saved.output, '{')["project"].get<std::string>();
+    auto project = ProjectStore(paths::documentsDir()).load(name, test::settingsIn(FaceMode::Face, ScreenMode::Square));
+    ASSERT_TRUE(project && project->ar.size() == 3u);
+    auto localTime = [](int year) {
+      std::tm t{};
+      t.tm_year = year - 1900;
+      t.tm_mon = 5;
+      t.tm_mday = 1;
+      t.tm_hour = 10;
+      t.tm_isdst = -1;
+      return static_cast<std::int64_t>(std::mktime(&t));
+    };
+    const std::optional<std::int64_t> expected[] = {localTime(2015), 1460000000, localTime(2019)};  // b, d, a
+    const cv::Mat first = cv::imread((in / "b.jpg").string());
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(project->ar[k]->origin.taken, expected[k]) << "face " << k;
+      EXPECT_EQ(project->ar[k]->origin.width, first.cols) << "face " << k;
+      EXPECT_EQ(project->ar[k]->origin.height, first.rows) << "face " << k;
+    }
+  }
   EXPECT_EQ(usedOrder("name"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
   EXPECT_EQ(usedOrder("given"), (std::vector<std::string>{"c.jpg", "e.jpg", "a.jpg", "d.jpg", "b.jpg"}));
   CliRun bad = cli({"make", "--order", "size", (in / "a.jpg").string(), (in / "b.jpg").string()});
