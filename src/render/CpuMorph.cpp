@@ -34,14 +34,17 @@ void makePairs(const cv::Mat& plane, RowPairPlane& out) {
   out.width = w;
   out.height = h;
   out.stride = w + 2;
-  out.pairs.resize(static_cast<std::size_t>(w + 2) * static_cast<std::size_t>(h + 1));
+  // One more row and 32 units past the last pair: the AVX-512 byte-permute
+  // kernel loads two 64-byte blocks from a window's corner, which may be
+  // the last pair's unit.
+  out.pairs.assign(static_cast<std::size_t>(w + 2) * static_cast<std::size_t>(h + 2) + 32, 0);
   for (int y = -1; y < h; ++y) {
     const std::uint8_t* top = plane.ptr<std::uint8_t>(std::max(y, 0));
     const std::uint8_t* bottom = plane.ptr<std::uint8_t>(std::min(y + 1, h - 1));
     std::uint16_t* row = out.pairs.data() + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(out.stride);
     for (int x = -1; x <= w; ++x) {
       const int c = std::clamp(x, 0, w - 1);
-      row[x + 1] = static_cast<std::uint16_t>(top[c] | bottom[c] << 8);
+      row[x + 1] = static_cast<std::uint16_t>((top[c] ^ 0x80) | (bottom[c] ^ 0x80) << 8);
     }
   }
 }
@@ -109,11 +112,22 @@ struct Edge {
   double x0 = 0, y0 = 0, y1 = 0, slope = 0;
 };
 
+// A source's affine map for the YUV drawing's walks, in 32.32 fixed point:
+// its position at the centre of frame pixel (0, 0) and its steps along a row
+// and down a column. Not usable for a map reaching further than 32.32
+// holds over the frame (degenerate meshes), which walks in doubles instead.
+struct FixedAffine {
+  bool usable = false;
+  std::int64_t x = 0, xAlong = 0, xDown = 0;
+  std::int64_t y = 0, yAlong = 0, yDown = 0;
+};
+
 struct Triangle {
   double px[3], py[3];  // corners in frame pixels
   Edge edges[3];
   int rowFirst, rowLast;
   Affine a, b;
+  FixedAffine fixedA, fixedB;  // set by fixWalks
 };
 
 // The affine map taking the corners (px, py) to the values f.
@@ -179,6 +193,41 @@ std::vector<Triangle> setUp(int width, int height, const MorphSource* a, const t
   return out;
 }
 
+// The maps of a frame's triangles (at most `extent` pixels wide and high)
+// in fixed point.
+void fixWalks(std::vector<Triangle>& triangles, int extent) {
+  constexpr double kScale = 4294967296.0;  // 2^32
+  constexpr double kReach = 268435456.0;   // 2^28 pixels: 32.32 holds it with room to spare
+  auto fixed = [&](const Affine& m) {
+    FixedAffine f;
+    const double x = m.x0 + 0.5 * m.xx + 0.5 * m.xy, y = m.y0 + 0.5 * m.yx + 0.5 * m.yy;
+    const double far = extent + 1.0;
+    f.usable = std::abs(x) + (std::abs(m.xx) + std::abs(m.xy)) * far < kReach &&
+               std::abs(y) + (std::abs(m.yx) + std::abs(m.yy)) * far < kReach;  // false for NaN
+    if (!f.usable) return f;
+    f.x = std::llround(x * kScale);
+    f.xAlong = std::llround(static_cast<double>(m.xx) * kScale);
+    f.xDown = std::llround(static_cast<double>(m.xy) * kScale);
+    f.y = std::llround(y * kScale);
+    f.yAlong = std::llround(static_cast<double>(m.yx) * kScale);
+    f.yDown = std::llround(static_cast<double>(m.yy) * kScale);
+    return f;
+  };
+  for (Triangle& t : triangles) {
+    t.fixedA = fixed(t.a);
+    t.fixedB = fixed(t.b);
+  }
+}
+
+// ceil(v) within [lo, hi] (NaN gives lo), without the library call the
+// baseline instruction set makes of std::ceil.
+inline int ceilWithin(double v, int lo, int hi) {
+  if (!(v > lo)) return lo;
+  if (!(v < hi)) return hi;
+  const int i = static_cast<int>(v);
+  return i + (v > i ? 1 : 0);
+}
+
 // The pixels of row `row` whose centres lie inside the triangle: [first, end).
 // Each edge is evaluated from its upper corner, whichever triangle it belongs
 // to, so neighbours sharing an edge meet without a gap or an overlap.
@@ -193,8 +242,8 @@ bool span(const Triangle& t, int row, int width, int& first, int& end) {
   }
   if (found < 2) return false;
   const double left = std::min(xs[0], xs[1]), right = std::max(xs[0], xs[1]);
-  first = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
-  end = std::min(width, static_cast<int>(std::ceil(right - 0.5)));
+  first = ceilWithin(left - 0.5, 0, width);
+  end = ceilWithin(right - 0.5, 0, width);
   return first < end;
 }
 
@@ -252,6 +301,13 @@ inline Walk walkFrom(const Affine& m, int x, int row) {
   return {roundFixed((m.x0 + static_cast<double>(m.xx) * xc + static_cast<double>(m.xy) * yc) * 65536.0),
           roundFixed((m.y0 + static_cast<double>(m.yx) * xc + static_cast<double>(m.yy) * yc) * 65536.0),
           roundFixed(static_cast<double>(m.xx) * 65536.0), roundFixed(static_cast<double>(m.yx) * 65536.0)};
+}
+
+// The same from a fixed-point map (usable), rounded to 16.16.
+inline Walk fixedWalk(const FixedAffine& f, int x, int row) {
+  constexpr std::int64_t kHalf = std::int64_t{1} << 15;
+  return {(f.x + f.xAlong * x + f.xDown * row + kHalf) >> 16, (f.y + f.yAlong * x + f.yDown * row + kHalf) >> 16,
+          (f.xAlong + kHalf) >> 16, (f.yAlong + kHalf) >> 16};
 }
 
 // Whether the walk stays inside the picture (edge pixels repeated) over n pixels.
@@ -387,31 +443,43 @@ using SpanOne = void (*)(std::uint8_t* const* out, int n, const Planes& a, Steps
 using SpanTwo = void (*)(std::uint8_t* const* out, int n, const Planes& a, Steps sa, const Planes& b, Steps sb,
                          std::int32_t mixB);
 
+// ---- the arithmetic every kernel shares ----
+//
+// Plane samples are stored less 128, as signed bytes (see RowPairPlane), so
+// that the vector kernels' byte multiply-add (unsigned weights times signed
+// samples) takes them. Fractions are 7 bits. A picture's sample is the exact
+// sum of its four taps times their weights, (128 - fy, fy) down a column
+// pair and then (128 - fx, fx) across: 8.14 fixed point, 0 to 255 << 14
+// once the 128 is added back (kBiasBack). Two pictures are mixed from their
+// samples rounded to 8.7, with B's share m / 256.
+
+constexpr std::int32_t kBiasBack = 128 << 14;
+
 // ---- plain C++ (any x86-64) ----
 
-// Where a sample reads: its unit and its fractions.
+// Where a sample reads: its unit and its 7-bit fractions.
 struct Tap {
   std::int32_t index, fx, fy;
 };
 inline Tap tapAt(const Planes& p, std::int32_t x, std::int32_t y) {
   x = std::clamp(x, -32768, p.maxX);
   y = std::clamp(y, -32768, p.maxY);
-  return {(y >> 16) * p.stride + (x >> 16), (x >> 8) & 255, (y >> 8) & 255};
+  return {(y >> 16) * p.stride + (x >> 16), (x >> 9) & 127, (y >> 9) & 127};
 }
-// The bilinear sample of the 2 x 2 neighbourhood read from a unit on, 8.16
-// fixed point.
+// The sample of the 2 x 2 neighbourhood read from a unit on, 8.14 fixed
+// point, less kBiasBack.
 inline std::int32_t bilinear(const std::uint16_t* unit, std::int32_t fx, std::int32_t fy) {
   std::uint32_t q = 0;
   std::memcpy(&q, unit, sizeof q);  // x86 is little-endian: the first unit is the low half
-  const auto p00 = static_cast<std::int32_t>(q & 255u), p10 = static_cast<std::int32_t>((q >> 8) & 255u);
-  const auto p01 = static_cast<std::int32_t>((q >> 16) & 255u), p11 = static_cast<std::int32_t>(q >> 24);
-  const std::int32_t top = (p00 << 8) + (p01 - p00) * fx;
-  const std::int32_t bottom = (p10 << 8) + (p11 - p10) * fx;
-  return (top << 8) + (bottom - top) * fy;
+  const auto signedByte = [&](int shift) { return static_cast<std::int32_t>(static_cast<std::int8_t>(q >> shift)); };
+  const std::int32_t left = signedByte(0) * (128 - fy) + signedByte(8) * fy;
+  const std::int32_t right = signedByte(16) * (128 - fy) + signedByte(24) * fy;
+  return left * (128 - fx) + right * fx;
 }
-inline std::uint8_t sampleByte(std::int32_t v) { return static_cast<std::uint8_t>((v + 32768) >> 16); }
+inline std::uint8_t sampleByte(std::int32_t v) { return static_cast<std::uint8_t>((v + kBiasBack + 8192) >> 14); }
 inline std::uint8_t mixByte(std::int32_t va, std::int32_t vb, std::int32_t mixB) {
-  return static_cast<std::uint8_t>((((va + 128) >> 8) * (256 - mixB) + ((vb + 128) >> 8) * mixB + 32768) >> 16);
+  const std::int32_t sa = (va + kBiasBack + 64) >> 7, sb = (vb + kBiasBack + 64) >> 7;
+  return static_cast<std::uint8_t>((sa * (256 - mixB) + sb * mixB + 16384) >> 15);
 }
 
 void spanOnePlain(std::uint8_t* const* out, int n, const Planes& a, Steps s) {
@@ -443,40 +511,41 @@ void spanTwoPlain(std::uint8_t* const* out, int n, const Planes& a, Steps sa, co
 
 #define FYRNEL_AVX2 __attribute__((target("avx2")))
 
+// A lane's unit and its weights: the bytes (128 - fy, fy) twice, and the
+// 16-bit words (128 - fx, fx).
 struct Tap8 {
-  __m256i index, fx, fy;
+  __m256i index, wy, wx;
 };
 
 FYRNEL_AVX2 inline Tap8 tap8(const Planes& p, __m256i x, __m256i y) {
   x = _mm256_min_epi32(_mm256_max_epi32(x, _mm256_set1_epi32(-32768)), _mm256_set1_epi32(p.maxX));
   y = _mm256_min_epi32(_mm256_max_epi32(y, _mm256_set1_epi32(-32768)), _mm256_set1_epi32(p.maxY));
-  const __m256i byte = _mm256_set1_epi32(255);
+  const __m256i fraction = _mm256_set1_epi32(127);
+  const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(x, 9), fraction);
+  const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(y, 9), fraction);
+  // Per 16 bits, 128 + 255 fy is the bytes 128 - fy and fy.
   return {_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(p.stride)),
                            _mm256_srai_epi32(x, 16)),
-          _mm256_and_si256(_mm256_srli_epi32(x, 8), byte), _mm256_and_si256(_mm256_srli_epi32(y, 8), byte)};
+          _mm256_add_epi32(_mm256_mullo_epi32(fy, _mm256_set1_epi32(0x00FF00FF)), _mm256_set1_epi32(0x00800080)),
+          _mm256_add_epi32(_mm256_slli_epi32(fx, 16), _mm256_sub_epi32(_mm256_set1_epi32(128), fx))};
 }
 
 FYRNEL_AVX2 inline __m256i bilinear8(const std::uint16_t* plane, const Tap8& t) {
   const __m256i q = _mm256_i32gather_epi32(reinterpret_cast<const int*>(plane), t.index, 2);
-  const __m256i byte = _mm256_set1_epi32(255);
-  const __m256i p00 = _mm256_and_si256(q, byte), p10 = _mm256_and_si256(_mm256_srli_epi32(q, 8), byte);
-  const __m256i p01 = _mm256_and_si256(_mm256_srli_epi32(q, 16), byte), p11 = _mm256_srli_epi32(q, 24);
-  const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(p00, 8), _mm256_mullo_epi32(_mm256_sub_epi32(p01, p00), t.fx));
-  const __m256i bottom =
-      _mm256_add_epi32(_mm256_slli_epi32(p10, 8), _mm256_mullo_epi32(_mm256_sub_epi32(p11, p10), t.fx));
-  return _mm256_add_epi32(_mm256_slli_epi32(top, 8), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), t.fy));
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(t.wy, q), t.wx);
 }
 
 FYRNEL_AVX2 inline __m256i sampleBytes8(__m256i v) {
-  return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(32768)), 16);
+  return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(kBiasBack + 8192)), 14);
 }
 
-FYRNEL_AVX2 inline __m256i mixBytes8(__m256i va, __m256i vb, __m256i mixA, __m256i mixB) {
-  const __m256i half = _mm256_set1_epi32(128);
-  va = _mm256_srli_epi32(_mm256_add_epi32(va, half), 8);
-  vb = _mm256_srli_epi32(_mm256_add_epi32(vb, half), 8);
-  const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(va, mixA), _mm256_mullo_epi32(vb, mixB));
-  return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
+// B's share in the high 16 bits of each lane, A's in the low.
+FYRNEL_AVX2 inline __m256i mixBytes8(__m256i va, __m256i vb, __m256i shares) {
+  const __m256i round = _mm256_set1_epi32(kBiasBack + 64);
+  va = _mm256_srli_epi32(_mm256_add_epi32(va, round), 7);
+  vb = _mm256_srli_epi32(_mm256_add_epi32(vb, round), 7);
+  const __m256i sum = _mm256_madd_epi16(_mm256_or_si256(va, _mm256_slli_epi32(vb, 16)), shares);
+  return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(16384)), 15);
 }
 
 // Stores the low bytes of the 8 lanes (each 0..255), the first `count` of them.
@@ -520,13 +589,13 @@ FYRNEL_AVX2 void spanOneAvx2(std::uint8_t* const* out, int n, const Planes& a, S
 
 FYRNEL_AVX2 void spanTwoAvx2(std::uint8_t* const* out, int n, const Planes& a, Steps sa, const Planes& b, Steps sb,
                              std::int32_t mixB) {
-  const __m256i shareA = _mm256_set1_epi32(256 - mixB), shareB = _mm256_set1_epi32(mixB);
+  const __m256i shares = _mm256_set1_epi32(mixB << 16 | (256 - mixB));
   Walk8 wa = walk8(sa), wb = walk8(sb);
   for (int i = 0; i < n; i += 8, advance8(wa), advance8(wb)) {
     const Tap8 ta = tap8(a, wa.x, wa.y), tb = tap8(b, wb.x, wb.y);
-    storeBytes8(out[0] + i, mixBytes8(bilinear8(a.first, ta), bilinear8(b.first, tb), shareA, shareB), n - i);
+    storeBytes8(out[0] + i, mixBytes8(bilinear8(a.first, ta), bilinear8(b.first, tb), shares), n - i);
     if (a.second != nullptr) {
-      storeBytes8(out[1] + i, mixBytes8(bilinear8(a.second, ta), bilinear8(b.second, tb), shareA, shareB), n - i);
+      storeBytes8(out[1] + i, mixBytes8(bilinear8(a.second, ta), bilinear8(b.second, tb), shares), n - i);
     }
   }
 }
@@ -534,43 +603,65 @@ FYRNEL_AVX2 void spanTwoAvx2(std::uint8_t* const* out, int n, const Planes& a, S
 #undef FYRNEL_AVX2
 
 // ---- AVX-512: 16 pixels at a time, the same arithmetic ----
+//
+// A run of 16 pixels of a span reads its sources along a straight line. When
+// that line stays within two neighbouring rows and 31 units of a plane (a
+// picture drawn at about its own size or larger, which is what a morph
+// does), its 16 quads lie inside two 64-byte blocks of the plane: with
+// AVX-512 VBMI both are loaded and each lane's 4 bytes picked by one
+// two-table byte permute, cheaper than a gather. Other runs, and processors
+// without VBMI, gather.
 
-#define FYRNEL_AVX512 __attribute__((target("avx512f")))
+#define FYRNEL_AVX512 __attribute__((target("avx512f,avx512bw")))
+#define FYRNEL_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 struct Tap16 {
-  __m512i index, fx, fy;
+  __m512i index, wy, wx;
 };
 
-FYRNEL_AVX512 inline Tap16 tap16(const Planes& p, __m512i x, __m512i y) {
+// Weights as in tap8, from positions already clamped.
+struct Weights16 {
+  __m512i wy, wx;
+};
+FYRNEL_AVX512 inline Weights16 weights16(__m512i x, __m512i y) {
+  const __m512i fraction = _mm512_set1_epi32(127);
+  const __m512i fx = _mm512_and_si512(_mm512_srli_epi32(x, 9), fraction);
+  const __m512i fy = _mm512_and_si512(_mm512_srli_epi32(y, 9), fraction);
+  return {_mm512_add_epi32(_mm512_mullo_epi32(fy, _mm512_set1_epi32(0x00FF00FF)), _mm512_set1_epi32(0x00800080)),
+          _mm512_add_epi32(_mm512_slli_epi32(fx, 16), _mm512_sub_epi32(_mm512_set1_epi32(128), fx))};
+}
+
+FYRNEL_AVX512 inline void clamp16(const Planes& p, __m512i& x, __m512i& y) {
   x = _mm512_min_epi32(_mm512_max_epi32(x, _mm512_set1_epi32(-32768)), _mm512_set1_epi32(p.maxX));
   y = _mm512_min_epi32(_mm512_max_epi32(y, _mm512_set1_epi32(-32768)), _mm512_set1_epi32(p.maxY));
-  const __m512i byte = _mm512_set1_epi32(255);
+}
+
+FYRNEL_AVX512 inline Tap16 tap16(const Planes& p, __m512i x, __m512i y) {
+  clamp16(p, x, y);
+  const Weights16 w = weights16(x, y);
   return {_mm512_add_epi32(_mm512_mullo_epi32(_mm512_srai_epi32(y, 16), _mm512_set1_epi32(p.stride)),
                            _mm512_srai_epi32(x, 16)),
-          _mm512_and_si512(_mm512_srli_epi32(x, 8), byte), _mm512_and_si512(_mm512_srli_epi32(y, 8), byte)};
+          w.wy, w.wx};
+}
+
+FYRNEL_AVX512 inline __m512i weigh16(__m512i quads, const Weights16& w) {
+  return _mm512_madd_epi16(_mm512_maddubs_epi16(w.wy, quads), w.wx);
 }
 
 FYRNEL_AVX512 inline __m512i bilinear16(const std::uint16_t* plane, const Tap16& t) {
-  const __m512i q = _mm512_i32gather_epi32(t.index, plane, 2);
-  const __m512i byte = _mm512_set1_epi32(255);
-  const __m512i p00 = _mm512_and_si512(q, byte), p10 = _mm512_and_si512(_mm512_srli_epi32(q, 8), byte);
-  const __m512i p01 = _mm512_and_si512(_mm512_srli_epi32(q, 16), byte), p11 = _mm512_srli_epi32(q, 24);
-  const __m512i top = _mm512_add_epi32(_mm512_slli_epi32(p00, 8), _mm512_mullo_epi32(_mm512_sub_epi32(p01, p00), t.fx));
-  const __m512i bottom =
-      _mm512_add_epi32(_mm512_slli_epi32(p10, 8), _mm512_mullo_epi32(_mm512_sub_epi32(p11, p10), t.fx));
-  return _mm512_add_epi32(_mm512_slli_epi32(top, 8), _mm512_mullo_epi32(_mm512_sub_epi32(bottom, top), t.fy));
+  return weigh16(_mm512_i32gather_epi32(t.index, plane, 2), Weights16{t.wy, t.wx});
 }
 
 FYRNEL_AVX512 inline __m512i sampleBytes16(__m512i v) {
-  return _mm512_srli_epi32(_mm512_add_epi32(v, _mm512_set1_epi32(32768)), 16);
+  return _mm512_srli_epi32(_mm512_add_epi32(v, _mm512_set1_epi32(kBiasBack + 8192)), 14);
 }
 
-FYRNEL_AVX512 inline __m512i mixBytes16(__m512i va, __m512i vb, __m512i mixA, __m512i mixB) {
-  const __m512i half = _mm512_set1_epi32(128);
-  va = _mm512_srli_epi32(_mm512_add_epi32(va, half), 8);
-  vb = _mm512_srli_epi32(_mm512_add_epi32(vb, half), 8);
-  const __m512i sum = _mm512_add_epi32(_mm512_mullo_epi32(va, mixA), _mm512_mullo_epi32(vb, mixB));
-  return _mm512_srli_epi32(_mm512_add_epi32(sum, _mm512_set1_epi32(32768)), 16);
+FYRNEL_AVX512 inline __m512i mixBytes16(__m512i va, __m512i vb, __m512i shares) {
+  const __m512i round = _mm512_set1_epi32(kBiasBack + 64);
+  va = _mm512_srli_epi32(_mm512_add_epi32(va, round), 7);
+  vb = _mm512_srli_epi32(_mm512_add_epi32(vb, round), 7);
+  const __m512i sum = _mm512_madd_epi16(_mm512_or_si512(va, _mm512_slli_epi32(vb, 16)), shares);
+  return _mm512_srli_epi32(_mm512_add_epi32(sum, _mm512_set1_epi32(16384)), 15);
 }
 
 struct Walk16 {
@@ -591,32 +682,146 @@ inline __mmask16 lanesLeft(int n, int i) {
   return n - i >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (n - i)) - 1u);
 }
 
+// The samples of one run of 16 pixels: of the first plane, returned, and of
+// the second into *second when the planes have one. Gathered.
+FYRNEL_AVX512 inline __m512i gatherRun16(const Planes& p, __m512i x, __m512i y, __m512i* second) {
+  const Tap16 t = tap16(p, x, y);
+  if (p.second != nullptr) *second = bilinear16(p.second, t);
+  return bilinear16(p.first, t);
+}
+
 FYRNEL_AVX512 void spanOneAvx512(std::uint8_t* const* out, int n, const Planes& a, Steps s) {
   Walk16 w = walk16(s);
   for (int i = 0; i < n; i += 16, advance16(w)) {
     const __mmask16 keep = lanesLeft(n, i);
-    const Tap16 t = tap16(a, w.x, w.y);
-    _mm512_mask_cvtepi32_storeu_epi8(out[0] + i, keep, sampleBytes16(bilinear16(a.first, t)));
-    if (a.second != nullptr) _mm512_mask_cvtepi32_storeu_epi8(out[1] + i, keep, sampleBytes16(bilinear16(a.second, t)));
+    __m512i second;
+    const __m512i first = gatherRun16(a, w.x, w.y, &second);
+    _mm512_mask_cvtepi32_storeu_epi8(out[0] + i, keep, sampleBytes16(first));
+    if (a.second != nullptr) _mm512_mask_cvtepi32_storeu_epi8(out[1] + i, keep, sampleBytes16(second));
   }
 }
 
 FYRNEL_AVX512 void spanTwoAvx512(std::uint8_t* const* out, int n, const Planes& a, Steps sa, const Planes& b,
                                  Steps sb, std::int32_t mixB) {
-  const __m512i shareA = _mm512_set1_epi32(256 - mixB), shareB = _mm512_set1_epi32(mixB);
+  const __m512i shares = _mm512_set1_epi32(mixB << 16 | (256 - mixB));
   Walk16 wa = walk16(sa), wb = walk16(sb);
   for (int i = 0; i < n; i += 16, advance16(wa), advance16(wb)) {
     const __mmask16 keep = lanesLeft(n, i);
-    const Tap16 ta = tap16(a, wa.x, wa.y), tb = tap16(b, wb.x, wb.y);
-    _mm512_mask_cvtepi32_storeu_epi8(out[0] + i, keep,
-                                     mixBytes16(bilinear16(a.first, ta), bilinear16(b.first, tb), shareA, shareB));
-    if (a.second != nullptr) {
-      _mm512_mask_cvtepi32_storeu_epi8(
-          out[1] + i, keep, mixBytes16(bilinear16(a.second, ta), bilinear16(b.second, tb), shareA, shareB));
-    }
+    __m512i secondA, secondB;
+    const __m512i firstA = gatherRun16(a, wa.x, wa.y, &secondA);
+    const __m512i firstB = gatherRun16(b, wb.x, wb.y, &secondB);
+    _mm512_mask_cvtepi32_storeu_epi8(out[0] + i, keep, mixBytes16(firstA, firstB, shares));
+    if (a.second != nullptr) _mm512_mask_cvtepi32_storeu_epi8(out[1] + i, keep, mixBytes16(secondA, secondB, shares));
   }
 }
 
+// Where pixels first..last of a run read: the unit at the corner of their
+// window (its top row, its leftmost unit) when they fit one, and whether
+// their positions need no clamping.
+struct Window {
+  bool fits = false, inside = false;
+  std::int32_t row = 0, unit = 0;
+};
+inline Window windowOf(const Planes& p, const Steps& s, int first, int last) {
+  const std::int64_t x0 = s.x + std::int64_t{s.dx} * first, x1 = s.x + std::int64_t{s.dx} * last;
+  const std::int64_t y0 = s.y + std::int64_t{s.dy} * first, y1 = s.y + std::int64_t{s.dy} * last;
+  auto clampX = [&](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -32768, p.maxX)); };
+  auto clampY = [&](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -32768, p.maxY)); };
+  const std::int32_t cx0 = clampX(x0), cx1 = clampX(x1), cy0 = clampY(y0), cy1 = clampY(y1);
+  Window w;
+  w.inside = cx0 == x0 && cx1 == x1 && cy0 == y0 && cy1 == y1;
+  const std::int32_t u0 = cx0 >> 16, u1 = cx1 >> 16, r0 = cy0 >> 16, r1 = cy1 >> 16;
+  w.unit = std::min(u0, u1);
+  w.row = std::min(r0, r1);
+  w.fits = std::max(u0, u1) - w.unit <= 30 && std::max(r0, r1) - w.row <= 1;
+  return w;
+}
+
+// Whether every full run of 16 pixels of a span fits a window without
+// clamping, so that its corner follows from its first position alone: the
+// span lies inside the picture, 15 steps cover less than 30 units across
+// and at most one row down. `back` is then the offset from a run's first
+// position to its corner's (15 steps back where the walk goes left or up).
+struct QuickRuns {
+  bool quick = false;
+  std::int32_t backX = 0, backY = 0;
+};
+inline QuickRuns quickRuns(const Planes& p, const Steps& s, int n) {
+  QuickRuns q;
+  if (n < 16 || std::abs(s.dx) >= (2 << 16) || std::abs(s.dy) > 65535 / 15) return q;
+  const std::int64_t lastX = s.x + std::int64_t{s.dx} * (n - 1), lastY = s.y + std::int64_t{s.dy} * (n - 1);
+  auto inX = [&](std::int64_t v) { return v >= -32768 && v <= p.maxX; };
+  auto inY = [&](std::int64_t v) { return v >= -32768 && v <= p.maxY; };
+  q.quick = inX(s.x) && inX(lastX) && inY(s.y) && inY(lastY);
+  q.backX = s.dx < 0 ? 15 * s.dx : 0;
+  q.backY = s.dy < 0 ? 15 * s.dy : 0;
+  return q;
+}
+// The window of the run from pixel i, quick or not.
+inline Window runWindow(const Planes& p, const Steps& s, const QuickRuns& q, int i, int last) {
+  if (!q.quick || last != i + 15) return windowOf(p, s, i, last);
+  Window w;
+  w.fits = w.inside = true;
+  w.unit = (s.x + s.dx * i + q.backX) >> 16;
+  w.row = (s.y + s.dy * i + q.backY) >> 16;
+  return w;
+}
+
+// The quads of the 16 lanes from a plane's two blocks at the window:
+// `indices` holds, in each lane's 4 bytes, (row - window row) * 64 + (unit -
+// window unit) * 2 + 0, 1, 2, 3.
+FYRNEL_VBMI inline __m512i permuteQuads16(const std::uint16_t* plane, std::int32_t stride, const Window& w,
+                                          __m512i indices) {
+  const std::uint16_t* corner = plane + static_cast<std::ptrdiff_t>(w.row) * stride + w.unit;
+  return _mm512_permutex2var_epi8(_mm512_loadu_si512(corner), indices, _mm512_loadu_si512(corner + stride));
+}
+
+// As gatherRun16, for the pixels first..last of a span (the other lanes are
+// not stored): by byte permutes when they fit a window.
+FYRNEL_VBMI inline __m512i run16(const Planes& p, const Window& w, __m512i x, __m512i y, __m512i* second) {
+  if (!w.fits) return gatherRun16(p, x, y, second);
+  if (!w.inside) clamp16(p, x, y);
+  const __m512i offset =
+      _mm512_add_epi32(_mm512_slli_epi32(_mm512_sub_epi32(_mm512_srai_epi32(y, 16), _mm512_set1_epi32(w.row)), 6),
+                       _mm512_slli_epi32(_mm512_sub_epi32(_mm512_srai_epi32(x, 16), _mm512_set1_epi32(w.unit)), 1));
+  const __m512i indices = _mm512_add_epi8(
+      _mm512_shuffle_epi8(offset, _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0x00000000)),
+      _mm512_set1_epi32(0x03020100));
+  const Weights16 weights = weights16(x, y);
+  if (p.second != nullptr) *second = weigh16(permuteQuads16(p.second, p.stride, w, indices), weights);
+  return weigh16(permuteQuads16(p.first, p.stride, w, indices), weights);
+}
+
+FYRNEL_VBMI void spanOneVbmi(std::uint8_t* const* out, int n, const Planes& a, Steps s) {
+  Walk16 w = walk16(s);
+  const QuickRuns quick = quickRuns(a, s, n);
+  for (int i = 0; i < n; i += 16, advance16(w)) {
+    const __mmask16 keep = lanesLeft(n, i);
+    const int last = std::min(i + 15, n - 1);
+    __m512i second;
+    const __m512i first = run16(a, runWindow(a, s, quick, i, last), w.x, w.y, &second);
+    _mm512_mask_cvtepi32_storeu_epi8(out[0] + i, keep, sampleBytes16(first));
+    if (a.second != nullptr) _mm512_mask_cvtepi32_storeu_epi8(out[1] + i, keep, sampleBytes16(second));
+  }
+}
+
+FYRNEL_VBMI void spanTwoVbmi(std::uint8_t* const* out, int n, const Planes& a, Steps sa, const Planes& b, Steps sb,
+                             std::int32_t mixB) {
+  const __m512i shares = _mm512_set1_epi32(mixB << 16 | (256 - mixB));
+  Walk16 wa = walk16(sa), wb = walk16(sb);
+  const QuickRuns quickA = quickRuns(a, sa, n), quickB = quickRuns(b, sb, n);
+  for (int i = 0; i < n; i += 16, advance16(wa), advance16(wb)) {
+    const __mmask16 keep = lanesLeft(n, i);
+    const int last = std::min(i + 15, n - 1);
+    __m512i secondA, secondB;
+    const __m512i firstA = run16(a, runWindow(a, sa, quickA, i, last), wa.x, wa.y, &secondA);
+    const __m512i firstB = run16(b, runWindow(b, sb, quickB, i, last), wb.x, wb.y, &secondB);
+    _mm512_mask_cvtepi32_storeu_epi8(out[0] + i, keep, mixBytes16(firstA, firstB, shares));
+    if (a.second != nullptr) _mm512_mask_cvtepi32_storeu_epi8(out[1] + i, keep, mixBytes16(secondA, secondB, shares));
+  }
+}
+
+#undef FYRNEL_VBMI
 #undef FYRNEL_AVX512
 
 struct Kernels {
@@ -625,6 +830,7 @@ struct Kernels {
 };
 
 MorphKernel widestKernel() {
+  if (morphKernelAvailable(MorphKernel::Avx512Vbmi)) return MorphKernel::Avx512Vbmi;
   if (morphKernelAvailable(MorphKernel::Avx512)) return MorphKernel::Avx512;
   if (morphKernelAvailable(MorphKernel::Avx2)) return MorphKernel::Avx2;
   return MorphKernel::Plain;
@@ -637,6 +843,7 @@ Kernels kernelsFor(MorphKernel kernel) {
   }
   if (!morphKernelAvailable(kernel)) kernel = MorphKernel::Plain;
   switch (kernel) {
+    case MorphKernel::Avx512Vbmi: return {spanOneVbmi, spanTwoVbmi};
     case MorphKernel::Avx512: return {spanOneAvx512, spanTwoAvx512};
     case MorphKernel::Avx2: return {spanOneAvx2, spanTwoAvx2};
     default: return {spanOnePlain, spanTwoPlain};
@@ -700,7 +907,9 @@ void drawRows(const PlaneJob& job, int top, int rows, std::int32_t mixB, const K
       std::uint8_t* out[2] = {job.planes[0] + rowStart + begin,
                               planes == 2 ? job.planes[1] + rowStart + begin : nullptr};
       // Picture A's map when A is drawn, else B's.
-      const Walk wa = walkFrom(job.a != nullptr ? t->a : t->b, begin, row);
+      const FixedAffine& fixedFirst = job.a != nullptr ? t->fixedA : t->fixedB;
+      const Walk wa = fixedFirst.usable ? fixedWalk(fixedFirst, begin, row)
+                                        : walkFrom(job.a != nullptr ? t->a : t->b, begin, row);
       Steps sa{}, sb{};
       if (!both) {
         if (fitsSteps(wa, n, sa)) {
@@ -713,7 +922,7 @@ void drawRows(const PlaneJob& job, int top, int rows, std::int32_t mixB, const K
         }
         continue;
       }
-      const Walk wb = walkFrom(t->b, begin, row);
+      const Walk wb = t->fixedB.usable ? fixedWalk(t->fixedB, begin, row) : walkFrom(t->b, begin, row);
       if (fitsSteps(wa, n, sa) && fitsSteps(wb, n, sb)) {
         kernels.two(out, n, *job.a, sa, *job.b, sb, mixB);
       } else {
@@ -733,7 +942,10 @@ bool morphKernelAvailable(MorphKernel kernel) {
     case MorphKernel::Best:
     case MorphKernel::Plain: return true;
     case MorphKernel::Avx2: return __builtin_cpu_supports("avx2") != 0;
-    case MorphKernel::Avx512: return __builtin_cpu_supports("avx512f") != 0;
+    case MorphKernel::Avx512: return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    case MorphKernel::Avx512Vbmi:
+      return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+             __builtin_cpu_supports("avx512vbmi") != 0;
   }
   return false;
 }
@@ -753,7 +965,7 @@ void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, con
   // Luma on the frame's pixels; chroma on the half-size grid, whose sample
   // (i, j) lies at the centre of the frame's block (2i..2i+1, 2j..2j+1): the
   // same triangles scaled by one half.
-  const std::vector<Triangle> lumaTriangles = setUp(out.width, out.height, sa, meshA, sb, meshB, destination);
+  std::vector<Triangle> lumaTriangles = setUp(out.width, out.height, sa, meshA, sb, meshB, destination);
   std::vector<Triangle> chromaTriangles =
       setUp(out.chromaWidth(), out.chromaHeight(), sa, meshA, sb, meshB, destination);
   // A picture's half-size chroma: its sample (i, j) is the mean of pixels
@@ -770,6 +982,8 @@ void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, con
       m->yy *= 0.5f;
     }
   }
+  fixWalks(lumaTriangles, std::max(out.width, out.height));
+  fixWalks(chromaTriangles, std::max(out.chromaWidth(), out.chromaHeight()));
   Planes luma[2], chroma[2];
   if (sa != nullptr) {
     luma[0] = Planes(sa->luma(), nullptr);

@@ -38,10 +38,12 @@ enum class MorphSourceForm { Bgra, Yuv, Both };
 
 // One plane of a picture (8-bit samples) as column pairs of two rows: the
 // 16-bit unit of (x, y) holds the samples (x, y) and (x, y + 1), lowest
-// byte first, for x in -1..width and y in -1..height - 1, with the edge
+// byte first, each less 128 (a signed byte: the sample with its top bit
+// flipped), for x in -1..width and y in -1..height - 1, with the edge
 // samples repeated outside the picture. The 32 bits from the unit of (x, y)
 // on are all four taps of a bilinear sample, so one load (one gather lane)
-// reads them, from 2 bytes a sample.
+// reads them, from 2 bytes a sample. A row of zero units and 32 more follow
+// the last row, so that 64-byte loads from any unit stay inside.
 struct RowPairPlane {
   std::vector<std::uint16_t> pairs;
   int width = 0, height = 0;  // the plane's samples
@@ -89,7 +91,7 @@ class MorphSource {
 
 // The inner loops drawMorphYuv runs: Best is the widest this processor
 // has; the others are there to be compared with each other (tests, bench).
-enum class MorphKernel { Best, Plain, Avx2, Avx512 };
+enum class MorphKernel { Best, Plain, Avx2, Avx512, Avx512Vbmi };
 // Whether this processor runs the kernel (Best and Plain always). Any thread.
 bool morphKernelAvailable(MorphKernel kernel);
 

@@ -287,9 +287,11 @@ TEST(CpuMorph, EveryKernelDrawsTheBytesOfThePlainLoop) {
   // The vector kernels against the plain C++ one, byte for byte, on warped
   // meshes whose spans start and end anywhere (tails of every length), one
   // picture and two mixed, over a frame whose width is no multiple of 16,
-  // and on a source mesh far outside the picture (the clamped walk).
+  // on source meshes a little and far outside the picture (clamped runs and
+  // walks), and on
+  // frames where the byte-permute kernel's runs fit no window and gather.
   std::vector<MorphKernel> kernels;
-  for (MorphKernel k : {MorphKernel::Avx2, MorphKernel::Avx512}) {
+  for (MorphKernel k : {MorphKernel::Avx2, MorphKernel::Avx512, MorphKernel::Avx512Vbmi}) {
     if (morphKernelAvailable(k)) kernels.push_back(k);
   }
   if (kernels.empty()) GTEST_SKIP() << "this processor has neither AVX2 nor AVX-512";
@@ -305,6 +307,27 @@ TEST(CpuMorph, EveryKernelDrawsTheBytesOfThePlainLoop) {
   for (int k = 0; k < far.stnum; ++k) {
     for (float* x : {&far.st[k].x1, &far.st[k].x2, &far.st[k].x3}) *x = 4.0e4f + *x * 5.0e4f;
   }
+  // The frame's mesh moved about its centre: the pictures drawn at a fifth
+  // of their size (16 pixels step over more units than a run's window
+  // holds), and turned by 40 degrees and mirrored (walks going left and
+  // crossing rows within a run).
+  auto moved = [&](const trimesh& from, float scale, float degrees, bool mirror) {
+    trimesh m = from;
+    const float c = std::cos(degrees * 3.14159265f / 180.0f) * scale, s = std::sin(degrees * 3.14159265f / 180.0f) * scale;
+    for (int k = 0; k < m.stnum; ++k) {
+      tri& t = m.st[k];
+      for (auto [x, y] : {std::pair{&t.x1, &t.y1}, std::pair{&t.x2, &t.y2}, std::pair{&t.x3, &t.y3}}) {
+        const float dx = (mirror ? 0.5f - *x : *x - 0.5f), dy = *y - 0.5f;
+        *x = 0.5f + c * dx - s * dy;
+        *y = 0.5f + s * dx + c * dy;
+      }
+    }
+    return m;
+  };
+  const trimesh small = moved(between, 0.2f, 0.0f, false), turned = moved(between, 1.1f, 40.0f, true);
+  // A's mesh reaching a little past its picture's edges (runs clamped to
+  // them).
+  const trimesh wide = moved(meshA, 1.3f, 0.0f, false);
   struct Case {
     const char* what;
     const MorphSource* a;
@@ -317,7 +340,11 @@ TEST(CpuMorph, EveryKernelDrawsTheBytesOfThePlainLoop) {
                         {"picture B alone", nullptr, &meshA, b.get(), &meshA, 0.0f},
                         {"both mixed", a.get(), &meshA, b.get(), &between, 0.63f},
                         {"both mixed, B with half-size chroma", a.get(), &meshA, halfB.get(), &between, 0.3f},
-                        {"A far outside, mixed", a.get(), &far, b.get(), &between, 0.5f}};
+                        {"A far outside, mixed", a.get(), &far, b.get(), &between, 0.5f},
+                        {"both drawn at a fifth of their size", a.get(), &meshA, halfB.get(), &small, 0.45f},
+                        {"both turned and mirrored", a.get(), &meshA, b.get(), &turned, 0.55f},
+                        {"A alone, turned and mirrored", a.get(), &meshA, nullptr, &turned, 1.0f},
+                        {"A's mesh past its edges, mixed", a.get(), &wide, b.get(), &between, 0.5f}};
   for (const Case& c : cases) {
     YuvFrame plain;
     plain.allocate(334, 250);
