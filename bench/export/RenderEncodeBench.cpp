@@ -308,10 +308,19 @@ int main(int argc, char** argv) {
     line("render + encode (movie writer)", ours);
     line("encode alone: ffmpeg tool", tool);
     line("encode alone: our encoder", encoder);
-    std::printf("  render+encode / ffmpeg:      min %.2f, median %.2f\n", ours.minWall() / tool.minWall(),
-                ours.medianWall() / tool.medianWall());
-    std::printf("  render+encode / our encoder: min %.2f, median %.2f\n", ours.minWall() / encoder.minWall(),
-                ours.medianWall() / encoder.medianWall());
+    // Each round's own ratio too: a reference that happened to run in a
+    // quiet moment of one round then moves one ratio, not the minimum.
+    auto roundRatios = [&](const Rounds& reference) {
+      std::vector<double> r;
+      for (std::size_t i = 0; i < ours.wall.size(); ++i) r.push_back(ours.wall[i] / reference.wall[i]);
+      return Rounds::medianOf(r);
+    };
+    std::printf("  render+encode / ffmpeg:      min %.2f, median %.2f, median of the rounds' ratios %.2f\n",
+                ours.minWall() / tool.minWall(), ours.medianWall() / tool.medianWall(), roundRatios(tool));
+    std::printf("  render+encode / our encoder: min %.2f, median %.2f, median of the rounds' ratios %.2f\n",
+                ours.minWall() / encoder.minWall(), ours.medianWall() / encoder.medianWall(), roundRatios(encoder));
+    std::printf("  CPU time, render+encode / our encoder: %.2f (median of the rounds)\n",
+                ours.medianCpu() / encoder.medianCpu());
     std::printf("  rounds (render+encode, ffmpeg, our encoder), s:");
     for (std::size_t i = 0; i < ours.wall.size(); ++i) {
       std::printf(" (%.2f %.2f %.2f)", ours.wall[i], tool.wall[i], encoder.wall[i]);

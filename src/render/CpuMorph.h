@@ -89,8 +89,10 @@ class MorphSource {
   bool halfChroma_ = false;
 };
 
-// The inner loops drawMorphYuv runs: Best is the widest this processor
-// has; the others are there to be compared with each other (tests, bench).
+// The inner loops drawMorphYuv runs, all drawing the same bytes: Plain
+// C++; AVX2 and AVX-512 (with BW) gathering the taps; AVX-512 with VBMI
+// picking them by byte permutes where it can. Best is the fastest this
+// processor has; the others are there to be compared (tests, bench).
 enum class MorphKernel { Best, Plain, Avx2, Avx512, Avx512Vbmi };
 // Whether this processor runs the kernel (Best and Plain always). Any thread.
 bool morphKernelAvailable(MorphKernel kernel);

@@ -71,7 +71,9 @@ EditorWindow::EditorWindow(QSize size) : window_(std::make_unique<QWidget>()) {
   stack_->setGeometry(window_->rect());
   window_->show();
   window_->activateWindow();
-  QTest::qWaitForWindowActive(window_.get(), 2000);
+  // Without a window manager (Xvfb alone) the window may never count as
+  // active; nothing here depends on it, the wait only gives it the chance.
+  (void)QTest::qWaitForWindowActive(window_.get(), 2000);
   QApplication::processEvents();
   QApplication::processEvents();
   if (stack_->presentedStack() != nullptr) stack_->dismissPresented({}, false);

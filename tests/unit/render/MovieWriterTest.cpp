@@ -305,7 +305,9 @@ TEST_F(MovieWriterTest, AFacePictureThatCannotBeReadFailsTheMovie) {
     }
   };
   for (const bool present : {true, false}) {
-    if (!present) ASSERT_TRUE(std::filesystem::remove(second.cropImage.file()));
+    if (!present) {
+      ASSERT_TRUE(std::filesystem::remove(second.cropImage.file()));
+    }
     for (const MovieRenderer renderer : {MovieRenderer::Gl, MovieRenderer::Cpu}) {
       MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings, 1,
                        std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
