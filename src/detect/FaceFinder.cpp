@@ -38,9 +38,9 @@ struct FirstCopy {
   double factor = 1.0;
 };
 
-FirstCopy firstCopy(const cv::Mat& grey) {
+FirstCopy reducedCopy(const cv::Mat& grey, int side) {
   const int longSide = std::max(grey.cols, grey.rows);
-  FirstCopy copy{grey, std::min(1.0, static_cast<double>(kFaceSearchSide) / longSide)};
+  FirstCopy copy{grey, std::min(1.0, static_cast<double>(side) / longSide)};
   if (copy.factor < 1.0) {
     const int w = std::max(1, static_cast<int>(std::lround(grey.cols * copy.factor)));
     const int h = std::max(1, static_cast<int>(std::lround(grey.rows * copy.factor)));
@@ -49,6 +49,24 @@ FirstCopy firstCopy(const cv::Mat& grey) {
     copy.factor = static_cast<double>(w) / grey.cols;
   }
   return copy;
+}
+
+FirstCopy firstCopy(const cv::Mat& grey) { return reducedCopy(grey, kFaceSearchSide); }
+
+// The quick look's faces in picture pixels: none when the picture is no
+// larger than the quick copy would be (the first copy is then searched
+// anyway) or the copy shows no face scoring above kQuickThreshold.
+// The quick look takes only faces the detector is sure of (its score above
+// this rather than above 0): at that size it also scores upside-down and
+// steeply turned heads as weak faces, which the first copy rightly does not
+// see upright, so that its turned searches find them properly.
+constexpr double kQuickThreshold = 1.0;
+
+std::vector<cv::Rect> quickLook(const cv::Mat& grey, dlib::frontal_face_detector& detector) {
+  if (std::max(grey.cols, grey.rows) <= kQuickSearchSide) return {};
+  const FirstCopy quick = reducedCopy(grey, kQuickSearchSide);
+  const std::vector<dlib::rectangle> found = detector(dlib::cv_image<unsigned char>(quick.pixels), kQuickThreshold);
+  return found.empty() ? std::vector<cv::Rect>{} : scaledBack(found, quick.factor);
 }
 
 // The upright search after the first copy: larger copies, twice the size
@@ -80,6 +98,7 @@ std::vector<cv::Rect> searchLarger(const cv::Mat& grey, double firstFactor, dlib
 }
 
 std::vector<cv::Rect> search(const cv::Mat& grey, dlib::frontal_face_detector& detector) {
+  if (std::vector<cv::Rect> quick = quickLook(grey, detector); !quick.empty()) return quick;
   const FirstCopy first = firstCopy(grey);
   std::vector<dlib::rectangle> found = detector(dlib::cv_image<unsigned char>(first.pixels));
   if (!found.empty()) return scaledBack(found, first.factor);
@@ -180,19 +199,23 @@ TurnedFaces findFacesAtAnyAngle(const cv::Mat& grey) {
     }
   };
   try {
-    const FirstCopy first = firstCopy(grey);
-    std::vector<dlib::rectangle> found = detector(dlib::cv_image<unsigned char>(first.pixels));
-    if (!found.empty()) {
-      upright(scaledBack(found, first.factor));
+    if (std::vector<cv::Rect> quick = quickLook(grey, detector); !quick.empty()) {
+      upright(quick);
     } else {
-      for (double degrees : kSearchTurns) {
-        result.faces = searchTurned(first, degrees, detector);
-        if (!result.faces.empty()) {
-          result.degrees = degrees;
-          break;
+      const FirstCopy first = firstCopy(grey);
+      const std::vector<dlib::rectangle> found = detector(dlib::cv_image<unsigned char>(first.pixels));
+      if (!found.empty()) {
+        upright(scaledBack(found, first.factor));
+      } else {
+        for (double degrees : kSearchTurns) {
+          result.faces = searchTurned(first, degrees, detector);
+          if (!result.faces.empty()) {
+            result.degrees = degrees;
+            break;
+          }
         }
+        if (result.faces.empty()) upright(searchLarger(grey, first.factor, detector));
       }
-      if (result.faces.empty()) upright(searchLarger(grey, first.factor, detector));
     }
   } catch (const std::exception& e) {
     logLine("face finder: detection failed: %s", e.what());

@@ -1,6 +1,7 @@
 #pragma once
 // The face finder: dlib's HOG frontal face detector run on a reduced copy of
-// the picture, at most kFaceSearchSide pixels on its longer side. Only when
+// the picture, at most kFaceSearchSide pixels on its longer side (after a
+// quick look at a smaller one, kQuickSearchSide). Only when
 // nothing turns up there is a larger copy searched (twice the size, up to the
 // picture's own), so that small faces in big photos are still found while the
 // common case costs one small search.
@@ -18,6 +19,12 @@ namespace fyrnel {
 
 // The longer side of the first copy searched.
 inline constexpr int kFaceSearchSide = 480;
+// Before it, a quick look at a copy this long: it shows the faces of at
+// least a quarter of the picture's longer side (most portraits), at about
+// half the cost. When it shows none it is sure of, the first copy is
+// searched as if the quick look had not been made, so the largest face
+// still wins.
+inline constexpr int kQuickSearchSide = 320;
 
 // The frontal faces of an 8-bit grey picture, in the picture's pixels and in
 // the order the detector reports them (the first copy that shows any face

@@ -40,27 +40,40 @@ class FaceFinderPictures : public ::testing::Test {
 };
 
 TEST_F(FaceFinderPictures, TheLargestOfTwoFacesGetsTheLandmarks) {
-  // Two faces, the second larger.
-  cv::Mat canvas = canvasWithFace({900, 600}, face_, 160, {60, 200});
-  canvasWithFace({900, 600}, face_, 260, {500, 150})(cv::Rect(450, 0, 450, 600)).copyTo(canvas(cv::Rect(450, 0, 450, 600)));
+  // Two faces, the second larger. The quick look (a copy 320 pixels long)
+  // shows both when the smaller is large enough; when it is not, the quick
+  // look shows the larger alone, and only it is reported.
+  struct Case {
+    const char* what;
+    int smallerWidth;
+    std::size_t reported;
+  };
+  const Case cases[] = {{"both in the quick look", 220, 2}, {"the smaller below the quick look's reach", 160, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int half = 450;
+    cv::Mat canvas = canvasWithFace({900, 600}, face_, c.smallerWidth, {40, 200});
+    canvasWithFace({900, 600}, face_, 260, {half + 50, 150})(cv::Rect(half, 0, half, 600))
+        .copyTo(canvas(cv::Rect(half, 0, half, 600)));
 
-  LogCapture log;
-  std::vector<cv::Rect> boxes = findFaces(grey(canvas));
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_TRUE(log.contains("2 face detected"));
-  EXPECT_EQ(log.faceBoxes(), boxes);  // each box is reported as it was found
-  const cv::Rect& big = boxes[static_cast<std::size_t>(selectLargestFace(boxes))];
-  EXPECT_GT(big.x, 450);  // the larger face is the one on the right
+    LogCapture log;
+    std::vector<cv::Rect> boxes = findFaces(grey(canvas));
+    ASSERT_EQ(boxes.size(), c.reported);
+    EXPECT_TRUE(log.contains(std::to_string(c.reported) + " face detected"));
+    EXPECT_EQ(log.faceBoxes(), boxes);  // each box is reported as it was found
+    const cv::Rect& big = boxes[static_cast<std::size_t>(selectLargestFace(boxes))];
+    EXPECT_GT(big.x, half);  // the larger face is the one on the right
 
-  LargestFace found = locateLargestFace(canvas);
-  EXPECT_EQ(found.faces, 2);
-  ASSERT_TRUE(found.points.has_value());
-  ASSERT_EQ(found.points->count, 68);
-  // Landmarks fitted at the picture's own size: the eye corners and the
-  // nose tip lie inside the larger face's box.
-  for (int i : {36, 45, 30}) {
-    EXPECT_TRUE(big.contains(cv::Point(static_cast<int>(found.points->x[i]), static_cast<int>(found.points->y[i]))))
-        << "point " << i;
+    LargestFace found = locateLargestFace(canvas);
+    EXPECT_EQ(found.faces, static_cast<int>(c.reported));
+    ASSERT_TRUE(found.points.has_value());
+    ASSERT_EQ(found.points->count, 68);
+    // Landmarks fitted at the picture's own size: the eye corners and the
+    // nose tip lie inside the larger face's box.
+    for (int i : {36, 45, 30}) {
+      EXPECT_TRUE(big.contains(cv::Point(static_cast<int>(found.points->x[i]), static_cast<int>(found.points->y[i]))))
+          << "point " << i;
+    }
   }
 }
 
@@ -73,7 +86,8 @@ TEST_F(FaceFinderPictures, SmallFacesInBigPicturesAreFoundOnALargerCopy) {
   // The first copy is at most 480 pixels long: a face of 200 pixels in a
   // 1920-pixel picture is 50 pixels there, too small for the detector, and is
   // found on the copy of twice the size; the same face in a small picture and
-  // a big face in a big picture are found on the first copy.
+  // a big face in a big picture are found on the first copy (the big one
+  // already by the quick look before it).
   const Case cases[] = {
       {{1920, 1440}, 200, {1500, 900}},
       {{2400, 1600}, 190, {300, 1200}},
