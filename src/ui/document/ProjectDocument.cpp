@@ -448,6 +448,17 @@ void ProjectDocument::setModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode f
   emit modesChanged();
 }
 
+void ProjectDocument::setPlacement(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios,
+                                   bool alignEyes) {
+  const bool modes = screenMode != settings_.screenMode || faceMode != settings_.faceMode();
+  const bool align = alignEyes != settings_.face.alignEyes;
+  const bool both = modes && align;
+  if (both) undo_.beginMacro(tr("Settings"));
+  if (modes) setModes(screenMode, faceMode, keepCropRatios);
+  if (align) setAlignEyes(alignEyes);
+  if (both) undo_.endMacro();
+}
+
 void ProjectDocument::setAlignEyes(bool alignEyes) {
   if (alignEyes == settings_.face.alignEyes) return;
   using Looks = std::vector<std::pair<FaceRef, FaceItem>>;

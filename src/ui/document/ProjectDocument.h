@@ -138,6 +138,9 @@ class ProjectDocument : public QObject {
   // sit level on the same two points of the frame). Every face is re-cropped
   // with its own crop ratio. Announced by alignEyesChanged and settingsChanged.
   void setAlignEyes(bool alignEyes);
+  // setModes and setAlignEyes together, each only where it changes anything,
+  // as one edit (undone at once).
+  void setPlacement(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios, bool alignEyes);
   // The music setting; none or MusicSetting::noMusic() removes the music.
   void setMusic(const std::optional<fyrnel::MusicSetting>& music);
   // The point editor's list (63 or 70 points, image space) for the face; in

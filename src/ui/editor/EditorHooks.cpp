@@ -200,8 +200,7 @@ void EditorScreen::openSettings() {
   if (navigationStack() == nullptr) return;
   auto* settings = new SettingsScreen(doc_->settings());
   connect(settings, &SettingsScreen::settingsChanged, doc_, &ProjectDocument::setSettings);
-  connect(settings, &SettingsScreen::modesSaved, this, &EditorScreen::changeModes);
-  connect(settings, &SettingsScreen::alignEyesSaved, this, &EditorScreen::changeAlignEyes);
+  connect(settings, &SettingsScreen::placementSaved, this, &EditorScreen::changePlacement);
   connect(settings, &SettingsScreen::repeatModeChanged, this,
           [this] { glView_->player().updateDuration(); });
   navigationStack()->push(settings);

@@ -129,8 +129,9 @@ class EditorScreen : public Screen,
   // face re-cropped, the crop ratios back to the mode's default unless kept;
   // then saved.
   void changeModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios);
-  // The settings screen's "Align eyes": every face placed anew; then saved.
-  void changeAlignEyes(bool alignEyes);
+  // The settings screen's modes and "Align eyes", one edit; then saved.
+  void changePlacement(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios,
+                       bool alignEyes);
 
   // --- Playback (GLDelegate and controls) ----------------------------------
   void tapped() override;

@@ -110,9 +110,10 @@ void EditorScreen::changeModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode f
   saveProject();
 }
 
-void EditorScreen::changeAlignEyes(bool alignEyes) {
+void EditorScreen::changePlacement(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios,
+                                   bool alignEyes) {
   pause();
-  doc_->setAlignEyes(alignEyes);
+  doc_->setPlacement(screenMode, faceMode, keepCropRatios, alignEyes);
   saveProject();
 }
 

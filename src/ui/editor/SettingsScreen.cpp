@@ -168,14 +168,11 @@ void SettingsScreen::btnsave() {
   settings_.keepTime = keeptime_;
   settings_.transTime = transtime_;
   emit settingsChanged(settings_);
-  if (oldFace != facemode_ || oldScreen != screenmode_) {
+  if (oldFace != facemode_ || oldScreen != screenmode_ || aligneyes_ != oldAlign) {
     settings_.setFaceMode(facemode_);
     settings_.screenMode = screenmode_;
-    emit modesSaved(screenmode_, facemode_, screenmode_ == oldScreen);
-  }
-  if (aligneyes_ != oldAlign) {
     settings_.face.alignEyes = aligneyes_;
-    emit alignEyesSaved(aligneyes_);
+    emit placementSaved(screenmode_, facemode_, screenmode_ == oldScreen, aligneyes_);
   }
   if (navigationStack() != nullptr) navigationStack()->pop();
 }

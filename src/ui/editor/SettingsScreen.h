@@ -3,9 +3,9 @@
 // repeat switch and the default keep and transform times, kept on the screen
 // until "Save" (only the "Repeatable" switch is stored at once); then the
 // rating page, sharing the application, feedback mail, the privacy notice and
-// the credits. New modes and the eye alignment go to the project (modesSaved,
-// alignEyesSaved), which applies them; the default times and the repeat mode
-// are stored here.
+// the credits. New modes and the eye alignment go to the project
+// (placementSaved), which applies them as one edit; the default times and the
+// repeat mode are stored here.
 #include <QString>
 
 #include "settings/Settings.h"
@@ -65,16 +65,15 @@ class SettingsScreen : public Screen {
 
  signals:
   void feedbackFinished(bool started);
-  // "Save" with another face or screen mode: the project takes them (the
-  // crop ratios are kept when the screen mode is the same).
-  void modesSaved(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios);
-  // "Save" with the "Align eyes" switch turned: the project places its faces
-  // by their eyes or not. Comes after modesSaved.
-  void alignEyesSaved(bool alignEyes);
+  // "Save" with another face or screen mode or the "Align eyes" switch
+  // turned: the project takes the modes (the crop ratios are kept when the
+  // screen mode is the same) and places its faces by their eyes or not.
+  void placementSaved(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios,
+                      bool alignEyes);
   // The "Repeatable" switch was turned: the morph's length changes.
   void repeatModeChanged();
   // The settings other than the modes changed: the repeat mode (at once) or
-  // the default times ("Save"). Comes before modesSaved.
+  // the default times ("Save"). Comes before placementSaved.
   void settingsChanged(const fyrnel::MorphSettings& settings);
 
  protected:

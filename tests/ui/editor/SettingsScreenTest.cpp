@@ -195,6 +195,42 @@ class SettingsScreenTest : public QObject {
     QVERIFY(e->document().settings().face.alignEyes);
   }
 
+  // A new face mode and "Align eyes" turned in one "Save" are one edit: a
+  // single undo brings back both, with every face as it was.
+  void modesAndAlignEyesSavedTogetherAreOneEdit() {
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square, 0);
+    edtest::EditorWindow w;
+    EditorScreen* e = w.editor();
+    const auto faces = edtest::galleryFaces(2);
+    QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
+    for (const fyrnel::FaceRef& face : faces) {
+      face->adjustRatio(face->cropratio, fyrnel::ScreenMode::Square, e->document().settings().face);
+    }
+    edtest::giveFaces(e, faces);
+    QVERIFY(e->document().settings().face.alignEyes);
+    const fyrnel::Image before = faces[1]->cropImage;
+    const cv::Matx23d placed = faces[1]->cropFromImage;
+
+    SettingsScreen* s = openSettings(w);
+    QVERIFY(s->table()->tap(S::kFaceModeSection, 1));
+    QTest::mouseClick(s->alignEyesSwitch, Qt::LeftButton);
+    const int edits = e->document().undoStack().count();
+    QVERIFY(w.stack()->bar()->tapRight());
+    QCOMPARE(e->document().settings().faceMode(), fyrnel::FaceMode::Headshot);
+    QVERIFY(!e->document().settings().face.alignEyes);
+    QVERIFY(!placedByEyes(*faces[1]));
+    QCOMPARE(e->document().undoStack().count(), edits + 1);
+
+    e->document().undoStack().undo();
+    QCOMPARE(e->document().settings().faceMode(), fyrnel::FaceMode::Face);
+    QVERIFY(e->document().settings().face.alignEyes);
+    QVERIFY(faces[1]->cropImage == before);
+    QCOMPARE(faces[1]->cropFromImage, placed);
+    e->document().undoStack().redo();
+    QCOMPARE(e->document().settings().faceMode(), fyrnel::FaceMode::Headshot);
+    QVERIFY(!e->document().settings().face.alignEyes);
+  }
+
   // Only new times: faces keep theirs, nothing is re-cropped.
   void saveWithNewTimesOnly() {
     edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait, 0);

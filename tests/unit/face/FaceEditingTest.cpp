@@ -257,7 +257,9 @@ TEST_F(FaceEditingTest, ArchivedPhotoOriginComesBackAndOddValuesReadAsUnknown) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->containsValueForKey("taken"), c.taken.has_value()) << c.keys;
     EXPECT_EQ(again->containsValueForKey("photowidth"), c.width > 0) << c.keys;
-    if (c.taken) EXPECT_EQ(again->decodeInt64("taken"), *c.taken) << c.keys;
+    if (c.taken) {
+      EXPECT_EQ(again->decodeInt64("taken"), *c.taken) << c.keys;
+    }
   }
 }
 
