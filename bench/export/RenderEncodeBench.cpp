@@ -39,6 +39,7 @@ extern "C" {
 #include <GLES2/gl2.h>
 
 #include "EncoderTiming.h"
+#include "BenchInputs.h"
 #include "face/FaceItem.h"
 #include "platform/Dispatch.h"
 #include "platform/Image.h"
@@ -133,11 +134,7 @@ int main(int argc, char** argv) {
   const fs::path work = paths::tempDir() / "bench";
   fs::create_directories(work);
 
-  std::vector<fs::path> photos;
-  for (const auto& e : fs::directory_iterator(kLondon)) {
-    if (e.path().extension() == ".jpg") photos.push_back(e.path());
-  }
-  std::sort(photos.begin(), photos.end());
+  const std::vector<fs::path> photos = bench::photosIn(kLondon);
   if (static_cast<int>(photos.size()) < faceCount) {
     std::fprintf(stderr, "%d photos needed in %s\n", faceCount, kLondon.c_str());
     return 1;
@@ -153,11 +150,7 @@ int main(int argc, char** argv) {
   std::printf("load average before: %s\n", loadText().c_str());
   std::fflush(stdout);
 
-  struct Size {
-    ScreenMode mode;
-    const char* name;
-  };
-  for (const Size size : {Size{ScreenMode::Square, "square"}, Size{ScreenMode::Portrait, "portrait"}}) {
+  for (const bench::MovieSize& size : bench::kMovieSizes) {
     MorphSettings settings;
     settings.screenMode = size.mode;
     settings.repeatMode = RepeatMode::EndOnLast;

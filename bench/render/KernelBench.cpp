@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchInputs.h"
 #include "face/FaceItem.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -59,11 +60,7 @@ const char* nameOf(MorphKernel k) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   setLogSink([](std::string_view) {});
-  std::vector<fs::path> photos;
-  for (const auto& e : fs::directory_iterator(kLondon)) {
-    if (e.path().extension() == ".jpg") photos.push_back(e.path());
-  }
-  std::sort(photos.begin(), photos.end());
+  const std::vector<fs::path> photos = bench::photosIn(kLondon);
   if (photos.size() < 3) {
     std::fprintf(stderr, "3 photos needed in %s\n", kLondon.c_str());
     return 1;
@@ -74,11 +71,7 @@ int main(int argc, char** argv) {
   }
   std::printf("one transition frame on one thread, CPU ms, %d rounds of 29 frames, kernels taking turns\n", rounds);
 
-  struct Size {
-    ScreenMode mode;
-    const char* name;
-  };
-  for (const Size size : {Size{ScreenMode::Square, "square"}, Size{ScreenMode::Portrait, "portrait"}}) {
+  for (const bench::MovieSize& size : bench::kMovieSizes) {
     MorphSettings settings;
     settings.screenMode = size.mode;
     FaceRef faces[2];

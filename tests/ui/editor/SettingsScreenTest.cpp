@@ -64,6 +64,19 @@ QJsonObject storedRecord(const std::string& name) {
   return QJsonDocument::fromJson(file.readAll()).object().value("$top").toObject();
 }
 
+// Two gallery faces given to the editor, made under the project's settings
+// as faces added in the editor are (in the square screen mode); fewer, and
+// none given, without the sample gallery.
+std::vector<fyrnel::FaceRef> giveProjectFaces(EditorScreen* e) {
+  auto faces = edtest::galleryFaces(2);
+  if (faces.size() < 2) return faces;
+  for (const fyrnel::FaceRef& face : faces) {
+    face->adjustRatio(face->cropratio, fyrnel::ScreenMode::Square, e->document().settings().face);
+  }
+  edtest::giveFaces(e, faces);
+  return faces;
+}
+
 }  // namespace
 
 class SettingsScreenTest : public QObject {
@@ -137,13 +150,8 @@ class SettingsScreenTest : public QObject {
     {
       edtest::EditorWindow w;
       EditorScreen* e = w.editor();
-      const auto faces = edtest::galleryFaces(2);
+      const auto faces = giveProjectFaces(e);
       QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
-      // Made under the project's settings, as faces added in the editor are.
-      for (const fyrnel::FaceRef& face : faces) {
-        face->adjustRatio(face->cropratio, fyrnel::ScreenMode::Square, e->document().settings().face);
-      }
-      edtest::giveFaces(e, faces);
       QVERIFY(placedByEyes(*faces[1]));
       SettingsScreen* s = openSettings(w);
       QVERIFY(s->alignEyesSwitch != nullptr);
@@ -201,12 +209,8 @@ class SettingsScreenTest : public QObject {
     edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square, 0);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
-    const auto faces = edtest::galleryFaces(2);
+    const auto faces = giveProjectFaces(e);
     QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
-    for (const fyrnel::FaceRef& face : faces) {
-      face->adjustRatio(face->cropratio, fyrnel::ScreenMode::Square, e->document().settings().face);
-    }
-    edtest::giveFaces(e, faces);
     QVERIFY(e->document().settings().face.alignEyes);
     const fyrnel::Image before = faces[1]->cropImage;
     const cv::Matx23d placed = faces[1]->cropFromImage;
