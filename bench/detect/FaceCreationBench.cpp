@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
     }));
     if (!face) continue;
 
-    float ratio = settings.face.cropratio;
+    float ratio = settings.face.cropRatio;
     ScreenMode screen = settings.screenMode;
     crop.ours.push_back(timeMedian(reps, [&] { face->adjustRatio(ratio, screen, settings.face); }));
     cv::Rect window(static_cast<int>(face->xoff), static_cast<int>(face->yoff), face->width, face->height);
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     }));
 
     // The mesh builder on the crop-space points, as the crop step calls it.
-    mm points = face->orgpos;
+    mm points = face->sourcePoints;
     for (int i = 0; i < 130; ++i) {
       points.x[i] -= face->xoff;
       points.y[i] -= face->yoff;
@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < meshReps; ++i) {
       mm work = points;
       benchmarkBarrier(&work);
-      sink = face->cropmesh;
+      sink = face->cropMesh;
       benchmarkBarrier(&sink);
     }
     mesh.ref.push_back(msSince(start) / meshReps);

@@ -162,25 +162,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no face on %s\n", photos[static_cast<std::size_t>(i) * 2].c_str());
         return 1;
       }
-      f->stillTime = keep;
-      f->translateTime = transform;
+      f->keepTime = keep;
+      f->transformTime = transform;
       faces->push_back(f);
     }
     MorphPlayer view(ViewFrame{0, 0, 64, 64}, settings);
     const float duration = view.playInit(faces);
-    const int w = view.getoutwidth(), h = view.getoutheight();
+    const int w = view.outputWidth(), h = view.outputHeight();
     const std::string pixels = std::to_string(w) + "x" + std::to_string(h);
 
     // One transition frame drawn alone, by either renderer: the first two
     // faces morphing over one second, frames 1 to 29.
     {
       auto pair = std::make_shared<FaceList>(FaceList{(*faces)[0], (*faces)[1]});
-      const float keep0 = (*faces)[0]->stillTime, trans0 = (*faces)[0]->translateTime;
-      (*faces)[0]->stillTime = 0;
-      (*faces)[0]->translateTime = 1;
+      const float keep0 = (*faces)[0]->keepTime, trans0 = (*faces)[0]->transformTime;
+      (*faces)[0]->keepTime = 0;
+      (*faces)[0]->transformTime = 1;
       MorphPlayer still(ViewFrame{0, 0, 64, 64}, settings);
       still.playInit(pair);
-      const int pw = still.getoutwidth(), ph = still.getoutheight();
+      const int pw = still.outputWidth(), ph = still.outputHeight();
       FrameBufferObject* target = nullptr;
       {
         GLLock lock;
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
       for (int round = 0; round < rounds; ++round) {
         double c0 = processCpu();
         for (int k = 1; k < 30; ++k) {
-          still.getgltex(target->texture, k);
+          still.renderToTexture(target->texture, k);
           GLLock lock;
           glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
           glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -208,8 +208,8 @@ int main(int argc, char** argv) {
         GLLock lock;
         releaseOffscreenTarget(target);
       }
-      (*faces)[0]->stillTime = keep0;
-      (*faces)[0]->translateTime = trans0;
+      (*faces)[0]->keepTime = keep0;
+      (*faces)[0]->transformTime = trans0;
       std::printf("\n%s %dx%d, one transition frame alone, CPU ms (median of %d rounds of 29 frames): GL draw + "
                   "read-back %.1f, CPU renderer %.1f; CPU / GL %.2f\n",
                   size.name, pw, ph, rounds, Rounds::medianOf(glCpu), Rounds::medianOf(cpuCpu),
@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
         movie.startWrite(
             work / "ours.mp4", w, h,
             [](std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-              return static_cast<MorphPlayer*>(object)->getgltex(texture, frame);
+              return static_cast<MorphPlayer*>(object)->renderToTexture(texture, frame);
             },
             [&](const MovieResult& r) {
               result = r;

@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     };
     const auto a = prepare(faces[0]->cropImage);
     const auto b = prepare(faces[1]->cropImage);
-    const trimesh& meshA = faces[0]->cropmesh;
-    const trimesh& meshB = faces[1]->cropmesh;
+    const trimesh& meshA = faces[0]->cropMesh;
+    const trimesh& meshB = faces[1]->cropMesh;
     const std::int32_t n = std::min(meshA.stnum, meshB.stnum);
     trimesh fromMesh = meshA, toMesh = meshB;
     fromMesh.stnum = toMesh.stnum = n;
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     auto list = std::make_shared<FaceList>(FaceList{faces[0], faces[1]});
     view.playInit(list);
     YuvFrame frame;
-    frame.allocate(view.getoutwidth(), view.getoutheight());
+    frame.allocate(view.outputWidth(), view.outputHeight());
 
     std::vector<std::vector<double>> times(kernels.size());
     for (int round = 0; round < rounds; ++round) {

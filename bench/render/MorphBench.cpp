@@ -125,15 +125,15 @@ FaceRef makeFace(const Sample& s, const std::vector<cv::Vec3i>& tris, float keep
   f->cropImage = Image::fromPixels(s.crop);
   f->width = s.crop.cols;
   f->height = s.crop.rows;
-  f->cropmesh.stnum = static_cast<std::int32_t>(tris.size());
+  f->cropMesh.stnum = static_cast<std::int32_t>(tris.size());
   for (std::size_t i = 0; i < tris.size(); ++i) {
     const auto& a = s.mesh[tris[i][0]];
     const auto& b = s.mesh[tris[i][1]];
     const auto& c = s.mesh[tris[i][2]];
-    f->cropmesh.st[i] = tri{a.x, a.y, b.x, b.y, c.x, c.y};
+    f->cropMesh.st[i] = tri{a.x, a.y, b.x, b.y, c.x, c.y};
   }
-  f->stillTime = keep;
-  f->translateTime = trans;
+  f->keepTime = keep;
+  f->transformTime = trans;
   return f;
 }
 
@@ -142,7 +142,7 @@ struct Ctx {
 };
 
 int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-  return static_cast<Ctx*>(object)->view->getgltex(texture, frame);
+  return static_cast<Ctx*>(object)->view->renderToTexture(texture, frame);
 }
 
 int renderYuv(YuvFrame& out, void* object, int frame, bool previousDrawn) {
@@ -154,7 +154,7 @@ int renderYuv(YuvFrame& out, void* object, int frame, bool previousDrawn) {
 // copy into the movie's texture. The reference for the one-pass movie frame.
 struct StepByStep {
   StepByStep(const FaceItem& a, const FaceItem& b, int w, int h, int frames)
-      : meshA(a.cropmesh), meshB(b.cropmesh), width(w), height(h), count(frames) {
+      : meshA(a.cropMesh), meshB(b.cropMesh), width(w), height(h), count(frames) {
     GLLock lock;
     imageA = textureFromImage(a.cropImage);
     imageB = textureFromImage(b.cropImage);
@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     view.start();
     view.setMovieRate(sz.fps);
     const float dur = view.playInit(list);
-    const int w = view.getoutwidth(), h = view.getoutheight();
+    const int w = view.outputWidth(), h = view.outputHeight();
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     const std::string label = size + "@" + std::to_string(sz.fps);
 
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
     {
       std::ofstream out(raw, std::ios::binary);
       for (int k = 0; k < frames; ++k) {
-        view.getgltex(target->texture, k);
+        view.renderToTexture(target->texture, k);
         GLLock lock;
         glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
 
     Best render, ours, tool, encoder, stepRender, stepOurs, cpuRender, cpuOurs, toolYuv;
     for (int run = 0; run < runs; ++run) {
-      bool ok = timeRender(render, [&](std::uint32_t t, int k) { return view.getgltex(t, k); }) &&
+      bool ok = timeRender(render, [&](std::uint32_t t, int k) { return view.renderToTexture(t, k); }) &&
                 timeRender(stepRender, [&](std::uint32_t t, int k) { return steps.draw(t, k); }) &&
                 timeMovie(stepOurs, renderSteps, &steps) && timeMovie(ours, renderFrame, &ctx) &&
                 timeCpuRender(cpuRender) && timeMovie(cpuOurs, renderFrame, &ctx, renderYuv);

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   // Cancelled saves: Escape once the fraction passes `at`.
   auto cancelAt = [&](double at, std::vector<double>& out) {
     for (int i = 0; i < runs; ++i) {
-      pipeline.upVsaved(false);  // render again
+      pipeline.setExportCurrent(false);  // render again
       share->saveMovie();
       ProgressOverlay* hud = ui.progress();
       if (hud == nullptr || !waitFor([&] { return ui.progress() == nullptr || hud->fraction() >= at; }, 300000) ||

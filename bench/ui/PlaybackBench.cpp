@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   fyrnel::MorphPlayer& player = view->player();
   const float length = player.duration();
   std::printf("Sample 1: %zu faces, %.1f s, output %d x %d, view %d x %d\n", editor->document().faces().size(),
-              static_cast<double>(length), player.getoutwidth(), player.getoutheight(), player.viewWidth(),
+              static_cast<double>(length), player.outputWidth(), player.outputHeight(), player.viewWidth(),
               player.viewHeight());
 
   // Playback in real time, the morph looping if it is shorter than the run.
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     const int frame = 20 + i;  // the first transform: both faces warped and dissolved
     auto t0 = Clock::now();
     double c0 = cpuMs();
-    player.seekcount(frame);
+    player.seekFrame(frame);
     view->repaint();
     screenMs += msSince(t0);
     screenCpu += cpuMs() - c0;

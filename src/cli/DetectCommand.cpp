@@ -65,7 +65,7 @@ bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::p
   cv::Mat canvas = photo.pixels().clone();
   double scale = std::max(1.0, std::max(canvas.cols, canvas.rows) / 800.0);
   int thickness = static_cast<int>(std::lround(scale));
-  const trimesh& mesh = face.cropmesh;
+  const trimesh& mesh = face.cropMesh;
   cv::Matx23d toImage23;
   cv::invertAffineTransform(face.cropFromImage, toImage23);
   auto toImage = [&](float mx, float my) {
@@ -81,7 +81,7 @@ bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::p
     }
   }
   for (int i : landmarkIndices()) {
-    cv::circle(canvas, cv::Point2d(face.orgpos.x[i], face.orgpos.y[i]), 2 * thickness + 1,
+    cv::circle(canvas, cv::Point2d(face.sourcePoints.x[i], face.sourcePoints.y[i]), 2 * thickness + 1,
                i >= 120 ? cv::Scalar(0, 200, 255) : cv::Scalar(0, 0, 255), cv::FILLED, cv::LINE_AA);
   }
   std::vector<std::uint8_t> jpg;
@@ -152,7 +152,7 @@ int runDetect(const std::vector<std::string>& args) {
       if (face) {
         ++found;
         auto points = nlohmann::ordered_json::array();
-        for (int i : landmarkIndices()) points.push_back({face->orgpos.x[i], face->orgpos.y[i]});
+        for (int i : landmarkIndices()) points.push_back({face->sourcePoints.x[i], face->sourcePoints.y[i]});
         entry["points"] = std::move(points);
         if (ptsDir) {
           const std::filesystem::path file = ptsPath(*ptsDir, path, ptsNames);

@@ -60,7 +60,7 @@ void keepPicturesInFiles(FaceItem& face, const std::filesystem::path& dir, std::
   auto name = [&](const Image& picture, const char* what) {
     return dir / (std::to_string(n) + what + (picture.encodedFormat() == ImageFormat::Png ? ".png" : ".jpg"));
   };
-  if (Image kept = face.orgImage.keptInFile(name(face.orgImage, "-photo"))) face.orgImage = kept;
+  if (Image kept = face.sourcePicture.keptInFile(name(face.sourcePicture, "-photo"))) face.sourcePicture = kept;
   if (Image kept = face.cropImage.keptInFile(name(face.cropImage, "-crop"))) face.cropImage = kept;
 }
 
@@ -116,14 +116,14 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
 int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& settings,
                   std::optional<std::string>& savedAs) {
   const ProjectStore store(paths::documentsDir());
-  if (project->muobj && !keepMusicWithProject(*project->muobj)) return kFailure;
+  if (project->music && !keepMusicWithProject(*project->music)) return kFailure;
   std::vector<FaceRef> saved;
   auto undo = [&] {
     for (const FaceRef& face : saved) face->removeFiles();
   };
-  for (std::size_t i = 0; i < project->ar.size(); ++i) {
-    const FaceRef& face = project->ar[i];
-    face->issystem = false;
+  for (std::size_t i = 0; i < project->faces.size(); ++i) {
+    const FaceRef& face = project->faces[i];
+    face->isBuiltIn = false;
     if (!face->saveToFile(settings.face)) {
       face->removeFiles();
       undo();
@@ -243,7 +243,7 @@ int runMake(const std::vector<std::string>& args) {
   project->screenmode = settings.screenMode;
   project->setFaceMode(settings.faceMode());
   project->aligneyes = settings.face.alignEyes;
-  project->muobj = musicSetting;
+  project->music = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();
   nlohmann::ordered_json used = nlohmann::ordered_json::array();
   {
@@ -276,7 +276,7 @@ int runMake(const std::vector<std::string>& args) {
           // taken and maps points to the photo's own pixels with it.
           face->origin = photoOriginOf(photos[i], photo);
           keepPicturesInFiles(*face, runFolder.dir(), i);
-          project->ar.push_back(face);
+          project->faces.push_back(face);
           used.push_back({{"photo", photos[i]}, {"used", true}});
         } else {
           const std::string why = points ? "the given points cannot be used" : "no face was detected";
@@ -298,11 +298,11 @@ int runMake(const std::vector<std::string>& args) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - detectStart).count());
   }
   std::string summary = localized("%d faces detected in %d photos");
-  for (std::size_t n : {project->ar.size(), photos.size()}) {
+  for (std::size_t n : {project->faces.size(), photos.size()}) {
     if (auto pos = summary.find("%d"); pos != std::string::npos) summary.replace(pos, 2, std::to_string(n));
   }
   say(false, summary);
-  if (project->ar.size() < 2) {
+  if (project->faces.size() < 2) {
     sayError("at least two faces are needed for a morph");
     return kTooFewFaces;
   }

@@ -35,7 +35,7 @@ void onInterrupt(int) { setExportInterrupted(true); }
 
 int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
   if (isExportInterrupted()) return 0;
-  return static_cast<MorphPlayer*>(object)->getgltex(texture, frame);
+  return static_cast<MorphPlayer*>(object)->renderToTexture(texture, frame);
 }
 
 int renderYuvFrame(YuvFrame& out, void* object, int frame, bool previousDrawn) {
@@ -447,7 +447,7 @@ int renderMovie(const MovieRequest& request) {
 
   auto size = frameSizeFor(request, request.settings.screenMode);
   if (!size) return kUsage;
-  auto faces = std::make_shared<FaceList>(request.project->ar);
+  auto faces = std::make_shared<FaceList>(request.project->faces);
   MorphPlayer player(ViewFrame{0, 0, 16, 16}, request.settings);  // started by its constructor
   if (size->width > 0) {
     player.setOutputSize(*size);
@@ -463,8 +463,8 @@ int renderMovie(const MovieRequest& request) {
   const int frames = static_cast<int>(duration * static_cast<float>(format.fps) + 0.5f);
   // A rough size of the silent movie, for messages about a full disk.
   const std::uint64_t movieGuess = static_cast<std::uint64_t>(frames) *
-                                   static_cast<std::uint64_t>(player.getoutwidth()) *
-                                   static_cast<std::uint64_t>(player.getoutheight()) / 10;
+                                   static_cast<std::uint64_t>(player.outputWidth()) *
+                                   static_cast<std::uint64_t>(player.outputHeight()) / 10;
 
   // 1. The morph into the silent movie.
   auto stageStart = std::chrono::steady_clock::now();
@@ -478,7 +478,7 @@ int renderMovie(const MovieRequest& request) {
     writer.obj = &player;
     writer.yuvFn = renderYuvFrame;
     writer.startWrite(
-        silent, player.getoutwidth(), player.getoutheight(), renderFrame,
+        silent, player.outputWidth(), player.outputHeight(), renderFrame,
         [&](const MovieResult& r) {
           rendered = r;
           renderDone = true;
@@ -501,7 +501,7 @@ int renderMovie(const MovieRequest& request) {
 
   if (request.timings) {
     printTiming("render+encode", since(stageStart));
-    std::fprintf(stderr, "timing frames %d %dx%d\n", rendered.frames, player.getoutwidth(), player.getoutheight());
+    std::fprintf(stderr, "timing frames %d %dx%d\n", rendered.frames, player.outputWidth(), player.outputHeight());
   }
 
   // Pictures and a GIF alone have no sound: they go into place from here.
@@ -518,16 +518,16 @@ int renderMovie(const MovieRequest& request) {
     }
     say(false, "Wrote " + std::to_string(rendered.frames) + " pictures " + request.output.string());
     if (request.summary) {
-      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.getoutwidth(),
-                          player.getoutheight()};
+      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.outputWidth(),
+                          player.outputHeight()};
     }
     return kOk;
   }
   if (gifOnly) {
     const int status = finishGifOnly(request, silent, work);
     if (status == kOk && request.summary) {
-      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.getoutwidth(),
-                          player.getoutheight()};
+      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.outputWidth(),
+                          player.outputHeight()};
     }
     return status;
   }
@@ -536,9 +536,9 @@ int renderMovie(const MovieRequest& request) {
   stageStart = std::chrono::steady_clock::now();
   NullUi ui;
   auto pipeline = MoviePipeline::create(player, request.project, ui);
-  pipeline->outvideo = silent;
-  pipeline->updateHasaudio();
-  if (request.project->muobj && !pipeline->hasaudio) {
+  pipeline->silentMovie = silent;
+  pipeline->updateHasMusic();
+  if (request.project->music && !pipeline->hasMusic) {
     // Not progress: the user hears about it even with --quiet.
     say(false, "The music cannot be played; the movie is made without it.");
   }
@@ -546,7 +546,7 @@ int renderMovie(const MovieRequest& request) {
   bool exportDone = false;
   std::optional<media::MediaError> exportError;
   {
-    Progress progress("Mixing music", 100, "", request.quiet || !pipeline->hasaudio);
+    Progress progress("Mixing music", 100, "", request.quiet || !pipeline->hasMusic);
     exportMovie(
         pipeline->vitem(), exported,
         [&](int state, const std::optional<media::MediaError>& error, float fraction) {
@@ -629,8 +629,8 @@ int renderMovie(const MovieRequest& request) {
   }
   say(false, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
   if (request.summary) {
-    *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.getoutwidth(),
-                        player.getoutheight()};
+    *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.outputWidth(),
+                        player.outputHeight()};
   }
   return kOk;
 }

@@ -140,19 +140,19 @@ int runProject(const std::vector<std::string>& args) {
   }
   // A face whose stored files are gone or damaged decodes as an empty record.
   std::vector<FaceRef> usable;
-  const std::size_t total = project->ar.size();
+  const std::size_t total = project->faces.size();
   for (std::size_t i = 0; i < total; ++i) {
-    const FaceRef& face = project->ar[i];
-    if (face && face->orgImage) {
+    const FaceRef& face = project->faces[i];
+    if (face && face->sourcePicture) {
       usable.push_back(face);
     } else {
       sayError("project '" + printableName(name) + "': face " + std::to_string(i + 1) + " of " + std::to_string(total) +
                " cannot be loaded (its files are missing or damaged); left out");
     }
   }
-  project->ar = std::move(usable);
+  project->faces = std::move(usable);
   request.settings = applyProjectModes(*project, settings);
-  if (project->ar.size() < 2) {
+  if (project->faces.size() < 2) {
     sayError("project '" + printableName(name) + "' has fewer than two faces that can be loaded");
     return kTooFewFaces;
   }

@@ -32,10 +32,10 @@ std::shared_ptr<Project> sampleOne(MorphSettings& settings) {
   settings.setFaceMode(FaceMode::WholePhoto);
   settings.screenMode = ScreenMode::Portrait;
   auto project = std::make_shared<Project>();
-  project->ar = loadSampleFaces(settings, nullptr, nullptr);
+  project->faces = loadSampleFaces(settings, nullptr, nullptr);
   project->screenmode = ScreenMode::Portrait;
   project->setFaceMode(FaceMode::WholePhoto);
-  project->muobj = builtInTrack("A02_Landra's Dream.mp4");
+  project->music = builtInTrack("A02_Landra's Dream.mp4");
   return project;
 }
 
@@ -43,7 +43,7 @@ std::shared_ptr<Project> sampleTwo(MorphSettings& settings) {
   auto project = ProjectStore(paths::resourceDir() / stored::kSampleProjectBundle).load(kSampleProject, settings);
   if (!project) return nullptr;
   settings = applyProjectModes(*project, settings);
-  project->muobj = builtInTrack("A06_Morning Snowflake.mp4");
+  project->music = builtInTrack("A06_Morning Snowflake.mp4");
   return project;
 }
 
@@ -81,14 +81,14 @@ int runSample(const std::vector<std::string>& args) {
   }
   if (!startRendering()) return kFailure;
   request.project = which == 1 ? sampleOne(request.settings) : sampleTwo(request.settings);
-  if (!request.project || request.project->ar.size() < 2) {
+  if (!request.project || request.project->faces.size() < 2) {
     sayError(std::string("the built-in sample ") + (which == 1 ? "faces are" : "project is") +
              " missing from " + paths::resourceDir().string() +
              " (the build makes them from ../shared/data/faces/london)");
     return kFailure;
   }
-  if (!request.project->muobj) say(quiet, "The built-in music is missing; the sample is rendered without music.");
-  say(quiet, "Sample " + std::to_string(which) + ": " + std::to_string(request.project->ar.size()) + " faces");
+  if (!request.project->music) say(quiet, "The built-in music is missing; the sample is rendered without music.");
+  say(quiet, "Sample " + std::to_string(which) + ": " + std::to_string(request.project->faces.size()) + " faces");
   return renderMovie(request);
 }
 

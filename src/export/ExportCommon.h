@@ -9,7 +9,7 @@
 
 namespace fyrnel {
 
-enum ExportState : int {
+enum ExportEvent : int {
   kExportStarted = 0,
   kExportProgress = 1,   // fraction valid
   kExportFinished = 2,   // no error

@@ -25,15 +25,15 @@ std::shared_ptr<MoviePipeline> MoviePipeline::create(MorphPlayer& view, std::sha
 }
 
 MoviePipeline::MoviePipeline(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui)
-    : vshare(ShareExporter::create(ui)), outvideo(paths::tempDir() / "video.mp4"), view_(view),
+    : exporter(ShareExporter::create(ui)), silentMovie(paths::tempDir() / "video.mp4"), view_(view),
       project_(std::move(project)), ui_(ui) {}
 
-void MoviePipeline::updateHasaudio() {
-  hasaudio = project_ && project_->muobj && project_->muobj->fullass(project_->totalLen(view_.settings().repeatMode));
+void MoviePipeline::updateHasMusic() {
+  hasMusic = project_ && project_->music && project_->music->fullass(project_->totalLen(view_.settings().repeatMode));
 }
 
 void MoviePipeline::share(const std::function<void()>& openShareMenu, const std::function<void()>& loadFacePop) {
-  if (project_ && project_->ar.size() > 1) {
+  if (project_ && project_->faces.size() > 1) {
     view_.pause();
     if (openShareMenu) openShareMenu();
     return;
@@ -48,7 +48,7 @@ void MoviePipeline::share(const std::function<void()>& openShareMenu, const std:
 
 int MoviePipeline::frameSource(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
   if (isExportInterrupted()) return 0;
-  return static_cast<MoviePipeline*>(object)->view_.getgltex(texture, frame);
+  return static_cast<MoviePipeline*>(object)->view_.renderToTexture(texture, frame);
 }
 
 int MoviePipeline::frameSourceYuv(YuvFrame& out, void* object, int frame, bool previousDrawn) {
@@ -59,27 +59,27 @@ int MoviePipeline::frameSourceYuv(YuvFrame& out, void* object, int frame, bool p
 void MoviePipeline::startExport(std::int32_t index) {
   setExportInterrupted(false);
   ui_.beginIgnoringInteraction();
-  if (format != lastFormat_) vshare->setVsaved(false);
+  if (format != lastFormat_) exporter->setCurrent(false);
   lastFormat_ = format;
   const bool silent = format.container == MovieContainer::Gif || format.container == MovieContainer::Pictures;
-  if (vshare->vsaved && !silent) {
-    presave(index, 0);
+  if (exporter->isCurrent && !silent) {
+    finishExport(index, 0);
     return;
   }
   ui_.showProgress(localized("Rendering..."));
   if (format.container == MovieContainer::Pictures) {
     std::error_code ec;
-    const fs::path folder = outvideo.parent_path() / "frames";
+    const fs::path folder = silentMovie.parent_path() / "frames";
     fs::remove_all(folder, ec);
     fs::create_directory(folder, ec);
     rendering_ = folder / "%05d.png";
   } else {
-    outvideo.replace_extension(workExtension(format.container));
-    rendering_ = outvideo;
+    silentMovie.replace_extension(workExtension(format.container));
+    rendering_ = silentMovie;
   }
   // The output size of the format, in the player's screen mode.
   const FrameSize wanted = format.size.width > 0 ? format.size : defaultFrameSize(view_.settings().screenMode);
-  if (wanted.width != view_.getoutwidth() || wanted.height != view_.getoutheight()) {
+  if (wanted.width != view_.outputWidth() || wanted.height != view_.outputHeight()) {
     view_.setOutputSize(format.size);
     view_.start();
     view_.clearCache(nullptr);
@@ -95,7 +95,7 @@ void MoviePipeline::startExport(std::int32_t index) {
   writer_->stop = exportInterruptedFlag();
   auto self = shared_from_this();  // alive until the writer has finished
   writer_->startWrite(
-      rendering_, view_.getoutwidth(), view_.getoutheight(), &MoviePipeline::frameSource,
+      rendering_, view_.outputWidth(), view_.outputHeight(), &MoviePipeline::frameSource,
       [self, index](const MovieResult& result) { self->renderFinished(index, result); },
       [weak = weak_from_this(), silent](float fraction) {
         if (auto p = weak.lock()) p->ui_.setProgress(silent ? fraction : 0.5f * fraction);
@@ -120,7 +120,7 @@ void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result
     std::error_code ec;
     if (format.container == MovieContainer::Pictures) fs::remove_all(rendering_.parent_path(), ec);
     else fs::remove(rendering_, ec);
-    vshare->saveFinish(std::nullopt, 1, exportCancelError(), nullptr);
+    exporter->saveFinish(std::nullopt, 1, exportCancelError(), nullptr);
     return;
   }
   if (result.ok && (format.container == MovieContainer::Gif || format.container == MovieContainer::Pictures)) {
@@ -131,7 +131,7 @@ void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result
     return;
   }
   if (result.ok) {
-    presave(index, 1);
+    finishExport(index, 1);
     return;
   }
   // Without a movie there is nothing to export: end here, as a failed export
@@ -145,17 +145,17 @@ void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result
   const std::string problem = view_.pictureProblem();
   const media::MediaError error{media::kMediaErrorDomain, -11800,
                                 "The movie could not be rendered: " + (problem.empty() ? result.error : problem)};
-  vshare->saveFinish(std::nullopt, 1, error, nullptr);
+  exporter->saveFinish(std::nullopt, 1, error, nullptr);
 }
 
-void MoviePipeline::presave(std::int32_t index, std::int32_t hasvideo) {
-  if (index == kSharePhotos) vshare->invalidLocal();  // every save to Photos adds an item
-  vshare->fileType = exportFileType(format.container);
-  vshare->extension = workExtension(format.container);
+void MoviePipeline::finishExport(std::int32_t index, std::int32_t hasvideo) {
+  if (index == kSharePhotos) exporter->invalidLocal();  // every save to Photos adds an item
+  exporter->fileType = exportFileType(format.container);
+  exporter->extension = workExtension(format.container);
   std::shared_ptr<const VideoItem> item = hasvideo == 1 ? vitem() : nullptr;
   const bool islocal = index == kShareInstagram || index == kSharePhotos || index == kShareJoinVideo;
   std::weak_ptr<MoviePipeline> weak = weak_from_this();
-  vshare->doSave(item, islocal,
+  exporter->doSave(item, islocal,
                  [weak, index](const std::optional<std::string>& result, std::int32_t,
                                const std::optional<media::MediaError>& error) {
                    auto self = weak.lock();
@@ -166,12 +166,12 @@ void MoviePipeline::presave(std::int32_t index, std::int32_t hasvideo) {
 
 std::shared_ptr<VideoItem> MoviePipeline::vitem() const {
   auto item = std::make_shared<VideoItem>();
-  std::shared_ptr<media::FileAsset> movie = media::FileAsset::open(outvideo);
-  if (!hasaudio || !project_ || !project_->muobj) {
+  std::shared_ptr<media::FileAsset> movie = media::FileAsset::open(silentMovie);
+  if (!hasMusic || !project_ || !project_->music) {
     item->ass = movie ? media::Composition::plainCopy(*movie) : std::make_shared<media::Composition>();
     return item;
   }
-  const MusicSetting& music = *project_->muobj;
+  const MusicSetting& music = *project_->music;
   auto processed = music.fullass(kNoLengthLimit);
   auto comp = std::make_shared<media::Composition>();
   const double movieLength = movie ? movie->duration() : 0.0;

@@ -45,18 +45,18 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   // The player, the project and the user interface must outlive the pipeline.
   static std::shared_ptr<MoviePipeline> create(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui);
 
-  std::shared_ptr<ShareExporter> vshare;
+  std::shared_ptr<ShareExporter> exporter;
   // 1 when the project has playable music (the editor keeps it up to date;
-  // updateHasaudio works it out from the project).
-  bool hasaudio = false;
-  std::filesystem::path outvideo;  // "video.mp4" in the temporary folder
+  // updateHasMusic works it out from the project).
+  bool hasMusic = false;
+  std::filesystem::path silentMovie;  // "video.mp4" in the temporary folder
   SaveIndex saveIndex;
   // What the next export writes (set before startExport): today's H.264 MP4
   // unless changed. Its size is in pixels of the player's screen mode (none:
   // the mode's usual size). The silent movie takes the container's ending
-  // (outvideo's is changed to it). A GIF or pictures are rendered silent and
+  // (silentMovie's is changed to it). A GIF or pictures are rendered silent and
   // handed over as they are (the movie for a GIF, the numbered pictures' name
-  // pattern "%05d.png" in the folder "frames" beside outvideo for pictures);
+  // pattern "%05d.png" in the folder "frames" beside silentMovie for pictures);
   // the caller finishes them. An export in another format than the last one
   // renders again.
   MovieFormat format;
@@ -69,13 +69,13 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   // Runs the pipeline for share target `index`.
   void startExport(std::int32_t index);
   // Stages 2 to 4 and the hand-over; hasvideo 1 when the movie was just rendered.
-  void presave(std::int32_t index, std::int32_t hasvideo);
+  void finishExport(std::int32_t index, std::int32_t hasvideo);
   // The composition to export: the silent movie with the music cut at its end.
   std::shared_ptr<VideoItem> vitem() const;
 
   // Marks the last export out of date (after any change of the project).
-  void upVsaved(bool value) { vshare->setVsaved(value); }
-  void updateHasaudio();
+  void setExportCurrent(bool value) { exporter->setCurrent(value); }
+  void updateHasMusic();
 
   // Frames rendered by the last completed render (for diagnostics).
   int lastRenderedFrames() const { return lastFrames_; }

@@ -28,8 +28,8 @@ std::shared_ptr<ShareExporter> ShareExporter::create(ExportUi& ui) { return std:
 
 std::string ShareExporter::displayName() { return localized("Fyrnel"); }
 
-void ShareExporter::setVsaved(bool value) {
-  vsaved = value;
+void ShareExporter::setCurrent(bool value) {
+  isCurrent = value;
   if (!value) {
     path.reset();
     localId.reset();
@@ -155,7 +155,7 @@ void ShareExporter::saveFinish(const std::optional<std::string>& result, bool is
                               nullptr});
     return;
   }
-  setVsaved(true);
+  setCurrent(true);
   if (comp) comp(result, islocal, std::nullopt);
 }
 

@@ -3,7 +3,7 @@
 // share: export the movie if the state has none yet, add it to the video
 // library when the target needs a library item, and hand the result over.
 //
-// `vsaved` is true while `path` holds an export of the current project state;
+// `isCurrent` is true while `path` holds an export of the current project state;
 // the editor clears it after every change. Everything here runs on the
 // main thread; the slow steps run elsewhere and answer on the main loop.
 #include <cstdint>
@@ -29,7 +29,7 @@ class ShareExporter : public std::enable_shared_from_this<ShareExporter> {
   // The user interface must outlive this object.
   static std::shared_ptr<ShareExporter> create(ExportUi& ui);
 
-  bool vsaved = false;
+  bool isCurrent = false;
   std::optional<std::string> path;     // last exported MP4 in the temporary folder
   std::optional<std::string> localId;  // its copy in the video library
   // The container of the next export and its file name's ending.
@@ -37,7 +37,7 @@ class ShareExporter : public std::enable_shared_from_this<ShareExporter> {
   std::string extension = ".mp4";
 
   // false also forgets `path` and `localId`.
-  void setVsaved(bool value);
+  void setCurrent(bool value);
   // Forgets the library copy only (the next library target adds a new one).
   void invalidLocal();
 
@@ -46,7 +46,7 @@ class ShareExporter : public std::enable_shared_from_this<ShareExporter> {
   // Exports if needed, saves to the library if needed, then completes.
   void exportAndSave(std::shared_ptr<const VideoItem> item, bool islocal, Completion comp);
   // Ends the operation: progress hidden, interaction back; with an error the
-  // completion gets it and the "Video" alert is shown, else `vsaved` is set.
+  // completion gets it and the "Video" alert is shown, else `isCurrent` is set.
   void saveFinish(const std::optional<std::string>& result, bool islocal,
                   const std::optional<media::MediaError>& err, Completion comp);
 

@@ -27,11 +27,11 @@ mm zeroPoints() {
 
 std::shared_ptr<FaceItem> newFace(const Image& picture, const mm& points, const MorphSettings& settings) {
   auto face = std::make_shared<FaceItem>();
-  face->orgImage = picture;
-  face->orgpos = points;
-  face->aratio = 1.0f;
-  face->stillTime = settings.keepTime;
-  face->translateTime = settings.transTime;
+  face->sourcePicture = picture;
+  face->sourcePoints = points;
+  face->cropRatioScale = 1.0f;
+  face->keepTime = settings.keepTime;
+  face->transformTime = settings.transTime;
   return face;
 }
 
@@ -60,7 +60,7 @@ std::shared_ptr<FaceItem> FaceItem::prepareFromImage(const Image& picture, int* 
   addForeheadPoints(points);
 
   auto face = newFace(picture, points, settings);
-  face->adjustRatio(settings.face.cropratio, settings.screenMode, settings.face);
+  face->adjustRatio(settings.face.cropRatio, settings.screenMode, settings.face);
   return face;
 }
 
@@ -84,23 +84,23 @@ std::shared_ptr<FaceItem> FaceItem::prepareFromPoints(const Image& picture, cons
     points.y[i] = given.y[i];
   }
   auto face = newFace(picture, points, settings);
-  face->adjustRatio(settings.face.cropratio, settings.screenMode, settings.face);
+  face->adjustRatio(settings.face.cropRatio, settings.screenMode, settings.face);
   return face;
 }
 
 std::shared_ptr<FaceItem> FaceItem::createFromImage(const Image& picture, const std::optional<std::string>& url,
                                                     const MorphSettings& settings) {
   if (url) {
-    if (auto stored = createFromAURL(*url, settings)) return stored;
+    if (auto stored = loadForPhoto(*url, settings)) return stored;
   }
   auto face = prepareFromImage(picture, nullptr, settings);
   if (!face) return nullptr;
-  face->aurl = url;
-  face->issystem = false;
+  face->photoFile = url;
+  face->isBuiltIn = false;
   face->saveToFile(settings.face);
   // From here the photo is read from a work file when it is needed again
   // (points, mirroring, another crop), not kept in memory.
-  if (Image kept = face->orgImage.keptInWorkFile(paths::tempDir())) face->orgImage = kept;
+  if (Image kept = face->sourcePicture.keptInWorkFile(paths::tempDir())) face->sourcePicture = kept;
   return face;
 }
 
@@ -134,8 +134,8 @@ std::shared_ptr<FaceItem> FaceItem::createNoDetect(const Image& picture, const s
     }
   }
   auto face = newFace(picture, p, settings);
-  face->adjustRatio(settings.face.cropratio, settings.screenMode, settings.face);
-  face->aurl = url;
+  face->adjustRatio(settings.face.cropRatio, settings.screenMode, settings.face);
+  face->photoFile = url;
   return face;
 }
 
@@ -165,8 +165,8 @@ std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, con
   }
   auto face = newFace(picture, points, settings);
   face->adjustRatio(0.6f, ScreenMode::Square, settings.face);
-  face->aurl = "";
-  face->issystem = false;
+  face->photoFile = "";
+  face->isBuiltIn = false;
   face->saveToFileNamed(title, settings.face);
   return face;
 }

@@ -51,7 +51,7 @@ PhotoOrigin storedOrigin(const KeyedUnarchiver& coder) {
 
 std::shared_ptr<FaceItem> FaceItem::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& settings) {
   std::optional<std::string> name = coder.decodeString(stored::kFaceNameKey);
-  std::shared_ptr<FaceItem> face = name ? createFromBURL(*name, coder.decodeInt32(stored::kFaceTypeKey), settings) : nullptr;
+  std::shared_ptr<FaceItem> face = name ? loadStored(*name, coder.decodeInt32(stored::kFaceTypeKey), settings) : nullptr;
   if (!face) {
     logLine("archived face %s: its files cannot be loaded", name ? name->c_str() : "(no name)");
     return std::make_shared<FaceItem>();
@@ -59,8 +59,8 @@ std::shared_ptr<FaceItem> FaceItem::initWithCoder(const KeyedUnarchiver& coder, 
   face->adjustRatioFromStored(coder.decodeFloat(stored::kFaceCropRatioKey), coder.decodeInt32(stored::kFaceCropTypeKey),
                               settings.face);
   // A damaged or foreign archive must not make a morph endless or negative.
-  face->stillTime = storedSeconds(coder.decodeDouble(stored::kFaceStillTimeKey));
-  face->translateTime = storedSeconds(coder.decodeDouble(stored::kFaceTransitionTimeKey));
+  face->keepTime = storedSeconds(coder.decodeDouble(stored::kFaceStillTimeKey));
+  face->transformTime = storedSeconds(coder.decodeDouble(stored::kFaceTransitionTimeKey));
   if (coder.decodeInt32(stored::kFaceMirroredKey) != 0) face->flip(settings);
   face->origin = storedOrigin(coder);
   return face;
@@ -72,10 +72,10 @@ void FaceItem::writePointArray(const std::vector<cv::Point2d>& list, const FaceM
     logLine("point list of %zu entries ignored: 63 or 70 expected", n);
     return;
   }
-  orgpos = pointsOfList(list, orgpos);
+  sourcePoints = pointsOfList(list, sourcePoints);
 
-  adjustRatioFromStored(cropratio, storedCropType(), mode);
-  if (!issystem) saveToFile(mode);
+  adjustRatioFromStored(cropRatio, storedCropType(), mode);
+  if (!isBuiltIn) saveToFile(mode);
 }
 
 mm FaceItem::pointsOfList(const std::vector<cv::Point2d>& list, const mm& base) {
@@ -118,16 +118,16 @@ mm FaceItem::pointsOfList(const std::vector<cv::Point2d>& list, const mm& base) 
 
 void FaceItem::flip(const MorphSettings& settings) {
   flipped = !flipped;
-  const float W = static_cast<float>(orgImage.width());
-  if (orgImage) {
+  const float W = static_cast<float>(sourcePicture.width());
+  if (sourcePicture) {
     cv::Mat mirrored;
-    cv::flip(orgImage.pixels(), mirrored, 1);
-    Image again = Image::fromPixelsAsJpeg(mirrored, 0.9, orgImage.cache());
-    orgImage = again ? again : Image::fromPixels(mirrored, orgImage.cache());
-    if (Image kept = orgImage.keptInWorkFile(paths::tempDir())) orgImage = kept;
+    cv::flip(sourcePicture.pixels(), mirrored, 1);
+    Image again = Image::fromPixelsAsJpeg(mirrored, 0.9, sourcePicture.cache());
+    sourcePicture = again ? again : Image::fromPixels(mirrored, sourcePicture.cache());
+    if (Image kept = sourcePicture.keptInWorkFile(paths::tempDir())) sourcePicture = kept;
   }
-  orgpos = mirroredPoints(orgpos, W);
-  adjustRatio(cropratio, settings.screenMode, settings.face);
+  sourcePoints = mirroredPoints(sourcePoints, W);
+  adjustRatio(cropRatio, settings.screenMode, settings.face);
 }
 
 mm FaceItem::mirroredPoints(const mm& points, float width) {
@@ -144,7 +144,7 @@ mm FaceItem::mirroredPoints(const mm& points, float width) {
 }
 
 void FaceItem::reCreate(const MorphSettings& settings) {
-  adjustRatio(settings.face.cropratio * aratio, settings.screenMode, settings.face);
+  adjustRatio(settings.face.cropRatio * cropRatioScale, settings.screenMode, settings.face);
 }
 
 }  // namespace fyrnel

@@ -20,17 +20,17 @@ namespace fyrnel {
 namespace fs = std::filesystem;
 
 FaceItem::FaceItem() {
-  std::memset(&orgpos, 0, sizeof orgpos);
-  std::memset(&cropmesh, 0, sizeof cropmesh);
+  std::memset(&sourcePoints, 0, sizeof sourcePoints);
+  std::memset(&cropMesh, 0, sizeof cropMesh);
 }
 
 void FaceItem::encodeWithCoder(KeyedArchiver& coder) const {
-  coder.encodeString(stored::kFaceNameKey, gurl);
-  coder.encodeInt32(stored::kFaceTypeKey, issystem ? 1 : 0);
-  coder.encodeFloat(stored::kFaceCropRatioKey, cropratio);
+  coder.encodeString(stored::kFaceNameKey, galleryName);
+  coder.encodeInt32(stored::kFaceTypeKey, isBuiltIn ? 1 : 0);
+  coder.encodeFloat(stored::kFaceCropRatioKey, cropRatio);
   coder.encodeInt32(stored::kFaceCropTypeKey, storedCropType());
-  coder.encodeFloat(stored::kFaceStillTimeKey, stillTime);
-  coder.encodeFloat(stored::kFaceTransitionTimeKey, translateTime);
+  coder.encodeFloat(stored::kFaceStillTimeKey, keepTime);
+  coder.encodeFloat(stored::kFaceTransitionTimeKey, transformTime);
   coder.encodeInt32(stored::kFaceMirroredKey, flipped ? 1 : 0);
   if (origin.taken) coder.encodeInt64(stored::kFaceDateTakenKey, *origin.taken);
   if (origin.width > 0 && origin.height > 0) {
@@ -42,7 +42,7 @@ void FaceItem::encodeWithCoder(KeyedArchiver& coder) const {
 std::int32_t FaceItem::storedCropType() const {
   // A float holds INT32_MAX only as 2^31, one beyond the range: a plain cast
   // would be undefined.
-  return json_numbers::toInt32(static_cast<double>(croptype));
+  return json_numbers::toInt32(static_cast<double>(cropType));
 }
 
 std::vector<cv::Point2d> FaceItem::pointsArray(const float* x, const float* y, int num) {
@@ -54,7 +54,7 @@ std::vector<cv::Point2d> FaceItem::pointsArray(const float* x, const float* y, i
 
 std::vector<cv::Point2d> FaceItem::readPointArray(std::int32_t flag, const FaceModeCrop& mode) const {
   int n = (mode.facemode == FaceMode::Face && flag == 0) ? 63 : 70;
-  return pointList(orgpos, n);
+  return pointList(sourcePoints, n);
 }
 
 std::vector<cv::Point2d> FaceItem::pointList(const mm& points, int count) {
@@ -90,16 +90,16 @@ fs::path FaceItem::facePath(int kind) {
 fs::path FaceItem::fallbackPath() { return paths::resourceDir() / stored::kSampleProjectBundle; }
 
 bool FaceItem::saveToFile(const FaceModeCrop& mode) {
-  if (!gurl) {
+  if (!galleryName) {
     // The name is taken by linking the finished picture to it (link() fails
     // when the name exists), so two processes saving faces in the same second
     // never share one, and a name in the folder always has its whole picture.
     const fs::path dir = docDir();
-    const bool withPicture = b == 0 && orgImage;
+    const bool withPicture = !isStored && sourcePicture;
     std::string error;
     std::optional<StagedFile> picture;
     if (withPicture) {
-      Bytes jpg = orgImage.jpegData(0.85);
+      Bytes jpg = sourcePicture.jpegData(0.85);
       if (jpg.empty()) return false;
       picture = StagedFile::create(dir / "face.jpg", error);
       if (!picture || !picture->write(jpg, error) || !picture->finish(error)) {
@@ -107,7 +107,7 @@ bool FaceItem::saveToFile(const FaceModeCrop& mode) {
         return false;
       }
     }
-    for (int attempt = 0; attempt < 1000 && !gurl; ++attempt) {
+    for (int attempt = 0; attempt < 1000 && !galleryName; ++attempt) {
       std::string name = makeTimeName();
       const fs::path file = dir / (name + stored::kPictureExt);
       Claim claim = picture ? picture->commitNew(file, error) : claimName(file, error);
@@ -115,37 +115,37 @@ bool FaceItem::saveToFile(const FaceModeCrop& mode) {
         logLine("face not saved: %s", error.c_str());
         return false;
       }
-      if (claim == Claim::Taken) gurl = name;
+      if (claim == Claim::Taken) galleryName = name;
     }
-    if (!gurl) return false;
-    if (withPicture) b = 1;
+    if (!galleryName) return false;
+    if (withPicture) isStored = true;
   }
   return writeFiles(mode);
 }
 
 void FaceItem::removeFiles() const {
-  if (!gurl || !paths::isSingleComponent(*gurl)) return;
+  if (!galleryName || !paths::isSingleComponent(*galleryName)) return;
   std::error_code ec;
-  for (const char* suffix : {stored::kPointExt, stored::kThumbnailSuffix, stored::kPictureExt}) fs::remove(docDir() / (*gurl + suffix), ec);
+  for (const char* suffix : {stored::kPointExt, stored::kThumbnailSuffix, stored::kPictureExt}) fs::remove(docDir() / (*galleryName + suffix), ec);
 }
 
 bool FaceItem::saveToFileNamed(const std::string& name, const FaceModeCrop& mode) {
-  gurl = name;
+  galleryName = name;
   return writeFiles(mode);
 }
 
 bool FaceItem::writeFiles(const FaceModeCrop& mode) {
-  if (!gurl || !paths::isSingleComponent(*gurl)) return false;
+  if (!galleryName || !paths::isSingleComponent(*galleryName)) return false;
   const fs::path dir = docDir();
-  const std::string& name = *gurl;
+  const std::string& name = *galleryName;
 
   // The point file goes last: a face whose point file is there has its
   // picture too, even when the process dies half-way through.
-  if (b == 0 && orgImage) {
-    Bytes jpg = orgImage.jpegData(0.85);
+  if (!isStored && sourcePicture) {
+    Bytes jpg = sourcePicture.jpegData(0.85);
     if (jpg.empty() || !writeFileAtomic(dir / (name + stored::kPictureExt), jpg)) return false;
   }
-  b = 1;
+  isStored = true;
 
   if (cropImage) {
     int w = cropImage.width();
@@ -157,23 +157,23 @@ bool FaceItem::writeFiles(const FaceModeCrop& mode) {
     if (jpg.empty() || !writeFileAtomic(dir / (name + stored::kThumbnailSuffix), jpg)) return false;
   }
 
-  float defaultRatio = mode.cropratio;
-  float relative = defaultRatio != 0.0f ? cropratio / defaultRatio : NAN;
-  if (!writePointFile(dir / (name + stored::kPointExt), orgpos, relative)) return false;
+  float defaultRatio = mode.cropRatio;
+  float relative = defaultRatio != 0.0f ? cropRatio / defaultRatio : NAN;
+  if (!writePointFile(dir / (name + stored::kPointExt), sourcePoints, relative)) return false;
 
   recordInFaceList();
   return true;
 }
 
 void FaceItem::recordInFaceList() {
-  if (!gurl || !aurl) return;
+  if (!galleryName || !photoFile) return;
   const fs::path file = docDir() / kListJsonName;
   nlohmann::ordered_json list = nlohmann::ordered_json::object();
   if (auto bytes = readWholeFile(file, 64u << 20)) {
     auto parsed = parseJsonBounded<nlohmann::ordered_json>(*bytes);
     if (!parsed.is_discarded() && parsed.is_object()) list = std::move(parsed);
   }
-  list[*aurl] = *gurl;
+  list[*photoFile] = *galleryName;
   std::string text;
   try {
     text = list.dump(2);

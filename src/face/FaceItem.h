@@ -35,7 +35,7 @@ struct PhotoOrigin {
   // else its file's modification time (photoDateSeconds); none when unknown.
   std::optional<std::int64_t> taken;
   // The photo's upright size in pixels before it was reduced to the face's
-  // picture (orgImage); 0 x 0 when unknown.
+  // picture (sourcePicture); 0 x 0 when unknown.
   int width = 0;
   int height = 0;
 
@@ -47,27 +47,27 @@ class FaceItem : public Archivable {
   // A fresh record: every number 0, no pictures or names, points and mesh zero.
   FaceItem();
 
-  Image orgImage;           // source picture, upright
+  Image sourcePicture;           // source picture, upright
   Image cropImage;          // width x height pixels
-  float cropratio = 0;      // <= 5: crop around the face; > 5: whole picture
-  float croptype = 0;       // number of the screen mode last applied to the crop, as stored
-  mm orgpos;                // landmarks in image space
-  trimesh cropmesh;         // mesh in mesh space (0..1 over the crop picture)
+  float cropRatio = 0;      // <= 5: crop around the face; > 5: whole picture
+  float cropType = 0;       // number of the screen mode last applied to the crop, as stored
+  mm sourcePoints;                // landmarks in image space
+  trimesh cropMesh;         // mesh in mesh space (0..1 over the crop picture)
   std::int32_t width = 0;
   std::int32_t height = 0;
-  float stillTime = 0;      // keep time, seconds
-  float translateTime = 0;  // transform time into the next face, seconds
+  float keepTime = 0;      // keep time, seconds
+  float transformTime = 0;  // transform time into the next face, seconds
   float xoff = 0;           // image-space position of the crop's top-left corner
   float yoff = 0;
   // Image space -> crop picture pixels: the shift by (-xoff, -yoff), or with
   // the eyes aligned (FaceModeCrop::alignEyes) the turn and scale as well.
   // Set by adjustRatio with the crop; not stored.
   cv::Matx23d cropFromImage = cv::Matx23d(1, 0, 0, 0, 1, 0);
-  std::optional<std::string> aurl;  // identifier of the source picture
-  std::optional<std::string> gurl;  // name in the gallery (file stem)
-  bool issystem = false;            // a built-in sample face
-  float aratio = 0;                 // cropratio relative to the face mode's default
-  std::int32_t b = 0;               // 1 once the source picture is in the gallery
+  std::optional<std::string> photoFile;  // identifier of the source picture
+  std::optional<std::string> galleryName;  // name in the gallery (file stem)
+  bool isBuiltIn = false;            // a built-in sample face
+  float cropRatioScale = 0;                 // cropRatio relative to the face mode's default
+  bool isStored = false;            // the source picture is in the gallery
   bool flipped = false;             // mirrored
   PhotoOrigin origin;               // set when the face is made from a photo file or a camera
 
@@ -77,7 +77,7 @@ class FaceItem : public Archivable {
   // them is written as before they came in).
   std::string archiveClassName() const override { return stored::kFaceClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
-  // croptype as the number a file stores: truncated and pinned to the int
+  // cropType as the number a file stores: truncated and pinned to the int
   // range (a stored INT32_MAX comes back as itself), NaN as 0.
   std::int32_t storedCropType() const;
 
@@ -106,7 +106,7 @@ class FaceItem : public Archivable {
   void removeFiles() const;
   // The same under the given name (a single file name; others are refused).
   bool saveToFileNamed(const std::string& name, const FaceModeCrop& mode);
-  // Records aurl -> gurl in "list.json".
+  // Records photoFile -> galleryName in "list.json".
   void recordInFaceList();
 
   // --- Making and loading faces (FaceCreation.cpp, FaceLoading.cpp) ---
@@ -136,20 +136,20 @@ class FaceItem : public Archivable {
                                                       const std::filesystem::path& imagepath,
                                                       const std::string& title, const MorphSettings& settings);
   // The stored face recorded for a source identifier in "list.json".
-  static std::shared_ptr<FaceItem> createFromAURL(const std::string& url, const MorphSettings& settings);
+  static std::shared_ptr<FaceItem> loadForPhoto(const std::string& url, const MorphSettings& settings);
   // The stored face of that name from the face folder of the kind (falling
   // back to the sample project's folder).
-  static std::shared_ptr<FaceItem> createFromBURL(const std::string& name, int type, const MorphSettings& settings);
+  static std::shared_ptr<FaceItem> loadStored(const std::string& name, int type, const MorphSettings& settings);
   static std::shared_ptr<FaceItem> loadFromFile(const std::vector<std::string>& names, std::size_t index,
                                                 int type, const MorphSettings& settings);
 
   // Re-crops for crop ratio `ratio` (at most 5: around the face; above: the
   // whole picture) and screen mode `screenMode`, rebuilding crop picture, offsets,
-  // size and mesh under the face mode. orgpos is not changed. A ratio that
+  // size and mesh under the face mode. sourcePoints is not changed. A ratio that
   // is not a positive number takes the face mode's default.
   void adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCrop& mode);
   // The same for the crop type a file stores (its screen-mode number): the
-  // number is kept as croptype, so the face is written back as it was read.
+  // number is kept as cropType, so the face is written back as it was read.
   void adjustRatioFromStored(float ratio, std::int32_t storedCropType, const FaceModeCrop& mode);
 
   // The rectangle the point editor starts from (image space).

@@ -33,7 +33,7 @@ fs::path storedFile(int type, const std::string& name, const char* suffix) {
 
 }  // namespace
 
-std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int type,
+std::shared_ptr<FaceItem> FaceItem::loadStored(const std::string& name, int type,
                                                    const MorphSettings& settings) {
   if (!paths::isSingleComponent(name)) {
     logLine("face name \"%s\" refused: not a single file name", name.c_str());
@@ -62,19 +62,19 @@ std::shared_ptr<FaceItem> FaceItem::createFromBURL(const std::string& name, int 
   }
 
   auto face = std::make_shared<FaceItem>();
-  face->orgImage = picture;
-  face->orgpos = *points;
-  face->stillTime = settings.keepTime;
-  face->translateTime = settings.transTime;
+  face->sourcePicture = picture;
+  face->sourcePoints = *points;
+  face->keepTime = settings.keepTime;
+  face->transformTime = settings.transTime;
 
   const FaceModeCrop& mode = settings.face;
-  float ratio = relative * mode.cropratio;
-  if (ratio > mode.cropmax || ratio < mode.cropmin || std::isnan(ratio)) ratio = mode.cropratio;
-  if (type != 0) face->issystem = true;
-  face->aratio = ratio / mode.cropratio;
+  float ratio = relative * mode.cropRatio;
+  if (ratio > mode.cropmax || ratio < mode.cropmin || std::isnan(ratio)) ratio = mode.cropRatio;
+  if (type != 0) face->isBuiltIn = true;
+  face->cropRatioScale = ratio / mode.cropRatio;
   face->adjustRatio(ratio, settings.screenMode, mode);
-  face->gurl = name;
-  face->b = 1;
+  face->galleryName = name;
+  face->isStored = true;
   return face;
 }
 
@@ -84,40 +84,40 @@ std::shared_ptr<FaceItem> FaceItem::loadFromFile(const std::vector<std::string>&
     logLine("no face at index %zu of a list of %zu", index, names.size());
     return nullptr;
   }
-  return createFromBURL(names[index], type, settings);
+  return loadStored(names[index], type, settings);
 }
 
-std::shared_ptr<FaceItem> FaceItem::createFromAURL(const std::string& url, const MorphSettings& settings) {
+std::shared_ptr<FaceItem> FaceItem::loadForPhoto(const std::string& url, const MorphSettings& settings) {
   auto bytes = readWholeFile(docDir() / kListJsonName, 64u << 20);
   if (!bytes) return nullptr;
   auto list = parseJsonBounded<nlohmann::json>(*bytes);
   if (list.is_discarded() || !list.is_object()) return nullptr;
   auto it = list.find(url);
   if (it == list.end() || !it->is_string()) return nullptr;
-  auto face = createFromBURL(it->get<std::string>(), 0, settings);
-  if (face) face->aurl = url;
+  auto face = loadStored(it->get<std::string>(), 0, settings);
+  if (face) face->photoFile = url;
   return face;
 }
 
 void FaceItem::adjustRatioFromStored(float ratio, std::int32_t storedCropType, const FaceModeCrop& mode) {
   adjustRatio(ratio, screenModeFromStored(storedCropType), mode);
-  croptype = static_cast<float>(storedCropType);
+  cropType = static_cast<float>(storedCropType);
 }
 
 void FaceItem::adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCrop& mode) {
   if (!(ratio > 0.0f) || !std::isfinite(ratio)) {
     // A ratio of 0 would make the window infinitely large.
     logLine("crop ratio %g is not usable; using %g", static_cast<double>(ratio),
-            static_cast<double>(mode.cropratio));
-    ratio = mode.cropratio;
+            static_cast<double>(mode.cropRatio));
+    ratio = mode.cropRatio;
   }
-  cropratio = ratio;
-  croptype = static_cast<float>(storedScreenMode(screenMode));
+  cropRatio = ratio;
+  cropType = static_cast<float>(storedScreenMode(screenMode));
 
-  mm points = orgpos;
+  mm points = sourcePoints;
   if (mode.alignEyes) {
-    AlignedCrop crop = cropAlignedOnEyes(orgImage, points, screenMode, ratio, mode.headroom);
-    cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, orgImage.cache());
+    AlignedCrop crop = cropAlignedOnEyes(sourcePicture, points, screenMode, ratio, mode.headroom);
+    cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, sourcePicture.cache());
     cropFromImage = crop.fromImage;
     // The crop's top-left corner in image space.
     const cv::Matx22d turn(crop.fromImage(0, 0), crop.fromImage(0, 1), crop.fromImage(1, 0), crop.fromImage(1, 1));
@@ -130,9 +130,9 @@ void FaceItem::adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCro
       points.y[i] = static_cast<float>(crop.fromImage(1, 0) * x + crop.fromImage(1, 1) * y + crop.fromImage(1, 2));
     }
   } else {
-    CropResult crop = ratio > 5.0f ? cropWholePicture(orgImage, points, screenMode)
-                                   : cropAroundFace(orgImage, points, screenMode, ratio, mode.headroom);
-    cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, orgImage.cache());
+    CropResult crop = ratio > 5.0f ? cropWholePicture(sourcePicture, points, screenMode)
+                                   : cropAroundFace(sourcePicture, points, screenMode, ratio, mode.headroom);
+    cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, sourcePicture.cache());
     xoff = crop.left;
     yoff = crop.top;
     cropFromImage = cv::Matx23d(1, 0, -static_cast<double>(xoff), 0, 1, -static_cast<double>(yoff));
@@ -147,17 +147,17 @@ void FaceItem::adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCro
   if (Image kept = cropImage.keptInWorkFile(paths::tempDir())) cropImage = kept;
   width = cropImage.width();
   height = cropImage.height();
-  cropmesh = buildCropMesh(width, height, points, mode.facemode);
+  cropMesh = buildCropMesh(width, height, points, mode.facemode);
 }
 
 cv::Rect2d FaceItem::faceRect(std::int32_t flag, const FaceModeCrop& mode) const {
   const bool headshot = mode.facemode == FaceMode::Headshot;
-  double minX = orgpos.x[0], maxX = orgpos.x[0], minY = orgpos.y[0], maxY = orgpos.y[0];
+  double minX = sourcePoints.x[0], maxX = sourcePoints.x[0], minY = sourcePoints.y[0], maxY = sourcePoints.y[0];
   auto add = [&](int i) {
-    minX = std::min(minX, static_cast<double>(orgpos.x[i]));
-    maxX = std::max(maxX, static_cast<double>(orgpos.x[i]));
-    minY = std::min(minY, static_cast<double>(orgpos.y[i]));
-    maxY = std::max(maxY, static_cast<double>(orgpos.y[i]));
+    minX = std::min(minX, static_cast<double>(sourcePoints.x[i]));
+    maxX = std::max(maxX, static_cast<double>(sourcePoints.x[i]));
+    minY = std::min(minY, static_cast<double>(sourcePoints.y[i]));
+    maxY = std::max(maxY, static_cast<double>(sourcePoints.y[i]));
   };
   for (int i = 1; i < 66; ++i) add(i);
   if (flag != 0 || headshot) {

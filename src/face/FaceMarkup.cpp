@@ -8,8 +8,8 @@
 namespace fyrnel {
 
 cv::Point2d photoScale(const FaceItem& face) {
-  const int w = face.orgImage.width();
-  const int h = face.orgImage.height();
+  const int w = face.sourcePicture.width();
+  const int h = face.sourcePicture.height();
   const PhotoOrigin& o = face.origin;
   if (w <= 0 || h <= 0 || o.width <= 0 || o.height <= 0) return {1, 1};
   const double sx = static_cast<double>(o.width) / w;
@@ -21,8 +21,8 @@ cv::Point2d photoScale(const FaceItem& face) {
 }
 
 Markup68 photoMarkupOfList(const FaceItem& face, const std::vector<cv::Point2d>& list) {
-  mm points = FaceItem::pointsOfList(list, face.orgpos);
-  if (face.flipped) points = FaceItem::mirroredPoints(points, static_cast<float>(face.orgImage.width()));
+  mm points = FaceItem::pointsOfList(list, face.sourcePoints);
+  if (face.flipped) points = FaceItem::mirroredPoints(points, static_cast<float>(face.sourcePicture.width()));
   Markup68 markup = markupOfFace(points);
   const cv::Point2d scale = photoScale(face);
   for (cv::Point2d& p : markup) p = {p.x * scale.x, p.y * scale.y};
@@ -31,14 +31,14 @@ Markup68 photoMarkupOfList(const FaceItem& face, const std::vector<cv::Point2d>&
 
 std::vector<cv::Point2d> listOfPhotoMarkup(const FaceItem& face, const Markup68& markup,
                                            const std::vector<cv::Point2d>& held) {
-  const float width = static_cast<float>(face.orgImage.width());
+  const float width = static_cast<float>(face.sourcePicture.width());
   const cv::Point2d scale = photoScale(face);
   Markup68 inPicture = markup;
   for (cv::Point2d& p : inPicture) p = {p.x / scale.x, p.y / scale.y};
   mm points = faceOfMarkup(inPicture);
   // The derived points are found on the photo as it is, not mirrored (a
   // mirrored face's were found before it was mirrored).
-  mm before = FaceItem::pointsOfList(held, face.orgpos);
+  mm before = FaceItem::pointsOfList(held, face.sourcePoints);
   if (face.flipped) before = FaceItem::mirroredPoints(before, width);
   mm derived = before;
   setEyeCentres(derived);
@@ -59,8 +59,8 @@ std::optional<std::vector<cv::Point2d>> readPtsForFace(const std::filesystem::pa
   const std::optional<Markup68> markup = readPtsFile(file, error);
   if (!markup) return std::nullopt;
   const cv::Point2d scale = photoScale(face);
-  const double w = face.orgImage.width() * scale.x;
-  const double h = face.orgImage.height() * scale.y;
+  const double w = face.sourcePicture.width() * scale.x;
+  const double h = face.sourcePicture.height() * scale.y;
   if (w > 0 && h > 0) {
     for (std::size_t i = 0; i < markup->size(); ++i) {
       const cv::Point2d p = (*markup)[i];

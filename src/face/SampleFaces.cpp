@@ -51,15 +51,15 @@ std::vector<FaceRef> loadSampleFaces(const MorphSettings& settings, std::optiona
       logLine("sample set: face name \"%s\" refused: not a single file name", name.c_str());
       continue;
     }
-    FaceRef face = FaceItem::createFromBURL(name, json_numbers::toInt32(systems[i]), settings);
+    FaceRef face = FaceItem::loadStored(name, json_numbers::toInt32(systems[i]), settings);
     if (!face) continue;
     if (withParams) {
       face->adjustRatioFromStored(params[4 * i].get<float>(), json_numbers::toInt32(params[4 * i + 1]), settings.face);
-      face->stillTime = storedSeconds(params[4 * i + 2].get<double>());
-      face->translateTime = storedSeconds(params[4 * i + 3].get<double>());
+      face->keepTime = storedSeconds(params[4 * i + 2].get<double>());
+      face->transformTime = storedSeconds(params[4 * i + 3].get<double>());
     } else {
-      face->stillTime = 0.3f;
-      face->translateTime = 4.0f;
+      face->keepTime = 0.3f;
+      face->transformTime = 4.0f;
     }
     faces.push_back(std::move(face));
   }

@@ -9,13 +9,13 @@
 namespace fyrnel {
 
 void Project::encodeWithCoder(KeyedArchiver& coder) const {
-  std::vector<const Archivable*> faces;
-  faces.reserve(ar.size());
-  for (const FaceRef& f : ar) {
-    if (f) faces.push_back(f.get());
+  std::vector<const Archivable*> records;
+  records.reserve(faces.size());
+  for (const FaceRef& f : faces) {
+    if (f) records.push_back(f.get());
   }
-  coder.encodeObjects(stored::kProjectFacesKey, faces);
-  if (muobj) coder.encodeObject(stored::kProjectMusicKey, *muobj);
+  coder.encodeObjects(stored::kProjectFacesKey, records);
+  if (music) coder.encodeObject(stored::kProjectMusicKey, *music);
   coder.encodeInt32(stored::kProjectScreenModeKey, storedScreenMode(screenmode));
   coder.encodeInt32(stored::kProjectFaceModeKey, facemode);
   if (aligneyes) coder.encodeBool(stored::kProjectAlignEyesKey, true);
@@ -43,17 +43,17 @@ std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, co
                             std::to_string(face.decodeInt32(stored::kFaceCropTypeKey)) + '\n' +
                             std::to_string(face.decodeInt32(stored::kFaceMirroredKey) != 0);
     FaceRef f;
-    if (auto it = loaded.find(key); it != loaded.end() && it->second->orgImage) {
+    if (auto it = loaded.find(key); it != loaded.end() && it->second->sourcePicture) {
       f = std::make_shared<FaceItem>(*it->second);
-      f->stillTime = storedSeconds(face.decodeDouble(stored::kFaceStillTimeKey));
-      f->translateTime = storedSeconds(face.decodeDouble(stored::kFaceTransitionTimeKey));
+      f->keepTime = storedSeconds(face.decodeDouble(stored::kFaceStillTimeKey));
+      f->transformTime = storedSeconds(face.decodeDouble(stored::kFaceTransitionTimeKey));
     } else {
       f = FaceItem::initWithCoder(face, settings);
       if (f) loaded.emplace(key, f);
     }
-    if (f) p->ar.push_back(std::move(f));
+    if (f) p->faces.push_back(std::move(f));
   }
-  if (auto music = coder.decodeObject(stored::kProjectMusicKey)) p->muobj = MusicSetting::initWithCoder(*music);
+  if (auto stored = coder.decodeObject(stored::kProjectMusicKey)) p->music = MusicSetting::initWithCoder(*stored);
   p->screenmode = screenModeFromStored(coder.decodeInt32(stored::kProjectScreenModeKey));
   p->facemode = coder.decodeInt32(stored::kProjectFaceModeKey);
   return p;
@@ -61,18 +61,18 @@ std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, co
 
 float Project::totalLen(RepeatMode repeatMode) const {
   float total = 0;
-  for (std::size_t i = 0; i < ar.size(); ++i) {
-    if (!ar[i]) continue;
-    total += ar[i]->stillTime;
-    bool last = i + 1 == ar.size();
-    if (!last || repeatMode == RepeatMode::Loop) total += ar[i]->translateTime;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (!faces[i]) continue;
+    total += faces[i]->keepTime;
+    bool last = i + 1 == faces.size();
+    if (!last || repeatMode == RepeatMode::Loop) total += faces[i]->transformTime;
   }
   return total;
 }
 
-Image Project::thumbjpg() const {
-  if (ar.empty() || !ar.front()) return {};
-  return ar.front()->cropImage;
+Image Project::coverPicture() const {
+  if (faces.empty() || !faces.front()) return {};
+  return faces.front()->cropImage;
 }
 
 }  // namespace fyrnel

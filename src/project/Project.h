@@ -28,13 +28,13 @@ class Project : public Archivable {
   // The face mode as the record stores it (FaceMode.h), kept as read so
   // that a record is written back as it was; code uses faceMode().
   std::int32_t facemode = 0;
-  std::vector<FaceRef> ar;    // in playing order
-  std::optional<MusicSetting> muobj;
+  std::vector<FaceRef> faces;  // in playing order
+  std::optional<MusicSetting> music;
   // The faces placed by their eyes (FaceModeCrop::alignEyes). Stored under
   // "aligneyes" only when on, so a project without the key loads as off and
   // one made before it is written again byte for byte.
   bool aligneyes = false;
-  // Face entries of the record it was loaded from; more than ar holds when
+  // Face entries of the record it was loaded from; more than faces holds when
   // the record names more than kMaxProjectFaces (not stored).
   std::size_t storedFaces = 0;
 
@@ -54,7 +54,7 @@ class Project : public Archivable {
   // adds only its keep time when the sequence does not loop (repeat mode 1).
   float totalLen(RepeatMode repeatMode) const;
   // The first face's crop picture, or none for an empty project.
-  Image thumbjpg() const;
+  Image coverPicture() const;
 };
 
 }  // namespace fyrnel

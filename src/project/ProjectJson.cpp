@@ -36,17 +36,17 @@ std::shared_ptr<Project> ProjectStore::loadJson(const std::string& name, const M
     const auto& s = (*system)[i];
     if (!u.is_string() || !s.is_number()) continue;
     // Kinds and crop types far outside the int range are pinned, not wrapped.
-    FaceRef face = FaceItem::createFromBURL(u.get<std::string>(), json_numbers::toInt32(s), settings);
+    FaceRef face = FaceItem::loadStored(u.get<std::string>(), json_numbers::toInt32(s), settings);
     if (!face) continue;
     if (param) {
       face->adjustRatioFromStored((*param)[4 * i].get<float>(), json_numbers::toInt32((*param)[4 * i + 1]),
                                   settings.face);
-      face->stillTime = storedSeconds((*param)[4 * i + 2].get<double>());
-      face->translateTime = storedSeconds((*param)[4 * i + 3].get<double>());
+      face->keepTime = storedSeconds((*param)[4 * i + 2].get<double>());
+      face->transformTime = storedSeconds((*param)[4 * i + 3].get<double>());
     }
-    project->ar.push_back(std::move(face));
+    project->faces.push_back(std::move(face));
   }
-  if (project->ar.empty()) return nullptr;
+  if (project->faces.empty()) return nullptr;
 
   if (auto audio = doc.find(stored::kJsonAudioUrlKey); audio != doc.end() && audio->is_string()) {
     MusicSetting music;
@@ -54,7 +54,7 @@ std::shared_ptr<Project> ProjectStore::loadJson(const std::string& name, const M
     music.musictype = 1;
     music.mode = MusicRangeMode::Keep;
     music.vol = 1.0f;
-    project->muobj = music;
+    project->music = music;
   }
   return project;
 }

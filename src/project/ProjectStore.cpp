@@ -58,14 +58,14 @@ bool ProjectStore::save(const Project& project, const std::string& name, const M
   };
   std::vector<Part> parts;
   parts.push_back({kRecordExt, KeyedArchiver::archivedText(project)});
-  if (!project.ar.empty()) {
-    if (Image picture = project.thumbjpg()) {
+  if (!project.faces.empty()) {
+    if (Image picture = project.coverPicture()) {
       Bytes jpg = picture.jpegData(0.8);
       if (jpg.empty()) return fail("the cover picture of " + name + " cannot be made");
       parts.push_back({stored::kProjectCoverExt, std::string(jpg.begin(), jpg.end())});
     }
     ProjectSummary info;
-    info.np = static_cast<std::int32_t>(project.ar.size());
+    info.np = static_cast<std::int32_t>(project.faces.size());
     info.fd = project.totalLen(settings.repeatMode);
     parts.push_back({stored::kProjectSummaryExt, KeyedArchiver::archivedText(info)});
   }

@@ -45,7 +45,7 @@ struct Shape {
 // Landmark k of the face in mesh space (0..1 over its crop picture).
 Point landmarkAt(const FaceItem& f, int k) {
   const cv::Matx23d& m = f.cropFromImage;
-  const double x = f.orgpos.x[k], y = f.orgpos.y[k];
+  const double x = f.sourcePoints.x[k], y = f.sourcePoints.y[k];
   return {(m(0, 0) * x + m(0, 1) * y + m(0, 2)) / f.width, (m(1, 0) * x + m(1, 1) * y + m(1, 2)) / f.height};
 }
 
@@ -78,11 +78,11 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
   int width = 0, height = 0;
   for (std::size_t i = 0; i < faces.size(); ++i) {
     const FaceItem& f = *faces[i];
-    if (f.width <= 0 || f.height <= 0 || f.cropmesh.stnum <= 0 || !f.cropImage) {
+    if (f.width <= 0 || f.height <= 0 || f.cropMesh.stnum <= 0 || !f.cropImage) {
       fail(error, "face " + std::to_string(i + 1) + " has no crop picture or mesh");
       return std::nullopt;
     }
-    if (f.cropmesh.stnum != first.cropmesh.stnum ||
+    if (f.cropMesh.stnum != first.cropMesh.stnum ||
         std::abs(static_cast<double>(f.width) / f.height - static_cast<double>(first.width) / first.height) > 0.01) {
       fail(error, "face " + std::to_string(i + 1) + " was made in another face or screen mode than face 1");
       return std::nullopt;
@@ -105,7 +105,7 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
 
   // The mean of the aligned meshes and landmarks. Mesh corners on the crop's
   // edge stay on it: the warped pictures fill the whole frame.
-  const int triangles = first.cropmesh.stnum;
+  const int triangles = first.cropMesh.stnum;
   std::vector<Point> meshSum(static_cast<std::size_t>(triangles) * 3, Point{0, 0});
   std::vector<Point> landmarkSum(kLandmarks, Point{0, 0});
   for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -114,7 +114,7 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
     const Point l = landmarkAt(f, landmark::kLeftEyeCentre), r = landmarkAt(f, landmark::kRightEyeCentre);
     const Similarity align = through(own.toPlane(l.real(), l.imag()), own.toPlane(r.real(), r.imag()), leftEye, rightEye);
     for (int t = 0; t < triangles; ++t) {
-      const tri& s = f.cropmesh.st[t];
+      const tri& s = f.cropMesh.st[t];
       const float xs[3] = {s.x1, s.x2, s.x3}, ys[3] = {s.y1, s.y2, s.y3};
       for (int k = 0; k < 3; ++k) meshSum[static_cast<std::size_t>(t) * 3 + k] += w[i] * align(own.toPlane(xs[k], ys[k]));
     }
@@ -123,7 +123,7 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
       landmarkSum[k] += w[i] * align(own.toPlane(p.real(), p.imag()));
     }
   }
-  trimesh destination = first.cropmesh;
+  trimesh destination = first.cropMesh;
   for (int t = 0; t < triangles; ++t) {
     tri& d = destination.st[t];
     float* xs[3] = {&d.x1, &d.x2, &d.x3};
@@ -148,7 +148,7 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
       fail(error, "the crop picture of face " + std::to_string(i + 1) + " cannot be read");
       return std::nullopt;
     }
-    trimesh own = f.cropmesh;
+    trimesh own = f.cropMesh;
     own.stnum = triangles;
     drawMorphBgra(warped, source.get(), own, nullptr, own, destination, 1.0f, workers);
     const auto weight = static_cast<float>(w[i]);

@@ -50,7 +50,7 @@ void MorphPlayer::destroyFramebuffer() {
 void MorphPlayer::start() {
   GLLock lock;
   // Started again without an end: what the first start made goes first.
-  if (view_ != nullptr || membuf != nullptr) end();
+  if (view_ != nullptr || warpTarget_ != nullptr) end();
   createFramebuffer();
   pan_ = createTextureProgram();
   mesh_ = createTextureProgram();
@@ -61,7 +61,7 @@ void MorphPlayer::start() {
   outputwidth_ = size.width;
   outputheight_ = size.height;
   fromWarp_ = createEmptyTexture(outputwidth_, outputheight_);
-  membuf = wrapTexture(outputwidth_, outputheight_, fromWarp_);
+  warpTarget_ = wrapTexture(outputwidth_, outputheight_, fromWarp_);
   toWarp_ = createEmptyTexture(outputwidth_, outputheight_);
   tex_ = toWarp_;
   blend_ = createBlendStage(outputwidth_, outputheight_);
@@ -79,8 +79,8 @@ void MorphPlayer::end() {
   fromPictureId_ = 0;
   toPictureId_ = 0;
   tex_ = 0;
-  releaseWrappedTarget(membuf);
-  membuf = nullptr;
+  releaseWrappedTarget(warpTarget_);
+  warpTarget_ = nullptr;
   releaseTextureProgram(pan_);
   pan_ = nullptr;
   releaseTextureProgram(mesh_);
@@ -148,23 +148,23 @@ void MorphPlayer::faceInit(const FaceRef& fromFace, const FaceRef& toFace) {
     if (h.texture != 0) glDeleteTextures(1, &h.texture);
   }
   // A picture whose file went or changed since the face was made was read as
-  // white: movie frames of this pair are refused (getgltex).
+  // white: movie frames of this pair are refused (renderToTexture).
   pairProblem_.clear();
   for (const FaceRef& face : {fromFace, toFace}) {
     if (face && pairProblem_.empty()) pairProblem_ = face->cropImage.problem();
   }
   std::memset(&fromMesh_, 0, sizeof fromMesh_);
   std::memset(&toMesh_, 0, sizeof toMesh_);
-  if (fromFace) fromMesh_ = fromFace->cropmesh;
-  if (toFace) toMesh_ = toFace->cropmesh;
+  if (fromFace) fromMesh_ = fromFace->cropMesh;
+  if (toFace) toMesh_ = toFace->cropMesh;
   viewCurrent_ = false;
   ++contentGeneration_;
 }
 
 void MorphPlayer::updateMesh() {
   GLLock lock;
-  if (FaceRef a = fromFace_.lock()) fromMesh_ = a->cropmesh;
-  if (FaceRef b = toFace_.lock()) toMesh_ = b->cropmesh;
+  if (FaceRef a = fromFace_.lock()) fromMesh_ = a->cropMesh;
+  if (FaceRef b = toFace_.lock()) toMesh_ = b->cropMesh;
   viewCurrent_ = false;
   ++contentGeneration_;
 }
@@ -188,20 +188,20 @@ float MorphPlayer::duration() const {
   std::size_t n = list->size();
   for (std::size_t i = 0; i + 1 < n; ++i) {
     const FaceItem& f = *(*list)[i];
-    sum += f.stillTime + f.translateTime;
+    sum += f.keepTime + f.transformTime;
   }
   const FaceItem& last = *list->back();
-  sum += last.stillTime;
-  if (settings_.repeatMode == RepeatMode::Loop) sum += last.translateTime;
+  sum += last.keepTime;
+  if (settings_.repeatMode == RepeatMode::Loop) sum += last.transformTime;
   return sum;
 }
 
 void MorphPlayer::seek(float seconds) {
   count = static_cast<std::int32_t>(seconds * 30.0f);
-  seekcount(count);
+  seekFrame(count);
 }
 
-int MorphPlayer::seekcount(int frame) {
+int MorphPlayer::seekFrame(int frame) {
   GLLock lock;
   return seekFrameAtRate(frame);
 }
@@ -216,22 +216,22 @@ int MorphPlayer::seekFrameAtRate(int frame, int fps) {
   for (int i = 0; i < n; ++i) {
     const FaceItem& f = *(*list)[i];
     if (i == n - 1 && ends) {
-      if (t < base + f.stillTime) {
+      if (t < base + f.keepTime) {
         showStill(i);
         return 0;
       }
-      base += f.stillTime;
+      base += f.keepTime;
       continue;
     }
-    if (t < base + f.stillTime) {
+    if (t < base + f.keepTime) {
       showStill(i);
       return 0;
     }
-    if (t < base + f.stillTime + f.translateTime) {
-      showTrans(i, easedRatio(ease_, (t - (base + f.stillTime)) / f.translateTime));
+    if (t < base + f.keepTime + f.transformTime) {
+      showTransition(i, easedRatio(ease_, (t - (base + f.keepTime)) / f.transformTime));
       return 0;
     }
-    base += f.stillTime + f.translateTime;
+    base += f.keepTime + f.transformTime;
   }
   return 1;
 }
@@ -247,8 +247,8 @@ void MorphPlayer::seekIndex(const FaceRef& face) {
       index = i;
       break;
     }
-    sum += f->stillTime;
-    if (i + 1 < static_cast<int>(list->size())) sum += f->translateTime;
+    sum += f->keepTime;
+    if (i + 1 < static_cast<int>(list->size())) sum += f->transformTime;
   }
   if (index < 0) return;
   count = static_cast<std::int32_t>(sum * 30.0f);
@@ -277,7 +277,7 @@ void MorphPlayer::showStill(int index) {
   }
 }
 
-void MorphPlayer::showTrans(int index, float ratio) {
+void MorphPlayer::showTransition(int index, float ratio) {
   auto list = faces();
   if (!list || list->empty()) return;
   const int n = static_cast<int>(list->size());
@@ -322,8 +322,8 @@ void MorphPlayer::show(float ratio) {
   if (cpuFrame_) return;
   // GL draws: the face after the pair is decoded while the pair plays.
   if (FaceRef after = faceAfterPair()) glPixels_.prefetch(after->cropImage);
-  // Movie frames go straight into getgltex's texture when they can; else
-  // the frame is drawn here and getgltex copies it.
+  // Movie frames go straight into renderToTexture's texture when they can; else
+  // the frame is drawn here and renderToTexture copies it.
   if (direct_ != 0) {
     if (renderDirect(ratio)) return;
     renderFrame(ratio);
@@ -337,7 +337,7 @@ void MorphPlayer::show(float ratio) {
 }
 
 void MorphPlayer::renderFrame(float ratio) {
-  if (membuf == nullptr || mesh_ == nullptr || blend_ == nullptr) return;
+  if (warpTarget_ == nullptr || mesh_ == nullptr || blend_ == nullptr) return;
   texStale_ = false;
   // Faces of one face mode share one triangle list; should two meshes differ
   // in length anyway, only the triangles both have take part, so no triangle
@@ -351,10 +351,10 @@ void MorphPlayer::renderFrame(float ratio) {
   // times exactly 0, so that face's warp (a full-frame pass) is skipped: held
   // faces cost one warp instead of two, with the same frame.
   if (ratio < 1.0f) {
-    warpImage(*mesh_, membuf->framebuffer, outputwidth_, outputheight_, fromPicture_, fromWarp_, fromMesh_, work_);
+    warpImage(*mesh_, warpTarget_->framebuffer, outputwidth_, outputheight_, fromPicture_, fromWarp_, fromMesh_, work_);
   }
   if (ratio > 0.0f) {
-    warpImage(*mesh_, membuf->framebuffer, outputwidth_, outputheight_, toPicture_, toWarp_, toMesh_, work_);
+    warpImage(*mesh_, warpTarget_->framebuffer, outputwidth_, outputheight_, toPicture_, toWarp_, toMesh_, work_);
   }
   fromMesh_.stnum = n1;
   toMesh_.stnum = n2;
@@ -362,7 +362,7 @@ void MorphPlayer::renderFrame(float ratio) {
 }
 
 bool MorphPlayer::renderDirect(float ratio) {
-  if (membuf == nullptr || mesh_ == nullptr || morph_ == nullptr || morph_->program == 0) return false;
+  if (warpTarget_ == nullptr || mesh_ == nullptr || morph_ == nullptr || morph_->program == 0) return false;
   directDrawn_ = true;
   texStale_ = true;
   staleRatio_ = ratio;
@@ -375,7 +375,7 @@ bool MorphPlayer::renderDirect(float ratio) {
       frame.toPicture == last.toPicture && frame.ratio == last.ratio && frame.generation == last.generation) {
     return true;
   }
-  bindRenderTarget(membuf->framebuffer, direct_, outputwidth_, outputheight_);
+  bindRenderTarget(warpTarget_->framebuffer, direct_, outputwidth_, outputheight_);
   glDisable(GL_BLEND);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -433,7 +433,7 @@ void MorphPlayer::play() {
 }
 
 void MorphPlayer::updateDraw() {
-  int r = seekcount(count);
+  int r = seekFrame(count);
   if (r == 0) redraw();
   if (delegate != nullptr) delegate->notifyPosition(lengthFraction(static_cast<float>(count) / 30.0f));
   const std::uint64_t now = clock_();
@@ -496,9 +496,9 @@ void MorphPlayer::redraw() {
 
 Image MorphPlayer::capture() {
   GLLock lock;
-  if (membuf == nullptr || outputwidth_ <= 0 || outputheight_ <= 0) return {};
+  if (warpTarget_ == nullptr || outputwidth_ <= 0 || outputheight_ <= 0) return {};
   refreshFrame();
-  bindRenderTarget(membuf->framebuffer, tex_, outputwidth_, outputheight_);
+  bindRenderTarget(warpTarget_->framebuffer, tex_, outputwidth_, outputheight_);
   glFlush();
   std::size_t bytes = static_cast<std::size_t>(outputwidth_) * 4 * static_cast<std::size_t>(outputheight_);
   auto* buffer = new (std::nothrow) std::uint8_t[bytes]();
@@ -509,7 +509,7 @@ Image MorphPlayer::capture() {
   return imageFromPixels(buffer, outputwidth_, outputheight_, true, true);
 }
 
-int MorphPlayer::getgltex(std::uint32_t tex, int frame) {
+int MorphPlayer::renderToTexture(std::uint32_t tex, int frame) {
   debugLine("getgldata begin");
   GLLock lock;
   disableredraw = 1;
@@ -529,12 +529,12 @@ int MorphPlayer::getgltex(std::uint32_t tex, int frame) {
     return -1;
   }
   debugLine("getgldata mid");
-  if (membuf == nullptr || pan_ == nullptr) return 0;
+  if (warpTarget_ == nullptr || pan_ == nullptr) return 0;
   if (!directDrawn_) {
     // Nothing was drawn for this frame: the texture gets the latest frame.
     lastDirect_ = DirectFrame{};
     refreshFrame();
-    bindRenderTarget(membuf->framebuffer, tex, outputwidth_, outputheight_);
+    bindRenderTarget(warpTarget_->framebuffer, tex, outputwidth_, outputheight_);
     QuadDraw q;
     q.texture = tex_;
     q.source = {0, 0, 1, 1};

@@ -5,7 +5,7 @@
 // warped onto the interpolated mesh and cross-dissolved. On screen it is drawn
 // at the view's size in one pass and presented through a PresentHook; at the
 // output size of the screen mode it is drawn only when asked for: capture, or
-// the movie writer's getgltex, which renders any frame into a texture of its
+// the movie writer's renderToTexture, which renders any frame into a texture of its
 // own.
 //
 // Lives on the main thread; every GL step takes the GL lock. The screen mode
@@ -58,7 +58,7 @@ class MorphPlayer {
   // The output size (movies, captures) from the next start(); a size with no
   // pixels means the screen mode's usual one (defaultFrameSize). Even sizes only.
   void setOutputSize(FrameSize size) { outputSize_ = size; }
-  // Frames per second of the movie frames getgltex and drawMovieFrame number
+  // Frames per second of the movie frames renderToTexture and drawMovieFrame number
   // (30 unless set): frame k shows the timeline at k / rate seconds.
   void setMovieRate(int fps) { movieRate_ = fps > 0 ? fps : 30; }
   int movieRate() const { return movieRate_; }
@@ -79,13 +79,13 @@ class MorphPlayer {
 
   // Timeline.
   float duration() const;
-  float curtime() const { return static_cast<float>(count) / 30.0f; }
+  float currentTime() const { return static_cast<float>(count) / 30.0f; }
   void seek(float seconds);
   // 0 when the frame was drawn, 1 when it lies past the end.
-  int seekcount(int frame);
+  int seekFrame(int frame);
   void seekIndex(const FaceRef& face);
   void showStill(int index);
-  void showTrans(int index, float ratio);
+  void showTransition(int index, float ratio);
   void show(float ratio);
 
   // Playback.
@@ -108,9 +108,9 @@ class MorphPlayer {
   // picture (a face held still), the texture already holds it and is left as
   // it is: callers that draw into the texture themselves between frames must
   // not count on that, the movie writer does not.
-  int getgltex(std::uint32_t tex, int count);
+  int renderToTexture(std::uint32_t tex, int count);
   // Draws the frame on the CPU straight into `out` (resized to the output
-  // size; YUV 4:2:0), the same picture getgltex draws: 0 past the end, 1 drawn,
+  // size; YUV 4:2:0), the same picture renderToTexture draws: 0 past the end, 1 drawn,
   // 2 when previousDrawn and the frame shows the picture of the frame before,
   // drawn here last (out is left as it is), -1 when a picture of the frame's
   // faces cannot be read (pictureProblem). The movie writer's YUV callback;
@@ -123,9 +123,9 @@ class MorphPlayer {
   // and benchmarks put in a slower or a counting one. Before the first
   // movie frame.
   void setSourcePreparer(PreparedPictures<MorphSource>::Prepare prepare);
-  int getoutwidth() const { return outputwidth_; }
-  int getoutheight() const { return outputheight_; }
-  // Why the last movie frame refused by getgltex or drawMovieFrame could not
+  int outputWidth() const { return outputwidth_; }
+  int outputHeight() const { return outputheight_; }
+  // Why the last movie frame refused by renderToTexture or drawMovieFrame could not
   // be drawn: the picture file of a face that is gone or changed since the
   // face was made, named with the reason. Any thread (takes the GL lock).
   std::string pictureProblem() const;
@@ -150,11 +150,11 @@ class MorphPlayer {
   int seekFrameAtRate(int frame, int fps = 30);
   // Draws the frame of the loaded pair at the ratio into tex_.
   void renderFrame(float ratio);
-  // Draws the frame straight into the texture getgltex was given; false when
+  // Draws the frame straight into the texture renderToTexture was given; false when
   // it cannot (no one-pass program), and nothing was done.
   bool renderDirect(float ratio);
   // Brings tex_ up to date after frames were drawn only at the view's size
-  // or for getgltex.
+  // or for renderToTexture.
   void refreshFrame();
   // Draws the frame of the loaded pair at the ratio into the view-size target
   // in one pass; false when it cannot (no one-pass program), and nothing was done.
@@ -177,7 +177,7 @@ class MorphPlayer {
   trimesh fromMesh_{}, toMesh_{};
   std::int32_t outputwidth_ = 0, outputheight_ = 0;
   std::uint32_t fromWarp_ = 0, toWarp_ = 0;
-  FrameBufferObject* membuf = nullptr;
+  FrameBufferObject* warpTarget_ = nullptr;
   BlendStage* blend_ = nullptr;
   TextureProgram* mesh_ = nullptr;
   TextureProgram* pan_ = nullptr;
@@ -201,9 +201,9 @@ class MorphPlayer {
   Ease ease_ = Ease::Linear;
   trimesh work_{};  // the interpolated mesh of the frame being drawn
 
-  // Rendering straight into a movie frame (getgltex). All guarded by the GL lock.
+  // Rendering straight into a movie frame (renderToTexture). All guarded by the GL lock.
   MorphProgram* morph_ = nullptr;
-  std::uint32_t direct_ = 0;  // the texture while getgltex runs, else 0
+  std::uint32_t direct_ = 0;  // the texture while renderToTexture runs, else 0
   int directFrame_ = -1;
   bool directDrawn_ = false;
   // tex_ lags behind: it should show the loaded pair at staleRatio_.
@@ -212,7 +212,7 @@ class MorphPlayer {
   // The ratio of the frame shown last, and whether view_ holds it.
   float shownRatio_ = 0;
   bool viewCurrent_ = false;
-  // What was drawn last into a getgltex texture; pictures and meshes count
+  // What was drawn last into a renderToTexture texture; pictures and meshes count
   // through contentGeneration_, which every change of them bumps.
   struct DirectFrame {
     std::uint32_t texture = 0;

@@ -16,7 +16,7 @@ class Preferences;
 
 // The crop parameters a face mode stands for.
 struct FaceModeCrop {
-  float cropratio = 0.8f;  // default crop ratio for new faces
+  float cropRatio = 0.8f;  // default crop ratio for new faces
   float cropmin = 0.4f;    // crop tool slider bounds
   float cropmax = 1.0f;
   float headroom = 0.0f;   // how far face crops reach upwards

@@ -172,16 +172,16 @@ class CrashSafetyTest : public ::testing::Test {
       }
       std::shared_ptr<Project> project = store.load(name, MorphSettings{});
       ASSERT_TRUE(project) << "project " << name << " does not load";
-      EXPECT_FALSE(project->ar.empty()) << name;
+      EXPECT_FALSE(project->faces.empty()) << name;
       std::map<std::string, FileKey> files;
       auto depend = [&](const std::string& file) {
         if (auto now = present.find(file); now != present.end()) files[file] = now->second;
       };
       for (const char* ext : {".dat", ".js", ".inf"}) depend(name + ext);
-      for (const FaceRef& face : project->ar) {
-        EXPECT_TRUE(face && face->orgImage) << "project " << name << " has a face that does not load";
-        if (face && face->gurl) {
-          for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) depend(*face->gurl + suffix);
+      for (const FaceRef& face : project->faces) {
+        EXPECT_TRUE(face && face->sourcePicture) << "project " << name << " has a face that does not load";
+        if (face && face->galleryName) {
+          for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) depend(*face->galleryName + suffix);
         }
       }
       seen_[name] = std::move(files);

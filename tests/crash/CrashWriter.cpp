@@ -50,17 +50,17 @@ void storeFaces(std::chrono::steady_clock::time_point end) {
     auto project = std::make_shared<Project>();
     for (int k = 0; k < 2; ++k) {
       auto face = std::make_shared<FaceItem>();
-      face->orgImage = Image::fromPixels(pictures[k]);
-      face->orgpos = test::syntheticFace(30, 40, 100 + 5 * k);
-      face->stillTime = 0.5f;
-      face->translateTime = 1.0f;
-      face->adjustRatio(settings.face.cropratio, ScreenMode::Square, settings.face);
+      face->sourcePicture = Image::fromPixels(pictures[k]);
+      face->sourcePoints = test::syntheticFace(30, 40, 100 + 5 * k);
+      face->keepTime = 0.5f;
+      face->transformTime = 1.0f;
+      face->adjustRatio(settings.face.cropRatio, ScreenMode::Square, settings.face);
       face->saveToFile(settings.face);
-      project->ar.push_back(face);
+      project->faces.push_back(face);
     }
     // An edit writes the point file and the thumbnail of a stored face again.
-    project->ar[0]->orgpos.x[30] += 1.0f;
-    project->ar[0]->saveToFile(settings.face);
+    project->faces[0]->sourcePoints.x[30] += 1.0f;
+    project->faces[0]->saveToFile(settings.face);
     if (i % 2 == 1 && !lastProject.empty()) {
       store.save(*project, lastProject, settings);
     } else if (auto name = store.add(*project, settings)) {

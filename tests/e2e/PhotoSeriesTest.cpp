@@ -167,7 +167,7 @@ TEST(PhotoSeries, PhotosGoInTheOrderTheyWereTaken) {
     ASSERT_EQ(saved.status, 0) << saved.output;
     const std::string name = jsonIn(saved.output, '{')["project"].get<std::string>();
     auto project = ProjectStore(paths::documentsDir()).load(name, test::settingsIn(FaceMode::Face, ScreenMode::Square));
-    ASSERT_TRUE(project && project->ar.size() == 3u);
+    ASSERT_TRUE(project && project->faces.size() == 3u);
     auto localTime = [](int year) {
       std::tm t{};
       t.tm_year = year - 1900;
@@ -180,9 +180,9 @@ TEST(PhotoSeries, PhotosGoInTheOrderTheyWereTaken) {
     const std::optional<std::int64_t> expected[] = {localTime(2015), 1460000000, localTime(2019)};  // b, d, a
     const cv::Mat first = cv::imread((in / "b.jpg").string());
     for (std::size_t k = 0; k < 3; ++k) {
-      EXPECT_EQ(project->ar[k]->origin.taken, expected[k]) << "face " << k;
-      EXPECT_EQ(project->ar[k]->origin.width, first.cols) << "face " << k;
-      EXPECT_EQ(project->ar[k]->origin.height, first.rows) << "face " << k;
+      EXPECT_EQ(project->faces[k]->origin.taken, expected[k]) << "face " << k;
+      EXPECT_EQ(project->faces[k]->origin.width, first.cols) << "face " << k;
+      EXPECT_EQ(project->faces[k]->origin.height, first.rows) << "face " << k;
     }
   }
   EXPECT_EQ(usedOrder("name"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
@@ -225,24 +225,24 @@ TEST(PhotoSeries, PointsEditedInTheDetectorsJsonAreThePointsTheMorphUses) {
   ASSERT_EQ(made.status, 0) << made.output;
   const std::string name = jsonIn(made.output, '{')["project"].get<std::string>();
   auto project = ProjectStore(paths::documentsDir()).load(name, test::settingsIn(FaceMode::Face, ScreenMode::Square));
-  ASSERT_TRUE(project && project->ar.size() == 2u);
-  const FaceItem& face = *project->ar[0];
-  EXPECT_FLOAT_EQ(face.orgpos.x[30], static_cast<float>(noseX));
-  EXPECT_FLOAT_EQ(face.orgpos.y[30], static_cast<float>(noseY));
+  ASSERT_TRUE(project && project->faces.size() == 2u);
+  const FaceItem& face = *project->faces[0];
+  EXPECT_FLOAT_EQ(face.sourcePoints.x[30], static_cast<float>(noseX));
+  EXPECT_FLOAT_EQ(face.sourcePoints.y[30], static_cast<float>(noseY));
   // A vertex of the mesh sits on the moved point (mesh space: 0..1 over the crop).
   const cv::Matx23d& m = face.cropFromImage;
   const cv::Point2d target((m(0, 0) * noseX + m(0, 1) * noseY + m(0, 2)) / face.width,
                            (m(1, 0) * noseX + m(1, 1) * noseY + m(1, 2)) / face.height);
   bool onMesh = false;
-  for (int t = 0; t < face.cropmesh.stnum && !onMesh; ++t) {
-    const tri& s = face.cropmesh.st[t];
+  for (int t = 0; t < face.cropMesh.stnum && !onMesh; ++t) {
+    const tri& s = face.cropMesh.st[t];
     for (cv::Point2d v : {cv::Point2d(s.x1, s.y1), cv::Point2d(s.x2, s.y2), cv::Point2d(s.x3, s.y3)}) {
       onMesh = onMesh || cv::norm(v - target) < 1e-3;
     }
   }
   EXPECT_TRUE(onMesh) << "no mesh vertex at the edited point";
   // The other photo kept the detector's points.
-  EXPECT_NEAR(project->ar[1]->orgpos.x[30], doc[1]["points"][30][0].get<double>(), 1e-3);
+  EXPECT_NEAR(project->faces[1]->sourcePoints.x[30], doc[1]["points"][30][0].get<double>(), 1e-3);
 
   // A points file that is not one is refused, naming it.
   std::ofstream(dir / "bad.json") << "[{\"photo\": \"x.jpg\", \"points\": [[1, 2]]}]";

@@ -73,12 +73,12 @@ MorphSettings settingsIn(FaceMode faceMode, ScreenMode screenMode) {
 }
 
 void checkFace(const FaceItem& face) {
-  FUZZ_CHECK(face.cropmesh.stnum >= 0 && face.cropmesh.stnum <= trimesh::kCapacity);
+  FUZZ_CHECK(face.cropMesh.stnum >= 0 && face.cropMesh.stnum <= trimesh::kCapacity);
   if (face.cropImage) {
     FUZZ_CHECK(face.width == face.cropImage.width() && face.height == face.cropImage.height());
     FUZZ_CHECK(static_cast<std::int64_t>(face.width) * face.height <= Image::kMaxPixels);
   }
-  if (face.gurl) FUZZ_CHECK(paths::isSingleComponent(*face.gurl));
+  if (face.galleryName) FUZZ_CHECK(paths::isSingleComponent(*face.galleryName));
 }
 
 namespace {
@@ -99,18 +99,18 @@ void useProject(Project& project) {
   MorphSettings settings;
   settings.setFaceMode(project.faceMode());
   settings.screenMode = project.screenmode;
-  for (const FaceRef& face : project.ar) {
+  for (const FaceRef& face : project.faces) {
     FUZZ_CHECK(face != nullptr);
     checkFace(*face);
     face->reCreate(settings);
     checkFace(*face);
   }
   (void)project.totalLen(settings.repeatMode);
-  (void)project.thumbjpg();
-  if (project.muobj) {
+  (void)project.coverPicture();
+  if (project.music) {
     MusicSource item;
-    item.type = project.muobj->musictype;
-    item.url = project.muobj->musicurl.value_or(std::string());
+    item.type = project.music->musictype;
+    item.url = project.music->musicurl.value_or(std::string());
     // A project never leads the reading of music out of the application's
     // folders and the user's music and video folders.
     if (auto location = item.fullurl()) {

@@ -111,14 +111,14 @@ int main(int argc, char** argv) {
     if (ec) fs::copy_file(photo, jpg, ec);
     auto face = fyrnel::FaceItem::createFromTransfer(pt, jpg, name, settings);
     if (!face) continue;
-    face->issystem = true;  // a built-in face: read from the resources, never changed there
-    face->stillTime = kKeepTime;
-    face->translateTime = kTransformTime;
-    project->ar.push_back(face);
+    face->isBuiltIn = true;  // a built-in face: read from the resources, never changed there
+    face->keepTime = kKeepTime;
+    face->transformTime = kTransformTime;
+    project->faces.push_back(face);
     names.push_back(name);
   }
-  if (project->ar.size() < 2) {
-    std::fprintf(stderr, "only %zu faces found in %s: a sample project needs at least 2\n", project->ar.size(),
+  if (project->faces.size() < 2) {
+    std::fprintf(stderr, "only %zu faces found in %s: a sample project needs at least 2\n", project->faces.size(),
                  photos.c_str());
     return 1;
   }

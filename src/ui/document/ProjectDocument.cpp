@@ -65,15 +65,15 @@ enum MergeId { kNoMerge = -1, kMergeCrop = 1, kMergeKeep, kMergeTransform, kMerg
 // A face's editable state, with its identity in the documents folder left
 // as it is now (a face stored since keeps its name).
 void restoreLook(FaceItem& face, const FaceItem& look) {
-  const std::optional<std::string> gurl = face.gurl;
-  const std::optional<std::string> aurl = face.aurl;
-  const std::int32_t stored = face.b;
-  const bool system = face.issystem;
+  const std::optional<std::string> galleryName = face.galleryName;
+  const std::optional<std::string> photoFile = face.photoFile;
+  const bool stored = face.isStored;
+  const bool system = face.isBuiltIn;
   face = look;
-  face.gurl = gurl;
-  face.aurl = aurl;
-  face.b = stored;
-  face.issystem = system;
+  face.galleryName = galleryName;
+  face.photoFile = photoFile;
+  face.isStored = stored;
+  face.isBuiltIn = system;
 }
 
 bool hasMusic(const std::optional<fyrnel::MusicSetting>& music) {
@@ -89,7 +89,7 @@ ProjectDocument::ProjectDocument(const fyrnel::MorphSettings& settings, QObject*
   // Every change of mode or eye alignment is a change of the settings.
   connect(this, &ProjectDocument::modesChanged, this, [this] { emit settingsChanged(settings_); });
   connect(this, &ProjectDocument::alignEyesChanged, this, [this] { emit settingsChanged(settings_); });
-  record_->muobj = fyrnel::MusicSetting::noMusic();
+  record_->music = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
   applyAlignEyes(kNewWorkAlignsEyes);
 }
@@ -100,13 +100,13 @@ ProjectDocument::~ProjectDocument() = default;
 
 int ProjectDocument::indexOf(const FaceRef& face) const {
   if (!face) return -1;
-  auto it = std::find(record_->ar.begin(), record_->ar.end(), face);
-  return it == record_->ar.end() ? -1 : static_cast<int>(it - record_->ar.begin());
+  auto it = std::find(record_->faces.begin(), record_->faces.end(), face);
+  return it == record_->faces.end() ? -1 : static_cast<int>(it - record_->faces.begin());
 }
 
-bool ProjectDocument::usesGalleryFace(const std::string& gurl) const {
-  return std::any_of(record_->ar.begin(), record_->ar.end(),
-                     [&](const FaceRef& f) { return f && f->gurl && *f->gurl == gurl; });
+bool ProjectDocument::usesGalleryFace(const std::string& galleryName) const {
+  return std::any_of(record_->faces.begin(), record_->faces.end(),
+                     [&](const FaceRef& f) { return f && f->galleryName && *f->galleryName == galleryName; });
 }
 
 std::string ProjectDocument::savedText() const { return fyrnel::KeyedArchiver::archivedText(*record_); }
@@ -115,16 +115,16 @@ std::string ProjectDocument::savedText() const { return fyrnel::KeyedArchiver::a
 
 void ProjectDocument::reset() {
   undo_.clear();
-  record_->ar.clear();
+  record_->faces.clear();
   // New work never inherits the music of the work before it.
-  record_->muobj = fyrnel::MusicSetting::noMusic();
+  record_->music = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
   applyAlignEyes(kNewWorkAlignsEyes);
   const bool renamed = name_.has_value();
   name_.reset();
   selected_.reset();
   musicReady_ = false;
-  if (export_.vshare) export_.vshare->setVsaved(false);
+  if (export_.exporter) export_.exporter->setCurrent(false);
   setModified(false);
   if (renamed) emit nameChanged(displayName());
   // The selection is cleared first: views select anew when they show the faces.
@@ -139,18 +139,18 @@ void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel:
   undo_.clear();
   applyModes(stored.screenmode, stored.faceMode());
   applyAlignEyes(stored.aligneyes);
-  record_->ar = stored.ar;
-  record_->muobj = stored.muobj;
+  record_->faces = stored.faces;
+  record_->music = stored.music;
   // The faces were decoded under the modes before; re-crop them under the
   // project's modes and eye alignment with the crop ratios the project stored.
-  for (const FaceRef& face : record_->ar) {
-    if (face && recrop) face->adjustRatio(face->cropratio, settings_.screenMode, settings_.face);
+  for (const FaceRef& face : record_->faces) {
+    if (face && recrop) face->adjustRatio(face->cropRatio, settings_.screenMode, settings_.face);
   }
   const bool renamed = name_ != name;
   name_ = name;
   selected_.reset();
   musicReady_ = false;
-  if (export_.vshare) export_.vshare->setVsaved(false);
+  if (export_.exporter) export_.exporter->setCurrent(false);
   setModified(false);
   if (renamed) emit nameChanged(displayName());
   // The selection is cleared first: views select anew when they show the faces.
@@ -201,7 +201,7 @@ void ProjectDocument::setSettings(const fyrnel::MorphSettings& settings) {
 }
 
 void ProjectDocument::setModified(bool modified) {
-  if (modified && export_.vshare) export_.vshare->setVsaved(false);
+  if (modified && export_.exporter) export_.exporter->setCurrent(false);
   if (modified == modified_) return;
   modified_ = modified;
   emit modifiedChanged(modified);
@@ -240,20 +240,20 @@ void ProjectDocument::keepSelectionValid(int formerIndex) {
   // As the strip does: the face now at the removed one's place, or the new last.
   const int n = faceCount();
   FaceRef next;
-  if (n > 0) next = record_->ar[static_cast<std::size_t>(std::clamp(formerIndex, 0, n - 1))];
+  if (n > 0) next = record_->faces[static_cast<std::size_t>(std::clamp(formerIndex, 0, n - 1))];
   selected_ = next;
   emit selectionChanged(next);
 }
 
 void ProjectDocument::restoreFaces(const std::vector<FaceRef>& faces) {
   const int former = indexOf(selected_.lock());
-  record_->ar = faces;
+  record_->faces = faces;
   keepSelectionValid(former);
   emit facesChanged();
 }
 
 void ProjectDocument::addFaces(const std::vector<FaceRef>& faces) {
-  std::vector<FaceRef> after = record_->ar;
+  std::vector<FaceRef> after = record_->faces;
   bool added = false;
   for (const FaceRef& face : faces) {
     if (!face || std::find(after.begin(), after.end(), face) != after.end()) continue;
@@ -261,8 +261,8 @@ void ProjectDocument::addFaces(const std::vector<FaceRef>& faces) {
     added = true;
   }
   if (!added) return;
-  const std::vector<FaceRef> before = record_->ar;
-  record_->ar = after;
+  const std::vector<FaceRef> before = record_->faces;
+  record_->faces = after;
   push(faces.size() == 1 ? tr("Add face") : tr("Add faces"), [this, before] { restoreFaces(before); },
        [this, after] { restoreFaces(after); });
   emit facesChanged();
@@ -271,10 +271,10 @@ void ProjectDocument::addFaces(const std::vector<FaceRef>& faces) {
 void ProjectDocument::removeFace(const FaceRef& face) {
   const int index = indexOf(face);
   if (index < 0) return;
-  const std::vector<FaceRef> before = record_->ar;
+  const std::vector<FaceRef> before = record_->faces;
   std::vector<FaceRef> after = before;
   after.erase(after.begin() + index);
-  record_->ar = after;
+  record_->faces = after;
   keepSelectionValid(index);
   push(tr("Delete face"), [this, before] { restoreFaces(before); }, [this, after] { restoreFaces(after); });
   emit facesChanged();
@@ -283,7 +283,7 @@ void ProjectDocument::removeFace(const FaceRef& face) {
 void ProjectDocument::moveFace(int from, int to) {
   const int n = faceCount();
   if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
-  const std::vector<FaceRef> before = record_->ar;
+  const std::vector<FaceRef> before = record_->faces;
   std::vector<FaceRef> after = before;
   FaceRef moved = after[static_cast<std::size_t>(from)];
   after.erase(after.begin() + from);
@@ -293,19 +293,19 @@ void ProjectDocument::moveFace(int from, int to) {
 
 bool ProjectDocument::sortByDate() {
   std::vector<std::optional<std::int64_t>> dates;
-  dates.reserve(record_->ar.size());
-  for (const FaceRef& face : record_->ar) dates.push_back(face ? face->origin.taken : std::nullopt);
+  dates.reserve(record_->faces.size());
+  for (const FaceRef& face : record_->faces) dates.push_back(face ? face->origin.taken : std::nullopt);
   std::vector<FaceRef> after;
-  after.reserve(record_->ar.size());
-  for (std::size_t i : fyrnel::dateOrder(dates)) after.push_back(record_->ar[i]);
-  if (after == record_->ar) return false;
+  after.reserve(record_->faces.size());
+  for (std::size_t i : fyrnel::dateOrder(dates)) after.push_back(record_->faces[i]);
+  if (after == record_->faces) return false;
   reorderFaces(tr("Sort by date"), after);
   return true;
 }
 
 void ProjectDocument::reorderFaces(const QString& text, const std::vector<FaceRef>& after) {
-  const std::vector<FaceRef> before = record_->ar;
-  record_->ar = after;
+  const std::vector<FaceRef> before = record_->faces;
+  record_->faces = after;
   push(text, [this, before] { restoreFaces(before); }, [this, after] { restoreFaces(after); });
   emit facesChanged();
 }
@@ -328,7 +328,7 @@ void ProjectDocument::editFaces(const QString& text, const std::vector<FaceRef>&
   auto restore = [this, looks, rewriteFiles](bool after) {
     for (Looks& look : *looks) {
       restoreLook(*look.face, after ? look.after : look.before);
-      if (rewriteFiles && !look.face->issystem) look.face->saveToFile(settings_.face);
+      if (rewriteFiles && !look.face->isBuiltIn) look.face->saveToFile(settings_.face);
       emit faceChanged(look.face);
     }
   };
@@ -345,7 +345,7 @@ void ProjectDocument::mirrorFace(const FaceRef& face) {
 void ProjectDocument::setCropRatio(const FaceRef& face, float ratio) {
   if (indexOf(face) < 0) return;
   editFaces(tr("Crop"), {face}, [this, ratio](FaceItem& f) {
-    f.cropratio = ratio;
+    f.cropRatio = ratio;
     f.adjustRatio(settings_.faceMode() == fyrnel::FaceMode::WholePhoto ? kWholePictureRatio : ratio,
                   settings_.screenMode, settings_.face);
   }, false, kMergeCrop);
@@ -362,7 +362,7 @@ struct Times {
 std::vector<Times> timesOf(const std::vector<FaceRef>& faces) {
   std::vector<Times> times;
   for (const FaceRef& face : faces) {
-    if (face) times.push_back({face, face->stillTime, face->translateTime});
+    if (face) times.push_back({face, face->keepTime, face->transformTime});
   }
   return times;
 }
@@ -371,25 +371,25 @@ std::vector<Times> timesOf(const std::vector<FaceRef>& faces) {
 
 void ProjectDocument::setKeepTime(const FaceRef& face, float seconds) {
   if (indexOf(face) < 0) return;
-  editFaces(tr("Keep time"), {face}, [seconds](FaceItem& f) { f.stillTime = seconds; }, false, kMergeKeep);
+  editFaces(tr("Keep time"), {face}, [seconds](FaceItem& f) { f.keepTime = seconds; }, false, kMergeKeep);
 }
 
 void ProjectDocument::setTransformTime(const FaceRef& face, float seconds) {
   if (indexOf(face) < 0) return;
-  editFaces(tr("Transform time"), {face}, [seconds](FaceItem& f) { f.translateTime = seconds; }, false,
+  editFaces(tr("Transform time"), {face}, [seconds](FaceItem& f) { f.transformTime = seconds; }, false,
             kMergeTransform);
 }
 
 void ProjectDocument::setAllKeepTimes(float seconds) {
   // Only the times are kept for undo: a whole face is large.
-  const std::vector<Times> before = timesOf(record_->ar);
+  const std::vector<Times> before = timesOf(record_->faces);
   if (before.empty()) return;
-  for (const Times& t : before) t.face->stillTime = seconds;
-  const std::vector<Times> after = timesOf(record_->ar);
+  for (const Times& t : before) t.face->keepTime = seconds;
+  const std::vector<Times> after = timesOf(record_->faces);
   auto restore = [this](const std::vector<Times>& times) {
     for (const Times& t : times) {
-      t.face->stillTime = t.keep;
-      t.face->translateTime = t.transform;
+      t.face->keepTime = t.keep;
+      t.face->transformTime = t.transform;
       emit faceChanged(t.face);
     }
   };
@@ -399,14 +399,14 @@ void ProjectDocument::setAllKeepTimes(float seconds) {
 }
 
 void ProjectDocument::setAllTransformTimes(float seconds) {
-  const std::vector<Times> before = timesOf(record_->ar);
+  const std::vector<Times> before = timesOf(record_->faces);
   if (before.empty()) return;
-  for (const Times& t : before) t.face->translateTime = seconds;
-  const std::vector<Times> after = timesOf(record_->ar);
+  for (const Times& t : before) t.face->transformTime = seconds;
+  const std::vector<Times> after = timesOf(record_->faces);
   auto restore = [this](const std::vector<Times>& times) {
     for (const Times& t : times) {
-      t.face->stillTime = t.keep;
-      t.face->translateTime = t.transform;
+      t.face->keepTime = t.keep;
+      t.face->transformTime = t.transform;
       emit faceChanged(t.face);
     }
   };
@@ -425,17 +425,17 @@ void ProjectDocument::setModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode f
     auto state = std::make_shared<State>();
     state->screen = settings_.screenMode;
     state->face = settings_.faceMode();
-    for (const FaceRef& face : record_->ar) {
+    for (const FaceRef& face : record_->faces) {
       if (face) state->looks.emplace_back(face, *face);
     }
     return state;
   };
   std::shared_ptr<const State> before = capture();
   applyModes(screenMode, faceMode);
-  const float defaultRatio = settings_.face.cropratio;
-  for (const FaceRef& face : record_->ar) {
+  const float defaultRatio = settings_.face.cropRatio;
+  for (const FaceRef& face : record_->faces) {
     if (!face) continue;
-    if (!keepCropRatios) face->cropratio = defaultRatio;
+    if (!keepCropRatios) face->cropRatio = defaultRatio;
     face->reCreate(settings_);
   }
   std::shared_ptr<const State> after = capture();
@@ -464,7 +464,7 @@ void ProjectDocument::setAlignEyes(bool alignEyes) {
   using Looks = std::vector<std::pair<FaceRef, FaceItem>>;
   auto capture = [this] {
     auto looks = std::make_shared<Looks>();
-    for (const FaceRef& face : record_->ar) {
+    for (const FaceRef& face : record_->faces) {
       if (face) looks->emplace_back(face, *face);
     }
     return looks;
@@ -472,8 +472,8 @@ void ProjectDocument::setAlignEyes(bool alignEyes) {
   std::shared_ptr<const Looks> before = capture();
   applyAlignEyes(alignEyes);
   // Each face keeps its crop ratio; only its placement changes.
-  for (const FaceRef& face : record_->ar) {
-    if (face) face->adjustRatio(face->cropratio, settings_.screenMode, settings_.face);
+  for (const FaceRef& face : record_->faces) {
+    if (face) face->adjustRatio(face->cropRatio, settings_.screenMode, settings_.face);
   }
   std::shared_ptr<const Looks> after = capture();
   auto restore = [this](bool align, const Looks& looks) {
@@ -488,11 +488,11 @@ void ProjectDocument::setAlignEyes(bool alignEyes) {
 }
 
 void ProjectDocument::setMusic(const std::optional<fyrnel::MusicSetting>& music) {
-  const std::optional<fyrnel::MusicSetting> before = record_->muobj;
+  const std::optional<fyrnel::MusicSetting> before = record_->music;
   const std::optional<fyrnel::MusicSetting> after = hasMusic(music) ? music : fyrnel::MusicSetting::noMusic();
-  record_->muobj = after;
+  record_->music = after;
   auto restore = [this](const std::optional<fyrnel::MusicSetting>& m) {
-    record_->muobj = m;
+    record_->music = m;
     emit musicChanged();
   };
   push(hasMusic(after) ? tr("Music") : tr("Remove music"), [restore, before] { restore(before); },
@@ -518,16 +518,16 @@ bool ProjectDocument::writeNow(const std::shared_ptr<fyrnel::Project>& record, c
   // A face marked by hand has no files yet: it is stored like a detected one,
   // so that the project can name it. Files hold the face unmirrored (the
   // project's "flip" mirrors it when it is read back).
-  for (const FaceRef& face : record->ar) {
-    if (!face || face->issystem || face->gurl) continue;
+  for (const FaceRef& face : record->faces) {
+    if (!face || face->isBuiltIn || face->galleryName) continue;
     FaceItem stored = *face;
     if (stored.flipped) stored.flip(settings);
     if (!stored.saveToFile(settings.face)) {
       fyrnel::logLine("a face of the project could not be written");
       return false;
     }
-    face->gurl = stored.gurl;
-    face->b = stored.b;
+    face->galleryName = stored.galleryName;
+    face->isStored = stored.isStored;
   }
   const fyrnel::ProjectStore store(fyrnel::paths::documentsDir());
   if (name) return store.save(*record, *name, settings);
@@ -551,7 +551,7 @@ void ProjectDocument::finishSave(const std::optional<std::string>& written) {
 
 bool ProjectDocument::save() {
   if (!modified_) return true;
-  if (record_->ar.empty()) {
+  if (record_->faces.empty()) {
     setModified(false);
     return true;
   }
@@ -564,7 +564,7 @@ bool ProjectDocument::save() {
 }
 
 void ProjectDocument::saveInBackground(std::function<void(bool ok)> done, bool evenUnmodified) {
-  if ((!modified_ && !evenUnmodified) || record_->ar.empty()) {
+  if ((!modified_ && !evenUnmodified) || record_->faces.empty()) {
     setModified(false);
     if (done) done(true);
     return;

@@ -39,8 +39,8 @@ class ShareExporter;
 }
 
 // The last export of the document and the temporary files it writes.
-struct ExportState {
-  std::shared_ptr<fyrnel::ShareExporter> vshare;  // set once the share side made its pipeline
+struct LastExport {
+  std::shared_ptr<fyrnel::ShareExporter> exporter;  // set once the share side made its pipeline
   std::string video;                        // the rendered movie without music
   std::string gif;
   std::string png;
@@ -60,12 +60,12 @@ class ProjectDocument : public QObject {
   const fyrnel::Project& record() const { return *record_; }
   // The record itself, for the morph player and the exporter (read only).
   std::shared_ptr<fyrnel::Project> recordPtr() const { return record_; }
-  const std::vector<fyrnel::FaceRef>& faces() const { return record_->ar; }
-  int faceCount() const { return static_cast<int>(record_->ar.size()); }
+  const std::vector<fyrnel::FaceRef>& faces() const { return record_->faces; }
+  int faceCount() const { return static_cast<int>(record_->faces.size()); }
   // Index of the face in playing order, -1 when it is not in the project.
   int indexOf(const fyrnel::FaceRef& face) const;
   // True when a face of the project has that gallery name.
-  bool usesGalleryFace(const std::string& gurl) const;
+  bool usesGalleryFace(const std::string& galleryName) const;
   // The project's text as it would be written (the keyed archive).
   std::string savedText() const;
 
@@ -80,8 +80,8 @@ class ProjectDocument : public QObject {
   fyrnel::FaceRef selected() const { return selected_.lock(); }
   bool musicReady() const { return musicReady_; }
   void setMusicReady(bool ready) { musicReady_ = ready; }
-  ExportState& exportState() { return export_; }
-  const ExportState& exportState() const { return export_; }
+  LastExport& lastExport() { return export_; }
+  const LastExport& lastExport() const { return export_; }
 
   // The morph settings the project is edited under: its screen and face mode
   // and eye alignment, the times new faces get, the repeat mode. Faces are
@@ -201,7 +201,7 @@ class ProjectDocument : public QObject {
   bool modified_ = false;
   std::weak_ptr<fyrnel::FaceItem> selected_;
   bool musicReady_ = false;
-  ExportState export_;
+  LastExport export_;
   QUndoStack undo_;
 };
 

@@ -68,7 +68,7 @@ void EditorScreen::showPointView(int flag) {
 
 void EditorScreen::openCropTool() {
   const fyrnel::FaceRef face = selectedFace();
-  auto* tool = CropPanel::showPanel(this, face ? face->cropratio : doc_->settings().face.cropratio,
+  auto* tool = CropPanel::showPanel(this, face ? face->cropRatio : doc_->settings().face.cropRatio,
                                                  doc_->settings().face);
   connect(tool, &CropPanel::ratioChanged, this, [this](float ratio) {
     const fyrnel::FaceRef selected = selectedFace();
@@ -81,8 +81,8 @@ void EditorScreen::openCropTool() {
 
 void EditorScreen::openTimeTool() {
   const fyrnel::FaceRef face = selectedFace();
-  auto* tool = TimingPanel::showPanel(this, face ? face->stillTime : doc_->settings().keepTime,
-                                              face ? face->translateTime : doc_->settings().transTime);
+  auto* tool = TimingPanel::showPanel(this, face ? face->keepTime : doc_->settings().keepTime,
+                                              face ? face->transformTime : doc_->settings().transTime);
   // A time set here is every face's time.
   connect(tool, &TimingPanel::keepTimeChanged, this, [this](float seconds) {
     if (!selectedFace()) return;
@@ -111,7 +111,7 @@ void EditorScreen::openMusicScreens(int which) {
     });
     connect(editor, &MusicEditScreen::cancelled, editor, [editor, close] { close(editor); });
   } else {
-    MusicListScreen* list = music::openMusicList(this, doc_->record().muobj);
+    MusicListScreen* list = music::openMusicList(this, doc_->record().music);
     connect(list, &MusicListScreen::musicChosen, this, [this, list, close](const fyrnel::MusicSetting& setting) {
       doc_->setMusic(setting);
       saveProject();

@@ -37,7 +37,7 @@ void EditorScreen::play() {
   imagePlay_->hide();
   glView_->player().play();
   if (doc_->musicReady() && audioplayer_ != nullptr) {
-    const double at = glView_->player().curtime();
+    const double at = glView_->player().currentTime();
     if (audioplayer_->duration() > at) {
       audioplayer_->seek(at);
       audioplayer_->play();
@@ -90,7 +90,7 @@ void EditorScreen::reAudio() {
     audioplayer_ = nullptr;
   }
   doc_->setMusicReady(false);
-  const std::optional<fyrnel::MusicSetting>& music = doc_->record().muobj;
+  const std::optional<fyrnel::MusicSetting>& music = doc_->record().music;
   if (!music || !music->musicurl || music->musicurl->empty()) return;
   std::shared_ptr<fyrnel::VideoItem> item = music->fullass(doc_->record().totalLen(doc_->settings().repeatMode));
   if (!item || !item->ass) {
@@ -105,7 +105,7 @@ void EditorScreen::reAudio() {
   ProcessedMusicPlayer* player = audioplayer_;
   connect(audioplayer_, &ProcessedMusicPlayer::ready, this, [self, player] {
     if (!self || self->audioplayer_ != player || !self->isPlaying()) return;
-    const double at = self->glView_->player().curtime();
+    const double at = self->glView_->player().currentTime();
     if (player->duration() > at) {
       player->seek(at);
       player->play();

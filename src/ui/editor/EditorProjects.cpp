@@ -113,7 +113,7 @@ void EditorScreen::openSample(int flag) {
     if (item) {
       // A sample is not a project of the user's until it is changed.
       fyrnel::Project sample = *item;
-      sample.muobj = builtInMusic("A06_Morning Snowflake.mp4");
+      sample.music = builtInMusic("A06_Morning Snowflake.mp4");
       doc_->load(std::nullopt, sample);
     } else {
       fyrnel::logLine("the sample project is missing from %s", fyrnel::paths::resourceDir().c_str());
@@ -129,11 +129,11 @@ void EditorScreen::openSample(int flag) {
     settings.setFaceMode(fyrnel::FaceMode::WholePhoto);
     settings.screenMode = fyrnel::ScreenMode::Portrait;
     settings.face.alignEyes = sample.aligneyes;
-    sample.ar = fyrnel::loadSampleFaces(settings, nullptr, nullptr);
-    if (sample.ar.empty()) {
+    sample.faces = fyrnel::loadSampleFaces(settings, nullptr, nullptr);
+    if (sample.faces.empty()) {
       blankProj();
     } else {
-      sample.muobj = builtInMusic("A02_Landra's Dream.mp4");
+      sample.music = builtInMusic("A02_Landra's Dream.mp4");
       // Already cropped as the set says.
       doc_->load(std::nullopt, sample, false);
     }

@@ -51,7 +51,7 @@ EditorScreen::~EditorScreen() {
 std::shared_ptr<const std::vector<fyrnel::FaceRef>> EditorScreen::faceList() const {
   // Aliases the project record, so the list lives exactly as long as it.
   std::shared_ptr<fyrnel::Project> record = doc_->recordPtr();
-  return std::shared_ptr<const std::vector<fyrnel::FaceRef>>(record, &record->ar);
+  return std::shared_ptr<const std::vector<fyrnel::FaceRef>>(record, &record->faces);
 }
 
 fyrnel::FaceRef EditorScreen::selectedFace() const { return doc_->selected(); }
@@ -162,7 +162,7 @@ void EditorScreen::viewDidLoad() {
   updateModeBtn();
 
   const std::filesystem::path tmp = fyrnel::paths::tempDir();
-  ExportState& exported = doc_->exportState();
+  LastExport& exported = doc_->lastExport();
   exported.video = (tmp / "video.mp4").string();
   exported.gif = (tmp / "out.gif").string();
   exported.png = (tmp / "out.png").string();

@@ -232,8 +232,8 @@ void EditorScreen::flipFace() {
 void EditorScreen::fixItem(const fyrnel::FaceRef& face) {
   const std::vector<fyrnel::FaceRef>& faces = doc_->faces();
   if (!face || faces.empty() || !faces.front()) return;
-  face->translateTime = faces.front()->translateTime;
-  face->stillTime = faces.front()->stillTime;
+  face->transformTime = faces.front()->transformTime;
+  face->keepTime = faces.front()->keepTime;
 }
 
 // ---- the document's signals ------------------------------------------------------

@@ -65,7 +65,7 @@ void MorphPlayerView::present(const fyrnel::FrameBufferObject& view) {
   // The player may present the same frame twice in one tick; the read-back
   // waits for the paint, so each painted frame is read once.
   pending_ = &view;
-  pendingFrame_ = static_cast<int>(std::lround(player_->curtime() * 30.0f));
+  pendingFrame_ = static_cast<int>(std::lround(player_->currentTime() * 30.0f));
   pendingWhilePlaying_ = player_->isPlaying();
   ++stats_.presents;
   update();

@@ -41,13 +41,13 @@ fyrnel::FaceRef AverageFaceMaker::faceFromAverage(const cv::Mat& pixels, const s
   fyrnel::addForeheadPoints(points);
   if (!fyrnel::landmarksAreFinite(points)) return nullptr;
   auto face = std::make_shared<fyrnel::FaceItem>();
-  face->orgImage = fyrnel::Image::fromPixelsAsJpeg(pixels, 0.95);
-  if (!face->orgImage) return nullptr;
-  face->orgpos = points;
-  face->aratio = 1.0f;
-  face->stillTime = settings.keepTime;
-  face->translateTime = settings.transTime;
-  face->adjustRatio(settings.face.cropratio, settings.screenMode, settings.face);
+  face->sourcePicture = fyrnel::Image::fromPixelsAsJpeg(pixels, 0.95);
+  if (!face->sourcePicture) return nullptr;
+  face->sourcePoints = points;
+  face->cropRatioScale = 1.0f;
+  face->keepTime = settings.keepTime;
+  face->transformTime = settings.transTime;
+  face->adjustRatio(settings.face.cropRatio, settings.screenMode, settings.face);
   return face;
 }
 

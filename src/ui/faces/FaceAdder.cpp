@@ -50,8 +50,8 @@ struct FaceTimes {
 };
 
 void applyTimes(FaceItem& face, const FaceTimes& times) {
-  face.stillTime = times.still;
-  face.translateTime = times.translate;
+  face.keepTime = times.still;
+  face.transformTime = times.translate;
 }
 
 }  // namespace
@@ -267,7 +267,7 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
   std::optional<FaceTimes> first;
   if (host_.document && !host_.document->faces().empty() && host_.document->faces().front()) {
     const FaceRef& front = host_.document->faces().front();
-    first = FaceTimes{front->stillTime, front->translateTime};
+    first = FaceTimes{front->keepTime, front->transformTime};
   }
   QPointer<FaceAdder> self(this);
   const fyrnel::MorphSettings settings = this->settings();
@@ -284,7 +284,7 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
       if (i < origins.size()) face->origin = origins[i];
       // As fixItem: the first face of the project (or of this batch) sets the times.
       if (times) applyTimes(*face, *times);
-      else times = FaceTimes{face->stillTime, face->translateTime};
+      else times = FaceTimes{face->keepTime, face->transformTime};
       made.push_back(std::move(face));
     }
     fyrnel::debugLine("%d face detected\n", static_cast<int>(made.size()));
@@ -364,7 +364,7 @@ void FaceAdder::fixItem(const FaceRef& face) const {
   if (!face || !host_.document) return;
   const std::vector<FaceRef>& all = host_.document->faces();
   if (all.empty() || !all.front()) return;
-  applyTimes(*face, FaceTimes{all.front()->stillTime, all.front()->translateTime});
+  applyTimes(*face, FaceTimes{all.front()->keepTime, all.front()->transformTime});
 }
 
 bool FaceAdder::tryImage(const Image& image, const std::optional<std::string>& url,
@@ -384,7 +384,7 @@ bool FaceAdder::tryImage(const Image& image, const std::optional<std::string>& u
 
 PointEditorScreen* FaceAdder::showPointView(int flag) {
   FaceRef face = pointitem_.lock();
-  if (!face || !face->orgImage) return nullptr;
+  if (!face || !face->sourcePicture) return nullptr;
   auto* editor = new PointEditorScreen;
   editor->openFace(face, flag, settings());
   editor->setPreferences(host_.prefs);

@@ -79,7 +79,7 @@ void AudioJoinScreen::onadd() {
 }
 
 void AudioJoinScreen::takeChoice(MusicListScreen* list) {
-  if (list->muobj() && list->cursel()) {
+  if (list->music() && list->cursel()) {
     ar_.push_back(*list->cursel());
     tableView_->reloadData();
   }

@@ -94,9 +94,9 @@ MusicEditScreen::MusicEditScreen(std::shared_ptr<fyrnel::Project> project, QWidg
   setUpMusicScreen(*this, ui::L("Edit Music"), [this] { onapply(); }, [this] { oncancel(); });
   setFocusPolicy(Qt::StrongFocus);
 
-  if (project_ && project_->muobj) {
-    dobj_ = project_->muobj->dvobj();
-    musiclen_ = project_->muobj->musiclen;
+  if (project_ && project_->music) {
+    dobj_ = project_->music->dvobj();
+    musiclen_ = project_->music->musiclen;
   }
   if (!dobj_) dobj_ = std::make_shared<fyrnel::MusicMixBuilder>();
 
@@ -147,7 +147,7 @@ MusicEditScreen::MusicEditScreen(std::shared_ptr<fyrnel::Project> project, QWidg
   connect(player_, &MusicPreviewPlayer::lengthKnown, this, &MusicEditScreen::playerLengthKnown);
   connect(player_, &MusicPreviewPlayer::positionChanged, this, &MusicEditScreen::playerPositionChanged);
   connect(player_, &MusicPreviewPlayer::playbackFinished, this, &MusicEditScreen::playerFinished);
-  if (project_ && project_->muobj) player_->setCaption(musicName(*project_->muobj));
+  if (project_ && project_->music) player_->setCaption(musicName(*project_->music));
   updatePlayButton();
 }
 
@@ -357,7 +357,7 @@ void MusicEditScreen::rebuild(bool keepPosition) {
 
 void MusicEditScreen::openTrim() {
   std::shared_ptr<fyrnel::media::Asset> asset =
-      project_ && project_->muobj ? project_->muobj->fullvideoass() : nullptr;
+      project_ && project_->music ? project_->music->fullvideoass() : nullptr;
   if (!asset) {
     Alert::show(this, QString(), ui::L("The music file cannot be opened."), {ui::L("OK")});
     return;
@@ -384,8 +384,8 @@ void MusicEditScreen::takeRange(float start, float end, int mode) {
 void MusicEditScreen::onapply() {
   if (panelView_) return;
   player_->pause();
-  if (project_ && project_->muobj) {
-    fyrnel::MusicSetting m = *project_->muobj;
+  if (project_ && project_->music) {
+    fyrnel::MusicSetting m = *project_->music;
     m.et = dobj_->et;
     m.st = dobj_->st;
     m.mode = dobj_->mode;

@@ -81,8 +81,8 @@ MusicListScreen::MusicListScreen(QWidget* parent) : Screen(parent) {
 
 MusicListScreen::~MusicListScreen() = default;
 
-void MusicListScreen::setMuobj(const std::optional<fyrnel::MusicSetting>& muobj) {
-  muobj_ = muobj;
+void MusicListScreen::setMuobj(const std::optional<fyrnel::MusicSetting>& music) {
+  muobj_ = music;
   cursel_.reset();
   if (muobj_) {
     fyrnel::MusicSource item;

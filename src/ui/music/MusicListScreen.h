@@ -4,7 +4,7 @@
 // one row per source with its length and licence badge, a preview of the
 // tapped row, add and delete for recordings and joined audio, and apply or
 // cancel reported:
-//   musicChosen(setting)  apply; muobj() holds it too (the given one when
+//   musicChosen(setting)  apply; music() holds it too (the given one when
 //                         nothing was chosen)
 //   cancelled()           cancel
 // The receiver closes the screen.
@@ -38,11 +38,11 @@ class MusicListScreen : public Screen {
 
   // Set before the screen shows.
   void setNomulti(int nomulti) { nomulti_ = nomulti; }
-  void setMuobj(const std::optional<fyrnel::MusicSetting>& muobj);
+  void setMuobj(const std::optional<fyrnel::MusicSetting>& music);
 
   int nomulti() const { return nomulti_; }
   int nsel() const { return nsel_; }
-  const std::optional<fyrnel::MusicSetting>& muobj() const { return muobj_; }
+  const std::optional<fyrnel::MusicSetting>& music() const { return muobj_; }
   const std::optional<fyrnel::MusicSource>& cursel() const { return cursel_; }
   const std::vector<fyrnel::MusicSource>& ar() const { return ar_; }
   ToolBar* toolbar() const { return toolbar_; }

@@ -52,7 +52,7 @@ void PointEditorScreen::openFace(const fyrnel::FaceRef& face, int flag,
   if (!face) return;
   const cv::Rect2d r = face->faceRect(flag, settings.face);
   pointedit::PointList points = face->readPointArray(flag, settings.face);
-  setImage(face->orgImage);
+  setImage(face->sourcePicture);
   setArrpoint(points);
   setFacerect(QRectF(r.x, r.y, r.width, r.height));
   if (flag != 0 && points.size() > 22) {
@@ -161,7 +161,7 @@ void PointEditorScreen::openPointsDialog(bool exporting) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix("pts");
-    const std::string name = face_ && face_->gurl ? *face_->gurl : std::string("face");
+    const std::string name = face_ && face_->galleryName ? *face_->galleryName : std::string("face");
     dialog->selectFile(QString::fromStdString(name) + ".pts");
   } else {
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -184,7 +184,7 @@ void PointEditorScreen::openPointsDialog(bool exporting) {
 fyrnel::FaceItem PointEditorScreen::markupFace() const {
   if (face_) return *face_;
   fyrnel::FaceItem plain;
-  plain.orgImage = image_;
+  plain.sourcePicture = image_;
   return plain;
 }
 

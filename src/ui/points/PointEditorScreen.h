@@ -39,7 +39,7 @@ class PointEditorScreen : public Screen {
  public:
   explicit PointEditorScreen(QWidget* parent = nullptr);
 
-  // Photo = the face's orgImage, points = readPointArray(flag), face box =
+  // Photo = the face's sourcePicture, points = readPointArray(flag), face box =
   // faceRect(flag); with a non-zero flag the move handle goes to the
   // midpoint of points 21 and 22. The points are read, and written back by
   // applyPoints, under the settings' face mode.

@@ -60,7 +60,7 @@ void ShareController::saveMovie() {
   fyrnel::setExportInterrupted(false);
   fyrnel::MoviePipeline& movie = pipeline();
   movie.format = format;
-  movie.updateHasaudio();
+  movie.updateHasMusic();
   movie.startExport(fyrnel::kShareSaveFile);
 }
 

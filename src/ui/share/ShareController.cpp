@@ -61,9 +61,9 @@ fyrnel::MoviePipeline& ShareController::pipeline() {
   if (!pipeline_) {
     pipeline_ = fyrnel::MoviePipeline::create(player_, doc_.recordPtr(), *ui_);
     // The document marks the export out of date on every change.
-    ExportState& exported = doc_.exportState();
-    if (exported.vshare) pipeline_->vshare = exported.vshare;
-    else exported.vshare = pipeline_->vshare;
+    LastExport& exported = doc_.lastExport();
+    if (exported.exporter) pipeline_->exporter = exported.exporter;
+    else exported.exporter = pipeline_->exporter;
     QPointer<ShareController> self(this);
     pipeline_->saveIndex = [self](std::int32_t index, const std::string& result) {
       if (self) self->saveIndex(index, result);
@@ -182,7 +182,7 @@ void ShareController::didClickOnImageIndex(int index, int tag) {
   ExportOptions options = preferences != nullptr ? ExportOptions::load(*preferences) : ExportOptions{};
   options = options.withType(outputTypeIndex(fyrnel::MovieContainer::Mp4, fyrnel::VideoCodec::H264));
   movie.format = options.movieFormat(doc_.settings().screenMode);
-  movie.updateHasaudio();
+  movie.updateHasMusic();
   movie.startExport(index);
 }
 
@@ -227,7 +227,7 @@ void ShareController::saveIndex(int index, const std::string& resultText) {
       mail(result, "video.mp4");
       break;
     case share::kGif:
-      doc_.exportState().mp4 = resultText;
+      doc_.lastExport().mp4 = resultText;
       showGifOptions();
       break;
     case share::kJoinVideo:
@@ -311,7 +311,7 @@ void ShareController::showOtherApps() {
 }
 
 void ShareController::showGifOptions() {
-  const ExportState& exported = doc_.exportState();
+  const LastExport& exported = doc_.lastExport();
   auto* options = new GifOptionsPanel(editor_, {exported.mp4, exported.png, exported.gif});
   connect(options, &GifOptionsPanel::gifMade, this, &ShareController::gifDestination);
   QPointer<ShareController> self(this);
@@ -333,7 +333,7 @@ void ShareController::gifDestination(int index) {
   if (gifDialog_) {
     if (BottomPanel* panel = BottomPanel::containing(gifDialog_)) panel->dismiss();
   }
-  const QString gif = QString::fromStdString(doc_.exportState().gif);
+  const QString gif = QString::fromStdString(doc_.lastExport().gif);
   switch (index) {
     case 7:
       mail(gif, "we.gif");

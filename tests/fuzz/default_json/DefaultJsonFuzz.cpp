@@ -12,13 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double start = 0;
   std::vector<FaceRef> faces = loadSampleFaces(settings, &music, &start);
   for (const FaceRef& face : faces) {
-    FUZZ_CHECK(face && face->orgImage);
+    FUZZ_CHECK(face && face->sourcePicture);
     fuzz::checkFace(*face);
   }
   if (faces.empty()) FUZZ_CHECK(!music.has_value());
   if (!faces.empty()) {
     Project project;
-    project.ar = faces;
+    project.faces = faces;
     fuzz::useProject(project);
   }
   return 0;

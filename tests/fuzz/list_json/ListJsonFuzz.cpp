@@ -22,16 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   for (const std::string& key : keys) {
-    if (FaceRef face = FaceItem::createFromAURL(key, settings)) {
+    if (FaceRef face = FaceItem::loadForPhoto(key, settings)) {
       fuzz::checkFace(*face);
-      FUZZ_CHECK(face->aurl == key);
+      FUZZ_CHECK(face->photoFile == key);
     }
   }
 
   // Recording a new source keeps the file a JSON object holding it.
   FaceItem face;
-  face.gurl = "a";
-  face.aurl = "new source";
+  face.galleryName = "a";
+  face.photoFile = "new source";
   face.recordInFaceList();
   auto bytes = readWholeFile(file);
   FUZZ_CHECK(bytes.has_value());

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)linked;
   fuzz::putFile(box.documents / "p.pt", data, size);
-  FaceRef face = FaceItem::createFromBURL("p", 0, settings);
+  FaceRef face = FaceItem::loadStored("p", 0, settings);
   FUZZ_CHECK(!face || (points && landmarksAreFinite(*points)));
   if (!points) {
     FUZZ_CHECK(face == nullptr);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes block(data, data + size);
     block.resize(kPointFileSize, 0);
     fuzz::putFile(box.documents / "p.pt", block.data(), block.size());
-    face = FaceItem::createFromBURL("p", 0, settings);
+    face = FaceItem::loadStored("p", 0, settings);
   }
   if (!face) return 0;
   fuzz::checkFace(*face);

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeMorphSettings(first, *store);
   MorphSettings second = load(file);
   FUZZ_CHECK(same(first.keepTime, second.keepTime) && same(first.transTime, second.transTime));
-  FUZZ_CHECK(first.face.facemode == second.face.facemode && first.face.cropratio == second.face.cropratio);
+  FUZZ_CHECK(first.face.facemode == second.face.facemode && first.face.cropRatio == second.face.cropRatio);
   FUZZ_CHECK(first.screenMode == second.screenMode && first.repeatMode == second.repeatMode);
   return 0;
 }

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::putFile(box.documents / "j.js", data, size);
   std::shared_ptr<Project> project = ProjectStore(box.documents).load("j", settings);
   if (!project) return 0;
-  FUZZ_CHECK(!project->ar.empty());
-  for (const FaceRef& face : project->ar) FUZZ_CHECK(face && face->orgImage);
+  FUZZ_CHECK(!project->faces.empty());
+  for (const FaceRef& face : project->faces) FUZZ_CHECK(face && face->sourcePicture);
   fuzz::useProject(*project);
   return 0;
 }

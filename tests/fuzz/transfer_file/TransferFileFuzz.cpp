@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   fuzz::checkFace(*face);
-  FUZZ_CHECK(face->gurl == "t");
+  FUZZ_CHECK(face->galleryName == "t");
   auto stored = readPointFile(box.documents / "t.pt");
   FUZZ_CHECK(stored && landmarksAreFinite(*stored));
   return 0;

@@ -53,8 +53,8 @@ fyrnel::MorphSettings headshotSettings() {
 FaceRef makeFace(int seed, const std::optional<std::string>& name) {
   FaceRef face = fyrnel::FaceItem::createNoDetect(testPicture(seed), std::nullopt, headshotSettings());
   if (!face) return nullptr;
-  face->stillTime = 1.0f;
-  face->translateTime = 2.0f;
+  face->keepTime = 1.0f;
+  face->transformTime = 2.0f;
   if (name && !face->saveToFileNamed(*name, headshotSettings().face)) return nullptr;
   return face;
 }
@@ -78,14 +78,14 @@ std::string fingerprint(const ProjectDocument& doc) {
   std::ostringstream out;
   out << doc.savedText() << '\n';
   for (const FaceRef& face : doc.faces()) {
-    out << face->gurl.value_or("-") << ' ' << face->cropratio << ' ' << face->stillTime << ' '
-        << face->translateTime << ' ' << face->flipped << ' ' << face->xoff << ' ' << face->yoff << ' '
+    out << face->galleryName.value_or("-") << ' ' << face->cropRatio << ' ' << face->keepTime << ' '
+        << face->transformTime << ' ' << face->flipped << ' ' << face->xoff << ' ' << face->yoff << ' '
         << face->width << 'x' << face->height;
-    const cv::Scalar org = cv::sum(face->orgImage.pixels());
+    const cv::Scalar org = cv::sum(face->sourcePicture.pixels());
     const cv::Scalar crop = cv::sum(face->cropImage.pixels());
     out << ' ' << org[0] << ',' << org[1] << ',' << org[2] << ' ' << crop[0] << ',' << crop[1] << ',' << crop[2];
     double pointSum = 0;
-    for (int i = 0; i < 68; ++i) pointSum += face->orgpos.x[i] * (i + 1) + face->orgpos.y[i] * (i + 2);
+    for (int i = 0; i < 68; ++i) pointSum += face->sourcePoints.x[i] * (i + 1) + face->sourcePoints.y[i] * (i + 2);
     out << ' ' << pointSum << '\n';
   }
   return out.str();
@@ -104,7 +104,7 @@ std::shared_ptr<fyrnel::Project> reopen(const std::string& name) {
 
 std::vector<std::string> galleryNames(const fyrnel::Project& record) {
   std::vector<std::string> names;
-  for (const FaceRef& face : record.ar) names.push_back(face && face->gurl ? *face->gurl : "-");
+  for (const FaceRef& face : record.faces) names.push_back(face && face->galleryName ? *face->galleryName : "-");
   return names;
 }
 
@@ -124,7 +124,7 @@ struct Fixture {
     doc.save();
     QObject::connect(&doc, &ProjectDocument::facesChanged, [this] { heard << "faces"; });
     QObject::connect(&doc, &ProjectDocument::faceChanged, [this](const FaceRef& f) {
-      heard << QString("face:") + QString::fromStdString(f->gurl.value_or("-"));
+      heard << QString("face:") + QString::fromStdString(f->galleryName.value_or("-"));
     });
     QObject::connect(&doc, &ProjectDocument::selectionChanged, [this] { heard << "selection"; });
     QObject::connect(&doc, &ProjectDocument::modesChanged, [this] { heard << "modes"; });
@@ -147,7 +147,7 @@ bool cutAsItIs(const FaceItem& face) {
 std::pair<cv::Point2d, cv::Point2d> eyesInCrop(const FaceItem& face) {
   auto place = [&face](int i) {
     const cv::Matx23d& m = face.cropFromImage;
-    const double x = face.orgpos.x[i], y = face.orgpos.y[i];
+    const double x = face.sourcePoints.x[i], y = face.sourcePoints.y[i];
     return cv::Point2d((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / face.width,
                        (m(1, 0) * x + m(1, 1) * y + m(1, 2)) / face.height);
   };
@@ -157,13 +157,13 @@ std::pair<cv::Point2d, cv::Point2d> eyesInCrop(const FaceItem& face) {
 // Turns the face's points by `degrees` about its eye midpoint (the picture
 // stays as it is), as if the head were tilted.
 void tiltPoints(FaceItem& face, double degrees) {
-  const double cx = (face.orgpos.x[66] + face.orgpos.x[67]) / 2.0;
-  const double cy = (face.orgpos.y[66] + face.orgpos.y[67]) / 2.0;
+  const double cx = (face.sourcePoints.x[66] + face.sourcePoints.x[67]) / 2.0;
+  const double cy = (face.sourcePoints.y[66] + face.sourcePoints.y[67]) / 2.0;
   const double c = std::cos(degrees * CV_PI / 180), s = std::sin(degrees * CV_PI / 180);
   for (int i = 0; i < 130; ++i) {
-    const double x = face.orgpos.x[i] - cx, y = face.orgpos.y[i] - cy;
-    face.orgpos.x[i] = static_cast<float>(cx + c * x + s * y);
-    face.orgpos.y[i] = static_cast<float>(cy - s * x + c * y);
+    const double x = face.sourcePoints.x[i] - cx, y = face.sourcePoints.y[i] - cy;
+    face.sourcePoints.x[i] = static_cast<float>(cx + c * x + s * y);
+    face.sourcePoints.y[i] = static_cast<float>(cy - s * x + c * y);
   }
 }
 
@@ -210,27 +210,27 @@ std::vector<EditCase> editCases() {
        [](Fixture& f) { f.doc.mirrorFace(f.b); },
        {"face:docface_b", "modified"},
        [](const Fixture&, const fyrnel::Project& s) {
-         return s.ar.size() == 3 && s.ar[1]->flipped && !s.ar[0]->flipped;
+         return s.faces.size() == 3 && s.faces[1]->flipped && !s.faces[0]->flipped;
        }},
       {"crop a face",
        nullptr,
        [](Fixture& f) { f.doc.setCropRatio(f.b, 2.5f); },
        {"face:docface_b", "modified"},
-       [](const Fixture&, const fyrnel::Project& s) { return s.ar.size() == 3 && s.ar[1]->cropratio == 2.5f; }},
+       [](const Fixture&, const fyrnel::Project& s) { return s.faces.size() == 3 && s.faces[1]->cropRatio == 2.5f; }},
       {"keep time of one face",
        nullptr,
        [](Fixture& f) { f.doc.setKeepTime(f.c, 3.5f); },
        {"face:docface_c", "modified"},
        [](const Fixture&, const fyrnel::Project& s) {
-         return s.ar.size() == 3 && s.ar[2]->stillTime == 3.5f && s.ar[0]->stillTime == 1.0f;
+         return s.faces.size() == 3 && s.faces[2]->keepTime == 3.5f && s.faces[0]->keepTime == 1.0f;
        }},
       {"transform time of all faces",
        nullptr,
        [](Fixture& f) { f.doc.setAllTransformTimes(0.5f); },
        {"face:docface_a", "face:docface_b", "face:docface_c", "modified"},
        [](const Fixture&, const fyrnel::Project& s) {
-         return s.ar.size() == 3 && std::all_of(s.ar.begin(), s.ar.end(), [](const FaceRef& x) {
-                  return x->translateTime == 0.5f && x->stillTime == 1.0f;
+         return s.faces.size() == 3 && std::all_of(s.faces.begin(), s.faces.end(), [](const FaceRef& x) {
+                  return x->transformTime == 0.5f && x->keepTime == 1.0f;
                 });
        }},
       {"keep time of all faces",
@@ -238,8 +238,8 @@ std::vector<EditCase> editCases() {
        [](Fixture& f) { f.doc.setAllKeepTimes(4.0f); },
        {"face:docface_a", "face:docface_b", "face:docface_c", "modified"},
        [](const Fixture&, const fyrnel::Project& s) {
-         return s.ar.size() == 3 && std::all_of(s.ar.begin(), s.ar.end(), [](const FaceRef& x) {
-                  return x->stillTime == 4.0f && x->translateTime == 2.0f;
+         return s.faces.size() == 3 && std::all_of(s.faces.begin(), s.faces.end(), [](const FaceRef& x) {
+                  return x->keepTime == 4.0f && x->transformTime == 2.0f;
                 });
        }},
       {"landscape mode",
@@ -256,30 +256,30 @@ std::vector<EditCase> editCases() {
        [](Fixture& f) { f.doc.setAlignEyes(false); },
        {"no eye alignment", "modified"},
        [](const Fixture&, const fyrnel::Project& s) {
-         return !s.aligneyes && s.ar.size() == 3 &&
-                std::all_of(s.ar.begin(), s.ar.end(), [](const FaceRef& x) { return cutAsItIs(*x); });
+         return !s.aligneyes && s.faces.size() == 3 &&
+                std::all_of(s.faces.begin(), s.faces.end(), [](const FaceRef& x) { return cutAsItIs(*x); });
        }},
       {"eyes aligned",
        [](Fixture& f) { f.doc.setAlignEyes(false); },
        [](Fixture& f) { f.doc.setAlignEyes(true); },
        {"align eyes", "modified"},
        [](const Fixture&, const fyrnel::Project& s) {
-         return s.aligneyes && s.ar.size() == 3 &&
-                std::none_of(s.ar.begin(), s.ar.end(), [](const FaceRef& x) { return cutAsItIs(*x); });
+         return s.aligneyes && s.faces.size() == 3 &&
+                std::none_of(s.faces.begin(), s.faces.end(), [](const FaceRef& x) { return cutAsItIs(*x); });
        }},
       {"music chosen",
        nullptr,
        [](Fixture& f) { f.doc.setMusic(someMusic()); },
        {"music", "modified"},
        [](const Fixture&, const fyrnel::Project& s) {
-         return s.muobj && s.muobj->musicurl == std::string("A02_Landra's Dream.mp4") && s.muobj->vol == 0.5f &&
-                s.muobj->fadeout == 2.0f;
+         return s.music && s.music->musicurl == std::string("A02_Landra's Dream.mp4") && s.music->vol == 0.5f &&
+                s.music->fadeout == 2.0f;
        }},
       {"music removed",
        [](Fixture& f) { f.doc.setMusic(someMusic()); },
        [](Fixture& f) { f.doc.setMusic(std::nullopt); },
        {"music", "modified"},
-       [](const Fixture&, const fyrnel::Project& s) { return !hasMusic(s.muobj); }},
+       [](const Fixture&, const fyrnel::Project& s) { return !hasMusic(s.music); }},
       // Dates set before, as faces added from photos carry them; the one
       // without a date goes last, and the project keeps the dates.
       {"sort by date",
@@ -291,8 +291,8 @@ std::vector<EditCase> editCases() {
        {"faces", "modified"},
        [](const Fixture&, const fyrnel::Project& s) {
          return galleryNames(s) == std::vector<std::string>{"docface_b", "docface_a", "docface_c"} &&
-                s.ar[0]->origin.taken == 1500000100 && s.ar[1]->origin.taken == 1500000300 &&
-                !s.ar[2]->origin.taken;
+                s.faces[0]->origin.taken == 1500000100 && s.faces[1]->origin.taken == 1500000300 &&
+                !s.faces[2]->origin.taken;
        }},
       {"points edited",
        nullptr,
@@ -300,7 +300,7 @@ std::vector<EditCase> editCases() {
        {"face:docface_a", "modified"},
        [](const Fixture& f, const fyrnel::Project& s) {
          // The reopened face reads its points from its own file.
-         return s.ar.size() == 3 && s.ar[0]->orgpos.x[0] == f.a->orgpos.x[0] && s.ar[1]->orgpos.x[0] == f.b->orgpos.x[0];
+         return s.faces.size() == 3 && s.faces[0]->sourcePoints.x[0] == f.a->sourcePoints.x[0] && s.faces[1]->sourcePoints.x[0] == f.b->sourcePoints.x[0];
        }},
   };
 }
@@ -327,7 +327,7 @@ class ProjectDocumentTest : public QObject {
       QVERIFY2(!f.doc.isModified(), row.name);
       const std::optional<std::string> name = f.doc.name();
       QVERIFY2(name.has_value(), row.name);
-      const float pointBefore = f.a->orgpos.x[0];
+      const float pointBefore = f.a->sourcePoints.x[0];
 
       row.edit(f);
       QStringList heard = f.heard;
@@ -346,7 +346,7 @@ class ProjectDocumentTest : public QObject {
       QVERIFY2(saved, row.name);
       QVERIFY2(row.savedAsExpected(f, *saved), row.name);
       // Only the points edit moves a point.
-      QVERIFY2((f.a->orgpos.x[0] != pointBefore) == (std::strcmp(row.name, "points edited") == 0), row.name);
+      QVERIFY2((f.a->sourcePoints.x[0] != pointBefore) == (std::strcmp(row.name, "points edited") == 0), row.name);
     }
   }
 
@@ -451,10 +451,10 @@ class ProjectDocumentTest : public QObject {
     std::vector<float> ratios;
     for (std::size_t i = 0; i < 3; ++i) {
       FaceItem& face = *f.doc.faces()[i];
-      const double dx = face.orgpos.x[67] - face.orgpos.x[66], dy = face.orgpos.y[66] - face.orgpos.y[67];
+      const double dx = face.sourcePoints.x[67] - face.sourcePoints.x[66], dy = face.sourcePoints.y[66] - face.sourcePoints.y[67];
       tilted[i] = std::atan2(dy, dx) * 180 / CV_PI + 15.0 * static_cast<double>(i);
       tiltPoints(face, 15.0 * static_cast<double>(i));
-      ratios.push_back(face.cropratio);
+      ratios.push_back(face.cropRatio);
     }
 
     f.doc.setAlignEyes(false);
@@ -494,7 +494,7 @@ class ProjectDocumentTest : public QObject {
     expectAligned();
     const std::string aligned = fingerprint(f.doc);
     // Each face kept its crop ratio.
-    for (std::size_t i = 0; i < 3; ++i) QCOMPARE(f.doc.faces()[i]->cropratio, ratios[i]);
+    for (std::size_t i = 0; i < 3; ++i) QCOMPARE(f.doc.faces()[i]->cropRatio, ratios[i]);
 
     f.heard.clear();
     f.doc.undoStack().undo();
@@ -565,7 +565,7 @@ class ProjectDocumentTest : public QObject {
     Fixture f;
     QVERIFY(f.ready());
     FaceRef marked = makeFace(5, std::nullopt);
-    QVERIFY(marked && !marked->gurl);
+    QVERIFY(marked && !marked->galleryName);
     f.doc.addFaces({marked});
     f.doc.setKeepTime(marked, 2.25f);
     f.doc.setCropRatio(marked, 1.75f);
@@ -574,20 +574,20 @@ class ProjectDocumentTest : public QObject {
 
     std::shared_ptr<fyrnel::Project> saved = reopen(*f.doc.name());
     QVERIFY(saved);
-    QCOMPARE(saved->ar.size(), std::size_t{4});
-    const FaceRef& back = saved->ar[3];
-    QVERIFY(back->gurl.has_value());
-    QVERIFY(back->orgImage);
-    QCOMPARE(back->orgImage.width(), marked->orgImage.width());
-    QCOMPARE(back->stillTime, 2.25f);
-    QCOMPARE(back->translateTime, 2.0f);
-    QCOMPARE(back->cropratio, 1.75f);
+    QCOMPARE(saved->faces.size(), std::size_t{4});
+    const FaceRef& back = saved->faces[3];
+    QVERIFY(back->galleryName.has_value());
+    QVERIFY(back->sourcePicture);
+    QCOMPARE(back->sourcePicture.width(), marked->sourcePicture.width());
+    QCOMPARE(back->keepTime, 2.25f);
+    QCOMPARE(back->transformTime, 2.0f);
+    QCOMPARE(back->cropRatio, 1.75f);
     QVERIFY(back->flipped);
     QVERIFY(back->cropImage);
-    QCOMPARE(back->orgpos.x[30], marked->orgpos.x[30]);
-    QCOMPARE(back->orgpos.y[8], marked->orgpos.y[8]);
+    QCOMPARE(back->sourcePoints.x[30], marked->sourcePoints.x[30]);
+    QCOMPARE(back->sourcePoints.y[8], marked->sourcePoints.y[8]);
     // The face after it is untouched.
-    QCOMPARE(saved->ar[2]->gurl, std::optional<std::string>("docface_c"));
+    QCOMPARE(saved->faces[2]->galleryName, std::optional<std::string>("docface_c"));
   }
 
   // New work starts with no music, whatever the project before it had.
@@ -597,20 +597,20 @@ class ProjectDocumentTest : public QObject {
     f.doc.setMusic(someMusic());
     QVERIFY(f.doc.save());
     std::shared_ptr<fyrnel::Project> withMusic = reopen(*f.doc.name());
-    QVERIFY(withMusic && hasMusic(withMusic->muobj));
+    QVERIFY(withMusic && hasMusic(withMusic->music));
     f.doc.load(f.doc.name(), *withMusic);
-    QVERIFY(hasMusic(f.doc.record().muobj));
+    QVERIFY(hasMusic(f.doc.record().music));
 
     f.doc.reset();
-    QVERIFY(!hasMusic(f.doc.record().muobj));
+    QVERIFY(!hasMusic(f.doc.record().music));
     f.doc.addFaces({makeFace(6, "docface_new1"), makeFace(7, "docface_new2")});
     QVERIFY(f.doc.save());
     std::shared_ptr<fyrnel::Project> fresh = reopen(*f.doc.name());
     QVERIFY(fresh);
-    QCOMPARE(fresh->ar.size(), std::size_t{2});
-    QVERIFY(!hasMusic(fresh->muobj));
-    QCOMPARE(fresh->muobj ? fresh->muobj->fadeout : 0.0f, 0.0f);
-    QCOMPARE(fresh->muobj ? fresh->muobj->st : 0.0f, 0.0f);
+    QCOMPARE(fresh->faces.size(), std::size_t{2});
+    QVERIFY(!hasMusic(fresh->music));
+    QCOMPARE(fresh->music ? fresh->music->fadeout : 0.0f, 0.0f);
+    QCOMPARE(fresh->music ? fresh->music->st : 0.0f, 0.0f);
   }
 
   // Deleting the open project leaves new, empty work behind: neither saving

@@ -57,7 +57,7 @@ class EditorKeysTest : public QObject {
     }
     // The morph shows the selected face's first frame: face 1 starts at 2 s.
     QTest::keyClick(w.window(), Qt::Key_Right);
-    QCOMPARE(e->morphView()->player().curtime(), 2.0f);
+    QCOMPARE(e->morphView()->player().currentTime(), 2.0f);
   }
 
   void deleteAsks() {
@@ -72,7 +72,7 @@ class EditorKeysTest : public QObject {
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Are you sure to delete this face photo?"));
     alert->tap(1);
-    QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(1));
+    QCOMPARE(e->document().recordPtr()->faces.size(), std::size_t(1));
   }
 
   // Ctrl+Z undoes an edit on screen and on disk; Ctrl+Shift+Z and Ctrl+Y redo it.
@@ -98,15 +98,15 @@ class EditorKeysTest : public QObject {
     // What the strip shows, what the project holds and what is on disk.
     auto state = [&] {
       QStringList out;
-      for (const auto& face : e->document().faces()) out << QString("%1:%2").arg(QString::fromStdString(face->gurl.value_or("-"))).arg(face->flipped);
+      for (const auto& face : e->document().faces()) out << QString("%1:%2").arg(QString::fromStdString(face->galleryName.value_or("-"))).arg(face->flipped);
       QStringList strip;
       for (int i = 0; i < e->faceStrip()->itemCount(); ++i) {
         auto face = std::static_pointer_cast<fyrnel::FaceItem>(e->faceStrip()->itemAt(i)->info()->obj);
-        strip << QString::fromStdString(face->gurl.value_or("-"));
+        strip << QString::fromStdString(face->galleryName.value_or("-"));
       }
       QStringList stored;
       const auto project = edtest::storedProject(name);  // kept alive over the loop
-      for (const auto& face : project->ar) stored << QString("%1:%2").arg(QString::fromStdString(face->gurl.value_or("-"))).arg(face->flipped);
+      for (const auto& face : project->faces) stored << QString("%1:%2").arg(QString::fromStdString(face->galleryName.value_or("-"))).arg(face->flipped);
       return out.join(' ') + " | " + strip.join(' ') + " | " + stored.join(' ');
     };
     const QString before = state();

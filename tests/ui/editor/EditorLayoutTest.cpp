@@ -27,7 +27,7 @@ class EditorLayoutTest : public QObject {
     edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
-    QVERIFY(e->document().recordPtr()->ar.empty());
+    QVERIFY(e->document().recordPtr()->faces.empty());
     QVERIFY(!e->document().isModified());
     QVERIFY(!e->document().name());
     // The navigation bar: projects button, mode button, title, share button.
@@ -52,7 +52,7 @@ class EditorLayoutTest : public QObject {
       QCOMPARE(QString::fromStdString(e->toolBar()->entry(i).title), QString(titles[i]));
       QCOMPARE(e->toolBar()->entry(i).tag, tags[i]);
     }
-    QVERIFY(e->document().exportState().video.ends_with("/video.mp4") && e->document().exportState().gif.ends_with("/out.gif") && e->document().exportState().png.ends_with("/out.png"));
+    QVERIFY(e->document().lastExport().video.ends_with("/video.mp4") && e->document().lastExport().gif.ends_with("/out.gif") && e->document().lastExport().png.ends_with("/out.png"));
   }
 
   // From the bottom of the editor's area: strip, tool bar (60), slider bar

@@ -57,7 +57,7 @@ class EditorModesTest : public QObject {
     const std::vector<fyrnel::FaceRef> faces = edtest::galleryFaces(3);
     edtest::giveFaces(e, faces);
     for (const auto& f : faces) QVERIFY(std::abs(aspect(f->cropImage) - 1.0) < 0.01);
-    faces[0]->cropratio = 0.9f;  // a crop of the user's own
+    faces[0]->cropRatio = 0.9f;  // a crop of the user's own
 
     auto* title = qobject_cast<EditorTitleView*>(w.stack()->bar()->titleView());
     QVERIFY(title != nullptr);
@@ -73,7 +73,7 @@ class EditorModesTest : public QObject {
     QCOMPARE(faceMode(), fyrnel::FaceMode::WholePhoto);
     for (const auto& f : faces) {
       QVERIFY2(std::abs(aspect(f->cropImage) - 16.0 / 9.0) < 0.01, "every face is cropped 16:9");
-      QVERIFY2(f->cropratio > 5, "every face takes the full-body default ratio");
+      QVERIFY2(f->cropRatio > 5, "every face takes the full-body default ratio");
       QVERIFY2(std::abs(stripAspect(e, f) - 16.0 / 9.0) < 0.02, "the strip shows the new crop");
     }
     QCOMPARE(e->morphView()->geometry(), e->playerRect());
@@ -86,7 +86,7 @@ class EditorModesTest : public QObject {
     QVERIFY(stored != nullptr);
     QCOMPARE(stored->screenmode, fyrnel::ScreenMode::Landscape);
     QCOMPARE(stored->facemode, 2);  // the whole photo, as the project stores it
-    QCOMPARE(stored->ar.size(), faces.size());
+    QCOMPARE(stored->faces.size(), faces.size());
   }
 
   void cropRefusedInFullBodyMode() {
@@ -120,7 +120,7 @@ class EditorModesTest : public QObject {
     QVERIFY(tool != nullptr);
     QCOMPARE(tool->slider()->minimum(), static_cast<double>(0.2f));  // face mode 0's cropmin
     tool->slider()->moveTo(0.3);
-    QCOMPARE(faces[0]->cropratio, 0.3f);
+    QCOMPARE(faces[0]->cropRatio, 0.3f);
     QVERIFY2(faces[0]->cropImage.width() != before, "the face is cropped anew");
     QVERIFY(faces[1]->cropImage == other);
     QVERIFY(!e->document().isModified());
@@ -142,8 +142,8 @@ class EditorModesTest : public QObject {
     tool->keepSlider()->moveTo(1.5);
     tool->transformSlider()->moveTo(2.5);
     for (const auto& f : faces) {
-      QCOMPARE(f->stillTime, 1.5f);
-      QCOMPARE(f->translateTime, 2.5f);
+      QCOMPARE(f->keepTime, 1.5f);
+      QCOMPARE(f->transformTime, 2.5f);
     }
     QCOMPARE(e->morphView()->player().duration(), 12.0f);
     QCOMPARE(e->durationLabel()->text(), QString("0:12"));
@@ -168,8 +168,8 @@ class EditorModesTest : public QObject {
       tool->ondone();
       QVERIFY(e->document().name().has_value());
       name = *e->document().name();
-      stored0 = faces[0]->cropratio;
-      stored1 = faces[1]->cropratio;
+      stored0 = faces[0]->cropRatio;
+      stored1 = faces[1]->cropRatio;
       size0 = QSize(faces[0]->cropImage.width(), faces[0]->cropImage.height());
       QCOMPARE(stored0, 0.35f);
     }
@@ -180,13 +180,13 @@ class EditorModesTest : public QObject {
     e->loadProject(name);
     QCOMPARE(faceMode(), fyrnel::FaceMode::Headshot);
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Square);
-    QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(2));
-    QCOMPARE(e->document().recordPtr()->ar[0]->cropratio, stored0);
-    QCOMPARE(e->document().recordPtr()->ar[1]->cropratio, stored1);
-    QCOMPARE(QSize(e->document().recordPtr()->ar[0]->cropImage.width(), e->document().recordPtr()->ar[0]->cropImage.height()), size0);
+    QCOMPARE(e->document().recordPtr()->faces.size(), std::size_t(2));
+    QCOMPARE(e->document().recordPtr()->faces[0]->cropRatio, stored0);
+    QCOMPARE(e->document().recordPtr()->faces[1]->cropRatio, stored1);
+    QCOMPARE(QSize(e->document().recordPtr()->faces[0]->cropImage.width(), e->document().recordPtr()->faces[0]->cropImage.height()), size0);
     QVERIFY(!e->document().isModified());
     QCOMPARE(*e->document().name(), name);
-    QCOMPARE(e->selectedFace(), e->document().recordPtr()->ar[0]);
+    QCOMPARE(e->selectedFace(), e->document().recordPtr()->faces[0]);
     QCOMPARE(e->faceStrip()->itemCount(), 2);
     QCOMPARE(e->morphView()->geometry(), e->playerRect());
   }

@@ -71,7 +71,7 @@ class EditorPlaybackTest : public QObject {
     QTest::mouseClick(e->morphView(), Qt::LeftButton, {}, e->morphView()->rect().center());
     QVERIFY(e->isPlaying());
     QVERIFY(e->playSign()->isHidden());
-    QVERIFY(uitest::waitFor([&] { return e->morphView()->player().curtime() > 0; }));
+    QVERIFY(uitest::waitFor([&] { return e->morphView()->player().currentTime() > 0; }));
     QCOMPARE(e->durationLabel()->text(), clock(151));
     QTest::mouseClick(e->morphView(), Qt::LeftButton, {}, e->morphView()->rect().center());
     QVERIFY(!e->isPlaying());
@@ -79,7 +79,7 @@ class EditorPlaybackTest : public QObject {
 
     // Seeking with the slider: half way is 75.5 s, shown as 1:15.
     e->positionSlider()->setValue(500);
-    QVERIFY(std::abs(e->morphView()->player().curtime() - 75.5f) <= 1.0f / 30);
+    QVERIFY(std::abs(e->morphView()->player().currentTime() - 75.5f) <= 1.0f / 30);
     QCOMPARE(e->elapsedLabel()->text(), clock(75));
     QCOMPARE(e->durationLabel()->text(), clock(151));
     e->positionSlider()->setValue(1000);
@@ -94,7 +94,7 @@ class EditorPlaybackTest : public QObject {
     e->notifyPosition(0.25f);
     QCOMPARE(e->positionSlider()->value(), 250);
     QCOMPARE(e->elapsedLabel()->text(), clock(37));
-    QVERIFY(std::abs(e->morphView()->player().curtime() - 15.1f) <= 1.0f / 30);
+    QVERIFY(std::abs(e->morphView()->player().currentTime() - 15.1f) <= 1.0f / 30);
   }
 
   // A click on the scrubber's groove jumps there (not a page step towards it),
@@ -118,8 +118,8 @@ class EditorPlaybackTest : public QObject {
                       QPoint(static_cast<int>(slider->width() * fraction), slider->height() / 2));
     // Within the handle's half width (8 of about 330 pixels) of the click.
     QVERIFY2(std::abs(slider->value() - fraction * 1000) <= 30, qPrintable(QString::number(slider->value())));
-    QVERIFY2(std::abs(e->morphView()->player().curtime() - fraction * 151) <= 151 * 0.03,
-             qPrintable(QString::number(e->morphView()->player().curtime())));
+    QVERIFY2(std::abs(e->morphView()->player().currentTime() - fraction * 151) <= 151 * 0.03,
+             qPrintable(QString::number(e->morphView()->player().currentTime())));
   }
 
   // Playing to the end shows the play sign and rewinds.

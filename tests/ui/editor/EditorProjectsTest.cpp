@@ -93,23 +93,23 @@ class EditorProjectsTest : public QObject {
     QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
     QCOMPARE(alert->buttons(), QStringList({"YES", "NO"}));
     QCOMPARE(*e->document().name(), current);  // nothing replaced yet
-    QCOMPARE(e->document().recordPtr()->ar.size(), own.size());
+    QCOMPARE(e->document().recordPtr()->faces.size(), own.size());
     alert->tap(button);
     if (button == 0) QVERIFY(ProgressOverlay::current(e) != nullptr);
     if (newProject) {
-      QVERIFY(uitest::waitFor([&] { return !e->document().name() && e->document().recordPtr()->ar.empty(); }));
+      QVERIFY(uitest::waitFor([&] { return !e->document().name() && e->document().recordPtr()->faces.empty(); }));
     } else {
       QVERIFY(uitest::waitFor([&] { return e->document().name() == target; }));
     }
     QVERIFY(uitest::waitFor([&] { return ProgressOverlay::current(e) == nullptr; }));
-    QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(newProject ? 0 : 2));
+    QCOMPARE(e->document().recordPtr()->faces.size(), std::size_t(newProject ? 0 : 2));
     QVERIFY(!e->document().isModified());
     auto saved = edtest::storedProject(current);
     QVERIFY(saved != nullptr);
     if (button == 0) {
-      QVERIFY(saved->ar.front()->flipped);
+      QVERIFY(saved->faces.front()->flipped);
     } else {
-      QVERIFY(!saved->ar.front()->flipped);
+      QVERIFY(!saved->faces.front()->flipped);
       QCOMPARE(fileText(datFile(current)), before);
     }
   }
@@ -124,12 +124,12 @@ class EditorProjectsTest : public QObject {
     e->loadProject(target);
     QVERIFY(Alert::current(e) == nullptr);
     QCOMPARE(*e->document().name(), target);
-    QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t(3));
+    QCOMPARE(e->document().recordPtr()->faces.size(), std::size_t(3));
     QCOMPARE(e->faceStrip()->itemCount(), 3);
     QVERIFY(!e->tipView()->isVisible());
     // None starts a blank project.
     e->loadProject(std::nullopt);
-    QVERIFY(e->document().recordPtr()->ar.empty());
+    QVERIFY(e->document().recordPtr()->faces.empty());
     QVERIFY(!e->document().name());
     QVERIFY(e->tipView()->isVisible());
   }
@@ -151,7 +151,7 @@ class EditorProjectsTest : public QObject {
     QVERIFY(!e->isPlaying());
     QVERIFY(fyrnel::isExportInterrupted());
     QVERIFY(!e->document().isModified());
-    QVERIFY(edtest::storedProject(name)->ar.front()->flipped);
+    QVERIFY(edtest::storedProject(name)->faces.front()->flipped);
   }
 
   // Deleting the open project in the browser leaves new, empty work that is
@@ -240,9 +240,9 @@ class EditorProjectsTest : public QObject {
     QCOMPARE(alert->message(), QString("Are you sure to delete this face photo?"));
     QCOMPARE(alert->buttons(), QStringList({"No", "Yes"}));
     alert->tap(button);
-    QCOMPARE(static_cast<int>(e->document().recordPtr()->ar.size()), left);
+    QCOMPARE(static_cast<int>(e->document().recordPtr()->faces.size()), left);
     QCOMPARE(e->faceStrip()->itemCount(), left);
-    QCOMPARE(static_cast<int>(edtest::storedProject(name)->ar.size()), left);
+    QCOMPARE(static_cast<int>(edtest::storedProject(name)->faces.size()), left);
     // The face that took the deleted one's place is selected.
     QCOMPARE(e->selectedFace(), button == 1 ? gallery[2] : gallery[1]);
   }
@@ -252,15 +252,15 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadsample(0);
-    QVERIFY2(e->document().recordPtr()->ar.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
+    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Portrait);
     QCOMPARE(uitest::storedSettings().faceMode(), fyrnel::FaceMode::WholePhoto);
-    QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->ar.size()));
-    QCOMPARE(e->selectedFace(), e->document().recordPtr()->ar.front());
+    QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->faces.size()));
+    QCOMPARE(e->selectedFace(), e->document().recordPtr()->faces.front());
     QVERIFY(!e->document().name());
     QVERIFY(!e->document().isModified());
     QVERIFY(e->document().musicReady());
-    QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or(""), std::string("A02_Landra's Dream.mp4"));
+    QCOMPARE(e->document().recordPtr()->music->musicurl.value_or(""), std::string("A02_Landra's Dream.mp4"));
     QVERIFY(!e->tipView()->isVisible());
     QCOMPARE(e->morphView()->geometry(), e->playerRect());
     QVERIFY(e->morphView()->geometry().height() > e->morphView()->geometry().width());
@@ -272,12 +272,12 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadsample(1);
-    QVERIFY2(e->document().recordPtr()->ar.size() >= 2, "the sample project is missing: the build makes it from ../shared/data");
+    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample project is missing: the build makes it from ../shared/data");
     QVERIFY(!e->document().name());
     QVERIFY(!e->document().isModified());
     QVERIFY(e->document().musicReady());
-    QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or(""), std::string("A06_Morning Snowflake.mp4"));
-    QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->ar.size()));
+    QCOMPARE(e->document().recordPtr()->music->musicurl.value_or(""), std::string("A06_Morning Snowflake.mp4"));
+    QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->faces.size()));
     QCOMPARE(e->morphView()->geometry(), e->playerRect());
     // Unsaved changes to a sample ask before another sample replaces them.
     e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Flip), 1);
@@ -286,12 +286,12 @@ class EditorProjectsTest : public QObject {
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
     alert->tap(0);
-    QVERIFY(uitest::waitFor([&] { return e->document().recordPtr()->muobj && e->document().recordPtr()->muobj->musicurl == "A02_Landra's Dream.mp4"; }));
+    QVERIFY(uitest::waitFor([&] { return e->document().recordPtr()->music && e->document().recordPtr()->music->musicurl == "A02_Landra's Dream.mp4"; }));
     // The changed sample became a project of its own.
     bool found = false;
     for (const std::string& name : fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list()) {
       auto p = edtest::storedProject(name);
-      if (p && !p->ar.empty() && p->ar.front()->flipped) found = true;
+      if (p && !p->faces.empty() && p->faces.front()->flipped) found = true;
     }
     QVERIFY(found);
   }

@@ -69,7 +69,7 @@ class EditorShellTest : public QObject {
     QVERIFY(editor->document().name().has_value());
     const auto stored = edtest::storedProject(*editor->document().name());
     QVERIFY(stored != nullptr);
-    QCOMPARE(stored->ar.size(), std::size_t(2));
+    QCOMPARE(stored->faces.size(), std::size_t(2));
     delegate.reset();
     WindowMetrics::setWindow(nullptr);
   }

@@ -19,11 +19,11 @@ fyrnel::FaceRef bandedFace(const QColor& top, const QColor& bottom, float keep, 
   face->cropImage = fyrnel::Image::fromPixels(pixels);
   face->width = w;
   face->height = h;
-  face->stillTime = keep;
-  face->translateTime = trans;
-  face->cropmesh.stnum = 2;
-  face->cropmesh.st[0] = {0, 0, 1, 0, 0, 1};
-  face->cropmesh.st[1] = {1, 0, 1, 1, 0, 1};
+  face->keepTime = keep;
+  face->transformTime = trans;
+  face->cropMesh.stnum = 2;
+  face->cropMesh.st[0] = {0, 0, 1, 0, 0, 1};
+  face->cropMesh.st[1] = {1, 0, 1, 1, 0, 1};
   return face;
 }
 
@@ -109,7 +109,7 @@ std::vector<fyrnel::FaceRef> galleryFaces(int count) {
   std::vector<fyrnel::FaceRef> faces;
   for (const std::string& name : fyrnel::FaceItem::enumFaces(1)) {
     if (static_cast<int>(faces.size()) == count) break;
-    if (fyrnel::FaceRef face = fyrnel::FaceItem::createFromBURL(name, 1, uitest::storedSettings())) faces.push_back(face);
+    if (fyrnel::FaceRef face = fyrnel::FaceItem::loadStored(name, 1, uitest::storedSettings())) faces.push_back(face);
   }
   return faces;
 }

@@ -67,12 +67,12 @@ class EditorToolsTest : public QObject {
     auto* list = presentedTop<MusicListScreen>(w);
     QVERIFY(list != nullptr);
     emit list->musicChosen(track("A01_Sunny Steps.mp4"));  // "Done" on that track
-    QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
+    QCOMPARE(e->document().recordPtr()->music->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
     QVERIFY(e->document().musicReady());
     QVERIFY(e->musicPlayer() != nullptr);
     QVERIFY(!e->document().isModified());
     QVERIFY(e->document().name().has_value());
-    QCOMPARE(edtest::storedProject(*e->document().name())->muobj->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
+    QCOMPARE(edtest::storedProject(*e->document().name())->music->musicurl.value_or(""), std::string("A01_Sunny Steps.mp4"));
     QVERIFY(uitest::waitFor([&] { return w.stack()->presentedStack() == nullptr; }));
   }
 
@@ -82,7 +82,7 @@ class EditorToolsTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
-    e->document().recordPtr()->muobj = track("A01_Sunny Steps.mp4");
+    e->document().recordPtr()->music = track("A01_Sunny Steps.mp4");
     e->reAudio();
     QVERIFY(e->document().musicReady());
     e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Music), 1);
@@ -93,8 +93,8 @@ class EditorToolsTest : public QObject {
     sheet->tap(2);
     QVERIFY(!e->document().musicReady());
     QVERIFY(e->musicPlayer() == nullptr);
-    QCOMPARE(e->document().recordPtr()->muobj->musicurl.value_or("x"), std::string());
-    QCOMPARE(e->document().recordPtr()->muobj->vol, 1.0f);
+    QCOMPARE(e->document().recordPtr()->music->musicurl.value_or("x"), std::string());
+    QCOMPARE(e->document().recordPtr()->music->vol, 1.0f);
     QVERIFY(!e->document().isModified());
   }
 
@@ -104,7 +104,7 @@ class EditorToolsTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     edtest::giveFaces(e, edtest::galleryFaces(2));
-    e->document().recordPtr()->muobj = track("A01_Sunny Steps.mp4");
+    e->document().recordPtr()->music = track("A01_Sunny Steps.mp4");
     e->reAudio();
     ProcessedMusicPlayer* music = e->musicPlayer();
     QVERIFY(music != nullptr);
@@ -139,9 +139,9 @@ class EditorToolsTest : public QObject {
     pointedit::PointList points = pe->arrpoint();
     for (auto& p : points) p.x += 6;  // the whole face a little to the right
     pe->setArrpoint(points);
-    const float before = faces[0]->orgpos.x[30];
+    const float before = faces[0]->sourcePoints.x[30];
     emit pe->pointsEdited(pe->face(), points);  // "Done" after the move
-    QCOMPARE(faces[0]->orgpos.x[30], before + 6);
+    QCOMPARE(faces[0]->sourcePoints.x[30], before + 6);
     QVERIFY(!e->document().isModified());
     QVERIFY(e->document().name().has_value());
   }
@@ -153,11 +153,11 @@ class EditorToolsTest : public QObject {
     const auto faces = edtest::galleryFaces(3);
     edtest::giveFaces(e, faces);
     e->dragAndDrop(0, 2);
-    QCOMPARE(e->document().recordPtr()->ar, (std::vector<fyrnel::FaceRef>{faces[1], faces[2], faces[0]}));
+    QCOMPARE(e->document().recordPtr()->faces, (std::vector<fyrnel::FaceRef>{faces[1], faces[2], faces[0]}));
     QVERIFY(!e->document().isModified());
     auto stored = edtest::storedProject(*e->document().name());
-    QCOMPARE(stored->ar.size(), std::size_t(3));
-    QCOMPARE(stored->ar[2]->gurl, faces[0]->gurl);
+    QCOMPARE(stored->faces.size(), std::size_t(3));
+    QCOMPARE(stored->faces[2]->galleryName, faces[0]->galleryName);
   }
 
   void ctrlOOpensTheProjects() {
@@ -171,7 +171,7 @@ class EditorToolsTest : public QObject {
     QVERIFY(w.editor()->saveProject());  // saved work: no question before the new project
     browser->onedit();
     QVERIFY(uitest::waitFor([&] { return w.stack()->presentedStack() == nullptr; }));
-    QVERIFY(w.editor()->document().recordPtr()->ar.empty());
+    QVERIFY(w.editor()->document().recordPtr()->faces.empty());
   }
 
   void settingsLinksOpenInTheBrowser() {

@@ -61,7 +61,7 @@ class MorphPlayerViewTest : public QObject {
     auto faces = std::make_shared<std::vector<fyrnel::FaceRef>>(std::vector<fyrnel::FaceRef>{
         edtest::bandedFace(Qt::red, Qt::blue, 1, 1), edtest::bandedFace(Qt::green, Qt::yellow, 1, 1)});
     view.player().playInit(faces);
-    QCOMPARE(view.player().seekcount(0), 0);
+    QCOMPARE(view.player().seekFrame(0), 0);
     const QImage shot = view.grab().toImage();
     QCOMPARE(shot.size(), QSize(90, 160));
     QVERIFY2(edtest::near(edtest::meanColour(shot, QRect(10, 10, 70, 50)), Qt::red), "top half should be red");
@@ -133,7 +133,7 @@ class MorphPlayerViewTest : public QObject {
     QCOMPARE(delegate.calls, std::vector<std::string>{"end"});
     QVERIFY(delegate.positions.size() >= 3);
     QCOMPARE(delegate.positions.back(), 0.0f);
-    QCOMPARE(view.player().curtime(), 0.0f);
+    QCOMPARE(view.player().currentTime(), 0.0f);
     QVERIFY(view.stats().painted >= 1);
     view.player().setDelegate(nullptr);
   }

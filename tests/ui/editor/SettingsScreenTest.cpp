@@ -71,7 +71,7 @@ std::vector<fyrnel::FaceRef> giveProjectFaces(EditorScreen* e) {
   auto faces = edtest::galleryFaces(2);
   if (faces.size() < 2) return faces;
   for (const fyrnel::FaceRef& face : faces) {
-    face->adjustRatio(face->cropratio, fyrnel::ScreenMode::Square, e->document().settings().face);
+    face->adjustRatio(face->cropRatio, fyrnel::ScreenMode::Square, e->document().settings().face);
   }
   edtest::giveFaces(e, faces);
   return faces;
@@ -257,7 +257,7 @@ class SettingsScreenTest : public QObject {
     BottomPanel::current(s)->dismiss();
     QVERIFY(w.stack()->bar()->tapRight());
     QCOMPARE(uitest::storedSettings().keepTime, 2.25f);
-    for (const auto& f : e->document().recordPtr()->ar) QCOMPARE(f->stillTime, 1.0f);
+    for (const auto& f : e->document().recordPtr()->faces) QCOMPARE(f->keepTime, 1.0f);
     QCOMPARE(e->document().undoStack().count(), edits);  // the project is not edited
     QVERIFY(!e->document().name());  // nothing written
   }

@@ -145,7 +145,7 @@ class AddFacesTest : public QObject {
     QVERIFY(!dialog->isModal() || dialog->windowModality() != Qt::ApplicationModal);
     picker->cancelPicking();  // cancelling changes nothing
     QVERIFY(PhotoPicker::current() == nullptr);
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{2});
 
     adder_->loadFacePop();
     IconGridSheet::current(win_->window())->tap(2);  // "Gallery"
@@ -173,10 +173,10 @@ class AddFacesTest : public QObject {
     QCOMPARE(finished.front().at(0).toInt(), 2);
     QCOMPARE(finished.front().at(1).toInt(), 3);
 
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
-    for (const auto& face : e_->document().recordPtr()->ar) {
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{2});
+    for (const auto& face : e_->document().recordPtr()->faces) {
       QVERIFY(inStrip(face));
-      QVERIFY(face->gurl.has_value());  // stored in the gallery
+      QVERIFY(face->galleryName.has_value());  // stored in the gallery
       QVERIFY(face->cropImage);
     }
     Alert* alert = Alert::current(win_->window());
@@ -221,7 +221,7 @@ class AddFacesTest : public QObject {
     QCOMPARE(progress->title(), QString("Loading the face model…"));
     QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
     QCOMPARE(finished.front().at(0).toInt(), 1);
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{1});
 
     // Once the model is there, the screen says what it does.
     fyrnel::resetLandmarkModelForTesting();
@@ -237,19 +237,19 @@ class AddFacesTest : public QObject {
   void markPointsAfterAPartialPassGoesToTheFacelessPhoto() {
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::londonPhoto("003_03.jpg"), facetest::nofacesPhoto(0)}));
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{1});
     Alert* alert = Alert::current(win_->window());
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->buttons(), (QStringList{"OK", "Mark points"}));
     alert->tap(1);
 
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
-    const fyrnel::FaceRef marked = e_->document().recordPtr()->ar.back();
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{2});
+    const fyrnel::FaceRef marked = e_->document().recordPtr()->faces.back();
     const fyrnel::Image faceless = facesui::readPickedPhoto(facetest::nofacesPhoto(0));
     const fyrnel::Image withFace = facesui::readPickedPhoto(facetest::londonPhoto("003_03.jpg"));
     QVERIFY(faceless.width() != withFace.width() || faceless.height() != withFace.height());
-    QCOMPARE(marked->orgImage.width(), faceless.width());
-    QCOMPARE(marked->orgImage.height(), faceless.height());
+    QCOMPARE(marked->sourcePicture.width(), faceless.width());
+    QCOMPARE(marked->sourcePicture.height(), faceless.height());
     auto* points = qobject_cast<PointEditorScreen*>(win_->stack()->topScreen());
     QVERIFY(points != nullptr);
     QCOMPARE(points->face(), marked);
@@ -258,7 +258,7 @@ class AddFacesTest : public QObject {
   void facelessPhotosAndMarkPointsOpenThePointEditor() {
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::nofacesPhoto(1), facetest::nofacesPhoto(2)}));
-    QVERIFY(e_->document().recordPtr()->ar.empty());
+    QVERIFY(e_->document().recordPtr()->faces.empty());
     QVERIFY(!e_->document().name().has_value());
     Alert* alert = Alert::current(win_->window());
     QVERIFY(alert != nullptr);
@@ -269,20 +269,20 @@ class AddFacesTest : public QObject {
     alert->tap(1);
 
     // One face, placed from the reference face on the last photo.
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
-    fyrnel::FaceRef face = e_->document().recordPtr()->ar.front();
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{1});
+    fyrnel::FaceRef face = e_->document().recordPtr()->faces.front();
     const fyrnel::Image last = facesui::readPickedPhoto(facetest::nofacesPhoto(2));
-    QCOMPARE(face->orgImage.width(), last.width());
-    QCOMPARE(face->orgImage.height(), last.height());
+    QCOMPARE(face->sourcePicture.width(), last.width());
+    QCOMPARE(face->sourcePicture.height(), last.height());
     auto reference = fyrnel::readPointFile(fyrnel::paths::resourceDir() / "default.pt");
     QVERIFY(reference.has_value());
     const int W = last.width(), H = last.height();
     QVERIFY(W > H);  // a landscape photo: the reference face fills the centred square
     for (int i : {0, 8, 16, 30, 66, 67}) {
-      QCOMPARE(face->orgpos.x[i], (W - H) / 2.0f + reference->x[i] * H / 1024.0f);
-      QCOMPARE(face->orgpos.y[i], reference->y[i] * H / 1024.0f);
+      QCOMPARE(face->sourcePoints.x[i], (W - H) / 2.0f + reference->x[i] * H / 1024.0f);
+      QCOMPARE(face->sourcePoints.y[i], reference->y[i] * H / 1024.0f);
     }
-    QVERIFY(!face->gurl.has_value());
+    QVERIFY(!face->galleryName.has_value());
     QVERIFY(e_->document().isModified());
     QVERIFY(inStrip(face));
 
@@ -302,17 +302,17 @@ class AddFacesTest : public QObject {
     const std::shared_ptr<fyrnel::Project> stored =
         fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(name, e_->morphSettings());
     QVERIFY(stored != nullptr);
-    QCOMPARE(stored->ar.size(), std::size_t{1});
-    const fyrnel::FaceRef& back = stored->ar.front();
-    QVERIFY(back->gurl.has_value());
-    QCOMPARE(back->orgImage.width(), last.width());
-    QCOMPARE(back->orgImage.height(), last.height());
+    QCOMPARE(stored->faces.size(), std::size_t{1});
+    const fyrnel::FaceRef& back = stored->faces.front();
+    QVERIFY(back->galleryName.has_value());
+    QCOMPARE(back->sourcePicture.width(), last.width());
+    QCOMPARE(back->sourcePicture.height(), last.height());
     QVERIFY(back->cropImage);
-    QCOMPARE(back->stillTime, face->stillTime);
-    QCOMPARE(back->translateTime, face->translateTime);
-    QVERIFY(back->stillTime > 0);
-    QCOMPARE(back->cropratio, face->cropratio);
-    for (int i : {0, 8, 30, 66}) QCOMPARE(back->orgpos.x[i], face->orgpos.x[i]);
+    QCOMPARE(back->keepTime, face->keepTime);
+    QCOMPARE(back->transformTime, face->transformTime);
+    QVERIFY(back->keepTime > 0);
+    QCOMPARE(back->cropRatio, face->cropRatio);
+    for (int i : {0, 8, 30, 66}) QCOMPARE(back->sourcePoints.x[i], face->sourcePoints.x[i]);
   }
 
   void cancellingTheNoFaceMessageAddsNothing() {
@@ -321,7 +321,7 @@ class AddFacesTest : public QObject {
     Alert* alert = Alert::current(win_->window());
     QVERIFY(alert != nullptr);
     alert->tap(0);
-    QVERIFY(e_->document().recordPtr()->ar.empty());
+    QVERIFY(e_->document().recordPtr()->faces.empty());
     QCOMPARE(win_->stack()->depth(), 1);
   }
 
@@ -333,25 +333,25 @@ class AddFacesTest : public QObject {
     // A new project: the first face gets the settings' times.
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::londonPhoto("003_03.jpg")}));
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
-    QCOMPARE(e_->document().recordPtr()->ar[0]->stillTime, 0.7f);
-    QCOMPARE(e_->document().recordPtr()->ar[0]->translateTime, 2.5f);
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{1});
+    QCOMPARE(e_->document().recordPtr()->faces[0]->keepTime, 0.7f);
+    QCOMPARE(e_->document().recordPtr()->faces[0]->transformTime, 2.5f);
 
-    e_->document().recordPtr()->ar[0]->stillTime = 1.7f;
-    e_->document().recordPtr()->ar[0]->translateTime = 3.3f;
+    e_->document().recordPtr()->faces[0]->keepTime = 1.7f;
+    e_->document().recordPtr()->faces[0]->transformTime = 3.3f;
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::londonPhoto("004_03.jpg"), facetest::londonPhoto("005_03.jpg")}));
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{3});
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{3});
     for (std::size_t i = 1; i < 3; ++i) {
-      QCOMPARE(e_->document().recordPtr()->ar[i]->stillTime, 1.7f);
-      QCOMPARE(e_->document().recordPtr()->ar[i]->translateTime, 3.3f);
+      QCOMPARE(e_->document().recordPtr()->faces[i]->keepTime, 1.7f);
+      QCOMPARE(e_->document().recordPtr()->faces[i]->transformTime, 3.3f);
     }
     // fixItem itself, and a face from the reference face.
-    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->document().recordPtr()->ar[0]->orgImage, std::nullopt, e_->morphSettings());
-    QCOMPARE(placed->stillTime, 0.7f);
+    fyrnel::FaceRef placed = fyrnel::FaceItem::createNoDetect(e_->document().recordPtr()->faces[0]->sourcePicture, std::nullopt, e_->morphSettings());
+    QCOMPARE(placed->keepTime, 0.7f);
     adder_->fixItem(placed);
-    QCOMPARE(placed->stillTime, 1.7f);
-    QCOMPARE(placed->translateTime, 3.3f);
+    QCOMPARE(placed->keepTime, 1.7f);
+    QCOMPARE(placed->transformTime, 3.3f);
     // Nothing was said: every photo had a face.
     QVERIFY(Alert::current(win_->window()) == nullptr);
   }
@@ -391,9 +391,9 @@ class AddFacesTest : public QObject {
     QCOMPARE(uitest::storedSettings().faceMode(), faceMode);
     QCOMPARE(e_->document().name().has_value(), !startsAnew);
     QCOMPARE(e_->faceStrip()->itemCount(), startsAnew ? 0 : 1);
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{startsAnew ? 0u : 1u});
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{startsAnew ? 0u : 1u});
     // New work has no music; work added to keeps its own.
-    const std::optional<fyrnel::MusicSetting>& kept = e_->document().record().muobj;
+    const std::optional<fyrnel::MusicSetting>& kept = e_->document().record().music;
     QVERIFY(kept.has_value());
     QCOMPARE(kept->musicurl.value_or(std::string()).empty(), startsAnew);
     QCOMPARE(kept->st, startsAnew ? 0.0f : 2.0f);
@@ -424,8 +424,8 @@ class AddFacesTest : public QObject {
     QCOMPARE(e_->document().settings().screenMode, fyrnel::ScreenMode::Portrait);
     QCOMPARE(e_->startEntry(), 0);
     const auto record = e_->document().recordPtr();
-    QCOMPARE(record->ar.size(), std::size_t{2});  // the earlier face is gone: new work
-    QCOMPARE(record->ar[0]->orgImage.width(), 1350);
+    QCOMPARE(record->faces.size(), std::size_t{2});  // the earlier face is gone: new work
+    QCOMPARE(record->faces[0]->sourcePicture.width(), 1350);
     QVERIFY(e_->document().name().has_value());
     QVERIFY(*e_->document().name() != "2024-01-01_10_00_00");
     QVERIFY(fs::exists(fyrnel::paths::documentsDir() / (*e_->document().name() + ".dat")));
@@ -453,7 +453,7 @@ class AddFacesTest : public QObject {
     QFETCH(QString, reason);
     adder_->loadFace();
     QVERIFY(pickAndWait({facetest::londonPhoto("007_03.jpg"), bad}));
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{1});
     QCOMPARE(e_->faceStrip()->itemCount(), 1);
     QVERIFY(win_->stack()->presentedStack() == nullptr);
     Alert* alert = Alert::current(win_->window());
@@ -509,8 +509,8 @@ class AddFacesTest : public QObject {
     QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
     // Appended to the project being edited, whose modes stay.
 
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{2});
-    QVERIFY(e_->document().recordPtr()->ar[1]->gurl.has_value());
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{2});
+    QVERIFY(e_->document().recordPtr()->faces[1]->galleryName.has_value());
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Square);
 
     // Something that is not a local file is refused at the door.
@@ -539,7 +539,7 @@ class AddFacesTest : public QObject {
     adder_->cameraResult(facesui::imageFromCapture(still));
     QVERIFY(adder_->progressScreen() != nullptr);
     QVERIFY(uitest::waitFor([&] { return finished.count() > 0; }, 120000));
-    QCOMPARE(e_->document().recordPtr()->ar.size(), std::size_t{1});
+    QCOMPARE(e_->document().recordPtr()->faces.size(), std::size_t{1});
     QVERIFY(e_->document().name().has_value());
     QVERIFY(uitest::waitFor([&] { return win_->stack()->presentedStack() == nullptr; }));
   }
@@ -617,10 +617,10 @@ class AddFacesTest : public QObject {
     std::shared_ptr<fyrnel::Project> saved =
         fyrnel::ProjectStore(fyrnel::paths::documentsDir()).load(*e_->document().name(), e_->morphSettings());
     QVERIFY(saved);
-    QCOMPARE(saved->ar.size(), std::size_t{4});
+    QCOMPARE(saved->faces.size(), std::size_t{4});
     for (std::size_t i = 0; i < 4; ++i) {
-      QCOMPARE(saved->ar[i]->gurl, sorted[i]->gurl);
-      QVERIFY(saved->ar[i]->origin == sorted[i]->origin);
+      QCOMPARE(saved->faces[i]->galleryName, sorted[i]->galleryName);
+      QVERIFY(saved->faces[i]->origin == sorted[i]->origin);
     }
 
     // Sorted already: a notice says so and nothing is recorded.

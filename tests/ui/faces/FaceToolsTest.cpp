@@ -66,7 +66,7 @@ class FaceToolsTest : public QObject {
     QVERIFY(e->document().name().has_value());
     const fyrnel::FaceRef face = e->selectedFace();
     QVERIFY(face != nullptr);
-    QCOMPARE(face, e->document().recordPtr()->ar[0]);
+    QCOMPARE(face, e->document().recordPtr()->faces[0]);
 
     e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Crop), 1);
     BottomPanel* panel = BottomPanel::current(win->window());
@@ -79,14 +79,14 @@ class FaceToolsTest : public QObject {
     ValueSlider* slider = tool->slider();
     QCOMPARE(static_cast<float>(slider->minimum()), cropmin);
     QCOMPARE(static_cast<float>(slider->maximum()), cropmax);
-    QCOMPARE(slider->value(), static_cast<double>(face->cropratio));
+    QCOMPARE(slider->value(), static_cast<double>(face->cropRatio));
 
     int lastHeight = 0;
     for (float ratio : {0.7f, 0.85f, 1.0f}) {
-      QVERIFY(face->cropratio != ratio);
+      QVERIFY(face->cropRatio != ratio);
       slider->moveTo(ratio);
       // Re-cropped at once: a larger ratio gives a tighter (smaller) crop.
-      QCOMPARE(face->cropratio, ratio);
+      QCOMPARE(face->cropRatio, ratio);
       if (lastHeight > 0)
         QVERIFY2(face->height < lastHeight, qPrintable(QString("%1 -> %2").arg(lastHeight).arg(face->height)));
       QCOMPARE(face->cropImage.height(), face->height);
@@ -95,9 +95,9 @@ class FaceToolsTest : public QObject {
       QVERIFY(!e->document().isModified());
       auto saved = stored(*e->document().name());
       QVERIFY(saved != nullptr);
-      QCOMPARE(saved->ar.size(), std::size_t{2});
-      QCOMPARE(saved->ar[0]->cropratio, ratio);
-      QCOMPARE(saved->ar[1]->cropratio, e->document().recordPtr()->ar[1]->cropratio);  // the other face is left alone
+      QCOMPARE(saved->faces.size(), std::size_t{2});
+      QCOMPARE(saved->faces[0]->cropRatio, ratio);
+      QCOMPARE(saved->faces[1]->cropRatio, e->document().recordPtr()->faces[1]->cropRatio);  // the other face is left alone
     }
 
     if (faceMode == fyrnel::FaceMode::Face) uitest::saveScreenshot(win->window(), "crop_tool");
@@ -120,11 +120,11 @@ class FaceToolsTest : public QObject {
     facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     auto win = editorWithFaces(3);
     EditorScreen* e = win->editor();
-    const std::vector<fyrnel::FaceRef> faces = e->document().recordPtr()->ar;
-    faces[0]->stillTime = 0.5f;
-    faces[1]->stillTime = 1.3f;
-    faces[1]->translateTime = 2.7f;
-    faces[2]->translateTime = 6.0f;
+    const std::vector<fyrnel::FaceRef> faces = e->document().recordPtr()->faces;
+    faces[0]->keepTime = 0.5f;
+    faces[1]->keepTime = 1.3f;
+    faces[1]->transformTime = 2.7f;
+    faces[2]->transformTime = 6.0f;
     // Starting from the selected face's values.
     e->faceTapped(faces[1]);
     QCOMPARE(e->selectedFace(), faces[1]);
@@ -145,21 +145,21 @@ class FaceToolsTest : public QObject {
 
     tool->keepSlider()->moveTo(2.25);
     QCOMPARE(tool->keepValueLabel()->text(), QString("2.2 s"));
-    for (const auto& f : faces) QCOMPARE(f->stillTime, 2.25f);
-    QCOMPARE(faces[2]->translateTime, 6.0f);  // the other time stays per face
+    for (const auto& f : faces) QCOMPARE(f->keepTime, 2.25f);
+    QCOMPARE(faces[2]->transformTime, 6.0f);  // the other time stays per face
 
     tool->transformSlider()->moveTo(4.0);
     QCOMPARE(tool->transformValueLabel()->text(), QString("4.0 s"));
     for (const auto& f : faces) {
-      QCOMPARE(f->stillTime, 2.25f);
-      QCOMPARE(f->translateTime, 4.0f);
+      QCOMPARE(f->keepTime, 2.25f);
+      QCOMPARE(f->transformTime, 4.0f);
     }
     // Saved with the new times.
     auto saved = stored(*e->document().name());
     QVERIFY(saved != nullptr);
-    for (const auto& f : saved->ar) {
-      QCOMPARE(f->stillTime, 2.25f);
-      QCOMPARE(f->translateTime, 4.0f);
+    for (const auto& f : saved->faces) {
+      QCOMPARE(f->keepTime, 2.25f);
+      QCOMPARE(f->transformTime, 4.0f);
     }
     uitest::saveScreenshot(win->window(), "time_tool");
     QTest::mouseClick(tool->btndone(), Qt::LeftButton);

@@ -98,7 +98,7 @@ class GalleryTest : public QObject {
   void segmentsSwitchTheSets() {
     facetest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square);
     const fyrnel::FaceRef mine = facetest::storedUserFace("011_03.jpg");
-    QVERIFY(mine && mine->gurl);
+    QVERIFY(mine && mine->galleryName);
     EditorWindow win;
     FaceGalleryScreen* gallery = openGallery(win.editor());
     QCOMPARE(gallery->title(), QString("Face Gallery"));
@@ -111,7 +111,7 @@ class GalleryTest : public QObject {
     gallery->segFB()->tap(1);
     QCOMPARE(gallery->seltype(), 0);
     QCOMPARE(gallery->collectionView()->cells().size(), static_cast<qsizetype>(gallery->recentFaces().size()));
-    QVERIFY(std::find(gallery->recentFaces().begin(), gallery->recentFaces().end(), *mine->gurl) != gallery->recentFaces().end());
+    QVERIFY(std::find(gallery->recentFaces().begin(), gallery->recentFaces().end(), *mine->galleryName) != gallery->recentFaces().end());
     gallery->segFB()->tap(0);
     QCOMPARE(gallery->seltype(), 1);
     QCOMPARE(gallery->collectionView()->cells().size(), static_cast<qsizetype>(gallery->sampleFaces().size()));
@@ -119,7 +119,7 @@ class GalleryTest : public QObject {
     // "Cancel" closes the gallery and adds nothing.
     QVERIFY(win.stack()->presentedStack()->bar()->tapRight());
     QVERIFY(uitest::waitFor([&] { return win.stack()->presentedStack() == nullptr; }));
-    QVERIFY(win.editor()->document().recordPtr()->ar.empty());
+    QVERIFY(win.editor()->document().recordPtr()->faces.empty());
   }
 
   void tapAddsTheFaceWithTheFirstFaceTimes() {
@@ -127,8 +127,8 @@ class GalleryTest : public QObject {
     EditorWindow win;
     EditorScreen* e = win.editor();
     fyrnel::FaceRef first = facetest::sampleFace(0);
-    first->stillTime = 1.9f;
-    first->translateTime = 3.1f;
+    first->keepTime = 1.9f;
+    first->transformTime = 3.1f;
     win.giveFaces({first});
     FaceGalleryScreen* gallery = openGallery(e);
     GalleryThumbnail* cell = gallery->collectionView()->cellAt(2);
@@ -139,17 +139,17 @@ class GalleryTest : public QObject {
     QVERIFY(gallery->collectionView()->cellUnder(gap) == nullptr);
     QTest::mouseClick(gallery->collectionView()->viewport(), Qt::LeftButton, {}, gap);
     QCOMPARE(gallery->curindex(), -1);
-    QCOMPARE(e->document().recordPtr()->ar.size(), std::size_t{1});
+    QCOMPARE(e->document().recordPtr()->faces.size(), std::size_t{1});
 
     const std::string name = gallery->sampleFaces()[2];
     QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
-    QVERIFY(uitest::waitFor([&] { return e->document().recordPtr()->ar.size() == 2; }));
+    QVERIFY(uitest::waitFor([&] { return e->document().recordPtr()->faces.size() == 2; }));
     QVERIFY(uitest::waitFor([&] { return win.stack()->presentedStack() == nullptr; }));
-    const fyrnel::FaceRef added = e->document().recordPtr()->ar[1];
-    QCOMPARE(added->gurl.value_or(""), name);
-    QVERIFY(added->issystem);
-    QCOMPARE(added->stillTime, 1.9f);
-    QCOMPARE(added->translateTime, 3.1f);
+    const fyrnel::FaceRef added = e->document().recordPtr()->faces[1];
+    QCOMPARE(added->galleryName.value_or(""), name);
+    QVERIFY(added->isBuiltIn);
+    QCOMPARE(added->keepTime, 1.9f);
+    QCOMPARE(added->transformTime, 3.1f);
     QVERIFY(e->faceStrip()->itemForObject(added) != nullptr);
     QVERIFY(e->document().name().has_value());  // saved
     QVERIFY(fs::exists(fyrnel::paths::documentsDir() / (*e->document().name() + ".dat")));
@@ -162,8 +162,8 @@ class GalleryTest : public QObject {
     QVERIFY(used && spare);
     EditorWindow win;
     EditorScreen* e = win.editor();
-    win.giveFaces({fyrnel::FaceItem::createFromBURL(*used->gurl, 0, e->morphSettings())});
-    QVERIFY(e->document().usesGalleryFace(*used->gurl));
+    win.giveFaces({fyrnel::FaceItem::loadStored(*used->galleryName, 0, e->morphSettings())});
+    QVERIFY(e->document().usesGalleryFace(*used->galleryName));
     FaceGalleryScreen* gallery = openGallery(e);
 
     // A sample face: long press, "Delete", refused.
@@ -192,7 +192,7 @@ class GalleryTest : public QObject {
       const auto& list = gallery->recentFaces();
       return static_cast<int>(std::find(list.begin(), list.end(), name) - list.begin());
     };
-    GalleryThumbnail* usedCell = gallery->collectionView()->cellAt(rowOf(*used->gurl));
+    GalleryThumbnail* usedCell = gallery->collectionView()->cellAt(rowOf(*used->galleryName));
     QVERIFY(usedCell != nullptr);
     QTest::mouseClick(usedCell, Qt::RightButton, {}, usedCell->rect().center());
     ActionSheet::current(win.window())->tap(0);
@@ -200,12 +200,12 @@ class GalleryTest : public QObject {
     QVERIFY(alert != nullptr);
     QCOMPARE(alert->message(), QString("This item is currently in use, it cannot be deleted now."));
     alert->tap(0);
-    QVERIFY(userFaceFilesExist(*used->gurl));
+    QVERIFY(userFaceFilesExist(*used->galleryName));
     QCOMPARE(usedCell->overlayOpacity(), 0.0);
 
     // "Cancel" keeps the spare face.
     const std::size_t before = gallery->recentFaces().size();
-    GalleryThumbnail* spareCell = gallery->collectionView()->cellAt(rowOf(*spare->gurl));
+    GalleryThumbnail* spareCell = gallery->collectionView()->cellAt(rowOf(*spare->galleryName));
     QTest::mouseClick(spareCell, Qt::RightButton, {}, spareCell->rect().center());
     ActionSheet::current(win.window())->cancel();
     QCOMPARE(spareCell->overlayOpacity(), 0.0);
@@ -216,10 +216,10 @@ class GalleryTest : public QObject {
     ActionSheet::current(win.window())->tap(0);
     QVERIFY(Alert::current(win.window()) == nullptr);
     QCOMPARE(gallery->recentFaces().size(), before - 1);
-    QCOMPARE(rowOf(*spare->gurl), static_cast<int>(before - 1));  // not listed any more
+    QCOMPARE(rowOf(*spare->galleryName), static_cast<int>(before - 1));  // not listed any more
     QCOMPARE(gallery->collectionView()->cells().size(), static_cast<qsizetype>(before - 1));
-    QVERIFY(!userFaceFilesExist(*spare->gurl));
-    QVERIFY(userFaceFilesExist(*used->gurl));
+    QVERIFY(!userFaceFilesExist(*spare->galleryName));
+    QVERIFY(userFaceFilesExist(*used->galleryName));
     QCOMPARE(fyrnel::FaceItem::enumFaces(0), gallery->recentFaces());
   }
 

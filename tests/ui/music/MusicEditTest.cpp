@@ -37,7 +37,7 @@ std::shared_ptr<fyrnel::Project> projectWith(int type, const std::string& url) {
   fyrnel::MusicSource item;
   item.type = type;
   item.url = url;
-  project->muobj = fyrnel::MusicSetting::defaultsFor(item);
+  project->music = fyrnel::MusicSetting::defaultsFor(item);
   return project;
 }
 
@@ -101,10 +101,10 @@ class MusicEditTest : public QObject {
     QVERIFY(editor->openPanel() == nullptr);
     QCOMPARE(editor->dobj()->rate, 4.0f);
     QVERIFY(editor->player()->myass() != before);
-    const double source = project->muobj->dvobj()->ass->duration();
+    const double source = project->music->dvobj()->ass->duration();
     QVERIFY(near(editor->musiclen(), source / 4, 0.05));
     QVERIFY(near(editor->player()->duration(), source / 4, 0.05));
-    QCOMPARE(project->muobj->rate, 0.0f);  // not before apply
+    QCOMPARE(project->music->rate, 0.0f);  // not before apply
   }
 
   void volumePanelAtItsLeftEndShowsMinus30Db() {
@@ -131,7 +131,7 @@ class MusicEditTest : public QObject {
     QCOMPARE(rec.reports.size(), 1);
     QCOMPARE(rec.reports[0].kind, Report::Done);
     QCOMPARE(rec.reports[0].index, 2);
-    QCOMPARE(project->muobj->vol, 1.0f / 32);
+    QCOMPARE(project->music->vol, 1.0f / 32);
     QCOMPARE(stage.top(), stage.root);
   }
 
@@ -139,7 +139,7 @@ class MusicEditTest : public QObject {
     Stage stage;
     Recorder rec;
     auto project = builtInProject();
-    project->muobj->fadein = 1.5f;
+    project->music->fadein = 1.5f;
     MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
     const auto first = editor->player()->myass();
     for (int entry = 1; entry <= 3; ++entry) {
@@ -164,7 +164,7 @@ class MusicEditTest : public QObject {
     QVERIFY(editor->player()->myass() != first);
     editor->oncancel();
     QCOMPARE(rec.reports.last().kind, Report::Cancel);
-    QCOMPARE(project->muobj->vol, 1.0f);
+    QCOMPARE(project->music->vol, 1.0f);
   }
 
   void fadePanelSetsBothFades() {
@@ -301,7 +301,7 @@ class MusicEditTest : public QObject {
     editor->panelSlider(0)->setValue(editor->panelSlider(0)->minimum());
     editor->closePanel();
     editor->onapply();
-    QCOMPARE(project->muobj->vol, 1.0f / 32);
+    QCOMPARE(project->music->vol, 1.0f / 32);
   }
 
   void playingRunsToTheEndWithOrWithoutASoundDevice() {
@@ -359,15 +359,15 @@ class MusicEditTest : public QObject {
     QCOMPARE(editor->dobj()->st, 10.0f);
     QCOMPARE(editor->dobj()->et, 20.0f);
     QVERIFY(editor->dobj()->mode == fyrnel::MusicRangeMode::Cut);
-    const double length = project->muobj->fullvideoass()->duration();
+    const double length = project->music->fullvideoass()->duration();
     QVERIFY(near(editor->musiclen(), 10 + (length - 20), 0.05));
 
     // Applied: the project plays its music without the cut range.
     editor->onapply();
-    QVERIFY(project->muobj->mode == fyrnel::MusicRangeMode::Cut);
-    QCOMPARE(project->muobj->st, 10.0f);
-    QCOMPARE(project->muobj->et, 20.0f);
-    auto preview = project->muobj->fullass(fyrnel::kNoLengthLimit);
+    QVERIFY(project->music->mode == fyrnel::MusicRangeMode::Cut);
+    QCOMPARE(project->music->st, 10.0f);
+    QCOMPARE(project->music->et, 20.0f);
+    auto preview = project->music->fullass(fyrnel::kNoLengthLimit);
     QVERIFY(preview && preview->ass);
     QVERIFY(near(preview->ass->duration(), 10 + (length - 20), 0.05));
     auto pcm = fyrnel::media::renderAudio(*preview->ass, preview->audioMix.get());
@@ -390,8 +390,8 @@ class MusicEditTest : public QObject {
     for (const Case& c : cases) {
       Stage stage;
       Recorder rec;
-      project->muobj->st = c.st;
-      project->muobj->et = c.et;
+      project->music->st = c.st;
+      project->music->et = c.et;
       MusicEditScreen* editor = rec.listenTo(music::openMusicEditor(stage.root, project));
       MusicTrimScreen* trim = openTrim(stage, editor);
       QVERIFY(trim != nullptr);

@@ -160,8 +160,8 @@ class MusicListTest : public QObject {
     list->onapply();
     QCOMPARE(rec.reports.size(), 1);
     QCOMPARE(rec.reports[0].index, 1);
-    QVERIFY(list->muobj().has_value());
-    QCOMPARE(QString::fromStdString(list->muobj()->musicurl.value_or("?")), QString());
+    QVERIFY(list->music().has_value());
+    QCOMPARE(QString::fromStdString(list->music()->musicurl.value_or("?")), QString());
   }
 
   void choosingARowPreviewsItAndApplyGivesItsDefaults() {
@@ -169,7 +169,7 @@ class MusicListTest : public QObject {
     Stage stage;
     Recorder rec;
     std::optional<fyrnel::MusicSetting> chosen;
-    rec.onDone = [&](QObject* s, int) { chosen = qobject_cast<MusicListScreen*>(s)->muobj(); };
+    rec.onDone = [&](QObject* s, int) { chosen = qobject_cast<MusicListScreen*>(s)->music(); };
     MusicListScreen* list = rec.listenTo(music::openMusicList(stage.root, musicOf(1, "/nowhere/x.mp3")));
     QCOMPARE(list->nsel(), 1);
     list->doev(0);

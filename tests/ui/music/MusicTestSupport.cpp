@@ -21,7 +21,7 @@ MusicListScreen* Recorder::listenTo(MusicListScreen* list) {
 
 MusicEditScreen* Recorder::listenTo(MusicEditScreen* editor) {
   QObject::connect(editor, &MusicEditScreen::musicEdited, editor, [this, editor](const fyrnel::MusicSetting& music) {
-    if (editor->project()) editor->project()->muobj = music;
+    if (editor->project()) editor->project()->music = music;
     done(editor, 2, music);
   });
   QObject::connect(editor, &MusicEditScreen::cancelled, editor, [this, editor] { cancel(editor); });

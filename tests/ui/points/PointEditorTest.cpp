@@ -625,13 +625,13 @@ class PointEditorTest : public QObject {
     fyrnel::FaceRef face = realFace();
     QVERIFY(face);
     const auto folder = fyrnel::FaceItem::docDir();
-    const auto thumbFile = folder / (*face->gurl + "_thumb.jpg");
-    const auto pointFile = folder / (*face->gurl + ".pt");
+    const auto thumbFile = folder / (*face->galleryName + "_thumb.jpg");
+    const auto pointFile = folder / (*face->galleryName + ".pt");
     const QByteArray thumbBefore = fileBytes(thumbFile);
     const QByteArray pointsBefore = fileBytes(pointFile);
     QVERIFY(!thumbBefore.isEmpty() && !pointsBefore.isEmpty());
-    const fyrnel::mm orgBefore = face->orgpos;
-    const fyrnel::trimesh meshBefore = face->cropmesh;
+    const fyrnel::mm orgBefore = face->sourcePoints;
+    const fyrnel::trimesh meshBefore = face->cropMesh;
     const float yoffBefore = face->yoff;
     const int heightBefore = face->height;
 
@@ -662,9 +662,9 @@ class PointEditorTest : public QObject {
     QCOMPARE(events.face, face);
     QCOMPARE(events.points[8], moved);
 
-    QVERIFY(std::abs(face->orgpos.y[8] - moved.y) < 1e-3);
-    QVERIFY(face->orgpos.y[8] - orgBefore.y[8] > 30);
-    QVERIFY(std::memcmp(&face->cropmesh, &meshBefore, sizeof meshBefore) != 0);
+    QVERIFY(std::abs(face->sourcePoints.y[8] - moved.y) < 1e-3);
+    QVERIFY(face->sourcePoints.y[8] - orgBefore.y[8] > 30);
+    QVERIFY(std::memcmp(&face->cropMesh, &meshBefore, sizeof meshBefore) != 0);
     QVERIFY(face->height != heightBefore || face->yoff != yoffBefore);  // the crop window follows the chin
     QCOMPARE(face->cropImage.height(), face->height);
     QVERIFY(fileBytes(thumbFile) != thumbBefore);
@@ -672,14 +672,14 @@ class PointEditorTest : public QObject {
     fyrnel::mm stored{};
     QCOMPARE(pointsAfter.size(), qsizetype(sizeof stored));
     std::memcpy(&stored, pointsAfter.data(), sizeof stored);
-    QCOMPARE(stored.y[8], face->orgpos.y[8]);
+    QCOMPARE(stored.y[8], face->sourcePoints.y[8]);
   }
 
   // In face mode 2 the face taken back is cropped over the whole picture.
   void doneInWholePhotoModeCropsTheWholePicture() {
     fyrnel::FaceRef face = realFace();
     QVERIFY(face);
-    QVERIFY(face->cropratio <= 5.0f);  // made around the face, in face mode 0
+    QVERIFY(face->cropRatio <= 5.0f);  // made around the face, in face mode 0
     fyrnel::MorphSettings wholePicture = headshot_;
     wholePicture.setFaceMode(fyrnel::FaceMode::WholePhoto);
     ProjectDocument doc(wholePicture);
@@ -695,17 +695,17 @@ class PointEditorTest : public QObject {
     const float edited = static_cast<float>(sub->arrpoint()[20].y);
     stack_->bar()->tapRight();
 
-    QCOMPARE(face->cropratio, 10.0f);
-    QCOMPARE(face->orgpos.y[20], edited);
+    QCOMPARE(face->cropRatio, 10.0f);
+    QCOMPARE(face->sourcePoints.y[20], edited);
     // A square photo in the square screen mode: the crop is the whole photo.
-    QCOMPARE(face->width, face->orgImage.width());
-    QCOMPARE(face->height, face->orgImage.height());
+    QCOMPARE(face->width, face->sourcePicture.width());
+    QCOMPARE(face->height, face->sourcePicture.height());
   }
 
   void cancelDropsTheEdits() {
     fyrnel::FaceRef face = realFace();
     QVERIFY(face);
-    const fyrnel::mm orgBefore = face->orgpos;
+    const fyrnel::mm orgBefore = face->sourcePoints;
     Events events;
     auto* editor = new PointEditorScreen;
     editor->openFace(face, 1, headshot_);
@@ -718,7 +718,7 @@ class PointEditorTest : public QObject {
     stack_->bar()->tapLeft();  // "Cancel"
     QCOMPARE(stack_->depth(), 1);
     QCOMPARE(events.count, 0);
-    QVERIFY(std::memcmp(&face->orgpos, &orgBefore, sizeof orgBefore) == 0);
+    QVERIFY(std::memcmp(&face->sourcePoints, &orgBefore, sizeof orgBefore) == 0);
   }
 
   // Presented in a stack of its own, "Done" and Escape close that stack.
@@ -754,12 +754,12 @@ class PointEditorTest : public QObject {
   // and undoing it gives the face its points before.
   void exportedPointsComeBackOnImportAndUndoRestores() {
     fyrnel::FaceRef face = realFace();
-    QVERIFY(face && face->gurl);
+    QVERIFY(face && face->galleryName);
     uitest::preferences().removeKey(fyrnel::stored::kLastPointsFolderPref);
     ProjectDocument doc(headshot_);
     doc.addFaces({face});
     doc.undoStack().clear();
-    const fyrnel::mm orgBefore = face->orgpos;
+    const fyrnel::mm orgBefore = face->sourcePoints;
     auto* editor = new PointEditorScreen;
     editor->openFace(face, 1, headshot_);
     editor->setPreferences(&uitest::preferences());
@@ -781,7 +781,7 @@ class PointEditorTest : public QObject {
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
     QVERIFY(dialog->nameFilters().join(' ').contains("*.pts"));
     QCOMPARE(QDir(dialog->directory()).absolutePath(), QDir::homePath());
-    QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QString::fromStdString(*face->gurl + ".pts"));
+    QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QString::fromStdString(*face->galleryName + ".pts"));
     const QString folder = uitest::homeDir() + "/points";
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + "/exported.pts";
@@ -813,10 +813,10 @@ class PointEditorTest : public QObject {
 
     stack_->bar()->tapRight();  // "Done"
     QCOMPARE(doc.undoStack().count(), 1);
-    QVERIFY(std::abs(face->orgpos.x[48] - exported[48].x) < 1e-3);
-    QVERIFY(std::abs(face->orgpos.x[48] - orgBefore.x[48]) > 5);
+    QVERIFY(std::abs(face->sourcePoints.x[48] - exported[48].x) < 1e-3);
+    QVERIFY(std::abs(face->sourcePoints.x[48] - orgBefore.x[48]) > 5);
     doc.undoStack().undo();
-    QVERIFY(std::memcmp(&face->orgpos, &orgBefore, sizeof orgBefore) == 0);
+    QVERIFY(std::memcmp(&face->sourcePoints, &orgBefore, sizeof orgBefore) == 0);
   }
 
   // A .pts file written as `fyrnel-cli detect --pts` writes it, for a photo
@@ -868,7 +868,7 @@ class PointEditorTest : public QObject {
         const cv::Point2d expected(mirrored ? 2048 - onPhoto.x * s : onPhoto.x * s, onPhoto.y * s);
         QVERIFY2(cv::norm(list[static_cast<std::size_t>(i)] - expected) < 0.01,
                  qPrintable(QString("mirrored %1, jaw point %2").arg(mirrored).arg(i)));
-        const cv::Point2d found(detected->orgpos.x[mirrored ? 16 - i : i], detected->orgpos.y[mirrored ? 16 - i : i]);
+        const cv::Point2d found(detected->sourcePoints.x[mirrored ? 16 - i : i], detected->sourcePoints.y[mirrored ? 16 - i : i]);
         error += cv::norm(list[static_cast<std::size_t>(i)] - cv::Point2d(mirrored ? 2048 - found.x : found.x, found.y));
       }
       // The detector on the reduced picture finds them within 1 % of its width.
@@ -906,7 +906,7 @@ class PointEditorTest : public QObject {
     std::string farOut = fyrnel::ptsText(good);
     {
       fyrnel::Markup68 m = good;
-      m[30] = {face->orgImage.width() * 3.0, 10};
+      m[30] = {face->sourcePicture.width() * 3.0, 10};
       farOut = fyrnel::ptsText(m);
     }
     const Case cases[] = {

@@ -59,9 +59,9 @@ std::string saveSampleProject(int faces, int firstFace = 0) {
     fyrnel::FaceRef face =
         fyrnel::FaceItem::loadFromFile(names, static_cast<std::size_t>(firstFace + i), 1, fyrnel::MorphSettings{});
     if (!face) return {};
-    face->stillTime = 1.0f;
-    face->translateTime = 2.0f;
-    prj->ar.push_back(face);
+    face->keepTime = 1.0f;
+    face->transformTime = 2.0f;
+    prj->faces.push_back(face);
   }
   std::optional<std::string> name = ProjectStore(docs()).add(*prj, fyrnel::MorphSettings{});
   if (!name) return {};
@@ -208,12 +208,12 @@ class ProjectBrowserTest : public QObject {
     QCOMPARE(choiceCount_, 1);
     QVERIFY(chosen_.back() == older);
     QVERIFY(opened(chosen_.back()) != nullptr);
-    QCOMPARE(opened(chosen_.back())->ar.size(), std::size_t{2});
+    QCOMPARE(opened(chosen_.back())->faces.size(), std::size_t{2});
 
     QTest::mouseClick(cells[0]->delbtn(), Qt::LeftButton);
     QCOMPARE(choiceCount_, 2);
     QVERIFY(chosen_.back() == newer);
-    QCOMPARE(opened(chosen_.back())->ar.size(), std::size_t{1});
+    QCOMPARE(opened(chosen_.back())->faces.size(), std::size_t{1});
   }
 
   void duplicatingTheSecondOfThreeInsertsTheCopyAsSecondRow() {
@@ -255,7 +255,7 @@ class ProjectBrowserTest : public QObject {
     QTest::mouseClick(cells[1]->delbtn(), Qt::LeftButton);
     QVERIFY(chosen_.back() == copy);
     QVERIFY(opened(chosen_.back()) != nullptr);
-    QCOMPARE(opened(chosen_.back())->ar.size(), std::size_t{2});
+    QCOMPARE(opened(chosen_.back())->faces.size(), std::size_t{2});
 
     // A second copy within the same second gets a name of its own.
     browser_->docopycell(second);
@@ -289,7 +289,7 @@ class ProjectBrowserTest : public QObject {
     QCOMPARE(browser_->cells()[1]->nameLabel()->text(), QString("Holiday faces"));
     QCOMPARE(browser_->cells()[1]->lab()->text(), QString("2 photos"));
     QVERIFY(!fs::exists(docs() / (second + ".dat")));
-    QCOMPARE(opened(std::string("Holiday faces"))->ar.size(), std::size_t{2});
+    QCOMPARE(opened(std::string("Holiday faces"))->faces.size(), std::size_t{2});
     uitest::saveScreenshot(window_, "project-renamed");
 
     struct Case {
@@ -412,14 +412,14 @@ class ProjectBrowserTest : public QObject {
     QTest::mouseClick(browser->cells()[1], Qt::LeftButton, {}, QPoint(200, 120));
     QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
     QCOMPARE(editor->document().name().value_or(""), two);
-    QCOMPARE(editor->document().recordPtr()->ar.size(), std::size_t{2});
+    QCOMPARE(editor->document().recordPtr()->faces.size(), std::size_t{2});
 
     // "+" starts a new, empty project.
     editor->loadproj();
     QVERIFY(stack_->presentedStack()->bar()->tapRight());
     QVERIFY(uitest::waitFor([&] { return stack_->presentedStack() == nullptr; }));
     QVERIFY(!editor->document().name().has_value());
-    QVERIFY(editor->document().recordPtr()->ar.empty());
+    QVERIFY(editor->document().recordPtr()->faces.empty());
   }
 
   // The window title names the open project and marks changes not yet
@@ -465,7 +465,7 @@ class ProjectBrowserTest : public QObject {
     QVERIFY(editor->document().save());
     QVERIFY(!window_->isWindowModified());
     QCOMPARE(ProjectStore(docs()).list(), std::vector<std::string>{"Family"});
-    QCOMPARE(opened(std::string("Family"))->ar.front()->stillTime, 2.5f);
+    QCOMPARE(opened(std::string("Family"))->faces.front()->keepTime, 2.5f);
   }
 
   void screenshotWithThreeProjects() {

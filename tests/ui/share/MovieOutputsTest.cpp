@@ -355,8 +355,8 @@ class MovieOutputsTest : public QObject {
              qPrintable(QString("%1 frames for %2 s at %3").arg(p.frames).arg(seconds).arg(fps)));
     // The player shows the morph at its usual size again.
     const fyrnel::FrameSize usual = fyrnel::defaultFrameSize(screenMode);
-    QCOMPARE(f.editor()->morphView()->player().getoutwidth(), usual.width);
-    QCOMPARE(f.editor()->morphView()->player().getoutheight(), usual.height);
+    QCOMPARE(f.editor()->morphView()->player().outputWidth(), usual.width);
+    QCOMPARE(f.editor()->morphView()->player().outputHeight(), usual.height);
   }
 
   // PNG frames go into a new folder named like the file, numbered from 1, at
@@ -499,24 +499,24 @@ class MovieOutputsTest : public QObject {
     QVERIFY(average != faces[0] && average != faces[1]);
     QCOMPARE(doc.selected(), average);
     // Stored in the face gallery as detected faces are.
-    QVERIFY(average->gurl.has_value());
+    QVERIFY(average->galleryName.has_value());
     const auto gallery = fyrnel::FaceItem::enumFaces(0);
-    QVERIFY(std::find(gallery.begin(), gallery.end(), *average->gurl) != gallery.end());
+    QVERIFY(std::find(gallery.begin(), gallery.end(), *average->galleryName) != gallery.end());
     // The same mesh as the others, so it morphs with them.
-    QCOMPARE(average->cropmesh.stnum, faces[0]->cropmesh.stnum);
+    QCOMPARE(average->cropMesh.stnum, faces[0]->cropMesh.stnum);
     QVERIFY(average->cropImage);
     // Its eye centres, as a share of its picture, lie where the faces' eye
     // centres lie on average as a share of their crops.
-    const int w = average->orgImage.width(), h = average->orgImage.height();
+    const int w = average->sourcePicture.width(), h = average->sourcePicture.height();
     for (int k : {66, 67}) {
       double x = 0, y = 0;
       for (const fyrnel::FaceRef& face : faces) {
-        x += (face->orgpos.x[k] - face->xoff) / face->width / faces.size();
-        y += (face->orgpos.y[k] - face->yoff) / face->height / faces.size();
+        x += (face->sourcePoints.x[k] - face->xoff) / face->width / faces.size();
+        y += (face->sourcePoints.y[k] - face->yoff) / face->height / faces.size();
       }
-      QVERIFY2(std::abs(average->orgpos.x[k] / w - x) < 0.02 && std::abs(average->orgpos.y[k] / h - y) < 0.02,
+      QVERIFY2(std::abs(average->sourcePoints.x[k] / w - x) < 0.02 && std::abs(average->sourcePoints.y[k] / h - y) < 0.02,
                qPrintable(QString("eye %1 at %2,%3 of %4x%5; expected %6,%7")
-                              .arg(k).arg(average->orgpos.x[k]).arg(average->orgpos.y[k]).arg(w).arg(h).arg(x).arg(y)));
+                              .arg(k).arg(average->sourcePoints.x[k]).arg(average->sourcePoints.y[k]).arg(w).arg(h).arg(x).arg(y)));
     }
     uitest::saveScreenshot(f.window->window(), "average-face");
 

@@ -145,11 +145,11 @@ class ShareTest : public QObject {
     // The first entry asks where to save the movie (cancelled here: nothing
     // is rendered and the editor is free).
     f.saveTo(QString());
-    fs::remove(f.editor()->document().exportState().video);
+    fs::remove(f.editor()->document().lastExport().video);
     sheet->tap(0);
     QCOMPARE(f.offered.size(), 1);
     QVERIFY(f.offered[0].endsWith(".mp4"));
-    QVERIFY(!fs::exists(f.editor()->document().exportState().video));
+    QVERIFY(!fs::exists(f.editor()->document().lastExport().video));
     QVERIFY(!f.share->exportUi().isIgnoringInteraction());
   }
 
@@ -171,7 +171,7 @@ class ShareTest : public QObject {
 
   void projectSavesWithoutRendering() {
     ShareFixture f;
-    const fs::path video = f.editor()->document().exportState().video;
+    const fs::path video = f.editor()->document().lastExport().video;
     fs::remove(video);
     const size_t before = fyrnel::ProjectStore(fyrnel::paths::documentsDir()).list().size();
     const QString name = f.runTarget(share::kProject);
@@ -219,8 +219,8 @@ class ShareTest : public QObject {
     QCOMPARE(saved.first().at(0).toString(), chosen);
 
     // The exported movie, whole, and nothing beside it.
-    QVERIFY(f.share->pipeline().vshare->path.has_value());
-    QFile exported(QString::fromStdString(*f.share->pipeline().vshare->path));
+    QVERIFY(f.share->pipeline().exporter->path.has_value());
+    QFile exported(QString::fromStdString(*f.share->pipeline().exporter->path));
     QFile written(chosen);
     QVERIFY(exported.open(QIODevice::ReadOnly) && written.open(QIODevice::ReadOnly));
     QVERIFY(written.size() > 0);
@@ -285,7 +285,7 @@ class ShareTest : public QObject {
     f.editor()->document().setAllTransformTimes(4.0f);
     // Only what this export leaves counts: earlier exports' files go first.
     fyrnel::ShareExporter::removeOutFile();
-    fs::remove(f.editor()->document().exportState().video);
+    fs::remove(f.editor()->document().lastExport().video);
     QCOMPARE(workFiles().filter(QRegularExpression("\\.mp4")), QStringList());
     const QString destination = uitest::homeDir() + "/cancelled.mp4";
     f.saveTo(destination);
@@ -323,7 +323,7 @@ class ShareTest : public QObject {
     QCOMPARE(folderFiles(uitest::homeDir()).filter("cancelled"), QStringList());
     const QStringList left = workFiles().filter(QRegularExpression("\\.mp4|^out|^\\.video"));
     QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
-    QVERIFY(!f.share->pipeline().vshare->path.has_value());
+    QVERIFY(!f.share->pipeline().exporter->path.has_value());
 
     // The editor is usable at once: Space plays.
     QTest::keyClick(f.window->window()->windowHandle(), Qt::Key_Space);
@@ -364,13 +364,13 @@ class ShareTest : public QObject {
     QFile::remove(record);
 
     // E-mail again: the same export, still the movie.
-    fs::remove(f.editor()->document().exportState().video);
+    fs::remove(f.editor()->document().lastExport().video);
     f.runTarget(share::kEmail);
     args = waitForLines(record);
     QCOMPARE(args.size(), 2);
     QVERIFY(args[1].endsWith("/video.mp4"));
     QCOMPARE(QFileInfo(args[1]).size(), QFileInfo(movie).size());
-    QVERIFY(!fs::exists(f.editor()->document().exportState().video));
+    QVERIFY(!fs::exists(f.editor()->document().lastExport().video));
   }
 
   void gifPresetsAndNarrowWidth() {
@@ -412,7 +412,7 @@ class ShareTest : public QObject {
     auto* options = qobject_cast<GifOptionsPanel*>(f.share->gifDialog());
     QVERIFY(options != nullptr);
     QCOMPARE(options->saveButton->text(), QString("Save GIF…"));
-    const fs::path workGif = f.editor()->document().exportState().gif;
+    const fs::path workGif = f.editor()->document().lastExport().gif;
     fs::remove(workGif);
 
     f.saveTo(QString());
@@ -457,12 +457,12 @@ class ShareTest : public QObject {
   void mailWithoutAMailProgramSaysSo() {
     ShareFixture f;
     f.share->handoff.canSendMail = [] { return false; };
-    fs::remove(f.editor()->document().exportState().video);
+    fs::remove(f.editor()->document().lastExport().video);
     f.share->didClickOnImageIndex(share::kEmail, share::kShareMenuTag);
     Alert* alert = Alert::current(f.editor());
     QVERIFY(alert != nullptr);
     QVERIFY2(alert->message().contains("xdg-email"), qPrintable(alert->message()));
-    QVERIFY(!fs::exists(f.editor()->document().exportState().video));
+    QVERIFY(!fs::exists(f.editor()->document().lastExport().video));
     QVERIFY(!f.share->exportUi().isIgnoringInteraction());
     alert->tap(0);
   }
@@ -499,11 +499,11 @@ class ShareTest : public QObject {
       return true;
     };
     f.share->config.joinVideoStoreURL = "https://example.com/join";
-    fs::remove(f.editor()->document().exportState().video);
+    fs::remove(f.editor()->document().lastExport().video);
     f.share->didClickOnImageIndex(share::kJoinVideo, share::kShareMenuTag);
     QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com/join")});
     QVERIFY(!f.share->exportUi().isIgnoringInteraction());
-    QVERIFY(!fs::exists(f.editor()->document().exportState().video));
+    QVERIFY(!fs::exists(f.editor()->document().lastExport().video));
   }
 
   void openInFailureShowsTheError() {

@@ -83,7 +83,7 @@ class AppKeysTest : public QObject {
     backToTheEditor();
     editor->loadsample(1);
     QVERIFY(uitest::waitFor([&] { return editor->document().faces().size() >= 2; }, 20000));
-    QVERIFY2(editor->document().record().muobj.has_value(), "Sample 1 has music");
+    QVERIFY2(editor->document().record().music.has_value(), "Sample 1 has music");
     backToTheEditor();
   }
   void cleanupTestCase() { delete app; }
@@ -179,7 +179,7 @@ class AppKeysTest : public QObject {
   // Last: Ctrl+Q closes the window, which saves the project first.
   void ctrlQQuitsSavingTheWork() {
     const fyrnel::FaceRef first = editor->document().faces().front();
-    editor->document().setKeepTime(first, first->stillTime + 1.0f);
+    editor->document().setKeepTime(first, first->keepTime + 1.0f);
     QVERIFY(editor->document().isModified());
     open("music editor");
     QVERIFY(topAs<MusicEditScreen>() != nullptr);

@@ -62,12 +62,12 @@ class AppLaunchTest : public QObject {
     StartScreen* home = homeIn(app->window);
     QVERIFY(home != nullptr);
     const int ind = editor->startEntry();
-    const size_t faces = editor->document().recordPtr()->ar.size();
+    const size_t faces = editor->document().recordPtr()->faces.size();
     QVERIFY(home->navigationStack()->bar()->tapRight());
     QVERIFY(app->mynav->presentedStack() == nullptr);
     QCOMPARE(NavigationStack::topmostIn(app->window), app->mynav);
     QCOMPARE(editor->startEntry(), ind);
-    QCOMPARE(editor->document().recordPtr()->ar.size(), faces);
+    QCOMPARE(editor->document().recordPtr()->faces.size(), faces);
     QVERIFY(!editor->document().isModified());
   }
 
@@ -80,7 +80,7 @@ class AppLaunchTest : public QObject {
                       tile->mapTo(app->window, tile->rect().center()));
     QVERIFY(uitest::waitFor([&] { return app->mynav->presentedStack() == nullptr; }, 10000));
     QCOMPARE(editor->startEntry(), 4);
-    QVERIFY(editor->document().recordPtr()->ar.size() >= 2);
+    QVERIFY(editor->document().recordPtr()->faces.size() >= 2);
   }
 
   // Playing prints nothing unless debug lines were asked for (--verbose,
@@ -116,7 +116,7 @@ class AppLaunchTest : public QObject {
 
   void closingTheWindowSavesUnsavedWork() {
     const fyrnel::FaceRef first = editor->document().faces().front();
-    editor->document().setKeepTime(first, first->stillTime + 1.0f);
+    editor->document().setKeepTime(first, first->keepTime + 1.0f);
     QVERIFY(editor->document().isModified());
     QVERIFY(!hasProjectFile());
     QVERIFY(app->window->close());

@@ -91,21 +91,21 @@ TEST_F(SampleGalleryTool, DetectedPhotosBecomeGalleryFacesAndTheSampleSet) {
     EXPECT_LT(cv::norm(cv::Point2f(points->x[67], points->y[67]) - (*truth)[1]), 0.06 * interOcular);
     EXPECT_FLOAT_EQ(relativeCropRatio(*points), 1.0f);  // imported with the default crop
 
-    auto face = FaceItem::createFromBURL(name, 1, settings);
+    auto face = FaceItem::loadStored(name, 1, settings);
     ASSERT_NE(face, nullptr);
-    EXPECT_TRUE(face->issystem);
+    EXPECT_TRUE(face->isBuiltIn);
   }
 
   // The sample set: every second face, whole pictures in portrait.
   auto samples = loadSampleFaces(settings, nullptr, nullptr);
   ASSERT_EQ(samples.size(), 2u);
-  EXPECT_EQ(samples[0]->gurl, used[0].stem().string());
-  EXPECT_EQ(samples[1]->gurl, used[2].stem().string());
+  EXPECT_EQ(samples[0]->galleryName, used[0].stem().string());
+  EXPECT_EQ(samples[1]->galleryName, used[2].stem().string());
   for (const auto& face : samples) {
-    EXPECT_FLOAT_EQ(face->cropratio, 20.0f);
-    EXPECT_FLOAT_EQ(face->croptype, 2.0f);
-    EXPECT_FLOAT_EQ(face->stillTime, 0.5f);
-    EXPECT_FLOAT_EQ(face->translateTime, 2.0f);
+    EXPECT_FLOAT_EQ(face->cropRatio, 20.0f);
+    EXPECT_FLOAT_EQ(face->cropType, 2.0f);
+    EXPECT_FLOAT_EQ(face->keepTime, 0.5f);
+    EXPECT_FLOAT_EQ(face->transformTime, 2.0f);
     EXPECT_LT(face->width, face->height);
   }
 }

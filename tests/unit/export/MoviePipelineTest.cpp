@@ -40,12 +40,12 @@ class MoviePipelineTest : public ::testing::Test {
     fs::remove_all(videoLibraryDir(), ec);
     project_ = std::make_shared<Project>();
     // Three faces, 0.2 s kept and 0.3 s morphing each: a short movie.
-    project_->ar = {test::makeFace(test::quadrants(64, 64), 0.2f, 0.3f),
+    project_->faces = {test::makeFace(test::quadrants(64, 64), 0.2f, 0.3f),
                     test::solidFace(cv::Vec3b(200, 40, 40), 0.2f, 0.3f),
                     test::solidFace(cv::Vec3b(40, 200, 40), 0.2f, 0.3f)};
     view_ = std::make_unique<MorphPlayer>(
         ViewFrame{0, 0, 8, 8}, MorphSettings{}, 1, std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
-    view_->playInit(std::shared_ptr<const FaceList>(project_, &project_->ar));
+    view_->playInit(std::shared_ptr<const FaceList>(project_, &project_->faces));
     pipeline_ = MoviePipeline::create(*view_, project_, ui_);
     pipeline_->saveIndex = [this](std::int32_t index, const std::string& result) {
       handovers_.push_back(Handover{index, result});
@@ -62,9 +62,9 @@ class MoviePipelineTest : public ::testing::Test {
     m.musictype = 3;
     m.vol = 1;
     m.fadeout = fadeout;
-    project_->muobj = m;
-    pipeline_->updateHasaudio();
-    ASSERT_TRUE(pipeline_->hasaudio);
+    project_->music = m;
+    pipeline_->updateHasMusic();
+    ASSERT_TRUE(pipeline_->hasMusic);
   }
 
   // Runs the pipeline for the target and waits until it has ended (the
@@ -104,8 +104,8 @@ TEST_F(MoviePipelineTest, MusicIsCutAtTheMovieEndAndFadedOutUnderTheCopiedVideo)
   EXPECT_EQ(out.parent_path(), paths::tempDir());
   EXPECT_EQ(out.filename().string().rfind("out_", 0), 0u);
   EXPECT_EQ(out.extension(), ".mp4");
-  EXPECT_TRUE(pipeline_->vshare->vsaved);
-  EXPECT_EQ(pipeline_->vshare->path, out.string());
+  EXPECT_TRUE(pipeline_->exporter->isCurrent);
+  EXPECT_EQ(pipeline_->exporter->path, out.string());
   EXPECT_EQ(ui_.events.front(), "show Rendering...");
   EXPECT_EQ(ui_.events.back(), "hide");
   EXPECT_FALSE(ui_.progressShown);
@@ -116,7 +116,7 @@ TEST_F(MoviePipelineTest, MusicIsCutAtTheMovieEndAndFadedOutUnderTheCopiedVideo)
 
   // Video: the rendered packets, unchanged. Audio: AAC. Three faces of
   // 0.2 + 0.3 s, looping back to the first: 1.5 s, 45 frames at 30 a second.
-  auto rendered = test::streamPackets(pipeline_->outvideo, AVMEDIA_TYPE_VIDEO);
+  auto rendered = test::streamPackets(pipeline_->silentMovie, AVMEDIA_TYPE_VIDEO);
   ASSERT_EQ(rendered.size(), 45u);
   EXPECT_EQ(pipeline_->lastRenderedFrames(), 45);
   EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO), rendered);
@@ -143,7 +143,7 @@ TEST_F(MoviePipelineTest, UnchangedProjectRendersOnceAndPhotosAddsAnItemEachTime
   share(kShareEmail);
   ASSERT_EQ(handovers_.size(), 1u);
   const std::string path = handovers_[0].result;
-  const auto renderedAt = modified(pipeline_->outvideo);
+  const auto renderedAt = modified(pipeline_->silentMovie);
   const auto exportedAt = modified(path);
 
   // Another file target: the same export, nothing rendered or exported again.
@@ -158,7 +158,7 @@ TEST_F(MoviePipelineTest, UnchangedProjectRendersOnceAndPhotosAddsAnItemEachTime
   share(kSharePhotos);
   ASSERT_EQ(handovers_.size(), 6u);
   EXPECT_EQ(ui_.renders(), 1);
-  EXPECT_EQ(modified(pipeline_->outvideo), renderedAt);
+  EXPECT_EQ(modified(pipeline_->silentMovie), renderedAt);
   EXPECT_EQ(modified(path), exportedAt);
   EXPECT_TRUE(ui_.alerts.empty());
   EXPECT_EQ(ui_.blocked, 0);
@@ -176,7 +176,7 @@ TEST_F(MoviePipelineTest, UnchangedProjectRendersOnceAndPhotosAddsAnItemEachTime
   }
 
   // A change of the project renders again.
-  pipeline_->upVsaved(false);
+  pipeline_->setExportCurrent(false);
   share(kShareEmail);
   EXPECT_EQ(ui_.renders(), 2);
 }
@@ -199,7 +199,7 @@ TEST_F(MoviePipelineTest, WithoutMusicTheMovieIsCopiedAndOldOutFilesAreRemoved) 
 
   const fs::path out = handovers_[0].result;
   EXPECT_EQ(test::streamCodecs(out), std::vector<std::string>{"h264"});
-  auto rendered = test::streamPackets(pipeline_->outvideo, AVMEDIA_TYPE_VIDEO);
+  auto rendered = test::streamPackets(pipeline_->silentMovie, AVMEDIA_TYPE_VIDEO);
   ASSERT_FALSE(rendered.empty());
   EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO), rendered);
 }
@@ -221,12 +221,12 @@ TEST_F(MoviePipelineTest, InterruptionDuringRenderingEndsCancelledLeavingNoMovie
   EXPECT_TRUE(ui_.alerts.empty());
   EXPECT_EQ(ui_.cancelled, 1);
   // The movie ended early is not kept for a later share.
-  EXPECT_FALSE(fs::exists(pipeline_->outvideo));
+  EXPECT_FALSE(fs::exists(pipeline_->silentMovie));
   EXPECT_GT(pipeline_->lastRenderedFrames(), 0);
   EXPECT_LT(pipeline_->lastRenderedFrames(), 45);
   EXPECT_FALSE(isExportInterrupted());
-  EXPECT_FALSE(pipeline_->vshare->vsaved);
-  EXPECT_FALSE(pipeline_->vshare->path);
+  EXPECT_FALSE(pipeline_->exporter->isCurrent);
+  EXPECT_FALSE(pipeline_->exporter->path);
   EXPECT_EQ(ui_.blocked, 0);
   EXPECT_FALSE(ui_.progressShown);
   EXPECT_FALSE(fs::exists(videoLibraryDir()) && !fs::is_empty(videoLibraryDir()));
@@ -237,21 +237,21 @@ TEST_F(MoviePipelineTest, InterruptionDuringRenderingEndsCancelledLeavingNoMovie
 
 TEST_F(MoviePipelineTest, UnwritableFoldersEndInTheErrorAlertWithNothingHandedOver) {
   // The movie cannot be written: the error alert, no export.
-  pipeline_->outvideo = paths::tempDir() / "no such folder" / "video.mp4";
+  pipeline_->silentMovie = paths::tempDir() / "no such folder" / "video.mp4";
   share(kShareEmail);
   EXPECT_TRUE(handovers_.empty());
   ASSERT_EQ(ui_.alerts.size(), 1u);
   EXPECT_EQ(ui_.alerts[0].title, "Video");
   EXPECT_EQ(ui_.alerts[0].message.rfind("Cannot save to photo album, error message:", 0), 0u);
   EXPECT_EQ(ui_.blocked, 0);
-  EXPECT_FALSE(pipeline_->vshare->path);
+  EXPECT_FALSE(pipeline_->exporter->path);
 
   // The export cannot be written: state 3 with the error, no file.
   std::vector<int> states;
   std::optional<media::MediaError> error;
   const fs::path blocked = paths::tempDir() / "no such folder" / "out_x.mp4";
-  pipeline_->outvideo = paths::tempDir() / "video.mp4";
-  ASSERT_TRUE(test::makeSilentVideo(pipeline_->outvideo, 1));
+  pipeline_->silentMovie = paths::tempDir() / "video.mp4";
+  ASSERT_TRUE(test::makeSilentVideo(pipeline_->silentMovie, 1));
   exportMovie(pipeline_->vitem(), blocked, [&](int state, const std::optional<media::MediaError>& e, float) {
     states.push_back(state);
     if (e) error = e;
@@ -268,7 +268,7 @@ TEST_F(MoviePipelineTest, UnwritableFoldersEndInTheErrorAlertWithNothingHandedOv
 // nothing is handed over and nothing rendered is kept, for a movie as for
 // pictures.
 TEST_F(MoviePipelineTest, AFacePictureThatCannotBeReadEndsInTheAlertNamingIt) {
-  FaceItem& third = *project_->ar[2];
+  FaceItem& third = *project_->faces[2];
   third.cropImage = third.cropImage.keptInWorkFile(paths::tempDir());
   ASSERT_FALSE(third.cropImage.file().empty());
   const fs::path gone = third.cropImage.file();
@@ -283,9 +283,9 @@ TEST_F(MoviePipelineTest, AFacePictureThatCannotBeReadEndsInTheAlertNamingIt) {
               std::string::npos)
         << ui_.alerts.back().message;
     EXPECT_EQ(ui_.blocked, 0);
-    EXPECT_FALSE(pipeline_->vshare->path);
+    EXPECT_FALSE(pipeline_->exporter->path);
   }
-  EXPECT_FALSE(fs::exists(pipeline_->outvideo));
+  EXPECT_FALSE(fs::exists(pipeline_->silentMovie));
   EXPECT_FALSE(fs::exists(paths::tempDir() / "frames"));
 }
 
@@ -293,8 +293,8 @@ TEST_F(MoviePipelineTest, UnwritableLibraryTakesTheAccessDeniedPath) {
   // A ready export, so only the library step runs.
   const fs::path ready = paths::tempDir() / "out_ready.mp4";
   ASSERT_TRUE(writeFileAtomic(ready, std::string_view("movie")));
-  pipeline_->vshare->vsaved = true;
-  pipeline_->vshare->path = ready.string();
+  pipeline_->exporter->isCurrent = true;
+  pipeline_->exporter->path = ready.string();
   fs::create_directories(videoLibraryDir().parent_path());
   ASSERT_TRUE(writeFileAtomic(videoLibraryDir(), std::string_view("not a folder")));
 
@@ -330,7 +330,7 @@ TEST_F(MoviePipelineTest, ShareNeedsTwoFaces) {
   EXPECT_EQ(menus, 1);
   EXPECT_TRUE(ui_.alerts.empty());
 
-  project_->ar.resize(1);
+  project_->faces.resize(1);
   pipeline_->share([&] { ++menus; }, [&] { ++loads; });
   EXPECT_EQ(menus, 1);
   ASSERT_EQ(ui_.alerts.size(), 1u);
@@ -353,13 +353,13 @@ namespace {
 TEST(ShareExporterTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain) {
   dispatch::setMainThread();
   test::RecordingUi ui;
-  auto vshare = ShareExporter::create(ui);
+  auto exporter = ShareExporter::create(ui);
   std::error_code ec;
   fs::remove_all(videoLibraryDir(), ec);
   fs::create_directories(videoLibraryDir());
   const fs::path movie = paths::tempDir() / "out_kept.mp4";
   fs::remove(movie, ec);
-  vshare->path = movie.string();  // an export whose file has gone
+  exporter->path = movie.string();  // an export whose file has gone
 
   std::vector<std::optional<std::string>> results;
   std::vector<std::optional<media::MediaError>> errors;
@@ -368,29 +368,29 @@ TEST(ShareExporterTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain)
     errors.push_back(e);
   };
   ui.beginIgnoringInteraction();
-  vshare->exportAndSave(nullptr, 1, comp);
+  exporter->exportAndSave(nullptr, 1, comp);
   ASSERT_TRUE(dispatch::runMainUntil([&] { return !results.empty(); }, std::chrono::seconds(30)));
   ASSERT_TRUE(errors[0].has_value());
   EXPECT_FALSE(results[0].has_value());
   ASSERT_EQ(ui.alerts.size(), 1u);
   EXPECT_EQ(ui.alerts[0].message, "Cannot save to photo album, error message:" + errors[0]->localizedDescription);
   EXPECT_EQ(ui.blocked, 0);
-  EXPECT_FALSE(vshare->vsaved);
-  EXPECT_FALSE(vshare->localId);
-  EXPECT_EQ(vshare->path, movie.string());
+  EXPECT_FALSE(exporter->isCurrent);
+  EXPECT_FALSE(exporter->localId);
+  EXPECT_EQ(exporter->path, movie.string());
   EXPECT_TRUE(fs::is_empty(videoLibraryDir()));
 
   // The retry reuses the export and only adds the library item.
   ASSERT_TRUE(writeFileAtomic(movie, std::string_view("movie")));
   ui.beginIgnoringInteraction();
-  vshare->exportAndSave(nullptr, 1, comp);
+  exporter->exportAndSave(nullptr, 1, comp);
   ASSERT_TRUE(dispatch::runMainUntil([&] { return results.size() == 2; }, std::chrono::seconds(30)));
   EXPECT_FALSE(errors[1].has_value());
   ASSERT_TRUE(results[1].has_value());
   EXPECT_EQ(fs::path(*results[1]).parent_path(), videoLibraryDir());
-  EXPECT_EQ(vshare->localId, results[1]);
-  EXPECT_TRUE(vshare->vsaved);
-  EXPECT_EQ(vshare->path, movie.string());
+  EXPECT_EQ(exporter->localId, results[1]);
+  EXPECT_TRUE(exporter->isCurrent);
+  EXPECT_EQ(exporter->path, movie.string());
   EXPECT_TRUE(fs::exists(movie));
   EXPECT_EQ(ui.alerts.size(), 1u);
   EXPECT_EQ(ui.blocked, 0);
@@ -400,7 +400,7 @@ TEST(ShareExporterTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain)
 // grant access; anything else shows the error's own text.
 TEST(ShareExporterTest, TheFailureAlertNamesAccessOrTheError) {
   test::RecordingUi ui;
-  auto vshare = ShareExporter::create(ui);
+  auto exporter = ShareExporter::create(ui);
   struct Case {
     int code;
     const char* message;
@@ -414,7 +414,7 @@ TEST(ShareExporterTest, TheFailureAlertNamesAccessOrTheError) {
   };
   for (const Case& c : cases) {
     int calls = 0;
-    vshare->saveFinish(std::nullopt, 0, media::MediaError{"x", c.code, "disk full"},
+    exporter->saveFinish(std::nullopt, 0, media::MediaError{"x", c.code, "disk full"},
                        [&](const std::optional<std::string>& r, bool islocal,
                            const std::optional<media::MediaError>& e) {
                          ++calls;
@@ -428,7 +428,7 @@ TEST(ShareExporterTest, TheFailureAlertNamesAccessOrTheError) {
     EXPECT_EQ(ui.alerts.back().message, c.message) << c.code;
     EXPECT_EQ(ui.alerts.back().buttons, std::vector<std::string>{"OK"});
   }
-  EXPECT_FALSE(vshare->vsaved);
+  EXPECT_FALSE(exporter->isCurrent);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   const Project& prj = *loaded;
   EXPECT_EQ(prj.screenmode, ScreenMode::Square);
   EXPECT_EQ(prj.faceMode(), FaceMode::Headshot);
-  ASSERT_GE(prj.ar.size(), 2u);
+  ASSERT_GE(prj.faces.size(), 2u);
 
   // Both are made from the same photographs, so the gallery is there too.
   std::set<std::string> gallery;
@@ -36,31 +36,31 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   }
   ASSERT_FALSE(gallery.empty());
   std::set<std::string> photos;
-  for (const FaceRef& face : prj.ar) {
-    ASSERT_TRUE(face->gurl.has_value());
-    const std::string& g = *face->gurl;
+  for (const FaceRef& face : prj.faces) {
+    ASSERT_TRUE(face->galleryName.has_value());
+    const std::string& g = *face->galleryName;
     ASSERT_EQ(g.rfind("sample2_", 0), 0u) << g;
     photos.insert(g.substr(8));
     // Loaded from the bundle (neither the documents nor the gallery have it),
     // cropped and meshed, as a built-in face with the project's timing.
     for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) EXPECT_TRUE(fs::exists(bundle / (g + suffix))) << g;
     EXPECT_EQ(gallery.count(g), 0u);
-    EXPECT_TRUE(face->issystem) << g;
+    EXPECT_TRUE(face->isBuiltIn) << g;
     EXPECT_FALSE(face->cropImage.isNull()) << g;
     EXPECT_GT(face->width, 0);
-    EXPECT_GT(face->cropmesh.stnum, 0) << g;
-    EXPECT_GT(face->stillTime, 0.0f);
-    EXPECT_GT(face->translateTime, 0.0f);
+    EXPECT_GT(face->cropMesh.stnum, 0) << g;
+    EXPECT_GT(face->keepTime, 0.0f);
+    EXPECT_GT(face->transformTime, 0.0f);
   }
   // Every face from its own photo, none of them one of the gallery's.
-  EXPECT_EQ(photos.size(), prj.ar.size());
+  EXPECT_EQ(photos.size(), prj.faces.size());
   for (const std::string& p : photos) EXPECT_EQ(gallery.count(p), 0u) << p;
 
   // The project list's cover and summary are there too.
   EXPECT_TRUE(fs::exists(bundle / ProjectStore::coverName(name)));
   auto info = store.summary(name);
   ASSERT_TRUE(info.has_value());
-  EXPECT_EQ((*info)["photo"], std::to_string(prj.ar.size()) + " photos");
+  EXPECT_EQ((*info)["photo"], std::to_string(prj.faces.size()) + " photos");
 }
 
 // A stored project loaded and saved again is the same file, byte for byte,

@@ -115,8 +115,8 @@ TEST(EyeAlignment, EveryFaceHasItsEyesLevelOnTheSameTwoPoints) {
       SCOPED_TRACE("screen mode " + std::to_string(storedScreenMode(mode.screenMode)) + " ratio " +
                    std::to_string(mode.ratio) + ", face turned " + std::to_string(photo.degrees));
       FaceItem f;
-      f.orgpos = tiltedFace(photo.left, photo.top, photo.width, photo.degrees);
-      f.orgImage = Image::fromPixels(photoWithEyeSpots(photo.size, f.orgpos));
+      f.sourcePoints = tiltedFace(photo.left, photo.top, photo.width, photo.degrees);
+      f.sourcePicture = Image::fromPixels(photoWithEyeSpots(photo.size, f.sourcePoints));
       f.adjustRatio(mode.ratio, mode.screenMode, settings.face);
       const cv::Mat crop = f.cropImage.pixels();
       ASSERT_FALSE(crop.empty());
@@ -130,15 +130,15 @@ TEST(EyeAlignment, EveryFaceHasItsEyesLevelOnTheSameTwoPoints) {
       EXPECT_LT(nearestSpot(spots, {targets.right.x * crop.cols, targets.right.y * crop.rows}), tolerance);
       // The mesh has its eye vertices there too (mesh space is 0..1 over the crop).
       auto meshHas = [&](cv::Point2d target) {
-        for (int t = 0; t < f.cropmesh.stnum; ++t) {
-          const tri& s = f.cropmesh.st[t];
+        for (int t = 0; t < f.cropMesh.stnum; ++t) {
+          const tri& s = f.cropMesh.st[t];
           for (cv::Point2d v : {cv::Point2d(s.x1, s.y1), cv::Point2d(s.x2, s.y2), cv::Point2d(s.x3, s.y3)}) {
             if (std::abs(v.x - target.x) < 0.01 && std::abs(v.y - target.y) < 0.01) return true;
           }
         }
         return false;
       };
-      const mm& p = f.orgpos;
+      const mm& p = f.sourcePoints;
       const cv::Matx23d& m = f.cropFromImage;
       for (int e : {36, 39, 42, 45}) {  // eye corners, carried by the same transform
         const cv::Point2d c(m(0, 0) * p.x[e] + m(0, 1) * p.y[e] + m(0, 2), m(1, 0) * p.x[e] + m(1, 1) * p.y[e] + m(1, 2));
@@ -155,14 +155,14 @@ TEST(EyeAlignment, WithoutItTheCropIsCutFromThePhotoAsItIs) {
   MorphSettings settings = settingsIn(FaceMode::Face, ScreenMode::Square);
   ASSERT_FALSE(settings.face.alignEyes);
   FaceItem f;
-  f.orgpos = tiltedFace(100, 100, 300, 15);  // the crop stays inside the photo
-  f.orgImage = Image::fromPixels(photoWithEyeSpots({600, 600}, f.orgpos));
+  f.sourcePoints = tiltedFace(100, 100, 300, 15);  // the crop stays inside the photo
+  f.sourcePicture = Image::fromPixels(photoWithEyeSpots({600, 600}, f.sourcePoints));
   f.adjustRatio(0.6f, ScreenMode::Square, settings.face);
   EXPECT_EQ(f.cropFromImage, cv::Matx23d(1, 0, -f.xoff, 0, 1, -f.yoff));
   // The eye spots are where they were in the photo, shifted only: still tilted.
   const std::vector<cv::Point2d> spots = brightSpots(f.cropImage.pixels());
   for (int e : {landmark::kLeftEyeCentre, landmark::kRightEyeCentre}) {
-    EXPECT_LT(nearestSpot(spots, {f.orgpos.x[e] - f.xoff, f.orgpos.y[e] - f.yoff}), 2.0) << e;
+    EXPECT_LT(nearestSpot(spots, {f.sourcePoints.x[e] - f.xoff, f.sourcePoints.y[e] - f.yoff}), 2.0) << e;
   }
 }
 

@@ -49,18 +49,18 @@ TEST_F(FaceCreationTest, RealPhotoGivesAStoredFaceInImageSpace) {
   ASSERT_FALSE(photo.isNull());
   FaceRef f = FaceItem::createFromImage(photo, std::nullopt, settings);
   ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(f->gurl);
+  ASSERT_TRUE(f->galleryName);
   const fs::path docs = FaceItem::docDir();
-  EXPECT_TRUE(fs::exists(docs / (*f->gurl + ".pt")));
-  EXPECT_TRUE(fs::exists(docs / (*f->gurl + ".jpg")));
-  EXPECT_TRUE(fs::exists(docs / (*f->gurl + "_thumb.jpg")));
+  EXPECT_TRUE(fs::exists(docs / (*f->galleryName + ".pt")));
+  EXPECT_TRUE(fs::exists(docs / (*f->galleryName + ".jpg")));
+  EXPECT_TRUE(fs::exists(docs / (*f->galleryName + "_thumb.jpg")));
   EXPECT_FALSE(fs::exists(docs / "list.json"));  // made without an identifier
-  EXPECT_EQ(f->b, 1);
-  EXPECT_FALSE(f->issystem);
-  EXPECT_EQ(f->aratio, 1.0f);
-  EXPECT_EQ(f->cropratio, settings.face.cropratio);
-  EXPECT_EQ(f->stillTime, settings.keepTime);
-  EXPECT_EQ(f->cropmesh.stnum, 167);
+  EXPECT_TRUE(f->isStored);
+  EXPECT_FALSE(f->isBuiltIn);
+  EXPECT_EQ(f->cropRatioScale, 1.0f);
+  EXPECT_EQ(f->cropRatio, settings.face.cropRatio);
+  EXPECT_EQ(f->keepTime, settings.keepTime);
+  EXPECT_EQ(f->cropMesh.stnum, 167);
   EXPECT_EQ(f->width, f->height);
 
   // Eye centres land on the pupils of the hand-placed template (the face
@@ -68,16 +68,16 @@ TEST_F(FaceCreationTest, RealPhotoGivesAStoredFaceInImageSpace) {
   std::vector<cv::Point2f> pupils = templatePupils(london("001_03.tem"));
   ASSERT_EQ(pupils.size(), 2u);
   const float iod = std::hypot(pupils[1].x - pupils[0].x, pupils[1].y - pupils[0].y);
-  EXPECT_LT(std::hypot(f->orgpos.x[66] - pupils[0].x, f->orgpos.y[66] - pupils[0].y), 0.1f * iod);
-  EXPECT_LT(std::hypot(f->orgpos.x[67] - pupils[1].x, f->orgpos.y[67] - pupils[1].y), 0.1f * iod);
+  EXPECT_LT(std::hypot(f->sourcePoints.x[66] - pupils[0].x, f->sourcePoints.y[66] - pupils[0].y), 0.1f * iod);
+  EXPECT_LT(std::hypot(f->sourcePoints.x[67] - pupils[1].x, f->sourcePoints.y[67] - pupils[1].y), 0.1f * iod);
   // Forehead above the brows, chin below the mouth.
-  EXPECT_LT(f->orgpos.y[123], f->orgpos.y[19]);
-  EXPECT_GT(f->orgpos.y[8], f->orgpos.y[57]);
+  EXPECT_LT(f->sourcePoints.y[123], f->sourcePoints.y[19]);
+  EXPECT_GT(f->sourcePoints.y[8], f->sourcePoints.y[57]);
 
   // Loading it back gives the same points.
-  FaceRef g = FaceItem::createFromBURL(*f->gurl, 0, settings);
+  FaceRef g = FaceItem::loadStored(*f->galleryName, 0, settings);
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(std::memcmp(g->orgpos.x, f->orgpos.x, 250 * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(g->sourcePoints.x, f->sourcePoints.x, 250 * sizeof(float)), 0);
 }
 
 // The detection pass as the editor runs it: one worker takes the picked
@@ -94,7 +94,7 @@ TEST_F(FaceCreationTest, DetectionPassOnWorkersHandsFacesToTheMainLoop) {
   for (const Image& picture : pictures) {
     FaceRef f = FaceItem::prepareFromImage(picture, nullptr, settings);
     ASSERT_NE(f, nullptr);
-    alone.push_back(f->orgpos);
+    alone.push_back(f->sourcePoints);
   }
 
   dispatch::setMainThread();
@@ -121,10 +121,10 @@ TEST_F(FaceCreationTest, DetectionPassOnWorkersHandsFacesToTheMainLoop) {
     ASSERT_NE(project[i], nullptr);
     ASSERT_NE(other[i], nullptr);
     // In the order the photos were picked, each with its own points.
-    EXPECT_EQ(std::memcmp(&project[i]->orgpos, &alone[i], sizeof(mm)), 0) << i;
-    EXPECT_EQ(std::memcmp(&other[i]->orgpos, &alone[pictures.size() - 1 - i], sizeof(mm)), 0) << i;
-    ASSERT_TRUE(project[i]->gurl);
-    EXPECT_TRUE(fs::exists(FaceItem::docDir() / (*project[i]->gurl + ".pt")));
+    EXPECT_EQ(std::memcmp(&project[i]->sourcePoints, &alone[i], sizeof(mm)), 0) << i;
+    EXPECT_EQ(std::memcmp(&other[i]->sourcePoints, &alone[pictures.size() - 1 - i], sizeof(mm)), 0) << i;
+    ASSERT_TRUE(project[i]->galleryName);
+    EXPECT_TRUE(fs::exists(FaceItem::docDir() / (*project[i]->galleryName + ".pt")));
   }
 }
 
@@ -137,8 +137,8 @@ TEST_F(FaceCreationTest, AKnownIdentifierReusesTheStoredFaceWithoutDetecting) {
   Image noFace = Image::fromFile(test::dataDir() / "nofaces" / "bled-2608425_640.jpg");
   FaceRef again = FaceItem::createFromImage(noFace, std::string("/photos/002.jpg"), settings);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(*again->gurl, *first->gurl);
-  EXPECT_EQ(*again->aurl, "/photos/002.jpg");
+  EXPECT_EQ(*again->galleryName, *first->galleryName);
+  EXPECT_EQ(*again->photoFile, "/photos/002.jpg");
   EXPECT_EQ(test::entryCount(FaceItem::docDir()), 4u);  // three face files and list.json
 }
 
@@ -165,15 +165,15 @@ TEST_F(FaceCreationTest, WholePictureModeOnAPortraitPhoto) {
   ASSERT_EQ(photo.width(), 600);
   FaceRef f = FaceItem::createFromImage(photo, std::nullopt, settings);
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->cropratio, 20.0f);
-  EXPECT_EQ(f->cropmesh.stnum, 220);
+  EXPECT_EQ(f->cropRatio, 20.0f);
+  EXPECT_EQ(f->cropMesh.stnum, 220);
   // The face with its forehead is taller than the 600-pixel square band, so
   // the whole picture is fitted into the square with white bands at the sides.
-  float minY = f->orgpos.y[0], maxY = f->orgpos.y[0];
+  float minY = f->sourcePoints.y[0], maxY = f->sourcePoints.y[0];
   for (int i = 0; i < 126; ++i) {
     if (i >= 66 && i < 120) continue;
-    minY = std::min(minY, f->orgpos.y[i]);
-    maxY = std::max(maxY, f->orgpos.y[i]);
+    minY = std::min(minY, f->sourcePoints.y[i]);
+    maxY = std::max(maxY, f->sourcePoints.y[i]);
   }
   ASSERT_GT(std::min(maxY, 800.0f) - std::max(minY, 0.0f), 600.0f);
   EXPECT_EQ(f->width, 800);
@@ -285,15 +285,15 @@ TEST_F(NoDetectTest, ReferenceFaceIsFittedIntoTheCentredSquare) {
     FaceRef f = FaceItem::createNoDetect(Image::fromPixels(test::greyPicture(c.w, c.h)), std::string("/a.jpg"), settings);
     ASSERT_NE(f, nullptr);
     for (int i : {0, 8, 30, 66, 123}) {
-      EXPECT_FLOAT_EQ(f->orgpos.x[i], c.dx + reference.x[i] * c.side / 1024.0f) << c.w << "x" << c.h << " point " << i;
-      EXPECT_FLOAT_EQ(f->orgpos.y[i], c.dy + reference.y[i] * c.side / 1024.0f) << c.w << "x" << c.h << " point " << i;
+      EXPECT_FLOAT_EQ(f->sourcePoints.x[i], c.dx + reference.x[i] * c.side / 1024.0f) << c.w << "x" << c.h << " point " << i;
+      EXPECT_FLOAT_EQ(f->sourcePoints.y[i], c.dy + reference.y[i] * c.side / 1024.0f) << c.w << "x" << c.h << " point " << i;
     }
-    EXPECT_EQ(f->orgpos.x[200], reference.x[200]);  // beyond 149: as in the file
-    EXPECT_EQ(*f->aurl, "/a.jpg");
-    EXPECT_FALSE(f->gurl);
-    EXPECT_EQ(f->b, 0);
-    EXPECT_EQ(f->aratio, 1.0f);
-    EXPECT_EQ(f->cropmesh.stnum, 167);
+    EXPECT_EQ(f->sourcePoints.x[200], reference.x[200]);  // beyond 149: as in the file
+    EXPECT_EQ(*f->photoFile, "/a.jpg");
+    EXPECT_FALSE(f->galleryName);
+    EXPECT_FALSE(f->isStored);
+    EXPECT_EQ(f->cropRatioScale, 1.0f);
+    EXPECT_EQ(f->cropMesh.stnum, 167);
   }
   EXPECT_EQ(test::entryCount(FaceItem::docDir()), 0u);
 }

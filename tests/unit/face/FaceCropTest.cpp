@@ -33,8 +33,8 @@ test::Box boxWithForehead(const mm& p) {
 
 FaceItem faceOn(const cv::Mat& picture, const mm& points) {
   FaceItem f;
-  f.orgImage = Image::fromPixels(picture);
-  f.orgpos = points;
+  f.sourcePicture = Image::fromPixels(picture);
+  f.sourcePoints = points;
   return f;
 }
 
@@ -153,7 +153,7 @@ TEST_F(FaceCropTest, FaceNearTheRightEdgeLeavesAWhiteStripWithoutThePicturesLast
   // Column 999 of the picture is beyond the face crop's limit and stays white.
   EXPECT_TRUE(isWhite(crop, lastCopied + 3, y));
   EXPECT_TRUE(isWhite(crop, f.width - 1, y));
-  EXPECT_EQ(f.cropmesh.stnum, 220);
+  EXPECT_EQ(f.cropMesh.stnum, 220);
 }
 
 TEST_F(FaceCropTest, CropWiderThanThePictureHasANegativeOffset) {
@@ -171,7 +171,7 @@ TEST_F(FaceCropTest, CropWiderThanThePictureHasANegativeOffset) {
   EXPECT_TRUE(isGrey(crop, pictureStart + 3, y));
   EXPECT_TRUE(isWhite(crop, f.width - 1, y));
   // The mesh is in crop space: point 0 of the jaw is shifted by the offset.
-  const tri& first = f.cropmesh.st[1];  // (0, 1, 36)
+  const tri& first = f.cropMesh.st[1];  // (0, 1, 36)
   EXPECT_NEAR(first.x1, (p.x[0] - f.xoff) / f.width, 1e-5);
 }
 
@@ -206,12 +206,12 @@ TEST_F(FaceCropTest, ComposeCopiesUnscaledAndLeavesTheRestWhite) {
 TEST_F(FaceCropTest, SquarePictureInSquareModeIsTheWholePicture) {
   settings.setFaceMode(FaceMode::WholePhoto);
   FaceItem f = faceOn(test::quadrants(900, 900), test::syntheticFace(300, 300, 300));
-  f.adjustRatio(settings.face.cropratio, ScreenMode::Square, settings.face);
+  f.adjustRatio(settings.face.cropRatio, ScreenMode::Square, settings.face);
   EXPECT_EQ(f.xoff, 0.0f);
   EXPECT_EQ(f.yoff, 0.0f);
   EXPECT_EQ(f.width, 900);
   EXPECT_EQ(f.height, 900);
-  EXPECT_EQ(f.cropmesh.stnum, 220);
+  EXPECT_EQ(f.cropMesh.stnum, 220);
   // The last column and row are part of a whole-picture crop.
   cv::Vec3b corner = f.cropImage.pixels().at<cv::Vec3b>(899, 899);
   EXPECT_GT(corner[1], 200);  // yellow quadrant: green and red high
@@ -293,21 +293,21 @@ TEST_F(FaceCropTest, BrokenPointsOrRatioGiveAnEmptyOrDefaultCropNotACrash) {
   FaceItem empty = faceOn(test::greyPicture(300, 300), mm{});
   empty.adjustRatio(0.6f, ScreenMode::Square, settings.face);
   EXPECT_TRUE(empty.cropImage.isNull());
-  EXPECT_EQ(empty.cropmesh.stnum, 0);
+  EXPECT_EQ(empty.cropMesh.stnum, 0);
   // A ratio of 0 (an archive without one) falls back to the face mode's default.
   FaceItem f = faceOn(test::greyPicture(1000, 1000), test::syntheticFace(300, 300, 300));
   test::LogCapture log;
   f.adjustRatio(0.0f, ScreenMode::Square, settings.face);
-  EXPECT_EQ(f.cropratio, 0.6f);
+  EXPECT_EQ(f.cropRatio, 0.6f);
   EXPECT_FALSE(f.cropImage.isNull());
   EXPECT_TRUE(log.contains("crop ratio"));
 }
 
 TEST_F(FaceCropTest, FaceRectangleForThePointEditor) {
   FaceItem f;
-  f.orgpos = test::syntheticFace(100, 200, 400);
-  const test::Box inner = test::landmarkBox(f.orgpos);
-  const test::Box withForehead = boxWithForehead(f.orgpos);
+  f.sourcePoints = test::syntheticFace(100, 200, 400);
+  const test::Box inner = test::landmarkBox(f.sourcePoints);
+  const test::Box withForehead = boxWithForehead(f.sourcePoints);
   struct Case {
     FaceMode facemode;
     int flag;

@@ -28,44 +28,44 @@ class FaceEditingTest : public ::testing::Test {
     picture(cv::Rect(0, 0, 300, 700)).setTo(cv::Scalar(0, 0, 255));
     fs::path folder = folderKind == 0 ? FaceItem::docDir() : resources.dir() / "Gallery.bundle";
     test::writeStoredFace(folder, name, test::syntheticFace(120, 200, 300), 1.0f, picture);
-    return FaceItem::createFromBURL(name, folderKind, settings);
+    return FaceItem::loadStored(name, folderKind, settings);
   }
 };
 
 TEST_F(FaceEditingTest, FlipTwiceRestoresThePointsAndMirrorsPairs) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
-  const mm before = f->orgpos;
-  const float W = static_cast<float>(f->orgImage.width());
+  const mm before = f->sourcePoints;
+  const float W = static_cast<float>(f->sourcePicture.width());
   f->flip(settings);
   EXPECT_TRUE(f->flipped);
   struct Pair {
     int a, b;
   };
   for (Pair p : {Pair{0, 16}, Pair{36, 45}, Pair{66, 67}, Pair{120, 126}, Pair{63, 65}, Pair{60, 62}}) {
-    EXPECT_FLOAT_EQ(f->orgpos.x[p.a], W - before.x[p.b]) << p.a;
-    EXPECT_FLOAT_EQ(f->orgpos.y[p.a], before.y[p.b]) << p.a;
-    EXPECT_FLOAT_EQ(f->orgpos.x[p.b], W - before.x[p.a]) << p.b;
+    EXPECT_FLOAT_EQ(f->sourcePoints.x[p.a], W - before.x[p.b]) << p.a;
+    EXPECT_FLOAT_EQ(f->sourcePoints.y[p.a], before.y[p.b]) << p.a;
+    EXPECT_FLOAT_EQ(f->sourcePoints.x[p.b], W - before.x[p.a]) << p.b;
   }
   for (int self : {8, 27, 30, 33, 51, 57, 61, 64, 123}) {
-    EXPECT_FLOAT_EQ(f->orgpos.x[self], W - before.x[self]) << self;
-    EXPECT_FLOAT_EQ(f->orgpos.y[self], before.y[self]) << self;
+    EXPECT_FLOAT_EQ(f->sourcePoints.x[self], W - before.x[self]) << self;
+    EXPECT_FLOAT_EQ(f->sourcePoints.y[self], before.y[self]) << self;
   }
   // The picture is mirrored too: red now on the right.
-  cv::Vec3b right = f->orgImage.pixels().at<cv::Vec3b>(350, 550);
+  cv::Vec3b right = f->sourcePicture.pixels().at<cv::Vec3b>(350, 550);
   EXPECT_GT(right[2], 200);
   EXPECT_LT(right[0], 60);
-  EXPECT_EQ(f->cropmesh.stnum, 167);
+  EXPECT_EQ(f->cropMesh.stnum, 167);
 
   f->flip(settings);
   EXPECT_FALSE(f->flipped);
   for (int i = 0; i < 256; ++i) {
-    ASSERT_NEAR(f->orgpos.x[i], before.x[i], 1e-3) << i;
-    ASSERT_EQ(f->orgpos.y[i], before.y[i]) << i;
+    ASSERT_NEAR(f->sourcePoints.x[i], before.x[i], 1e-3) << i;
+    ASSERT_EQ(f->sourcePoints.y[i], before.y[i]) << i;
   }
-  cv::Vec3b left = f->orgImage.pixels().at<cv::Vec3b>(350, 50);
+  cv::Vec3b left = f->sourcePicture.pixels().at<cv::Vec3b>(350, 50);
   EXPECT_GT(left[2], 200);
-  EXPECT_EQ(f->orgImage.width(), 600);
+  EXPECT_EQ(f->sourcePicture.width(), 600);
 }
 
 TEST_F(FaceEditingTest, FlipRecropsForTheCurrentScreenModeAndWritesNothing) {
@@ -74,7 +74,7 @@ TEST_F(FaceEditingTest, FlipRecropsForTheCurrentScreenModeAndWritesNothing) {
   const auto ptTime = fs::last_write_time(FaceItem::docDir() / "f.pt");
   settings.screenMode = ScreenMode::Portrait;
   f->flip(settings);
-  EXPECT_EQ(f->croptype, 2.0f);
+  EXPECT_EQ(f->cropType, 2.0f);
   EXPECT_EQ(fs::last_write_time(FaceItem::docDir() / "f.pt"), ptTime);
 }
 
@@ -92,7 +92,7 @@ TEST_F(FaceEditingTest, CropTypeAtTheIntLimitSurvivesTheRecropAndIsWrittenBackAs
     ASSERT_TRUE(f->cropImage) << stored;
     f->writePointArray(f->readPointArray(0, settings.face), settings.face);
     // Any number but 1 and 2 is the square.
-    EXPECT_EQ(f->croptype, static_cast<float>(stored)) << stored;
+    EXPECT_EQ(f->cropType, static_cast<float>(stored)) << stored;
     EXPECT_EQ(f->width, f->height) << stored;
     auto back = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(*f));
     ASSERT_TRUE(back);
@@ -109,7 +109,7 @@ TEST_F(FaceEditingTest, PointListWithSeventyEntriesTakesTheForeheadAndRebuildsTh
   list[65] = {400, 20};                          // forehead point 122
   list[27] = {111, 222};                         // inner lower lip 63, carried in the nose's place
   f->writePointArray(list, settings.face);
-  const mm& p = f->orgpos;
+  const mm& p = f->sourcePoints;
   EXPECT_FLOAT_EQ(p.x[122], 400);
   EXPECT_FLOAT_EQ(p.y[122], 20);
   EXPECT_FLOAT_EQ(p.x[63], 111);
@@ -134,36 +134,36 @@ TEST_F(FaceEditingTest, PointListWithSeventyEntriesTakesTheForeheadAndRebuildsTh
 TEST_F(FaceEditingTest, PointListWithSixtyThreeEntriesKeepsTheForehead) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
-  const mm before = f->orgpos;
+  const mm before = f->sourcePoints;
   ASSERT_EQ(settings.faceMode(), FaceMode::Face);
   std::vector<cv::Point2d> list = f->readPointArray(0, settings.face);
   ASSERT_EQ(list.size(), 63u);
   list[10] = {123, 456};
   f->writePointArray(list, settings.face);
   for (int i = 120; i <= 126; ++i) {
-    EXPECT_EQ(f->orgpos.x[i], before.x[i]) << i;
-    EXPECT_EQ(f->orgpos.y[i], before.y[i]) << i;
+    EXPECT_EQ(f->sourcePoints.x[i], before.x[i]) << i;
+    EXPECT_EQ(f->sourcePoints.y[i], before.y[i]) << i;
   }
-  EXPECT_FLOAT_EQ(f->orgpos.x[10], 123);
+  EXPECT_FLOAT_EQ(f->sourcePoints.x[10], 123);
   // Points the list carries come back where they were.
-  for (int i : {0, 26, 30, 31, 33, 35, 62}) EXPECT_FLOAT_EQ(f->orgpos.y[i], before.y[i]) << i;
-  for (int i : {63, 64, 65, 66, 67}) EXPECT_FLOAT_EQ(f->orgpos.x[i], before.x[i]) << i;
+  for (int i : {0, 26, 30, 31, 33, 35, 62}) EXPECT_FLOAT_EQ(f->sourcePoints.y[i], before.y[i]) << i;
+  for (int i : {63, 64, 65, 66, 67}) EXPECT_FLOAT_EQ(f->sourcePoints.x[i], before.x[i]) << i;
 }
 
 TEST_F(FaceEditingTest, PointListOfAnotherLengthChangesNothing) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
-  const mm before = f->orgpos;
+  const mm before = f->sourcePoints;
   test::LogCapture log;
   f->writePointArray(std::vector<cv::Point2d>(64, cv::Point2d(1, 1)), settings.face);
-  EXPECT_EQ(std::memcmp(&before, &f->orgpos, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &f->sourcePoints, sizeof before), 0);
   EXPECT_TRUE(log.contains("63 or 70"));
 }
 
 TEST_F(FaceEditingTest, EditedSampleFaceIsRecroppedButNotStored) {
   FaceRef f = storedFace("anna", 1);
   ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(f->issystem);
+  ASSERT_TRUE(f->isBuiltIn);
   std::vector<cv::Point2d> list = f->readPointArray(1, settings.face);
   for (auto& pt : list) pt += cv::Point2d(40, 0);
   const float oldXoff = f->xoff;
@@ -175,10 +175,10 @@ TEST_F(FaceEditingTest, EditedSampleFaceIsRecroppedButNotStored) {
 TEST_F(FaceEditingTest, ArchivedMirroredFaceDecodesMirrored) {
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
-  const mm stored = f->orgpos;
+  const mm stored = f->sourcePoints;
   f->adjustRatio(0.5f, ScreenMode::Square, settings.face);
-  f->stillTime = 1.25f;
-  f->translateTime = 2.5f;
+  f->keepTime = 1.25f;
+  f->transformTime = 2.5f;
   f->flip(settings);
   settings.screenMode = ScreenMode::Landscape;
   std::string text = KeyedArchiver::archivedText(*f);
@@ -188,14 +188,14 @@ TEST_F(FaceEditingTest, ArchivedMirroredFaceDecodesMirrored) {
   FaceRef g = FaceItem::initWithCoder(*coder, settings);
   ASSERT_NE(g, nullptr);
   EXPECT_TRUE(g->flipped);
-  EXPECT_EQ(*g->gurl, "f");
-  EXPECT_FLOAT_EQ(g->cropratio, 0.5f);
-  EXPECT_EQ(g->stillTime, 1.25f);
-  EXPECT_EQ(g->translateTime, 2.5f);
-  EXPECT_EQ(g->croptype, 1.0f);  // re-cropped by the mirroring for the current screen mode
-  const float W = static_cast<float>(g->orgImage.width());
-  EXPECT_FLOAT_EQ(g->orgpos.x[0], W - stored.x[16]);
-  EXPECT_FLOAT_EQ(g->orgpos.x[36], W - stored.x[45]);
+  EXPECT_EQ(*g->galleryName, "f");
+  EXPECT_FLOAT_EQ(g->cropRatio, 0.5f);
+  EXPECT_EQ(g->keepTime, 1.25f);
+  EXPECT_EQ(g->transformTime, 2.5f);
+  EXPECT_EQ(g->cropType, 1.0f);  // re-cropped by the mirroring for the current screen mode
+  const float W = static_cast<float>(g->sourcePicture.width());
+  EXPECT_FLOAT_EQ(g->sourcePoints.x[0], W - stored.x[16]);
+  EXPECT_FLOAT_EQ(g->sourcePoints.x[36], W - stored.x[45]);
 }
 
 // Times from a damaged or foreign archive: not numbers, negative or endless
@@ -214,9 +214,9 @@ TEST_F(FaceEditingTest, ArchivedTimesOutsideTheirRangeArePinned) {
     auto coder = KeyedUnarchiver::fromText(text);
     ASSERT_TRUE(coder) << text;
     FaceRef g = FaceItem::initWithCoder(*coder, settings);
-    ASSERT_TRUE(g && g->orgImage) << c.stored;
-    EXPECT_EQ(g->stillTime, c.expected) << c.stored;
-    EXPECT_EQ(g->translateTime, c.expected) << c.stored;
+    ASSERT_TRUE(g && g->sourcePicture) << c.stored;
+    EXPECT_EQ(g->keepTime, c.expected) << c.stored;
+    EXPECT_EQ(g->transformTime, c.expected) << c.stored;
   }
 }
 
@@ -248,7 +248,7 @@ TEST_F(FaceEditingTest, ArchivedPhotoOriginComesBackAndOddValuesReadAsUnknown) {
     auto coder = KeyedUnarchiver::fromText(text);
     ASSERT_TRUE(coder) << text;
     FaceRef g = FaceItem::initWithCoder(*coder, settings);
-    ASSERT_TRUE(g && g->orgImage) << c.keys;
+    ASSERT_TRUE(g && g->sourcePicture) << c.keys;
     EXPECT_EQ(g->origin.taken, c.taken) << c.keys;
     EXPECT_EQ(g->origin.width, c.width) << c.keys;
     EXPECT_EQ(g->origin.height, c.height) << c.keys;
@@ -265,34 +265,34 @@ TEST_F(FaceEditingTest, ArchivedPhotoOriginComesBackAndOddValuesReadAsUnknown) {
 
 TEST_F(FaceEditingTest, ArchiveOfAFaceWithoutFilesDecodesAsAnEmptyRecord) {
   FaceItem ghost;
-  ghost.gurl = "gone";
-  ghost.cropratio = 0.6f;
+  ghost.galleryName = "gone";
+  ghost.cropRatio = 0.6f;
   auto coder = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(ghost));
   ASSERT_TRUE(coder);
   FaceRef g = FaceItem::initWithCoder(*coder, settings);
   ASSERT_NE(g, nullptr);
-  EXPECT_TRUE(g->orgImage.isNull());
+  EXPECT_TRUE(g->sourcePicture.isNull());
   EXPECT_TRUE(g->cropImage.isNull());
-  EXPECT_EQ(g->cropmesh.stnum, 0);
-  EXPECT_EQ(g->cropratio, 0.0f);
-  EXPECT_FALSE(g->gurl);
+  EXPECT_EQ(g->cropMesh.stnum, 0);
+  EXPECT_EQ(g->cropRatio, 0.0f);
+  EXPECT_FALSE(g->galleryName);
 }
 
 TEST_F(FaceEditingTest, ReCreateKeepsTheRatioRelativeToTheFaceMode) {
   settings.setFaceMode(FaceMode::Headshot);
   FaceRef f = storedFace("f");
   ASSERT_NE(f, nullptr);
-  f->aratio = 1.5f;
+  f->cropRatioScale = 1.5f;
   settings.setFaceMode(FaceMode::Face);
   settings.screenMode = ScreenMode::Portrait;
   f->reCreate(settings);
-  EXPECT_FLOAT_EQ(f->cropratio, 1.2f);
-  EXPECT_EQ(f->croptype, 2.0f);
-  EXPECT_EQ(f->cropmesh.stnum, 167);
+  EXPECT_FLOAT_EQ(f->cropRatio, 1.2f);
+  EXPECT_EQ(f->cropType, 2.0f);
+  EXPECT_EQ(f->cropMesh.stnum, 167);
   settings.setFaceMode(FaceMode::WholePhoto);
   f->reCreate(settings);
-  EXPECT_FLOAT_EQ(f->cropratio, 30.0f);  // whole picture
-  EXPECT_EQ(f->cropmesh.stnum, 220);
+  EXPECT_FLOAT_EQ(f->cropRatio, 30.0f);  // whole picture
+  EXPECT_EQ(f->cropMesh.stnum, 220);
 }
 
 }  // namespace

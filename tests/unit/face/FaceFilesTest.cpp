@@ -23,12 +23,12 @@ class FaceFilesTest : public ::testing::Test {
   }
   FaceItem newFace(int cropW, int cropH) const {
     FaceItem f;
-    f.orgImage = Image::fromPixels(test::quadrants(320, 240));
+    f.sourcePicture = Image::fromPixels(test::quadrants(320, 240));
     f.cropImage = Image::fromPixels(test::quadrants(cropW, cropH));
     f.width = cropW;
     f.height = cropH;
-    f.cropratio = settings.face.cropratio;
-    f.orgpos.x[0] = 12.5f;
+    f.cropRatio = settings.face.cropRatio;
+    f.sourcePoints.x[0] = 12.5f;
     return f;
   }
   static cv::Size jpegSize(const fs::path& file) {
@@ -57,19 +57,19 @@ TEST_F(FaceFilesTest, TimeNameFormatAndCounter) {
 TEST_F(FaceFilesTest, WritingANewFaceMakesThreeFiles) {
   FaceItem f = newFace(300, 300);
   ASSERT_TRUE(f.saveToFile(settings.face));
-  ASSERT_TRUE(f.gurl.has_value());
-  EXPECT_TRUE(std::regex_match(*f.gurl, std::regex(R"(\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}_\d+)"))) << *f.gurl;
-  EXPECT_EQ(f.b, 1);
+  ASSERT_TRUE(f.galleryName.has_value());
+  EXPECT_TRUE(std::regex_match(*f.galleryName, std::regex(R"(\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}_\d+)"))) << *f.galleryName;
+  EXPECT_TRUE(f.isStored);
   fs::path dir = FaceItem::docDir();
-  EXPECT_EQ(fs::file_size(dir / (*f.gurl + ".pt")), 2048u);
-  EXPECT_EQ(jpegSize(dir / (*f.gurl + ".jpg")), cv::Size(320, 240));
-  EXPECT_EQ(jpegSize(dir / (*f.gurl + "_thumb.jpg")), cv::Size(200, 200));
+  EXPECT_EQ(fs::file_size(dir / (*f.galleryName + ".pt")), 2048u);
+  EXPECT_EQ(jpegSize(dir / (*f.galleryName + ".jpg")), cv::Size(320, 240));
+  EXPECT_EQ(jpegSize(dir / (*f.galleryName + "_thumb.jpg")), cv::Size(200, 200));
   // No temporary files are left behind.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 3);
   // The default crop ratio of the face mode is stored as 1.0.
-  auto points = readPointFile(dir / (*f.gurl + ".pt"));
+  auto points = readPointFile(dir / (*f.galleryName + ".pt"));
   ASSERT_TRUE(points.has_value());
   EXPECT_EQ(points->x[250], 1.0f);
   EXPECT_EQ(points->x[0], 12.5f);
@@ -79,15 +79,15 @@ TEST_F(FaceFilesTest, WritingAgainKeepsThePictureButRewritesPointsAndThumbnail) 
   FaceItem f = newFace(300, 300);
   ASSERT_TRUE(f.saveToFile(settings.face));
   fs::path dir = FaceItem::docDir();
-  const std::string name = *f.gurl;
+  const std::string name = *f.galleryName;
   // Mark the stored picture so a rewrite would show.
   ASSERT_TRUE(writeFileAtomic(dir / (name + ".jpg"), std::string_view("marker")));
   ASSERT_TRUE(writeFileAtomic(dir / (name + "_thumb.jpg"), std::string_view("marker")));
 
-  f.orgpos.x[0] = 99.0f;
-  f.cropratio = 2 * settings.face.cropratio;
+  f.sourcePoints.x[0] = 99.0f;
+  f.cropRatio = 2 * settings.face.cropRatio;
   ASSERT_TRUE(f.saveToFile(settings.face));
-  EXPECT_EQ(*f.gurl, name);  // the name is kept
+  EXPECT_EQ(*f.galleryName, name);  // the name is kept
   auto jpg = readWholeFile(dir / (name + ".jpg"));
   ASSERT_TRUE(jpg.has_value());
   EXPECT_EQ(std::string(jpg->begin(), jpg->end()), "marker");
@@ -108,13 +108,13 @@ TEST_F(FaceFilesTest, ThumbnailIsTheCentreSquareLimitedTo200) {
   for (const Case& c : cases) {
     FaceItem f = newFace(c.w, c.h);
     ASSERT_TRUE(f.saveToFile(settings.face));
-    EXPECT_EQ(jpegSize(FaceItem::docDir() / (*f.gurl + "_thumb.jpg")), c.thumb) << c.w << "x" << c.h;
+    EXPECT_EQ(jpegSize(FaceItem::docDir() / (*f.galleryName + "_thumb.jpg")), c.thumb) << c.w << "x" << c.h;
   }
   // The square is centred: a 600 x 400 crop of four coloured quadrants keeps
   // all four colours in the corners of its thumbnail.
   FaceItem f = newFace(600, 400);
   ASSERT_TRUE(f.saveToFile(settings.face));
-  cv::Mat t = Image::fromFile(FaceItem::docDir() / (*f.gurl + "_thumb.jpg")).pixels();
+  cv::Mat t = Image::fromFile(FaceItem::docDir() / (*f.galleryName + "_thumb.jpg")).pixels();
   auto near = [](cv::Vec3b a, cv::Vec3b b) { return cv::norm(cv::Vec3d(a) - cv::Vec3d(b)) < 40; };
   EXPECT_TRUE(near(t.at<cv::Vec3b>(10, 10), {0, 0, 255}));
   EXPECT_TRUE(near(t.at<cv::Vec3b>(10, 189), {0, 255, 0}));
@@ -131,7 +131,7 @@ TEST_F(FaceFilesTest, SaveToFile2UsesTheGivenNameAndRefusesPaths) {
   for (const char* bad : {"../escape", "a/b", ".", "..", ""}) {
     FaceItem g = newFace(100, 100);
     EXPECT_FALSE(g.saveToFileNamed(bad, settings.face)) << bad;
-    EXPECT_EQ(g.b, 0) << bad;
+    EXPECT_FALSE(g.isStored) << bad;
   }
   EXPECT_FALSE(fs::exists(FaceItem::docDir().parent_path() / "escape.pt"));
 }
@@ -143,12 +143,12 @@ TEST_F(FaceFilesTest, ListJsonRecordsSourcesOnly) {
   EXPECT_FALSE(fs::exists(list));  // faces without an identifier are not recorded
 
   FaceItem a = newFace(100, 100);
-  a.aurl = "file:///photos/a.jpg";
+  a.photoFile = "file:///photos/a.jpg";
   ASSERT_TRUE(a.saveToFile(settings.face));
   FaceItem b = newFace(100, 100);
-  b.aurl = "file:///photos/b.jpg";
+  b.photoFile = "file:///photos/b.jpg";
   ASSERT_TRUE(b.saveToFile(settings.face));
-  a.gurl = "renamed";
+  a.galleryName = "renamed";
   a.recordInFaceList();  // replaces the earlier entry
 
   auto text = readWholeFile(list);
@@ -157,7 +157,7 @@ TEST_F(FaceFilesTest, ListJsonRecordsSourcesOnly) {
   ASSERT_TRUE(json.is_object());
   EXPECT_EQ(json.size(), 2u);
   EXPECT_EQ(json["file:///photos/a.jpg"], "renamed");
-  EXPECT_EQ(json["file:///photos/b.jpg"], *b.gurl);
+  EXPECT_EQ(json["file:///photos/b.jpg"], *b.galleryName);
 }
 
 TEST_F(FaceFilesTest, ListJsonThatIsNotAnObjectIsReplaced) {
@@ -165,8 +165,8 @@ TEST_F(FaceFilesTest, ListJsonThatIsNotAnObjectIsReplaced) {
   for (std::string_view bad : {"[1,2,3]", "{not json", ""}) {
     ASSERT_TRUE(writeFileAtomic(list, bad));
     FaceItem f;
-    f.gurl = "face";
-    f.aurl = "src";
+    f.galleryName = "face";
+    f.photoFile = "src";
     f.recordInFaceList();
     auto text = readWholeFile(list);
     ASSERT_TRUE(text.has_value());

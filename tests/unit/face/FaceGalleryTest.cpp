@@ -97,13 +97,13 @@ TEST_F(FaceGalleryTest, ThumbnailAndRemoval) {
 
   // A member of list.json pointing at the face survives its removal and then finds nothing.
   writeJson(docs / "list.json", {{"/photos/a.jpg", names[0]}});
-  ASSERT_NE(FaceItem::createFromAURL("/photos/a.jpg", settings), nullptr);
+  ASSERT_NE(FaceItem::loadForPhoto("/photos/a.jpg", settings), nullptr);
   fs::remove(docs / (names[0] + "_thumb.jpg"));  // a missing file is ignored
   FaceItem::removeItem(names, 0, 0);
   EXPECT_FALSE(fs::exists(docs / (names[0] + ".pt")));
   EXPECT_FALSE(fs::exists(docs / (names[0] + ".jpg")));
   EXPECT_TRUE(fs::exists(docs / "list.json"));
-  EXPECT_EQ(FaceItem::createFromAURL("/photos/a.jpg", settings), nullptr);
+  EXPECT_EQ(FaceItem::loadForPhoto("/photos/a.jpg", settings), nullptr);
   EXPECT_TRUE(FaceItem::enumFaces(0).empty());
 }
 
@@ -138,11 +138,11 @@ TEST_F(FaceGalleryTest, ConvertFacesImportsTransferFilesWithPictures) {
   EXPECT_FALSE(fs::exists(docs / "short.pt"));
 
   // The stored face: 66 points plus eye centres and forehead, square crop at ratio 0.6.
-  auto f = FaceItem::createFromBURL("london_001", 0, settings);
+  auto f = FaceItem::loadStored("london_001", 0, settings);
   ASSERT_NE(f, nullptr);
-  EXPECT_FLOAT_EQ(f->orgpos.x[60], 200 + test::kMeanFace68[61][0] * 400);  // inner mouth corner dropped
-  EXPECT_FLOAT_EQ(f->orgpos.x[63], 200 + test::kMeanFace68[65][0] * 400);
-  EXPECT_LT(f->orgpos.y[123], f->orgpos.y[27]);
+  EXPECT_FLOAT_EQ(f->sourcePoints.x[60], 200 + test::kMeanFace68[61][0] * 400);  // inner mouth corner dropped
+  EXPECT_FLOAT_EQ(f->sourcePoints.x[63], 200 + test::kMeanFace68[65][0] * 400);
+  EXPECT_LT(f->sourcePoints.y[123], f->sourcePoints.y[27]);
   std::optional<mm> stored = readPointFile(docs / "london_001.pt");
   ASSERT_TRUE(stored);
   // Stored at 0.6 while the current face mode (1) defaults to 0.8.
@@ -164,16 +164,16 @@ TEST_F(FaceGalleryTest, SampleSetWithParameters) {
   double start = -1;
   std::vector<FaceRef> faces = loadSampleFaces(settings, &music, &start);
   ASSERT_EQ(faces.size(), 3u);
-  EXPECT_EQ(*faces[0]->gurl, "anna");
-  EXPECT_TRUE(faces[0]->issystem);
-  EXPECT_EQ(*faces[1]->gurl, "bob");  // found through the sample project's folder
-  EXPECT_TRUE(faces[1]->issystem);
-  EXPECT_EQ(faces[1]->cropratio, 0.9f);
-  EXPECT_EQ(faces[1]->croptype, 1.0f);
-  EXPECT_EQ(faces[1]->stillTime, 0.7f);
-  EXPECT_EQ(faces[1]->translateTime, 3.5f);
-  EXPECT_FALSE(faces[2]->issystem);
-  EXPECT_EQ(faces[2]->croptype, 2.0f);  // 2.9 truncated
+  EXPECT_EQ(*faces[0]->galleryName, "anna");
+  EXPECT_TRUE(faces[0]->isBuiltIn);
+  EXPECT_EQ(*faces[1]->galleryName, "bob");  // found through the sample project's folder
+  EXPECT_TRUE(faces[1]->isBuiltIn);
+  EXPECT_EQ(faces[1]->cropRatio, 0.9f);
+  EXPECT_EQ(faces[1]->cropType, 1.0f);
+  EXPECT_EQ(faces[1]->keepTime, 0.7f);
+  EXPECT_EQ(faces[1]->transformTime, 3.5f);
+  EXPECT_FALSE(faces[2]->isBuiltIn);
+  EXPECT_EQ(faces[2]->cropType, 2.0f);  // 2.9 truncated
   EXPECT_NEAR(static_cast<double>(faces[2]->width) / faces[2]->height, 9.0 / 16.0, 0.01);
   ASSERT_TRUE(music);
   EXPECT_EQ(*music, "track.bundle/01.m4a");
@@ -189,10 +189,10 @@ TEST_F(FaceGalleryTest, ParamOfTheWrongLengthKeepsTheLoadedCropAndDefaultTimes) 
   double start = -1;
   std::vector<FaceRef> faces = loadSampleFaces(settings, &music, &start);
   ASSERT_EQ(faces.size(), 1u);
-  EXPECT_EQ(faces[0]->stillTime, 0.3f);
-  EXPECT_EQ(faces[0]->translateTime, 4.0f);
-  EXPECT_FLOAT_EQ(faces[0]->cropratio, 0.9f);  // 1.5 x 0.6, as loaded
-  EXPECT_EQ(faces[0]->croptype, 1.0f);
+  EXPECT_EQ(faces[0]->keepTime, 0.3f);
+  EXPECT_EQ(faces[0]->transformTime, 4.0f);
+  EXPECT_FLOAT_EQ(faces[0]->cropRatio, 0.9f);  // 1.5 x 0.6, as loaded
+  EXPECT_EQ(faces[0]->cropType, 1.0f);
   EXPECT_FALSE(music);
   EXPECT_EQ(start, -1);
 }

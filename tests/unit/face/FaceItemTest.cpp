@@ -13,25 +13,25 @@ namespace {
 FaceItem faceWithNumberedPoints() {
   FaceItem f;
   for (int i = 0; i < 256; ++i) {
-    f.orgpos.x[i] = static_cast<float>(i) + 0.25f;
-    f.orgpos.y[i] = 1000.0f + static_cast<float>(i);
+    f.sourcePoints.x[i] = static_cast<float>(i) + 0.25f;
+    f.sourcePoints.y[i] = 1000.0f + static_cast<float>(i);
   }
   return f;
 }
 
 TEST(FaceItemTest, FreshRecordIsAllZero) {
   FaceItem f;
-  EXPECT_TRUE(f.orgImage.isNull());
+  EXPECT_TRUE(f.sourcePicture.isNull());
   EXPECT_TRUE(f.cropImage.isNull());
-  EXPECT_FALSE(f.gurl.has_value());
-  EXPECT_FALSE(f.aurl.has_value());
-  EXPECT_EQ(f.cropmesh.stnum, 0);
+  EXPECT_FALSE(f.galleryName.has_value());
+  EXPECT_FALSE(f.photoFile.has_value());
+  EXPECT_EQ(f.cropMesh.stnum, 0);
   EXPECT_EQ(f.width, 0);
-  EXPECT_EQ(f.stillTime, 0.0f);
-  EXPECT_EQ(f.b, 0);
+  EXPECT_EQ(f.keepTime, 0.0f);
+  EXPECT_FALSE(f.isStored);
   for (int i = 0; i < 256; ++i) {
-    ASSERT_EQ(f.orgpos.x[i], 0.0f);
-    ASSERT_EQ(f.orgpos.y[i], 0.0f);
+    ASSERT_EQ(f.sourcePoints.x[i], 0.0f);
+    ASSERT_EQ(f.sourcePoints.y[i], 0.0f);
   }
 }
 
@@ -64,19 +64,19 @@ TEST(FaceItemTest, PointListMapsEntriesToLandmarks) {
   };
   for (std::size_t j = 0; j < list.size(); ++j) {
     int L = landmarkOf(j);
-    EXPECT_DOUBLE_EQ(list[j].x, static_cast<double>(f.orgpos.x[L])) << "entry " << j;
-    EXPECT_DOUBLE_EQ(list[j].y, static_cast<double>(f.orgpos.y[L])) << "entry " << j;
+    EXPECT_DOUBLE_EQ(list[j].x, static_cast<double>(f.sourcePoints.x[L])) << "entry " << j;
+    EXPECT_DOUBLE_EQ(list[j].y, static_cast<double>(f.sourcePoints.y[L])) << "entry " << j;
   }
 }
 
 TEST(FaceItemTest, ArchiveWritesTheSevenKeysInOrderAndRoundTrips) {
   FaceItem f;
-  f.gurl = "2016_05_01_09_03_07_3";
-  f.issystem = true;
-  f.cropratio = 0.6f;
-  f.croptype = 2.7f;
-  f.stillTime = 0.3f;
-  f.translateTime = 4.0f;
+  f.galleryName = "2016_05_01_09_03_07_3";
+  f.isBuiltIn = true;
+  f.cropRatio = 0.6f;
+  f.cropType = 2.7f;
+  f.keepTime = 0.3f;
+  f.transformTime = 4.0f;
   f.flipped = true;
 
   KeyedArchiver coder(f.archiveClassName());
@@ -90,7 +90,7 @@ TEST(FaceItemTest, ArchiveWritesTheSevenKeysInOrderAndRoundTrips) {
   auto back = KeyedUnarchiver::fromText(KeyedArchiver::archivedText(f));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->className(), "FaceItem");
-  EXPECT_EQ(back->decodeString("gurl"), f.gurl);
+  EXPECT_EQ(back->decodeString("gurl"), f.galleryName);
   EXPECT_EQ(back->decodeInt32("issystem"), 1);
   EXPECT_EQ(back->decodeFloat("cropratio"), 0.6f);
   EXPECT_EQ(back->decodeInt32("croptype"), 2);  // truncated
@@ -103,7 +103,7 @@ TEST(FaceItemTest, ArchiveWritesTheSevenKeysInOrderAndRoundTrips) {
 // defined number, pinned to the int range.
 TEST(FaceItemTest, CropTypeIsStoredAsAPinnedWholeNumber) {
   struct Case {
-    float croptype;
+    float cropType;
     std::int32_t stored;
   };
   const Case cases[] = {
@@ -119,10 +119,10 @@ TEST(FaceItemTest, CropTypeIsStoredAsAPinnedWholeNumber) {
   };
   for (const Case& c : cases) {
     FaceItem f;
-    f.croptype = c.croptype;
+    f.cropType = c.cropType;
     KeyedArchiver coder(f.archiveClassName());
     f.encodeWithCoder(coder);
-    EXPECT_EQ(coder.json()["croptype"], c.stored) << c.croptype;
+    EXPECT_EQ(coder.json()["croptype"], c.stored) << c.cropType;
   }
 }
 

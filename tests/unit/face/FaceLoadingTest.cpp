@@ -33,7 +33,7 @@ TEST_F(FaceLoadingTest, StoredRelativeRatioAgainstTheCurrentFaceMode) {
   struct Case {
     float stored;  // x[250]
     FaceMode facemode;
-    float cropratio;
+    float cropRatio;
   };
   constexpr FaceMode kHead = FaceMode::Headshot, kFace = FaceMode::Face, kWhole = FaceMode::WholePhoto;
   const Case cases[] = {
@@ -47,40 +47,40 @@ TEST_F(FaceLoadingTest, StoredRelativeRatioAgainstTheCurrentFaceMode) {
     settings = MorphSettings{};
     settings.setFaceMode(c.facemode);
     store("f", c.stored);
-    auto f = FaceItem::createFromBURL("f", 0, settings);
+    auto f = FaceItem::loadStored("f", 0, settings);
     ASSERT_NE(f, nullptr);
-    EXPECT_FLOAT_EQ(f->cropratio, c.cropratio) << "x[250] " << c.stored << " face mode " << c.facemode;
-    EXPECT_FLOAT_EQ(f->aratio, c.cropratio / settings.face.cropratio);
-    EXPECT_EQ(*f->gurl, "f");
-    EXPECT_EQ(f->b, 1);
-    EXPECT_FALSE(f->issystem);
-    EXPECT_EQ(f->croptype, 0.0f);
-    EXPECT_EQ(f->stillTime, settings.keepTime);
-    EXPECT_EQ(f->cropmesh.stnum, c.facemode == FaceMode::Face ? 167 : 220);
+    EXPECT_FLOAT_EQ(f->cropRatio, c.cropRatio) << "x[250] " << c.stored << " face mode " << c.facemode;
+    EXPECT_FLOAT_EQ(f->cropRatioScale, c.cropRatio / settings.face.cropRatio);
+    EXPECT_EQ(*f->galleryName, "f");
+    EXPECT_TRUE(f->isStored);
+    EXPECT_FALSE(f->isBuiltIn);
+    EXPECT_EQ(f->cropType, 0.0f);
+    EXPECT_EQ(f->keepTime, settings.keepTime);
+    EXPECT_EQ(f->cropMesh.stnum, c.facemode == FaceMode::Face ? 167 : 220);
     // The stored points are kept as read, all 256 of them.
-    EXPECT_EQ(f->orgpos.x[30], face().x[30]);
+    EXPECT_EQ(f->sourcePoints.x[30], face().x[30]);
   }
 }
 
 TEST_F(FaceLoadingTest, LoadsInTheCurrentScreenMode) {
   settings.screenMode = ScreenMode::Landscape;
   store("f", 1.0f);
-  auto f = FaceItem::createFromBURL("f", 0, settings);
+  auto f = FaceItem::loadStored("f", 0, settings);
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->croptype, 1.0f);
+  EXPECT_EQ(f->cropType, 1.0f);
   EXPECT_NEAR(static_cast<double>(f->width) / f->height, 16.0 / 9.0, 0.01);
 }
 
 TEST_F(FaceLoadingTest, SampleFaceFallsBackToTheSampleProjectsFolder) {
   test::writeStoredFace(resources.dir() / "newui.bundle", "sample", face(), 1.0f, test::greyPicture(600, 700));
   fs::create_directories(resources.dir() / "Gallery.bundle");
-  auto s = FaceItem::createFromBURL("sample", 1, settings);
+  auto s = FaceItem::loadStored("sample", 1, settings);
   ASSERT_NE(s, nullptr);
-  EXPECT_TRUE(s->issystem);
-  EXPECT_EQ(*s->gurl, "sample");
+  EXPECT_TRUE(s->isBuiltIn);
+  EXPECT_EQ(*s->galleryName, "sample");
   auto u = FaceItem::loadFromFile({"x", "sample"}, 1, 0, settings);
   ASSERT_NE(u, nullptr);
-  EXPECT_FALSE(u->issystem);
+  EXPECT_FALSE(u->isBuiltIn);
   EXPECT_EQ(FaceItem::loadFromFile({"sample"}, 1, 0, settings), nullptr);  // no such index
 }
 
@@ -107,7 +107,7 @@ TEST_F(FaceLoadingTest, RefusesBrokenStoredFaces) {
                  Case{"nopicture", "cannot be read"}, Case{"missing", "no complete point file"},
                  Case{"../Documents/short", "not a single file name"}, Case{"", "not a single file name"}}) {
     test::LogCapture log;
-    EXPECT_EQ(FaceItem::createFromBURL(c.name, 0, settings), nullptr) << c.name;
+    EXPECT_EQ(FaceItem::loadStored(c.name, 0, settings), nullptr) << c.name;
     EXPECT_TRUE(log.contains(c.log)) << c.name << ": " << log.all();
   }
 }
@@ -118,10 +118,10 @@ TEST_F(FaceLoadingTest, RefusesBrokenStoredFaces) {
 TEST_F(FaceLoadingTest, LoadedFacesKeepTheirPicturesInFilesNotInMemory) {
   const fs::path docs = FaceItem::docDir();
   store("f", 1.0f);
-  auto f = FaceItem::createFromBURL("f", 0, settings);
+  auto f = FaceItem::loadStored("f", 0, settings);
   ASSERT_NE(f, nullptr);
-  EXPECT_TRUE(f->orgImage.encodedData().empty());
-  EXPECT_EQ(f->orgImage.file(), docs / "f.jpg");
+  EXPECT_TRUE(f->sourcePicture.encodedData().empty());
+  EXPECT_EQ(f->sourcePicture.file(), docs / "f.jpg");
   EXPECT_TRUE(f->cropImage.encodedData().empty());
   const fs::path firstCrop = f->cropImage.file();
   EXPECT_EQ(firstCrop.parent_path(), paths::tempDir());
@@ -131,7 +131,7 @@ TEST_F(FaceLoadingTest, LoadedFacesKeepTheirPicturesInFilesNotInMemory) {
   EXPECT_LE(cv::norm(grey.at<cv::Vec3b>(grey.rows / 2, grey.cols / 2), cv::Vec3b(128, 128, 128), cv::NORM_INF), 3.0);
 
   // Another crop: the old one's file goes with it, the new one has its own.
-  f->adjustRatio(f->cropratio * 0.8f, ScreenMode::Square, settings.face);
+  f->adjustRatio(f->cropRatio * 0.8f, ScreenMode::Square, settings.face);
   EXPECT_FALSE(fs::exists(firstCrop));
   const fs::path secondCrop = f->cropImage.file();
   EXPECT_NE(secondCrop, firstCrop);
@@ -140,10 +140,10 @@ TEST_F(FaceLoadingTest, LoadedFacesKeepTheirPicturesInFilesNotInMemory) {
   // The stored photo removed behind the face's back: the next crop says which
   // file is missing instead of showing a stale picture.
   fs::remove(docs / "f.jpg");
-  EXPECT_NE(f->orgImage.problem().find((docs / "f.jpg").string()), std::string::npos) << f->orgImage.problem();
+  EXPECT_NE(f->sourcePicture.problem().find((docs / "f.jpg").string()), std::string::npos) << f->sourcePicture.problem();
   {
     test::LogCapture log;
-    f->adjustRatio(f->cropratio, ScreenMode::Square, settings.face);
+    f->adjustRatio(f->cropRatio, ScreenMode::Square, settings.face);
     EXPECT_TRUE(log.contains((docs / "f.jpg").string())) << log.all();
   }
   const fs::path thirdCrop = f->cropImage.file();
@@ -159,15 +159,15 @@ TEST_F(FaceLoadingTest, SourceIdentifierFindsItsStoredFace) {
                                                        {"/pics/b.jpg", 42},
                                                        {"/pics/c.jpg", "../../etc/passwd"}}
                                            .dump();
-  auto f = FaceItem::createFromAURL("/pics/a.jpg", settings);
+  auto f = FaceItem::loadForPhoto("/pics/a.jpg", settings);
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(*f->aurl, "/pics/a.jpg");
-  EXPECT_EQ(*f->gurl, "2016_05_01_09_03_07_3");
-  EXPECT_EQ(FaceItem::createFromAURL("/pics/b.jpg", settings), nullptr);
-  EXPECT_EQ(FaceItem::createFromAURL("/pics/c.jpg", settings), nullptr);
-  EXPECT_EQ(FaceItem::createFromAURL("/pics/unknown.jpg", settings), nullptr);
+  EXPECT_EQ(*f->photoFile, "/pics/a.jpg");
+  EXPECT_EQ(*f->galleryName, "2016_05_01_09_03_07_3");
+  EXPECT_EQ(FaceItem::loadForPhoto("/pics/b.jpg", settings), nullptr);
+  EXPECT_EQ(FaceItem::loadForPhoto("/pics/c.jpg", settings), nullptr);
+  EXPECT_EQ(FaceItem::loadForPhoto("/pics/unknown.jpg", settings), nullptr);
   std::ofstream(docs / "list.json", std::ios::trunc) << "{broken";
-  EXPECT_EQ(FaceItem::createFromAURL("/pics/a.jpg", settings), nullptr);
+  EXPECT_EQ(FaceItem::loadForPhoto("/pics/a.jpg", settings), nullptr);
 }
 
 }  // namespace

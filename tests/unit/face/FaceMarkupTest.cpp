@@ -22,12 +22,12 @@ namespace {
 // coordinates are not round, mirrored with the picture when `flipped`.
 FaceItem faceOn(int w, int h, PhotoOrigin origin, bool flipped) {
   FaceItem face;
-  face.orgImage = Image::fromPixels(greyPicture(w, h));
+  face.sourcePicture = Image::fromPixels(greyPicture(w, h));
   mm points = syntheticFace(0.21f * w, 0.13f * h, 0.5f * std::min(w, h) + 0.37f);
   setEyeCentres(points);
   addForeheadPoints(points);
   // A mirrored face holds the mirror image of the points found on its photo.
-  face.orgpos = flipped ? FaceItem::mirroredPoints(points, static_cast<float>(w)) : points;
+  face.sourcePoints = flipped ? FaceItem::mirroredPoints(points, static_cast<float>(w)) : points;
   face.origin = origin;
   face.flipped = flipped;
   return face;
@@ -93,7 +93,7 @@ TEST(FaceMarkup, AListGoesOutAndComesBackUnchanged) {
   };
   for (const Case& c : cases) {
     const FaceItem face = faceOn(c.w, c.h, c.origin, c.flipped);
-    std::vector<cv::Point2d> list = FaceItem::pointList(face.orgpos, c.count);
+    std::vector<cv::Point2d> list = FaceItem::pointList(face.sourcePoints, c.count);
     // An eye centre and a forehead point placed by hand, off where the
     // points around them would put them.
     list[32] += cv::Point2d(3.25, -1.5);

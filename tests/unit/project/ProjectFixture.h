@@ -23,7 +23,7 @@ class ProjectFixture : public ::testing::Test {
 
   static std::shared_ptr<Project> projectWith(std::vector<FaceRef> faces) {
     auto p = std::make_shared<Project>();
-    p->ar = std::move(faces);
+    p->faces = std::move(faces);
     return p;
   }
 

@@ -22,62 +22,62 @@ class ProjectJsonTest : public ProjectFixture {
 };
 
 TEST_F(ProjectJsonTest, FacesParamsAndMusic) {
-  writeJs("old", {{"url", {*a_->gurl, "no-such-face", *b_->gurl}},
+  writeJs("old", {{"url", {*a_->galleryName, "no-such-face", *b_->galleryName}},
                   {"system", {0, 0, 0}},
                   {"param", {0.6, 1, 2.0, 3.0, 9, 9, 9, 9, 0.8, 0, 1.0, 0.5}},
                   {"audiourl", "/music/song.mp3"}});
   auto p = load("old");
   ASSERT_TRUE(p);
-  ASSERT_EQ(p->ar.size(), 2u);  // the missing face is skipped with its four numbers
-  EXPECT_EQ(p->ar[0]->gurl, a_->gurl);
-  EXPECT_FLOAT_EQ(p->ar[0]->cropratio, 0.6f);
-  EXPECT_EQ(p->ar[0]->croptype, 1.0f);
-  EXPECT_FLOAT_EQ(p->ar[0]->stillTime, 2.0f);
-  EXPECT_FLOAT_EQ(p->ar[0]->translateTime, 3.0f);
-  EXPECT_FLOAT_EQ(p->ar[1]->stillTime, 1.0f);
-  EXPECT_FLOAT_EQ(p->ar[1]->translateTime, 0.5f);
+  ASSERT_EQ(p->faces.size(), 2u);  // the missing face is skipped with its four numbers
+  EXPECT_EQ(p->faces[0]->galleryName, a_->galleryName);
+  EXPECT_FLOAT_EQ(p->faces[0]->cropRatio, 0.6f);
+  EXPECT_EQ(p->faces[0]->cropType, 1.0f);
+  EXPECT_FLOAT_EQ(p->faces[0]->keepTime, 2.0f);
+  EXPECT_FLOAT_EQ(p->faces[0]->transformTime, 3.0f);
+  EXPECT_FLOAT_EQ(p->faces[1]->keepTime, 1.0f);
+  EXPECT_FLOAT_EQ(p->faces[1]->transformTime, 0.5f);
   EXPECT_EQ(p->screenmode, ScreenMode::Square);
   EXPECT_EQ(p->faceMode(), FaceMode::Face);
-  ASSERT_TRUE(p->muobj.has_value());
-  EXPECT_EQ(p->muobj->musicurl, "/music/song.mp3");
-  EXPECT_EQ(p->muobj->musictype, 1);
-  EXPECT_FLOAT_EQ(p->muobj->vol, 1.0f);
-  EXPECT_EQ(p->muobj->musiclen, 0.0f);
+  ASSERT_TRUE(p->music.has_value());
+  EXPECT_EQ(p->music->musicurl, "/music/song.mp3");
+  EXPECT_EQ(p->music->musictype, 1);
+  EXPECT_FLOAT_EQ(p->music->vol, 1.0f);
+  EXPECT_EQ(p->music->musiclen, 0.0f);
 }
 
 TEST_F(ProjectJsonTest, ParamOfTheWrongLengthIsIgnored) {
-  writeJs("odd", {{"url", {*a_->gurl}}, {"system", {0}}, {"param", {0.3, 2, 7.0, 7.0, 1}}});
+  writeJs("odd", {{"url", {*a_->galleryName}}, {"system", {0}}, {"param", {0.3, 2, 7.0, 7.0, 1}}});
   auto p = load("odd");
   ASSERT_TRUE(p);
-  ASSERT_EQ(p->ar.size(), 1u);
-  EXPECT_FLOAT_EQ(p->ar[0]->stillTime, settings.keepTime);
-  EXPECT_FLOAT_EQ(p->ar[0]->translateTime, settings.transTime);
-  EXPECT_FALSE(p->muobj.has_value());
+  ASSERT_EQ(p->faces.size(), 1u);
+  EXPECT_FLOAT_EQ(p->faces[0]->keepTime, settings.keepTime);
+  EXPECT_FLOAT_EQ(p->faces[0]->transformTime, settings.transTime);
+  EXPECT_FALSE(p->music.has_value());
 }
 
 TEST_F(ProjectJsonTest, RecordWinsOverTheJsonForm) {
-  writeJs("both", {{"url", {*a_->gurl}}, {"system", {0}}});
+  writeJs("both", {{"url", {*a_->galleryName}}, {"system", {0}}});
   ASSERT_TRUE(store().save(*projectWith({b_}), "both", settings));
   auto p = load("both");
   ASSERT_TRUE(p);
-  ASSERT_EQ(p->ar.size(), 1u);
-  EXPECT_EQ(p->ar[0]->gurl, b_->gurl);
+  ASSERT_EQ(p->faces.size(), 1u);
+  EXPECT_EQ(p->faces[0]->galleryName, b_->galleryName);
   EXPECT_EQ(store().list(), std::vector<std::string>{"both"});
 }
 
 // Numbers beyond every range: kinds and crop types are pinned to the int
 // range (not wrapped around), times to 0..60 s.
 TEST_F(ProjectJsonTest, NumbersOutOfRangeArePinned) {
-  writeJs("far", {{"url", {*a_->gurl, *b_->gurl}},
+  writeJs("far", {{"url", {*a_->galleryName, *b_->galleryName}},
                   {"system", {0, 1e300}},
                   {"param", {0.6, 1e300, 1e30, -2.0, 0.6, -1e300, 1.0, 1.0}}});
   auto p = load("far");
   ASSERT_TRUE(p);
   // The second face is asked of the sample faces, which do not have it.
-  ASSERT_EQ(p->ar.size(), 1u);
-  EXPECT_EQ(p->ar[0]->croptype, static_cast<float>(INT32_MAX));
-  EXPECT_EQ(p->ar[0]->stillTime, 60.0f);
-  EXPECT_EQ(p->ar[0]->translateTime, 0.0f);
+  ASSERT_EQ(p->faces.size(), 1u);
+  EXPECT_EQ(p->faces[0]->cropType, static_cast<float>(INT32_MAX));
+  EXPECT_EQ(p->faces[0]->keepTime, 60.0f);
+  EXPECT_EQ(p->faces[0]->transformTime, 0.0f);
 }
 
 TEST_F(ProjectJsonTest, MalformedFormsLoadNothing) {

@@ -35,8 +35,8 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
   FaceRef a = londonFace("001_03.jpg");
   FaceRef b = londonFace("002_03.jpg");
   ASSERT_TRUE(a && b);
-  a->stillTime = 1.5f;
-  b->translateTime = 2.25f;
+  a->keepTime = 1.5f;
+  b->transformTime = 2.25f;
   auto project = projectWith({a, b});
   project->screenmode = ScreenMode::Portrait;
   project->setFaceMode(FaceMode::Headshot);
@@ -45,7 +45,7 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
   music.musictype = 0;
   music.vol = 0.5f;
   music.fadein = 2;
-  project->muobj = music;
+  project->music = music;
 
   ASSERT_TRUE(store().save(*project, "trip", settings));
   for (const char* ext : {".dat", ".jpg", ".inf"}) EXPECT_TRUE(has(std::string("trip") + ext)) << ext;
@@ -55,16 +55,16 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
   const Project& p = *loaded;
   EXPECT_EQ(p.screenmode, ScreenMode::Portrait);
   EXPECT_EQ(p.faceMode(), FaceMode::Headshot);
-  ASSERT_EQ(p.ar.size(), 2u);
-  EXPECT_EQ(p.ar[0]->gurl, a->gurl);
-  EXPECT_EQ(p.ar[1]->gurl, b->gurl);
-  EXPECT_FLOAT_EQ(p.ar[0]->stillTime, 1.5f);
-  EXPECT_FLOAT_EQ(p.ar[1]->translateTime, 2.25f);
-  EXPECT_FALSE(p.ar[0]->cropImage.isNull());
-  ASSERT_TRUE(p.muobj.has_value());
-  EXPECT_EQ(p.muobj->musicurl, "A06_Morning Snowflake.mp4");
-  EXPECT_FLOAT_EQ(p.muobj->vol, 0.5f);
-  EXPECT_FLOAT_EQ(p.muobj->fadein, 2.0f);
+  ASSERT_EQ(p.faces.size(), 2u);
+  EXPECT_EQ(p.faces[0]->galleryName, a->galleryName);
+  EXPECT_EQ(p.faces[1]->galleryName, b->galleryName);
+  EXPECT_FLOAT_EQ(p.faces[0]->keepTime, 1.5f);
+  EXPECT_FLOAT_EQ(p.faces[1]->transformTime, 2.25f);
+  EXPECT_FALSE(p.faces[0]->cropImage.isNull());
+  ASSERT_TRUE(p.music.has_value());
+  EXPECT_EQ(p.music->musicurl, "A06_Morning Snowflake.mp4");
+  EXPECT_FLOAT_EQ(p.music->vol, 0.5f);
+  EXPECT_FLOAT_EQ(p.music->fadein, 2.0f);
 
   // The cover is the first face's crop picture, with its time of last change.
   std::string ptm;
@@ -160,7 +160,7 @@ TEST_F(ProjectStoreTest, RenameMovesEveryFileAndKeepsTheProject) {
   EXPECT_EQ(store().list(), std::vector<std::string>{"Holiday faces"});
   auto loaded = store().load("Holiday faces", settings);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->ar.size(), 1u);
+  EXPECT_EQ(loaded->faces.size(), 1u);
   EXPECT_TRUE(store().summary("Holiday faces").has_value());
   // Nothing is left under the old name, and no claim or work file.
   for (const auto& e : fs::directory_iterator(paths::documentsDir())) {
@@ -250,22 +250,22 @@ TEST_F(ProjectStoreTest, BadNamesAndFilesLoadNothing) {
 TEST_F(ProjectStoreTest, TotalLengthFollowsTheRepeatMode) {
   auto face = [](float keep, float trans) {
     auto f = std::make_shared<FaceItem>();
-    f->stillTime = keep;
-    f->translateTime = trans;
+    f->keepTime = keep;
+    f->transformTime = trans;
     return f;
   };
   auto p = projectWith({face(0.5f, 0.75f), face(1.0f, 2.0f)});
   EXPECT_FLOAT_EQ(p->totalLen(RepeatMode::Loop), 4.25f);
   EXPECT_FLOAT_EQ(p->totalLen(RepeatMode::EndOnLast), 2.25f);
   EXPECT_FLOAT_EQ(projectWith({})->totalLen(RepeatMode::Loop), 0.0f);
-  EXPECT_TRUE(projectWith({})->thumbjpg().isNull());
+  EXPECT_TRUE(projectWith({})->coverPicture().isNull());
 }
 
 TEST_F(ProjectStoreTest, TheSummaryLengthFollowsTheRepeatModeItIsSavedIn) {
   auto face = [](float keep, float trans) {
     auto f = std::make_shared<FaceItem>();
-    f->stillTime = keep;
-    f->translateTime = trans;
+    f->keepTime = keep;
+    f->transformTime = trans;
     return f;
   };
   auto p = projectWith({face(10.0f, 20.0f), face(30.0f, 40.0f)});
@@ -302,9 +302,9 @@ TEST_F(ProjectStoreTest, ARecordOfTooManyFacesLoadsTheFirstThousand) {
     auto loaded = store().load("many", settings);
     ASSERT_TRUE(loaded) << count;
     EXPECT_EQ(loaded->storedFaces, count);
-    ASSERT_EQ(loaded->ar.size(), std::min<std::size_t>(count, 1000)) << count;
-    EXPECT_FLOAT_EQ(loaded->ar.back()->stillTime, static_cast<float>((loaded->ar.size() - 1) % 7) + 0.5f) << count;
-    EXPECT_FALSE(loaded->ar.back()->cropImage.isNull()) << count;
+    ASSERT_EQ(loaded->faces.size(), std::min<std::size_t>(count, 1000)) << count;
+    EXPECT_FLOAT_EQ(loaded->faces.back()->keepTime, static_cast<float>((loaded->faces.size() - 1) % 7) + 0.5f) << count;
+    EXPECT_FALSE(loaded->faces.back()->cropImage.isNull()) << count;
   }
 }
 
@@ -355,35 +355,35 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
   EXPECT_EQ(p.facemode, record["facemode"].get<int>());
   EXPECT_EQ(p.faceMode(), faceMode);
   EXPECT_FALSE(p.aligneyes);  // made before eye alignment: loads as off
-  ASSERT_EQ(p.ar.size(), photos.size());
+  ASSERT_EQ(p.faces.size(), photos.size());
   for (std::size_t i = 0; i < photos.size(); ++i) {
     SCOPED_TRACE("face " + std::to_string(i));
-    const FaceItem& face = *p.ar[i];
+    const FaceItem& face = *p.faces[i];
     const nlohmann::json& stored = photos[i];
-    ASSERT_EQ(face.gurl, stored["gurl"].get<std::string>());
-    EXPECT_EQ(face.issystem ? 1 : 0, stored["issystem"].get<int>());
-    EXPECT_FLOAT_EQ(face.cropratio, stored["cropratio"].get<float>());
-    EXPECT_FLOAT_EQ(face.croptype, stored["croptype"].get<float>());
-    EXPECT_FLOAT_EQ(face.stillTime, stored["stilltime"].get<float>());
-    EXPECT_FLOAT_EQ(face.translateTime, stored["translatetime"].get<float>());
+    ASSERT_EQ(face.galleryName, stored["gurl"].get<std::string>());
+    EXPECT_EQ(face.isBuiltIn ? 1 : 0, stored["issystem"].get<int>());
+    EXPECT_FLOAT_EQ(face.cropRatio, stored["cropratio"].get<float>());
+    EXPECT_FLOAT_EQ(face.cropType, stored["croptype"].get<float>());
+    EXPECT_FLOAT_EQ(face.keepTime, stored["stilltime"].get<float>());
+    EXPECT_FLOAT_EQ(face.transformTime, stored["translatetime"].get<float>());
     EXPECT_EQ(face.flipped ? 1 : 0, stored["flip"].get<int>());
     EXPECT_FALSE(face.cropImage.isNull());
-    const std::vector<float> points = pointFileFloats(fixture / (*face.gurl + ".pt"));
+    const std::vector<float> points = pointFileFloats(fixture / (*face.galleryName + ".pt"));
     ASSERT_EQ(points.size(), 512u);
     for (int k = 0; k < 68; ++k) {
-      EXPECT_EQ(face.orgpos.x[k], points[k]) << "x of point " << k;
-      EXPECT_EQ(face.orgpos.y[k], points[256 + k]) << "y of point " << k;
+      EXPECT_EQ(face.sourcePoints.x[k], points[k]) << "x of point " << k;
+      EXPECT_EQ(face.sourcePoints.y[k], points[256 + k]) << "y of point " << k;
     }
   }
   const nlohmann::json& music = record["music"];
-  ASSERT_TRUE(p.muobj.has_value());
-  EXPECT_EQ(p.muobj->musicurl, music["music"].get<std::string>());
-  EXPECT_EQ(p.muobj->musictype, music["musictype"].get<int>());
-  EXPECT_EQ(p.muobj->mode == MusicRangeMode::Keep ? 0 : 1, music["mode"].get<int>());
+  ASSERT_TRUE(p.music.has_value());
+  EXPECT_EQ(p.music->musicurl, music["music"].get<std::string>());
+  EXPECT_EQ(p.music->musictype, music["musictype"].get<int>());
+  EXPECT_EQ(p.music->mode == MusicRangeMode::Keep ? 0 : 1, music["mode"].get<int>());
   const std::pair<float, const char*> numbers[] = {
-      {p.muobj->musiclen, "musiclen"}, {p.muobj->rate, "rate"}, {p.muobj->st, "st"},
-      {p.muobj->et, "et"},             {p.muobj->vol, "vol"},   {p.muobj->fadein, "fadein"},
-      {p.muobj->fadeout, "fadeout"},   {p.muobj->pitch, "pitch"}};
+      {p.music->musiclen, "musiclen"}, {p.music->rate, "rate"}, {p.music->st, "st"},
+      {p.music->et, "et"},             {p.music->vol, "vol"},   {p.music->fadein, "fadein"},
+      {p.music->fadeout, "fadeout"},   {p.music->pitch, "pitch"}};
   for (const auto& [value, key] : numbers) EXPECT_FLOAT_EQ(value, music[key].get<float>()) << key;
 
   // Listed with its summary.
@@ -398,9 +398,9 @@ TEST_F(ProjectStoreTest, AProjectSavedBeforeTheReworkLoadsAndSavesUnchanged) {
   for (const char* ext : {".dat", ".inf"}) {
     EXPECT_EQ(bytesOf(paths::documentsDir() / (name + ext)), bytesOf(fixture / (name + ext))) << ext;
   }
-  for (const FaceRef& face : p.ar) {
+  for (const FaceRef& face : p.faces) {
     ASSERT_TRUE(face->saveToFile(loadSettings.face));
-    const std::string pt = *face->gurl + ".pt";
+    const std::string pt = *face->galleryName + ".pt";
     EXPECT_EQ(bytesOf(paths::documentsDir() / pt), bytesOf(fixture / pt)) << pt;
   }
 }
@@ -474,12 +474,12 @@ TEST_F(ProjectStoreTest, EyeAlignmentIsKeptWithTheProjectAndItsFacesAreLoadedAli
     auto loaded = store().load(name, other);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->aligneyes, align);
-    ASSERT_EQ(loaded->ar.size(), 2u);
-    const FaceItem& face = *loaded->ar[1];
-    const EyeTargets targets = eyeTargets(screenModeFromStored(static_cast<std::int64_t>(face.croptype)),
-                                          face.cropratio, settings.face.headroom);
+    ASSERT_EQ(loaded->faces.size(), 2u);
+    const FaceItem& face = *loaded->faces[1];
+    const EyeTargets targets = eyeTargets(screenModeFromStored(static_cast<std::int64_t>(face.cropType)),
+                                          face.cropRatio, settings.face.headroom);
     const cv::Matx23d& m = face.cropFromImage;
-    const mm& p = face.orgpos;
+    const mm& p = face.sourcePoints;
     const double ly = m(1, 0) * p.x[66] + m(1, 1) * p.y[66] + m(1, 2);
     const double ry = m(1, 0) * p.x[67] + m(1, 1) * p.y[67] + m(1, 2);
     if (align) {

@@ -55,8 +55,8 @@ TEST(AverageFace, AFaceWithAllTheWeightComesBackAsItsCrop) {
       // The average shape is the face's own landmarks.
       ASSERT_EQ(avg->landmarks.size(), 68u);
       for (int k : {0, 30, landmark::kLeftEyeCentre, landmark::kRightEyeCentre}) {
-        EXPECT_NEAR(avg->landmarks[k].x, a->orgpos.x[k] - a->xoff, 0.01) << k;
-        EXPECT_NEAR(avg->landmarks[k].y, a->orgpos.y[k] - a->yoff, 0.01) << k;
+        EXPECT_NEAR(avg->landmarks[k].x, a->sourcePoints.x[k] - a->xoff, 0.01) << k;
+        EXPECT_NEAR(avg->landmarks[k].y, a->sourcePoints.y[k] - a->yoff, 0.01) << k;
       }
     }
     // Two different faces at equal weights are neither of them.
@@ -89,7 +89,7 @@ TEST(AverageFace, TheAverageOfTheLondonSetIsAFaceOfTheAverageShape) {
   ASSERT_GT(interocular, 20.0);
   double sum = 0, worst = 0;
   for (int k = 0; k < 68; ++k) {
-    const double d = std::hypot(again->orgpos.x[k] - avg->landmarks[k].x, again->orgpos.y[k] - avg->landmarks[k].y);
+    const double d = std::hypot(again->sourcePoints.x[k] - avg->landmarks[k].x, again->sourcePoints.y[k] - avg->landmarks[k].y);
     sum += d;
     worst = std::max(worst, d);
   }

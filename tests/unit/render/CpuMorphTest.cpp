@@ -84,12 +84,12 @@ FaceRef patternFace(int phase, float keep, float trans) {
     }
     return cv::Point2f(x, y);
   };
-  f->cropmesh.stnum = 0;
+  f->cropMesh.stnum = 0;
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
       cv::Point2f a = corner(i, j), b = corner(i + 1, j), c = corner(i, j + 1), d = corner(i + 1, j + 1);
-      f->cropmesh.st[f->cropmesh.stnum++] = tri{a.x, a.y, b.x, b.y, c.x, c.y};
-      f->cropmesh.st[f->cropmesh.stnum++] = tri{b.x, b.y, d.x, d.y, c.x, c.y};
+      f->cropMesh.st[f->cropMesh.stnum++] = tri{a.x, a.y, b.x, b.y, c.x, c.y};
+      f->cropMesh.st[f->cropMesh.stnum++] = tri{b.x, b.y, d.x, d.y, c.x, c.y};
     }
   }
   return f;
@@ -120,21 +120,21 @@ TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
     FaceRef a = FaceItem::prepareFromImage(Image::fromFile(photos[0]), nullptr, settings);
     FaceRef b = FaceItem::prepareFromImage(Image::fromFile(photos[photos.size() / 2]), nullptr, settings);
     ASSERT_TRUE(a && b);
-    a->stillTime = 0.5f;
-    a->translateTime = 1.0f;
-    b->stillTime = 0.5f;
+    a->keepTime = 0.5f;
+    a->transformTime = 1.0f;
+    b->keepTime = 0.5f;
     sets.emplace_back("london", std::make_shared<FaceList>(FaceList{a, b}));
     for (const auto& [name, list] : sets) {
       MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings);
       view.playInit(list);
-      const int w = view.getoutwidth(), h = view.getoutheight();
+      const int w = view.outputWidth(), h = view.outputHeight();
       acquireGL();
       std::uint32_t tex = test::textureWithPixels(std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 9), w, h);
       releaseGL();
       for (int frame : {0, 15, 22, 30, 44, 50}) {
         SCOPED_TRACE("mode " + std::to_string(storedScreenMode(mode)) + ", " + name + " faces, frame " +
                      std::to_string(frame));
-        ASSERT_EQ(view.getgltex(tex, frame), 1);
+        ASSERT_EQ(view.renderToTexture(tex, frame), 1);
         acquireGL();
         std::vector<std::uint8_t> rgba = test::readTexture(tex, w, h);
         releaseGL();
@@ -299,8 +299,8 @@ TEST(CpuMorph, EveryKernelDrawsTheBytesOfThePlainLoop) {
   auto a = MorphSource::fromPixels(first->cropImage.pixels(), MorphSourceForm::Yuv);
   auto b = MorphSource::fromPixels(second->cropImage.pixels(), MorphSourceForm::Yuv);
   auto halfB = MorphSource::fromPixels(second->cropImage.pixels(), MorphSourceForm::Yuv, ChromaDetail::Half);
-  const trimesh& meshA = first->cropmesh;
-  const trimesh& meshB = second->cropmesh;
+  const trimesh& meshA = first->cropMesh;
+  const trimesh& meshB = second->cropMesh;
   trimesh between{};
   interpolateMesh(between, meshA, meshB, 0.37f);
   trimesh far = meshA;
@@ -447,9 +447,9 @@ TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
     };
     bool done = false;
     movie.startWrite(
-        run.file, view.getoutwidth(), view.getoutheight(),
+        run.file, view.outputWidth(), view.outputHeight(),
         [](std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-          return static_cast<MorphPlayer*>(object)->getgltex(texture, frame);
+          return static_cast<MorphPlayer*>(object)->renderToTexture(texture, frame);
         },
         [&](const MovieResult& r) {
           run.result = r;

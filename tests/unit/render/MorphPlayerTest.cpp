@@ -27,11 +27,11 @@ FaceRef bentGradientFace(int phase, float centre, float keep, float trans) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(4 * x, 4 * y, (phase + 3 * (x + y)) % 256);
   FaceRef f = test::makeFace(bgr, keep, trans);
-  f->cropmesh.stnum = 4;
-  f->cropmesh.st[0] = tri{0, 0, 1, 0, centre, centre};
-  f->cropmesh.st[1] = tri{1, 0, 1, 1, centre, centre};
-  f->cropmesh.st[2] = tri{1, 1, 0, 1, centre, centre};
-  f->cropmesh.st[3] = tri{0, 1, 0, 0, centre, centre};
+  f->cropMesh.stnum = 4;
+  f->cropMesh.st[0] = tri{0, 0, 1, 0, centre, centre};
+  f->cropMesh.st[1] = tri{1, 0, 1, 1, centre, centre};
+  f->cropMesh.st[2] = tri{1, 1, 0, 1, centre, centre};
+  f->cropMesh.st[3] = tri{0, 1, 0, 0, centre, centre};
   return f;
 }
 
@@ -96,8 +96,8 @@ TEST_F(MorphPlayerTest, OutputSizeFollowsTheScreenModeAtStart) {
                  Case{ScreenMode::Portrait, 1080, 1920}}) {
     settings.screenMode = c.mode;
     auto view = makeView();
-    EXPECT_EQ(view->getoutwidth(), c.w) << storedScreenMode(c.mode);
-    EXPECT_EQ(view->getoutheight(), c.h) << storedScreenMode(c.mode);
+    EXPECT_EQ(view->outputWidth(), c.w) << storedScreenMode(c.mode);
+    EXPECT_EQ(view->outputHeight(), c.h) << storedScreenMode(c.mode);
   }
 }
 
@@ -137,7 +137,7 @@ TEST_F(MorphPlayerTest, ExampleTimelineInBothRepeatModes) {
       if (c.repeat != repeat) continue;
       SCOPED_TRACE(::testing::Message() << "repeat " << repeat << " frame " << c.frame);
       std::size_t presented = hook_.frames.size();
-      EXPECT_EQ(view->seekcount(c.frame), c.result);
+      EXPECT_EQ(view->seekFrame(c.frame), c.result);
       auto [a, b] = view->loadedPair();
       EXPECT_EQ(a, c.first);
       EXPECT_EQ(b, c.second);
@@ -158,9 +158,9 @@ TEST_F(MorphPlayerTest, SeekTruncatesToTheFrame) {
   auto view = makeView();
   view->playInit(list);
   view->seek(1.999f);
-  EXPECT_FLOAT_EQ(view->curtime() * 30.0f, 59.0f);
+  EXPECT_FLOAT_EQ(view->currentTime() * 30.0f, 59.0f);
   view->seek(2.0f);
-  EXPECT_FLOAT_EQ(view->curtime() * 30.0f, 60.0f);
+  EXPECT_FLOAT_EQ(view->currentTime() * 30.0f, 60.0f);
 }
 
 TEST_F(MorphPlayerTest, SeekIndexShowsTheKeepOfThatFaceAndIgnoresStrangers) {
@@ -172,12 +172,12 @@ TEST_F(MorphPlayerTest, SeekIndexShowsTheKeepOfThatFaceAndIgnoresStrangers) {
   std::size_t presented = hook_.frames.size();
 
   view->seekIndex(test::solidFace(kRed, 1, 1));  // not in the list
-  EXPECT_FLOAT_EQ(view->curtime(), 0.5f);
+  EXPECT_FLOAT_EQ(view->currentTime(), 0.5f);
   EXPECT_TRUE(delegate_.events.empty());
   EXPECT_EQ(hook_.frames.size(), presented);
 
   view->seekIndex((*list)[1]);
-  EXPECT_FLOAT_EQ(view->curtime(), 4.0f);
+  EXPECT_FLOAT_EQ(view->currentTime(), 4.0f);
   ASSERT_EQ(delegate_.positions.size(), 1u);
   EXPECT_FLOAT_EQ(delegate_.positions[0], 0.4f);
   EXPECT_NEAR(lastRedShare(), 0.0, 0.02);
@@ -198,7 +198,7 @@ TEST_F(MorphPlayerTest, PlayFollowsTheClockAndRewindsAtTheEnd) {
   for (int i = 0; i < 20 && ticker_->running; ++i) {
     now_ += 100'000'000;
     ticker_->tick();
-    seen.push_back(view->curtime());
+    seen.push_back(view->currentTime());
   }
   EXPECT_FALSE(ticker_->running);
   EXPECT_FALSE(view->isPlaying());
@@ -206,7 +206,7 @@ TEST_F(MorphPlayerTest, PlayFollowsTheClockAndRewindsAtTheEnd) {
   EXPECT_FLOAT_EQ(seen[0] * 30, 3.0f);
   EXPECT_FLOAT_EQ(seen[1] * 30, 6.0f);
   // End: rewound to frame 0 showing face 0, then position 0 and the end, in that order.
-  EXPECT_FLOAT_EQ(view->curtime(), 0.0f);
+  EXPECT_FLOAT_EQ(view->currentTime(), 0.0f);
   EXPECT_NEAR(lastRedShare(), 1.0, 0.02);
   ASSERT_GE(delegate_.events.size(), 2u);
   EXPECT_EQ(delegate_.events[delegate_.events.size() - 2], "position");
@@ -229,7 +229,7 @@ TEST_F(MorphPlayerTest, PauseKeepsThePositionAndPlayIsIdempotent) {
   view->pause();
   EXPECT_FALSE(ticker_->running);
   EXPECT_FALSE(view->isPlaying());
-  EXPECT_FLOAT_EQ(view->curtime(), 1.0f);
+  EXPECT_FLOAT_EQ(view->currentTime(), 1.0f);
 }
 
 TEST_F(MorphPlayerTest, GetgltexRendersTopRowFirstAndLeavesTheTextureAlonePastTheEnd) {
@@ -239,18 +239,18 @@ TEST_F(MorphPlayerTest, GetgltexRendersTopRowFirstAndLeavesTheTextureAlonePastTh
   auto list = std::make_shared<FaceList>(FaceList{test::makeFace(split, 1, 1), test::solidFace(kBlue, 1, 1)});
   auto view = makeView();
   view->playInit(list);
-  const int w = view->getoutwidth(), h = view->getoutheight();
+  const int w = view->outputWidth(), h = view->outputHeight();
   acquireGL();
   std::uint32_t tex = test::textureWithPixels(test::solid(w, h, 1, 2, 3, 4), w, h);
   releaseGL();
   std::size_t presented = hook_.frames.size();
 
-  EXPECT_EQ(view->getgltex(tex, 4 * 30), 0);
+  EXPECT_EQ(view->renderToTexture(tex, 4 * 30), 0);
   acquireGL();
   EXPECT_EQ(test::readTexture(tex, w, h), test::solid(w, h, 1, 2, 3, 4));
   releaseGL();
 
-  EXPECT_EQ(view->getgltex(tex, 0), 1);
+  EXPECT_EQ(view->renderToTexture(tex, 0), 1);
   EXPECT_EQ(hook_.frames.size(), presented) << "frames rendered for the movie are not presented";
   acquireGL();
   auto px = test::readTexture(tex, w, h);
@@ -273,7 +273,7 @@ TEST_F(MorphPlayerTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
       FaceList{bentGradientFace(0, 0.35f, 0.5f, 1.0f), bentGradientFace(90, 0.65f, 0.5f, 0)});
   auto view = makeView();
   view->playInit(list);  // frames 0-14 hold face 0, 15-44 transform, 45-59 hold face 1
-  const int w = view->getoutwidth(), h = view->getoutheight();
+  const int w = view->outputWidth(), h = view->outputHeight();
   // Two movie textures, each filled with a colour no frame has.
   std::vector<std::uint8_t> fill(static_cast<std::size_t>(w) * h * 4, 9);
   acquireGL();
@@ -282,7 +282,7 @@ TEST_F(MorphPlayerTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
   releaseGL();
   // The frame as the view captures it, top row first like a movie frame.
   auto captured = [&](int frame) {
-    view->seekcount(frame);
+    view->seekFrame(frame);
     cv::Mat bgr = view->capture().pixels();
     cv::Mat rgba;
     cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
@@ -308,11 +308,11 @@ TEST_F(MorphPlayerTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
   const std::vector<Step> steps = {{texA, 0},  {texA, 1},  {texB, 2},  {texB, 3},  {texA, 20},
                                    {texA, 21}, {texA, 45}, {texA, 46}, {texB, 47}, {texA, 5}};
   for (const Step& s : steps) {
-    ASSERT_EQ(view->getgltex(s.tex, s.frame), 1) << s.frame;
+    ASSERT_EQ(view->renderToTexture(s.tex, s.frame), 1) << s.frame;
     EXPECT_LE(largestDifference(s.tex, captured(s.frame)), 2.0) << "frame " << s.frame;
   }
   // Captured right after a movie frame, without a seek: that frame.
-  ASSERT_EQ(view->getgltex(texB, 30), 1);
+  ASSERT_EQ(view->renderToTexture(texB, 30), 1);
   cv::Mat shot = view->capture().pixels();
   cv::Mat expected = captured(30);
   cv::Mat expectedBgr;
@@ -339,7 +339,7 @@ TEST_F(MorphPlayerTest, PresentedViewIsTheCapturedFrameScaledDown) {
   for (int frame : {0, 20, 30, 44, 50}) {
     SCOPED_TRACE(::testing::Message() << "frame " << frame);
     const std::size_t before = whole.frames.size();
-    ASSERT_EQ(view->seekcount(frame), 0);
+    ASSERT_EQ(view->seekFrame(frame), 0);
     ASSERT_EQ(whole.frames.size(), before + 1);
     const cv::Mat shown = whole.frames.back();
     ASSERT_EQ(shown.cols, 192);
@@ -369,7 +369,7 @@ TEST_F(MorphPlayerTest, CaptureIsTheCurrentFrameUpright) {
   auto list = std::make_shared<FaceList>(FaceList{test::makeFace(split, 1, 1), test::solidFace(kBlue, 1, 1)});
   auto view = makeView();
   view->playInit(list);
-  view->seekcount(0);
+  view->seekFrame(0);
   Image shot = view->capture();
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.width(), 1280);
@@ -382,14 +382,14 @@ TEST_F(MorphPlayerTest, CaptureIsTheCurrentFrameUpright) {
 TEST_F(MorphPlayerTest, FaceWithoutPictureDrawsBlackAndEmptyMeshDrawsNothing) {
   auto noPicture = test::makeFace(cv::Mat(), 1, 1);
   auto noMesh = test::solidFace(kRed, 1, 1);
-  noMesh->cropmesh.stnum = 0;
+  noMesh->cropMesh.stnum = 0;
   auto list = std::make_shared<FaceList>(FaceList{noPicture, test::solidFace(kBlue, 1, 1), noMesh});
   auto view = makeView();
   view->playInit(list);
-  view->seekcount(45);  // halfway from the faceless picture into blue
+  view->seekFrame(45);  // halfway from the faceless picture into blue
   EXPECT_NEAR(lastRedShare(), 0.0, 0.02);
   EXPECT_NEAR(hook_.frames.back()[2] / 255.0, 0.5, 0.02);
-  view->seekcount(4 * 30);  // the face without a mesh, held
+  view->seekFrame(4 * 30);  // the face without a mesh, held
   EXPECT_EQ(hook_.frames.back(), cv::Vec4b(0, 0, 0, 0));
 }
 
@@ -397,15 +397,15 @@ TEST_F(MorphPlayerTest, ReframeRebuildsAtTheNewScreenModeAndReloadsThePair) {
   auto list = exampleFaces();
   auto view = makeView();
   view->playInit(list);
-  view->seekcount(0);
+  view->seekFrame(0);
   settings.screenMode = ScreenMode::Landscape;
   view->setSettings(settings);
   view->reframe(ViewFrame{0, 0, 16, 9});
-  EXPECT_EQ(view->getoutwidth(), 1920);
-  EXPECT_EQ(view->getoutheight(), 1080);
+  EXPECT_EQ(view->outputWidth(), 1920);
+  EXPECT_EQ(view->outputHeight(), 1080);
   EXPECT_EQ(view->viewWidth(), 16);
   EXPECT_EQ(view->loadedPair().first, nullptr);
-  view->seekcount(0);
+  view->seekFrame(0);
   EXPECT_NEAR(lastRedShare(), 1.0, 0.02);
 }
 
@@ -413,19 +413,19 @@ TEST_F(MorphPlayerTest, ClearCacheAndUpdateMesh) {
   auto list = exampleFaces();
   auto view = makeView();
   view->playInit(list);
-  view->seekcount(0);
+  view->seekFrame(0);
   view->clearCache((*list)[1]);
   EXPECT_EQ(view->loadedPair().first, (*list)[0]);
   EXPECT_EQ(view->loadedPair().second, nullptr);
 
   // Moving face 0's mesh off the left half shows only after updateMesh.
-  view->seekcount(0);
-  (*list)[0]->cropmesh.st[0] = tri{0.6f, 0, 1, 0, 0.6f, 1};
-  (*list)[0]->cropmesh.st[1] = tri{1, 0, 1, 1, 0.6f, 1};
-  view->seekcount(0);
+  view->seekFrame(0);
+  (*list)[0]->cropMesh.st[0] = tri{0.6f, 0, 1, 0, 0.6f, 1};
+  (*list)[0]->cropMesh.st[1] = tri{1, 0, 1, 1, 0.6f, 1};
+  view->seekFrame(0);
   EXPECT_NEAR(lastRedShare(), 1.0, 0.02);
   view->updateMesh();
-  view->seekcount(0);
+  view->seekFrame(0);
   EXPECT_EQ(hook_.frames.back()[3], 0) << "the centre is no longer covered";
 }
 
@@ -434,7 +434,7 @@ TEST_F(MorphPlayerTest, UpdateDurationAndGesturesReachTheDelegate) {
   auto view = makeView();
   view->playInit(list);
   view->seek(5.0f);
-  (*list)[1]->translateTime = 14;  // the length becomes 20 s
+  (*list)[1]->transformTime = 14;  // the length becomes 20 s
   view->updateDuration();
   EXPECT_FLOAT_EQ(view->duration(), 20.0f);
   ASSERT_FALSE(delegate_.positions.empty());
@@ -452,12 +452,12 @@ TEST_F(MorphPlayerTest, UpdateDurationAndGesturesReachTheDelegate) {
 
 TEST_F(MorphPlayerTest, EmptyOrVanishedListIsPastTheEnd) {
   auto view = makeView();
-  EXPECT_EQ(view->seekcount(0), 1);
+  EXPECT_EQ(view->seekFrame(0), 1);
   {
     auto list = exampleFaces();
     EXPECT_FLOAT_EQ(view->playInit(list), 10.0f);
   }
-  EXPECT_EQ(view->seekcount(0), 1);
+  EXPECT_EQ(view->seekFrame(0), 1);
   EXPECT_FLOAT_EQ(view->duration(), 0.0f);
 }
 

@@ -64,7 +64,7 @@ int paintFrame(std::uint32_t texture, int width, int height, void* object, long 
 int viewFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
   auto* log = static_cast<CallbackLog*>(object);
   log->indexes.push_back(frame);
-  return log->view->getgltex(texture, frame);
+  return log->view->renderToTexture(texture, frame);
 }
 
 class MovieWriterTest : public ::testing::Test {
@@ -251,12 +251,12 @@ TEST_F(MovieWriterTest, DecodedFramesMatchTheCapturedFrames) {
     cv::Mat crop;
     cv::resize(photo, crop, cv::Size(640, 640), 0, 0, cv::INTER_AREA);
     FaceRef f = test::makeFace(crop, 0.25f, 0.5f);
-    f->cropmesh.stnum = 4;
+    f->cropMesh.stnum = 4;
     float c = 0.5f + shift;
-    f->cropmesh.st[0] = tri{0, 0, 1, 0, c, c};
-    f->cropmesh.st[1] = tri{1, 0, 1, 1, c, c};
-    f->cropmesh.st[2] = tri{1, 1, 0, 1, c, c};
-    f->cropmesh.st[3] = tri{0, 1, 0, 0, c, c};
+    f->cropMesh.st[0] = tri{0, 0, 1, 0, c, c};
+    f->cropMesh.st[1] = tri{1, 0, 1, 1, c, c};
+    f->cropMesh.st[2] = tri{1, 1, 0, 1, c, c};
+    f->cropMesh.st[3] = tri{0, 1, 0, 0, c, c};
     return f;
   };
   std::vector<std::string> names;
@@ -271,14 +271,14 @@ TEST_F(MovieWriterTest, DecodedFramesMatchTheCapturedFrames) {
   const float dur = view.playInit(list);  // 1 s: 30 frames
   CallbackLog log;
   log.view = &view;
-  MovieResult r = write(dir_ / "morph.mp4", view.getoutwidth(), view.getoutheight(), viewFrame, log, dur);
+  MovieResult r = write(dir_ / "morph.mp4", view.outputWidth(), view.outputHeight(), viewFrame, log, dur);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.frames, 30);
   const std::vector<int> probe = {0, 8, 15, 22, 29};
   test::DecodedMovie m = test::decodeMovie(dir_ / "morph.mp4", probe);
   ASSERT_EQ(m.pts.size(), 30u);
   for (int k : probe) {
-    view.seekcount(k);
+    view.seekFrame(k);
     cv::Mat captured = view.capture().pixels();
     ASSERT_EQ(captured.size(), m.frames[k].size());
     double db = psnr(captured, m.frames[k]);
@@ -322,7 +322,7 @@ TEST_F(MovieWriterTest, AFacePictureThatCannotBeReadFailsTheMovie) {
       bool done = false;
       MovieResult r;
       movie.startWrite(
-          path, view.getoutwidth(), view.getoutheight(), viewFrame,
+          path, view.outputWidth(), view.outputHeight(), viewFrame,
           [&](const MovieResult& result) {
             r = result;
             done = true;

@@ -21,9 +21,9 @@ inline FaceRef makeFace(const cv::Mat& bgr, float keep, float trans) {
   if (!bgr.empty()) f->cropImage = Image::fromPixels(bgr);
   f->width = bgr.cols;
   f->height = bgr.rows;
-  f->cropmesh = fullSquareMesh();
-  f->stillTime = keep;
-  f->translateTime = trans;
+  f->cropMesh = fullSquareMesh();
+  f->keepTime = keep;
+  f->transformTime = trans;
   return f;
 }
 

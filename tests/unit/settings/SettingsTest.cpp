@@ -20,7 +20,7 @@ TEST_F(SettingsTest, FirstLaunchValues) {
     EXPECT_EQ(m.repeatMode, RepeatMode::Loop);
     EXPECT_EQ(m.faceMode(), FaceMode::Face);
     EXPECT_FALSE(m.face.alignEyes);
-    EXPECT_FLOAT_EQ(m.face.cropratio, 0.8f);
+    EXPECT_FLOAT_EQ(m.face.cropRatio, 0.8f);
     EXPECT_FLOAT_EQ(m.face.cropmin, 0.4f);
     EXPECT_FLOAT_EQ(m.face.cropmax, 1.0f);
     EXPECT_FLOAT_EQ(m.face.headroom, 0.0f);
@@ -58,7 +58,7 @@ TEST_F(SettingsTest, StoredFaceModeConvention) {
   struct Case {
     std::int64_t stored;
     FaceMode facemode;
-    float cropratio;
+    float cropRatio;
     float cropmin;
     float headroom;
     std::int64_t writtenBack;
@@ -77,7 +77,7 @@ TEST_F(SettingsTest, StoredFaceModeConvention) {
     prefs_->setInteger(kFaceModeKey, c.stored);
     const MorphSettings m = readMorphSettings(*prefs_);
     EXPECT_EQ(m.faceMode(), c.facemode) << "stored " << c.stored;
-    EXPECT_FLOAT_EQ(m.face.cropratio, c.cropratio) << "stored " << c.stored;
+    EXPECT_FLOAT_EQ(m.face.cropRatio, c.cropRatio) << "stored " << c.stored;
     EXPECT_FLOAT_EQ(m.face.cropmin, c.cropmin) << "stored " << c.stored;
     EXPECT_FLOAT_EQ(m.face.cropmax, 1.0f) << "stored " << c.stored;
     EXPECT_FLOAT_EQ(m.face.headroom, c.headroom) << "stored " << c.stored;
@@ -167,7 +167,7 @@ TEST_F(SettingsTest, ChoosingAFaceModeKeepsTheEyeAlignment) {
     EXPECT_FLOAT_EQ(m.face.headroom, 0.5f);
     EXPECT_EQ(m.face.alignEyes, align);
     m.setFaceMode(FaceMode::WholePhoto);
-    EXPECT_FLOAT_EQ(m.face.cropratio, 20.0f);
+    EXPECT_FLOAT_EQ(m.face.cropRatio, 20.0f);
     EXPECT_EQ(m.face.alignEyes, align);
   }
 }
