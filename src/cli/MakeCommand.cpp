@@ -84,6 +84,9 @@ const char* kHelp =
     "  --align, --no-align  turn and scale each face so that its eyes are level and\n"
     "                       in the same place in every face (default), or crop the\n"
     "                       photos as they are\n"
+    "  --edge blur|COLOUR   what a crop shows where it reaches beyond its photo: the\n"
+    "                       photo's edge continued, blurred and darkened (default),\n"
+    "                       or a colour (#rrggbb, black, white, grey)\n"
     "%s"
     "  --points FILE.json   use these points instead of detecting them, for the photos\n"
     "                       the file names (the form 'detect --json' writes; points in\n"
@@ -160,7 +163,7 @@ int runMake(const std::vector<std::string>& args) {
   bool noLoop = false, saveProject = false, timings = false, json = false, align = false, noAlign = false;
   CommonOptions common;
   OutputOptions out;
-  std::optional<std::string> mode, keep, transform, order, pointsFile;
+  std::optional<std::string> mode, keep, transform, order, pointsFile, edge;
   MusicOptions music;
   ArgParser parser;
   parser.addCommon(common);
@@ -174,6 +177,7 @@ int runMake(const std::vector<std::string>& args) {
   parser.addValue("--transform", &transform);
   parser.addSwitch("--align", &align);
   parser.addSwitch("--no-align", &noAlign);
+  parser.addValue("--edge", &edge);
   parser.addValue("--order", &order);
   parser.addValue("--points", &pointsFile);
   music.addTo(parser);
@@ -198,6 +202,11 @@ int runMake(const std::vector<std::string>& args) {
   else if (!checkFrameShape(request, modes.screenMode)) bad = true;
   if (align && noAlign) {
     sayError("--align and --no-align exclude each other");
+    bad = true;
+  }
+  const std::optional<EdgeFill> edgeFill = edge ? parseEdgeFill(*edge) : EdgeFill{};
+  if (!edgeFill) {
+    sayError("--edge must be blur or a colour (#rrggbb, black, white, grey), not '" + *edge + "'");
     bad = true;
   }
   if (order && *order != "given" && *order != "name" && *order != "date") {
@@ -233,6 +242,7 @@ int runMake(const std::vector<std::string>& args) {
   if (noLoop) settings.repeatMode = RepeatMode::EndOnLast;
   // A new project: its faces are aligned on their eyes unless asked not to.
   settings.face.alignEyes = !noAlign;
+  if (edgeFill) settings.face.edge = *edgeFill;
   if (!startDetection() || !startRendering()) return kFailure;
 
   // Decoded pictures kept at once: a few are enough, as each face is decoded
@@ -243,6 +253,7 @@ int runMake(const std::vector<std::string>& args) {
   project->screenmode = settings.screenMode;
   project->setFaceMode(settings.faceMode());
   project->aligneyes = settings.face.alignEyes;
+  project->edge = settings.face.edge;
   project->music = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();
   nlohmann::ordered_json used = nlohmann::ordered_json::array();

@@ -24,6 +24,7 @@ MorphSettings applyProjectModes(Project& project, MorphSettings settings) {
   settings.setFaceMode(project.faceMode());
   settings.screenMode = project.screenmode;
   settings.face.alignEyes = project.aligneyes;
+  settings.face.edge = project.edge;
   for (const FaceRef& face : project.faces) {
     if (face) face->reCreate(settings);
   }

@@ -19,6 +19,7 @@ void Project::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeInt32(stored::kProjectScreenModeKey, storedScreenMode(screenmode));
   coder.encodeInt32(stored::kProjectFaceModeKey, facemode);
   if (aligneyes) coder.encodeBool(stored::kProjectAlignEyesKey, true);
+  if (edge.kind != EdgeFillKind::Unset) coder.encodeString(stored::kProjectEdgeKey, edgeFillText(edge));
 }
 
 std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& given) {
@@ -26,6 +27,14 @@ std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, co
   p->aligneyes = coder.decodeBool(stored::kProjectAlignEyesKey);
   MorphSettings settings = given;
   settings.face.alignEyes = p->aligneyes;
+  if (const std::optional<std::string> edge = coder.decodeString(stored::kProjectEdgeKey)) {
+    if (std::optional<EdgeFill> fill = parseEdgeFill(*edge)) {
+      p->edge = *fill;
+    } else {
+      logLine("project edge fill \"%s\" is not known; the crops are filled as in older projects", edge->c_str());
+    }
+  }
+  settings.face.edge = p->edge;
   const std::vector<KeyedUnarchiver> entries = coder.decodeObjects(stored::kProjectFacesKey);
   p->storedFaces = entries.size();
   if (entries.size() > kMaxProjectFaces) {

@@ -92,6 +92,7 @@ ProjectDocument::ProjectDocument(const fyrnel::MorphSettings& settings, QObject*
   record_->music = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
   applyAlignEyes(kNewWorkAlignsEyes);
+  applyEdge(fyrnel::EdgeFill{});
 }
 
 ProjectDocument::~ProjectDocument() = default;
@@ -120,6 +121,7 @@ void ProjectDocument::reset() {
   record_->music = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
   applyAlignEyes(kNewWorkAlignsEyes);
+  applyEdge(fyrnel::EdgeFill{});
   const bool renamed = name_.has_value();
   name_.reset();
   selected_.reset();
@@ -139,6 +141,7 @@ void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel:
   undo_.clear();
   applyModes(stored.screenmode, stored.faceMode());
   applyAlignEyes(stored.aligneyes);
+  applyEdge(stored.edge);
   record_->faces = stored.faces;
   record_->music = stored.music;
   // The faces were decoded under the modes before; re-crop them under the
@@ -189,8 +192,10 @@ void ProjectDocument::select(const FaceRef& face) {
 void ProjectDocument::setSettings(const fyrnel::MorphSettings& settings) {
   const bool modesChange = settings.screenMode != settings_.screenMode || settings.faceMode() != settings_.faceMode();
   const bool alignEyes = settings_.face.alignEyes;
+  const fyrnel::EdgeFill edge = settings_.face.edge;
   settings_ = settings;
   settings_.face.alignEyes = alignEyes;
+  settings_.face.edge = edge;
   record_->screenmode = settings_.screenMode;
   record_->setFaceMode(settings_.faceMode());
   if (modesChange) {
@@ -217,6 +222,11 @@ void ProjectDocument::applyModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode
 void ProjectDocument::applyAlignEyes(bool alignEyes) {
   settings_.face.alignEyes = alignEyes;
   record_->aligneyes = alignEyes;
+}
+
+void ProjectDocument::applyEdge(const fyrnel::EdgeFill& edge) {
+  settings_.face.edge = edge;
+  record_->edge = edge;
 }
 
 void ProjectDocument::push(const QString& text, std::function<void()> undo, std::function<void()> redo,

@@ -183,6 +183,8 @@ class ProjectDocument : public QObject {
   void setModified(bool modified);
   void applyModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode);
   void applyAlignEyes(bool alignEyes);
+  // The project's edge fill (new work: the blurred edge; a loaded project: its own).
+  void applyEdge(const fyrnel::EdgeFill& edge);
   void keepSelectionValid(int formerIndex);
   void restoreFaces(const std::vector<fyrnel::FaceRef>& faces);
   // The faces in a new order, as one edit named `text`.

@@ -191,6 +191,53 @@ TEST(DetectionQuality, PhotosAtAnyAngleAreFoundAsAccuratelyAsUpright) {
   }
 }
 
+TEST(DetectionQuality, EveryPortraitAtEveryTurnIsFittedTheRightWayUp) {
+  // Every London photo saved sideways, upside down and turned by 45 degrees:
+  // the detector also takes some of these faces the wrong way up, and none
+  // may be fitted so. No face is placed badly (an upside-down fit is off by
+  // about the face's height), and at each turn the mean error stays within a
+  // tenth of the upright one.
+  auto photos = londonPhotos();
+  ASSERT_GE(photos.size(), 20u) << "the London test photographs are missing from " << londonDir();
+  const double angles[] = {90, 180, 270, 45};
+  double upright = 0;
+  std::map<double, double> turnedSum;
+  int wrong = 0;
+  for (const auto& photo : photos) {
+    auto tem = photo;
+    tem.replace_extension(".tem");
+    auto truth = readTemplate(tem);
+    ASSERT_TRUE(truth.has_value());
+    cv::Mat pixels = Image::fromFile(photo).pixels();
+    ASSERT_FALSE(pixels.empty());
+    auto found = detectLikeFaceCreation(Image::fromPixels(pixels));
+    ASSERT_TRUE(found.has_value()) << photo;
+    upright += relativeError(*found, *truth);
+    for (double angle : angles) {
+      SCOPED_TRACE(photo.filename().string() + " turned " + std::to_string(angle));
+      std::vector<cv::Point2f> turnedTruth;
+      const cv::Mat turned = turnedPhoto(pixels, angle, *truth, turnedTruth);
+      auto points = detectLikeFaceCreation(Image::fromPixels(turned));
+      ASSERT_TRUE(points.has_value()) << "no face found";
+      const double error = relativeError(*points, turnedTruth);
+      if (error > 0.1) {
+        ++wrong;
+        ADD_FAILURE() << "fitted with error " << error;
+      }
+      turnedSum[angle] += error;
+    }
+  }
+  const double count = static_cast<double>(photos.size());
+  upright /= count;
+  std::printf("%zu photos: %d wrong fits; upright mean error %.4f\n", photos.size(), wrong, upright);
+  for (const auto& [angle, sum] : turnedSum) {
+    const double mean = sum / count;
+    std::printf("turned %3.0f degrees: mean error %.4f (%.3f of upright)\n", angle, mean, mean / upright);
+    EXPECT_LE(mean, 1.1 * upright) << "turned " << angle << " degrees";
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(DetectionQuality, DetectionsAtTheSameTimeGiveTheSameResults) {
   // The shared model is only read: two threads detecting at once find what
   // one thread finds alone.

@@ -492,5 +492,39 @@ TEST_F(ProjectStoreTest, EyeAlignmentIsKeptWithTheProjectAndItsFacesAreLoadedAli
   }
 }
 
+TEST_F(ProjectStoreTest, TheEdgeFillIsKeptWithTheProjectAndOlderProjectsKeepTheirs) {
+  FaceRef a = londonFace("003_03.jpg");
+  ASSERT_TRUE(a);
+  struct Case {
+    const char* name;
+    EdgeFill edge;
+    const char* stored;  // nullptr: no key
+  };
+  const Case cases[] = {
+      {"older", EdgeFill{EdgeFillKind::Unset}, nullptr},
+      {"blurred", EdgeFill{}, "blur"},
+      {"coloured", EdgeFill{EdgeFillKind::Colour, 0x102030}, "#102030"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto project = projectWith({a});
+    project->edge = c.edge;
+    ASSERT_TRUE(store().save(*project, c.name, settings));
+    const std::string first = bytesOf(paths::documentsDir() / (std::string(c.name) + ".dat"));
+    const nlohmann::json record = nlohmann::json::parse(first)["$top"];
+    ASSERT_EQ(record.contains("edge"), c.stored != nullptr);
+    if (c.stored != nullptr) EXPECT_EQ(record["edge"], c.stored);
+    // Loaded under settings of another fill: the project's own wins, and it
+    // is written back byte for byte.
+    MorphSettings other = settings;
+    other.face.edge = EdgeFill{EdgeFillKind::Colour, 0xff00ff};
+    auto loaded = store().load(c.name, other);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->edge, c.edge);
+    ASSERT_TRUE(store().save(*loaded, c.name, other));
+    EXPECT_EQ(bytesOf(paths::documentsDir() / (std::string(c.name) + ".dat")), first);
+  }
+}
+
 }  // namespace
 }  // namespace fyrnel
