@@ -89,6 +89,7 @@ ProjectDocument::ProjectDocument(const fyrnel::MorphSettings& settings, QObject*
   // Every change of mode or eye alignment is a change of the settings.
   connect(this, &ProjectDocument::modesChanged, this, [this] { emit settingsChanged(settings_); });
   connect(this, &ProjectDocument::alignEyesChanged, this, [this] { emit settingsChanged(settings_); });
+  connect(this, &ProjectDocument::edgeChanged, this, [this] { emit settingsChanged(settings_); });
   record_->music = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
   applyAlignEyes(kNewWorkAlignsEyes);
@@ -469,8 +470,8 @@ void ProjectDocument::setPlacement(fyrnel::ScreenMode screenMode, fyrnel::FaceMo
   if (both) undo_.endMacro();
 }
 
-void ProjectDocument::setAlignEyes(bool alignEyes) {
-  if (alignEyes == settings_.face.alignEyes) return;
+void ProjectDocument::recropEveryFace(const QString& text, const std::function<void(bool done)>& apply,
+                                      const std::function<void(bool done)>& announce) {
   using Looks = std::vector<std::pair<FaceRef, FaceItem>>;
   auto capture = [this] {
     auto looks = std::make_shared<Looks>();
@@ -480,21 +481,35 @@ void ProjectDocument::setAlignEyes(bool alignEyes) {
     return looks;
   };
   std::shared_ptr<const Looks> before = capture();
-  applyAlignEyes(alignEyes);
+  apply(true);
   // Each face keeps its crop ratio; only its placement changes.
   for (const FaceRef& face : record_->faces) {
     if (face) face->adjustRatio(face->cropRatio, settings_.screenMode, settings_.face);
   }
   std::shared_ptr<const Looks> after = capture();
-  auto restore = [this](bool align, const Looks& looks) {
-    applyAlignEyes(align);
+  auto restore = [this, apply, announce](bool done, const Looks& looks) {
+    apply(done);
     for (const auto& [face, look] : looks) restoreLook(*face, look);
-    emit alignEyesChanged(align);
+    announce(done);
   };
-  push(alignEyes ? tr("Align eyes") : tr("Stop aligning eyes"),
-       [restore, before, alignEyes] { restore(!alignEyes, *before); },
-       [restore, after, alignEyes] { restore(alignEyes, *after); });
-  emit alignEyesChanged(alignEyes);
+  push(text, [restore, before] { restore(false, *before); }, [restore, after] { restore(true, *after); });
+  announce(true);
+}
+
+void ProjectDocument::setAlignEyes(bool alignEyes) {
+  if (alignEyes == settings_.face.alignEyes) return;
+  recropEveryFace(
+      alignEyes ? tr("Align eyes") : tr("Stop aligning eyes"),
+      [this, alignEyes](bool done) { applyAlignEyes(done ? alignEyes : !alignEyes); },
+      [this, alignEyes](bool done) { emit alignEyesChanged(done ? alignEyes : !alignEyes); });
+}
+
+void ProjectDocument::setEdge(const fyrnel::EdgeFill& edge) {
+  const fyrnel::EdgeFill before = settings_.face.edge;
+  if (edge == before) return;
+  recropEveryFace(
+      tr("Edges"), [this, edge, before](bool done) { applyEdge(done ? edge : before); },
+      [this](bool) { emit edgeChanged(); });
 }
 
 void ProjectDocument::setMusic(const std::optional<fyrnel::MusicSetting>& music) {
