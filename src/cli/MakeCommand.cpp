@@ -20,6 +20,7 @@
 #include "cli/Progress.h"
 #include "face/FaceItem.h"
 #include "face/PickedPhoto.h"
+#include "face/SeriesZoom.h"
 #include "export/ExportCommon.h"
 #include "platform/ImageCache.h"
 #include "platform/Localize.h"
@@ -84,9 +85,12 @@ const char* kHelp =
     "  --align, --no-align  turn and scale each face so that its eyes are level and\n"
     "                       in the same place in every face (default), or crop the\n"
     "                       photos as they are\n"
-    "  --edge blur|COLOUR   what a crop shows where it reaches beyond its photo: the\n"
+    "  --edge blur|COLOUR|inside\n"
+    "                       what a crop shows where it reaches beyond its photo: the\n"
     "                       photo's edge continued, blurred and darkened (default),\n"
-    "                       or a colour (#rrggbb, black, white, grey)\n"
+    "                       a colour (#rrggbb, black, white, grey), or nothing: the\n"
+    "                       whole series zoomed in until every crop lies inside its\n"
+    "                       photo (at most 2.5 times; the rest blurred)\n"
     "%s"
     "  --points FILE.json   use these points instead of detecting them, for the photos\n"
     "                       the file names (the form 'detect --json' writes; points in\n"
@@ -206,7 +210,7 @@ int runMake(const std::vector<std::string>& args) {
   }
   const std::optional<EdgeFill> edgeFill = edge ? parseEdgeFill(*edge) : EdgeFill{};
   if (!edgeFill) {
-    sayError("--edge must be blur or a colour (#rrggbb, black, white, grey), not '" + *edge + "'");
+    sayError("--edge must be blur, inside or a colour (#rrggbb, black, white, grey), not '" + *edge + "'");
     bad = true;
   }
   if (order && *order != "given" && *order != "name" && *order != "date") {
@@ -317,6 +321,7 @@ int runMake(const std::vector<std::string>& args) {
     sayError("at least two faces are needed for a morph");
     return kTooFewFaces;
   }
+  fitSeriesInside(project->faces, settings);
 
   std::optional<std::string> savedAs;
   if (saveProject && saveAsProject(project, settings, savedAs) != kOk) return kFailure;

@@ -1,6 +1,7 @@
 #include "cli/ProjectModes.h"
 
 #include "cli/Progress.h"
+#include "face/SeriesZoom.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
@@ -28,6 +29,7 @@ MorphSettings applyProjectModes(Project& project, MorphSettings settings) {
   for (const FaceRef& face : project.faces) {
     if (face) face->reCreate(settings);
   }
+  fitSeriesInside(project.faces, settings);
   return settings;
 }
 

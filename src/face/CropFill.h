@@ -16,8 +16,8 @@ inline constexpr double kEdgeBlurBrightness = 0.8;
 // Fills the pixels of `crop` (8-bit BGR) where `inside` (8-bit, the crop's
 // size) is 0. For Blur the crop must hold there the photo's edge pixels
 // repeated outwards (as cv::BORDER_REPLICATE gives them), which are blurred
-// across about a twentieth of the crop's longer side and darkened. Unset
-// changes nothing.
+// across about a twentieth of the crop's longer side and darkened; Inside
+// fills as Blur what its zoom leaves. Unset changes nothing.
 void fillBeyondPhoto(cv::Mat& crop, const cv::Mat& inside, const EdgeFill& fill);
 
 }  // namespace fyrnel

@@ -76,7 +76,7 @@ std::optional<cv::Matx23d> eyeTransform(const mm& points, const EyeTargets& targ
 }
 
 AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, ScreenMode screenMode, float ratio,
-                              float headroom, const EdgeFill& fill) {
+                              float headroom, const EdgeFill& fill, double zoom) {
   AlignedCrop out;
   out.fromImage = cv::Matx23d(1, 0, 0, 0, 1, 0);
   if (!picture) return out;
@@ -94,6 +94,17 @@ AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, ScreenMode
   const cv::Size size(std::max(1, static_cast<int>(std::lround(w * fit))), std::max(1, static_cast<int>(std::lround(h * fit))));
   std::optional<cv::Matx23d> transform = eyeTransform(points, eyeTargets(screenMode, ratio, headroom), size);
   if (!transform) return out;
+  if (zoom > 0 && std::isfinite(zoom) && zoom != 1.0) {
+    // Magnified about the crop's centre.
+    const double cx = size.width / 2.0, cy = size.height / 2.0;
+    cv::Matx23d& m = *transform;
+    for (int c = 0; c < 3; ++c) {
+      m(0, c) *= zoom;
+      m(1, c) *= zoom;
+    }
+    m(0, 2) += (1 - zoom) * cx;
+    m(1, 2) += (1 - zoom) * cy;
+  }
   cv::Mat source = picture.pixels();
   if (source.channels() == 1) {
     cv::cvtColor(source, source, cv::COLOR_GRAY2BGR);

@@ -44,8 +44,9 @@ struct AlignedCrop {
 // the photo's own resolution around the face (its size follows the eye
 // distance), between 256 and 4096 pixels on its longer side. Beyond the
 // photo: `fill`, or for Unset the photo's edge mirrored outwards (as crops
-// were made before the choice existed).
+// were made before the choice existed). `zoom` magnifies the crop about its
+// centre (FaceModeCrop::zoom).
 AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, ScreenMode screenMode, float ratio,
-                              float headroom, const EdgeFill& fill);
+                              float headroom, const EdgeFill& fill, double zoom = 1.0);
 
 }  // namespace fyrnel

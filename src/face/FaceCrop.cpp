@@ -182,22 +182,33 @@ cv::Mat composeCrop(const Image& picture, const CropWindow& w, float limitX, flo
   }
   // Nothing of the picture shows: the whole canvas is fill (a blur of nothing is grey).
   if (fill.kind == EdgeFillKind::Colour) fillBeyondPhoto(canvas, cv::Mat(canvasH, canvasW, CV_8UC1, cv::Scalar(0)), fill);
-  if (fill.kind == EdgeFillKind::Blur) canvas.setTo(cv::Scalar::all(128 * kEdgeBlurBrightness));
+  if (fill.kind == EdgeFillKind::Blur || fill.kind == EdgeFillKind::Inside) {
+    canvas.setTo(cv::Scalar::all(128 * kEdgeBlurBrightness));
+  }
   return canvas;
 }
 
+CropWindow zoomedWindow(const CropWindow& w, double zoom) {
+  if (!(zoom > 0) || !std::isfinite(zoom) || zoom == 1.0) return w;
+  const double cx = (static_cast<double>(w.left) + w.right) / 2, cy = (static_cast<double>(w.top) + w.bottom) / 2;
+  const double hw = w.width() / (2 * zoom), hh = w.height() / (2 * zoom);
+  const int left = truncate(cx - hw), top = truncate(cy - hh);
+  return window(left, top, left + std::max(1, truncate(2 * hw)), top + std::max(1, truncate(2 * hh)));
+}
+
 CropResult cropAroundFace(const Image& picture, const mm& points, ScreenMode screenMode, float ratio, float headroom,
-                          const EdgeFill& fill) {
+                          const EdgeFill& fill, double zoom) {
   const int W = picture.width();
   const int H = picture.height();
-  CropWindow w = cropAroundFaceWindow(W, H, points, screenMode, ratio, headroom);
+  CropWindow w = zoomedWindow(cropAroundFaceWindow(W, H, points, screenMode, ratio, headroom), zoom);
   return CropResult{composeCrop(picture, w, static_cast<float>(W - 1), static_cast<float>(H - 1), fill), w.left, w.top};
 }
 
-CropResult cropWholePicture(const Image& picture, const mm& points, ScreenMode screenMode, const EdgeFill& fill) {
+CropResult cropWholePicture(const Image& picture, const mm& points, ScreenMode screenMode, const EdgeFill& fill,
+                            double zoom) {
   const int W = picture.width();
   const int H = picture.height();
-  CropWindow w = cropWholePictureWindow(W, H, points, screenMode);
+  CropWindow w = zoomedWindow(cropWholePictureWindow(W, H, points, screenMode), zoom);
   return CropResult{composeCrop(picture, w, static_cast<float>(W), static_cast<float>(H), fill), w.left, w.top};
 }
 

@@ -49,8 +49,14 @@ struct CropResult {
   float left = 0;
   float top = 0;
 };
+// The window shrunk about its centre by `zoom` (FaceModeCrop::zoom), in
+// whole pixels; as it is for a zoom of 1 or one that is not a number above 0.
+CropWindow zoomedWindow(const CropWindow& window, double zoom);
+
+// The crops, their windows zoomed by `zoom`.
 CropResult cropAroundFace(const Image& picture, const mm& points, ScreenMode screenMode, float ratio, float headroom,
-                          const EdgeFill& fill);
-CropResult cropWholePicture(const Image& picture, const mm& points, ScreenMode screenMode, const EdgeFill& fill);
+                          const EdgeFill& fill, double zoom = 1.0);
+CropResult cropWholePicture(const Image& picture, const mm& points, ScreenMode screenMode, const EdgeFill& fill,
+                            double zoom = 1.0);
 
 }  // namespace fyrnel

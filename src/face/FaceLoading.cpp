@@ -113,10 +113,11 @@ void FaceItem::adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCro
   }
   cropRatio = ratio;
   cropType = static_cast<float>(storedScreenMode(screenMode));
+  cropZoom = mode.zoom;
 
   mm points = sourcePoints;
   if (mode.alignEyes) {
-    AlignedCrop crop = cropAlignedOnEyes(sourcePicture, points, screenMode, ratio, mode.headroom, mode.edge);
+    AlignedCrop crop = cropAlignedOnEyes(sourcePicture, points, screenMode, ratio, mode.headroom, mode.edge, mode.zoom);
     cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, sourcePicture.cache());
     cropFromImage = crop.fromImage;
     // The crop's top-left corner in image space.
@@ -130,8 +131,9 @@ void FaceItem::adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCro
       points.y[i] = static_cast<float>(crop.fromImage(1, 0) * x + crop.fromImage(1, 1) * y + crop.fromImage(1, 2));
     }
   } else {
-    CropResult crop = ratio > 5.0f ? cropWholePicture(sourcePicture, points, screenMode, mode.edge)
-                                   : cropAroundFace(sourcePicture, points, screenMode, ratio, mode.headroom, mode.edge);
+    CropResult crop = ratio > 5.0f ? cropWholePicture(sourcePicture, points, screenMode, mode.edge, mode.zoom)
+                                   : cropAroundFace(sourcePicture, points, screenMode, ratio, mode.headroom, mode.edge,
+                                                    mode.zoom);
     cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, sourcePicture.cache());
     xoff = crop.left;
     yoff = crop.top;

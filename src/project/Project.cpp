@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "face/SeriesZoom.h"
 #include "platform/Log.h"
 #include "platform/StoredNames.h"
 
@@ -62,6 +63,7 @@ std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, co
     }
     if (f) p->faces.push_back(std::move(f));
   }
+  fitSeriesInside(p->faces, settings);
   if (auto stored = coder.decodeObject(stored::kProjectMusicKey)) p->music = MusicSetting::initWithCoder(*stored);
   p->screenmode = screenModeFromStored(coder.decodeInt32(stored::kProjectScreenModeKey));
   p->facemode = coder.decodeInt32(stored::kProjectFaceModeKey);

@@ -9,6 +9,7 @@ std::string edgeFillText(const EdgeFill& fill) {
   switch (fill.kind) {
     case EdgeFillKind::Unset: return {};
     case EdgeFillKind::Blur: return "blur";
+    case EdgeFillKind::Inside: return "inside";
     case EdgeFillKind::Colour: break;
   }
   char text[8];
@@ -20,6 +21,7 @@ std::optional<EdgeFill> parseEdgeFill(const std::string& given) {
   std::string text;
   for (char c : given) text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (text == "blur") return EdgeFill{EdgeFillKind::Blur};
+  if (text == "inside") return EdgeFill{EdgeFillKind::Inside};
   if (text == "black") return EdgeFill{EdgeFillKind::Colour, 0x000000};
   if (text == "white") return EdgeFill{EdgeFillKind::Colour, 0xffffff};
   if (text == "grey" || text == "gray") return EdgeFill{EdgeFillKind::Colour, 0x808080};

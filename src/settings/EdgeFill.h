@@ -19,6 +19,10 @@ enum class EdgeFillKind {
   Blur,
   // One solid colour.
   Colour,
+  // The whole series zoomed in so far that every crop lies inside its photo
+  // (FaceModeCrop::zoom, fitSeriesInside); what a zoom of at most
+  // kMaxInsideZoom cannot bring inside is blurred.
+  Inside,
 };
 
 struct EdgeFill {
@@ -28,10 +32,10 @@ struct EdgeFill {
   bool operator==(const EdgeFill&) const = default;
 };
 
-// "blur" or the colour as "#rrggbb"; empty for Unset.
+// "blur", "inside", or the colour as "#rrggbb"; empty for Unset.
 std::string edgeFillText(const EdgeFill& fill);
 
-// The fill "blur" or a colour ("#rgb", "#rrggbb", "rrggbb", or one of
+// The fill "blur", "inside" or a colour ("#rgb", "#rrggbb", "rrggbb", or one of
 // black, white, grey/gray), as edgeFillText writes it and a user types it;
 // none for anything else.
 std::optional<EdgeFill> parseEdgeFill(const std::string& text);

@@ -27,6 +27,10 @@ struct FaceModeCrop {
   bool alignEyes = false;
   // What a crop shows beyond its photo (EdgeFill.h).
   EdgeFill edge;
+  // How far every crop is zoomed in about its centre (1: not at all). Only
+  // the Inside fill zooms; its zoom belongs to the series and is set for
+  // all its faces at once (fitSeriesInside, SeriesZoom.h).
+  float zoom = 1.0f;
 
   bool operator==(const FaceModeCrop&) const = default;
 };

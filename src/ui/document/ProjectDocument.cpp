@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "export/ShareExporter.h"
+#include "face/SeriesZoom.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
@@ -150,6 +151,8 @@ void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel:
   for (const FaceRef& face : record_->faces) {
     if (face && recrop) face->adjustRatio(face->cropRatio, settings_.screenMode, settings_.face);
   }
+  // The series' zoom (of the Inside fill), as its faces are cropped with it.
+  fyrnel::fitSeriesInside(record_->faces, settings_);
   const bool renamed = name_ != name;
   name_ = name;
   selected_.reset();

@@ -9,6 +9,7 @@
 #include "face/CropFill.h"
 #include "face/FaceFixtures.h"
 #include "face/FaceItem.h"
+#include "face/SeriesZoom.h"
 #include "settings/EdgeFill.h"
 #include "support/TestSupport.h"
 
@@ -81,18 +82,22 @@ const Placement kPlacements[] = {
     {"whole picture", FaceMode::WholePhoto, ScreenMode::Landscape, false, 10.0f, 500},
 };
 
-// A face near the photo's top-left corner, so that every crop reaches beyond
-// the photo there, next to the mark.
-FaceItem cropped(const cv::Mat& photo, const Placement& where, const EdgeFill& fill) {
-  mm p = syntheticFace(60, 40, where.faceSize);
-  FaceItem f;
-  f.sourcePicture = Image::fromPixels(photo);
-  f.sourcePoints = p;
+MorphSettings settingsFor(const Placement& where, const EdgeFill& fill) {
   MorphSettings settings;
   settings.setFaceMode(where.faceMode);
+  settings.screenMode = where.screenMode;
   settings.face.alignEyes = where.alignEyes;
   settings.face.edge = fill;
-  f.adjustRatio(where.ratio, where.screenMode, settings.face);
+  return settings;
+}
+
+// A face near the photo's top-left corner (by default), so that every crop
+// reaches beyond the photo there, next to the mark.
+FaceItem cropped(const cv::Mat& photo, const Placement& where, const EdgeFill& fill, cv::Point2f at = {60, 40}) {
+  FaceItem f;
+  f.sourcePicture = Image::fromPixels(photo);
+  f.sourcePoints = syntheticFace(at.x, at.y, where.faceSize);
+  f.adjustRatio(where.ratio, where.screenMode, settingsFor(where, fill).face);
   return f;
 }
 
@@ -122,6 +127,58 @@ TEST(CropFill, NoModeShowsAMirroredCopyAndAllFillAlike) {
       EXPECT_LT(b.maxOff, 20) << "mean " << b.meanGrey;
     }
   }
+}
+
+TEST(CropFill, InsideZoomsTheWholeSeriesUntilEveryCropLiesInItsPhoto) {
+  // Two faces: one near its photo's corner, whose crop reaches beyond it,
+  // one in the middle of a large photo. The series is zoomed in as far as
+  // the first needs: both crops then lie inside their photos, and both are
+  // zoomed alike (aligned faces keep their eyes on the same points).
+  const cv::Mat photo = markedPhoto({1000, 1000});
+  const cv::Mat large(2400, 2400, CV_8UC3, cv::Scalar::all(kGrey));
+  const EdgeFill inside{EdgeFillKind::Inside};
+  for (const Placement& where : kPlacements) {
+    SCOPED_TRACE(where.what);
+    auto near = std::make_shared<FaceItem>(cropped(photo, where, inside));
+    auto middle = std::make_shared<FaceItem>(cropped(large, where, inside, {1000, 1000}));
+    ASSERT_GT(beyondThePhoto(*near, photo.size(), cv::Scalar::all(0)).pixels, 1000);
+    MorphSettings settings = settingsFor(where, inside);
+    ASSERT_TRUE(fitSeriesInside({near, middle}, settings));
+    const float zoom = settings.face.zoom;
+    EXPECT_GT(zoom, 1.05f);
+    EXPECT_LT(zoom, kMaxInsideZoom);
+    EXPECT_EQ(near->cropZoom, zoom);
+    EXPECT_EQ(middle->cropZoom, zoom);
+    // Nothing beyond the photo (up to the crop window's whole pixels).
+    EXPECT_EQ(beyondThePhoto(*near, photo.size(), cv::Scalar::all(0)).pixels, 0);
+    if (where.alignEyes) {
+      for (int e : {landmark::kLeftEyeCentre, landmark::kRightEyeCentre}) {
+        auto inCrop = [e](const FaceItem& f) {
+          const cv::Matx23d& m = f.cropFromImage;
+          const double x = f.sourcePoints.x[e], y = f.sourcePoints.y[e];
+          return cv::Point2d((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / f.width,
+                             (m(1, 0) * x + m(1, 1) * y + m(1, 2)) / f.height);
+        };
+        EXPECT_LT(cv::norm(inCrop(*near) - inCrop(*middle)), 1e-3) << "eye " << e;
+      }
+    }
+    // Fitted once, the series is not cropped again.
+    EXPECT_FALSE(fitSeriesInside({near, middle}, settings));
+    // Back to the blur: zoom 1, every face cropped again.
+    settings.face.edge = EdgeFill{};
+    EXPECT_TRUE(fitSeriesInside({near, middle}, settings));
+    EXPECT_EQ(settings.face.zoom, 1.0f);
+    EXPECT_EQ(near->cropZoom, 1.0f);
+  }
+  // A face at the very corner of its photo needs more than the zoom allows:
+  // the series stops there, and what is still beyond the photo is blurred.
+  auto corner = std::make_shared<FaceItem>(cropped(photo, kPlacements[0], inside, {-60, -80}));
+  MorphSettings settings = settingsFor(kPlacements[0], inside);
+  fitSeriesInside({corner}, settings);
+  EXPECT_FLOAT_EQ(settings.face.zoom, static_cast<float>(kMaxInsideZoom));
+  const Beyond b = beyondThePhoto(*corner, photo.size(), cv::Scalar::all(kGrey * kEdgeBlurBrightness));
+  EXPECT_GT(b.pixels, 0);
+  EXPECT_EQ(b.marked, 0);
 }
 
 TEST(CropFill, ProjectsSavedBeforeTheChoiceKeepTheirFill) {
@@ -156,6 +213,7 @@ TEST(CropFill, EdgeFillsReadAsTheyAreWritten) {
       {"", std::nullopt, nullptr},
       {"#12345", std::nullopt, nullptr},
       {"#gg0000", std::nullopt, nullptr},
+      {"Inside", EdgeFill{EdgeFillKind::Inside}, "inside"},
       {"mirror", std::nullopt, nullptr},
   };
   for (const Case& c : cases) {
