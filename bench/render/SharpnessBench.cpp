@@ -47,11 +47,11 @@ trimesh halfWay(const trimesh& a, const trimesh& b) {
   return out;
 }
 
-// Landmarks 0..65 of a face in frame pixels.
-std::vector<cv::Point2f> framePoints(const FaceItem& f) {
+// Points first..last of a face (by default landmarks 0..65) in frame pixels.
+std::vector<cv::Point2f> framePoints(const FaceItem& f, int firstPoint = 0, int lastPoint = 65) {
   std::vector<cv::Point2f> out;
   const cv::Matx23d& m = f.cropFromImage;
-  for (int k = 0; k < 66; ++k) {
+  for (int k = firstPoint; k <= lastPoint; ++k) {
     const double x = f.sourcePoints.x[k], y = f.sourcePoints.y[k];
     out.emplace_back(static_cast<float>((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / f.width * kFrame),
                      static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / f.height * kFrame));
@@ -114,5 +114,20 @@ int main(int argc, char** argv) {
   }
   std::printf("mid-transition sharpness / held: %.3f .. %.3f over %zu pairs\n", lowest,
               highest, faces.size() - 1);
+  // The landmarks of each copy against the first's, in the aligned frame:
+  // how far the meshes of identical faces disagree (eye distance units).
+  const std::vector<cv::Point2f> first = framePoints(*faces[0]);
+  const std::vector<cv::Point2f> firstForehead = framePoints(*faces[0], landmark::kForeheadFirst, landmark::kForeheadLast);
+  const double eyes = cv::norm(first[36] - first[45]);
+  auto meanOff = [eyes](const std::vector<cv::Point2f>& a, const std::vector<cv::Point2f>& b) {
+    double sum = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) sum += cv::norm(a[k] - b[k]);
+    return sum / static_cast<double>(a.size()) / eyes;
+  };
+  for (std::size_t i = 1; i < faces.size(); ++i) {
+    std::printf("copy %zu: off the first copy's by %.4f (landmarks), %.4f (forehead) of the eye distance\n", i + 1,
+                meanOff(framePoints(*faces[i]), first),
+                meanOff(framePoints(*faces[i], landmark::kForeheadFirst, landmark::kForeheadLast), firstForehead));
+  }
   return 0;
 }
