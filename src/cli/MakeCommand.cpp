@@ -20,6 +20,7 @@
 #include "cli/Progress.h"
 #include "face/FaceItem.h"
 #include "face/PickedPhoto.h"
+#include "face/SeriesExposure.h"
 #include "face/SeriesZoom.h"
 #include "export/ExportCommon.h"
 #include "platform/ImageCache.h"
@@ -91,6 +92,8 @@ const char* kHelp =
     "                       a colour (#rrggbb, black, white, grey), or nothing: the\n"
     "                       whole series zoomed in until every crop lies inside its\n"
     "                       photo (at most 2.5 times; the rest blurred)\n"
+    "  --match-exposure     even the brightness and colour of the faces over the\n"
+    "                       series (for photos of one person in different light)\n"
     "%s"
     "  --points FILE.json   use these points instead of detecting them, for the photos\n"
     "                       the file names (the form 'detect --json' writes; points in\n"
@@ -164,7 +167,8 @@ int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& 
 }  // namespace
 
 int runMake(const std::vector<std::string>& args) {
-  bool noLoop = false, saveProject = false, timings = false, json = false, align = false, noAlign = false;
+  bool noLoop = false, saveProject = false, timings = false, json = false, align = false, noAlign = false,
+       matchExposure = false;
   CommonOptions common;
   OutputOptions out;
   std::optional<std::string> mode, keep, transform, order, pointsFile, edge;
@@ -182,6 +186,7 @@ int runMake(const std::vector<std::string>& args) {
   parser.addSwitch("--align", &align);
   parser.addSwitch("--no-align", &noAlign);
   parser.addValue("--edge", &edge);
+  parser.addSwitch("--match-exposure", &matchExposure);
   parser.addValue("--order", &order);
   parser.addValue("--points", &pointsFile);
   music.addTo(parser);
@@ -258,6 +263,7 @@ int runMake(const std::vector<std::string>& args) {
   project->setFaceMode(settings.faceMode());
   project->aligneyes = settings.face.alignEyes;
   project->edge = settings.face.edge;
+  project->matchexposure = matchExposure;
   project->music = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();
   nlohmann::ordered_json used = nlohmann::ordered_json::array();
@@ -322,6 +328,7 @@ int runMake(const std::vector<std::string>& args) {
     return kTooFewFaces;
   }
   fitSeriesInside(project->faces, settings);
+  evenSeriesExposure(project->faces, project->matchexposure, settings);
 
   std::optional<std::string> savedAs;
   if (saveProject && saveAsProject(project, settings, savedAs) != kOk) return kFailure;

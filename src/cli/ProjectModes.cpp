@@ -1,6 +1,7 @@
 #include "cli/ProjectModes.h"
 
 #include "cli/Progress.h"
+#include "face/SeriesExposure.h"
 #include "face/SeriesZoom.h"
 #include "settings/Settings.h"
 
@@ -30,6 +31,7 @@ MorphSettings applyProjectModes(Project& project, MorphSettings settings) {
     if (face) face->reCreate(settings);
   }
   fitSeriesInside(project.faces, settings);
+  evenSeriesExposure(project.faces, project.matchexposure, settings);
   return settings;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "face/SeriesExposure.h"
 #include "face/SeriesZoom.h"
 #include "platform/Log.h"
 #include "platform/StoredNames.h"
@@ -21,6 +22,7 @@ void Project::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeInt32(stored::kProjectFaceModeKey, facemode);
   if (aligneyes) coder.encodeBool(stored::kProjectAlignEyesKey, true);
   if (edge.kind != EdgeFillKind::Unset) coder.encodeString(stored::kProjectEdgeKey, edgeFillText(edge));
+  if (matchexposure) coder.encodeBool(stored::kProjectMatchExposureKey, true);
 }
 
 std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& given) {
@@ -64,6 +66,8 @@ std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, co
     if (f) p->faces.push_back(std::move(f));
   }
   fitSeriesInside(p->faces, settings);
+  p->matchexposure = coder.decodeBool(stored::kProjectMatchExposureKey);
+  if (p->matchexposure) evenSeriesExposure(p->faces, true, settings);
   if (auto stored = coder.decodeObject(stored::kProjectMusicKey)) p->music = MusicSetting::initWithCoder(*stored);
   p->screenmode = screenModeFromStored(coder.decodeInt32(stored::kProjectScreenModeKey));
   p->facemode = coder.decodeInt32(stored::kProjectFaceModeKey);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "export/ShareExporter.h"
+#include "face/SeriesExposure.h"
 #include "face/SeriesZoom.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyedArchive.h"
@@ -119,6 +120,7 @@ std::string ProjectDocument::savedText() const { return fyrnel::KeyedArchiver::a
 void ProjectDocument::reset() {
   undo_.clear();
   record_->faces.clear();
+  record_->matchexposure = false;
   // New work never inherits the music of the work before it.
   record_->music = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
@@ -151,8 +153,10 @@ void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel:
   for (const FaceRef& face : record_->faces) {
     if (face && recrop) face->adjustRatio(face->cropRatio, settings_.screenMode, settings_.face);
   }
-  // The series' zoom (of the Inside fill), as its faces are cropped with it.
+  // The series' zoom (of the Inside fill) and exposure, as its faces are cropped with them.
   fyrnel::fitSeriesInside(record_->faces, settings_);
+  record_->matchexposure = stored.matchexposure;
+  fyrnel::evenSeriesExposure(record_->faces, record_->matchexposure, settings_);
   const bool renamed = name_ != name;
   name_ = name;
   selected_.reset();

@@ -526,5 +526,26 @@ TEST_F(ProjectStoreTest, TheEdgeFillIsKeptWithTheProjectAndOlderProjectsKeepThei
   }
 }
 
+TEST_F(ProjectStoreTest, EvenExposureIsKeptWithTheProjectAndItsFacesAreLoadedEvened) {
+  FaceRef a = londonFace("003_03.jpg");
+  FaceRef b = londonFace("004_03.jpg");
+  ASSERT_TRUE(a && b);
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    auto project = projectWith({a, b});
+    project->matchexposure = on;
+    const std::string name = on ? "even" : "asis";
+    ASSERT_TRUE(store().save(*project, name, settings));
+    const nlohmann::json record = nlohmann::json::parse(bytesOf(paths::documentsDir() / (name + ".dat")))["$top"];
+    EXPECT_EQ(record.contains("matchexposure"), on);
+    auto loaded = store().load(name, settings);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->matchexposure, on);
+    ASSERT_EQ(loaded->faces.size(), 2u);
+    // Two different photos: evened, their faces' gains are not 1.
+    EXPECT_EQ(loaded->faces[0]->cropGain != cv::Vec3f(1, 1, 1), on);
+  }
+}
+
 }  // namespace
 }  // namespace fyrnel
