@@ -513,7 +513,9 @@ TEST_F(ProjectStoreTest, TheEdgeFillIsKeptWithTheProjectAndOlderProjectsKeepThei
     const std::string first = bytesOf(paths::documentsDir() / (std::string(c.name) + ".dat"));
     const nlohmann::json record = nlohmann::json::parse(first)["$top"];
     ASSERT_EQ(record.contains("edge"), c.stored != nullptr);
-    if (c.stored != nullptr) EXPECT_EQ(record["edge"], c.stored);
+    if (c.stored != nullptr) {
+      EXPECT_EQ(record["edge"], c.stored);
+    }
     // Loaded under settings of another fill: the project's own wins, and it
     // is written back byte for byte.
     MorphSettings other = settings;
