@@ -203,10 +203,10 @@ namespace {
 // The levelled copy uprightFaceScore looks at: the eyes this far apart, their
 // middle at the centre across and kScoreEyeLine of the way down. The
 // detector's box of a frontal face is about twice the eye distance wide, so
-// the face is seen a little above the detector's smallest window (80 pixels)
-// and the look costs a few milliseconds.
+// the face is seen a little above the detector's smallest window (80 pixels),
+// with just room around it, and the look costs about a tenth of a search.
 constexpr double kScoreEyes = 46.0;
-constexpr int kScoreSide = 200;
+constexpr int kScoreSide = 160;
 constexpr double kScoreEyeLine = 0.4;
 // The detector's scores down to this are taken (its own threshold is 0).
 constexpr double kScoreFloor = -1.5;
