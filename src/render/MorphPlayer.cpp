@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "platform/Log.h"
@@ -20,6 +21,7 @@ MorphPlayer::MorphPlayer(const ViewFrame& frame, const MorphSettings& settings, 
                        std::unique_ptr<FrameTicker> ticker, MonotonicClock clock)
     : timer(ticker ? std::move(ticker) : std::make_unique<MainLoopTicker>()),
       clock_(clock ? std::move(clock) : steadyClock()), settings_(settings) {
+  timeline_.setRepeatMode(settings.repeatMode);
   cs_ = std::max(1, scale);
   width_ = static_cast<std::int32_t>(frame.width * static_cast<float>(cs_));
   height_ = static_cast<std::int32_t>(frame.height * static_cast<float>(cs_));
@@ -106,7 +108,7 @@ void MorphPlayer::reframe(const ViewFrame& frame) {
 // ---- content --------------------------------------------------------------
 
 float MorphPlayer::playInit(std::weak_ptr<const FaceList> list) {
-  array = std::move(list);
+  timeline_.setFaces(std::move(list));
   dur = duration();
   return dur;
 }
@@ -181,20 +183,7 @@ void MorphPlayer::clearCache(const FaceRef& face) {
 
 // ---- timeline -------------------------------------------------------------
 
-float MorphPlayer::duration() const {
-  auto list = faces();
-  if (!list || list->empty()) return 0;
-  float sum = 0;
-  std::size_t n = list->size();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const FaceItem& f = *(*list)[i];
-    sum += f.keepTime + f.transformTime;
-  }
-  const FaceItem& last = *list->back();
-  sum += last.keepTime;
-  if (settings_.repeatMode == RepeatMode::Loop) sum += last.transformTime;
-  return sum;
-}
+float MorphPlayer::duration() const { return timeline_.duration(); }
 
 void MorphPlayer::seek(float seconds) {
   count = static_cast<std::int32_t>(seconds * 30.0f);
@@ -207,97 +196,45 @@ int MorphPlayer::seekFrame(int frame) {
 }
 
 int MorphPlayer::seekFrameAtRate(int frame, int fps) {
-  auto list = faces();
-  if (!list || list->empty()) return 1;
-  const float t = static_cast<float>(static_cast<double>(frame) / static_cast<double>(fps));
-  const bool ends = settings_.repeatMode == RepeatMode::EndOnLast;
-  const int n = static_cast<int>(list->size());
-  float base = 0;
-  for (int i = 0; i < n; ++i) {
-    const FaceItem& f = *(*list)[i];
-    if (i == n - 1 && ends) {
-      if (t < base + f.keepTime) {
-        showStill(i);
-        return 0;
-      }
-      base += f.keepTime;
-      continue;
-    }
-    if (t < base + f.keepTime) {
-      showStill(i);
-      return 0;
-    }
-    if (t < base + f.keepTime + f.transformTime) {
-      showTransition(i, easedRatio(ease_, (t - (base + f.keepTime)) / f.transformTime));
-      return 0;
-    }
-    base += f.keepTime + f.transformTime;
-  }
-  return 1;
+  const std::optional<TimelinePlace> place = timeline_.placeAtFrame(frame, fps);
+  if (!place) return 1;
+  showPlace(*place);
+  return 0;
 }
 
 void MorphPlayer::seekIndex(const FaceRef& face) {
-  auto list = faces();
-  if (!list || !face) return;
-  float sum = 0;
-  int index = -1;
-  for (int i = 0; i < static_cast<int>(list->size()); ++i) {
-    const FaceRef& f = (*list)[i];
-    if (f == face) {
-      index = i;
-      break;
-    }
-    sum += f->keepTime;
-    if (i + 1 < static_cast<int>(list->size())) sum += f->transformTime;
-  }
-  if (index < 0) return;
-  count = static_cast<std::int32_t>(sum * 30.0f);
+  const std::optional<MorphTimeline::Start> start = timeline_.startOf(face);
+  if (!start) return;
+  count = static_cast<std::int32_t>(start->seconds * 30.0f);
   {
     GLLock lock;
-    showStill(index);
+    if (const auto place = timeline_.heldPlace(start->index)) showPlace(*place);
   }
-  if (delegate != nullptr) delegate->notifyPosition(lengthFraction(sum));
+  if (delegate != nullptr) delegate->notifyPosition(lengthFraction(start->seconds));
 }
 
-void MorphPlayer::showStill(int index) {
+void MorphPlayer::showPlace(const TimelinePlace& place) {
   auto list = faces();
   if (!list || list->empty()) return;
-  const int n = static_cast<int>(list->size());
-  const int a = std::min(index, n - 1);
-  const int b = std::min(index + 1, n - 1);
-  const FaceRef& fa = (*list)[a];
-  if (fa == fromFace_.lock()) {
-    show(0);
-  } else if (fa == toFace_.lock()) {
-    show(1);
-  } else {
-    toIndex_ = b;
-    faceInit(fa, (*list)[b]);
-    show(0);
+  const FaceRef& first = (*list)[place.from];
+  const FaceRef& second = (*list)[place.to];
+  if (place.held) {
+    // A held face shows from the loaded pair when it is in it.
+    if (first == fromFace_.lock()) {
+      show(0);
+      return;
+    }
+    if (first == toFace_.lock()) {
+      show(1);
+      return;
+    }
+  } else if (first == fromFace_.lock() && second == toFace_.lock()) {
+    show(place.ratio);
+    return;
   }
-}
-
-void MorphPlayer::showTransition(int index, float ratio) {
-  auto list = faces();
-  if (!list || list->empty()) return;
-  const int n = static_cast<int>(list->size());
-  int i = index;
-  int j = index + 1;
-  if (settings_.repeatMode == RepeatMode::EndOnLast) {
-    if (j >= n) return;
-  } else {
-    if (i >= n) return;
-    if (j == n) j = 0;
-  }
-  i = std::min(i, n - 1);
-  j = std::min(j, n - 1);
-  const FaceRef& fi = (*list)[i];
-  const FaceRef& fj = (*list)[j];
-  if (!(fi == fromFace_.lock() && fj == toFace_.lock())) {
-    toIndex_ = j;
-    faceInit(fi, fj);
-  }
-  show(ratio);
+  toIndex_ = place.to;
+  faceInit(first, second);
+  show(place.ratio);
 }
 
 FaceRef MorphPlayer::faceAfterPair() const {
@@ -310,8 +247,8 @@ FaceRef MorphPlayer::faceAfterPair() const {
     if ((*list)[i] == to) at = i;
   }
   if (at < 0) return nullptr;
-  if (at + 1 < n) return (*list)[at + 1];
-  return settings_.repeatMode == RepeatMode::Loop ? (*list)[0] : nullptr;
+  const int next = timeline_.nextAfter(at);
+  return next >= 0 ? (*list)[next] : nullptr;
 }
 
 void MorphPlayer::show(float ratio) {

@@ -24,6 +24,7 @@
 #include "render/GLPrograms.h"
 #include "render/CpuMorph.h"
 #include "render/Ease.h"
+#include "render/MorphTimeline.h"
 #include "render/OutputSize.h"
 #include "render/PixelBuffers.h"
 #include "render/PreparedPictures.h"
@@ -32,8 +33,6 @@
 #include "settings/Settings.h"
 
 namespace fyrnel {
-
-using FaceList = std::vector<FaceRef>;
 
 // The view's rectangle in logical (device-independent) pixels.
 struct ViewFrame {
@@ -53,7 +52,10 @@ class MorphPlayer {
 
   // The settings the player follows: the repeat mode at once (call
   // updateDuration after a change), the screen mode at the next start().
-  void setSettings(const MorphSettings& settings) { settings_ = settings; }
+  void setSettings(const MorphSettings& settings) {
+    settings_ = settings;
+    timeline_.setRepeatMode(settings.repeatMode);
+  }
   const MorphSettings& settings() const { return settings_; }
   // The output size (movies, captures) from the next start(); a size with no
   // pixels means the screen mode's usual one (defaultFrameSize). Even sizes only.
@@ -63,7 +65,7 @@ class MorphPlayer {
   void setMovieRate(int fps) { movieRate_ = fps > 0 ? fps : 30; }
   int movieRate() const { return movieRate_; }
   // The pace of every transition from now on (Linear unless set).
-  void setEase(Ease ease) { ease_ = ease; }
+  void setEase(Ease ease) { timeline_.setEase(ease); }
 
   // Lifecycle and layout.
   void start();
@@ -84,8 +86,6 @@ class MorphPlayer {
   // 0 when the frame was drawn, 1 when it lies past the end.
   int seekFrame(int frame);
   void seekIndex(const FaceRef& face);
-  void showStill(int index);
-  void showTransition(int index, float ratio);
   void show(float ratio);
 
   // Playback.
@@ -163,13 +163,15 @@ class MorphPlayer {
   void drawOnePass(float ratio, bool topRowFirst);
   bool createFramebuffer();
   void destroyFramebuffer();
-  std::shared_ptr<const FaceList> faces() const { return array.lock(); }
+  std::shared_ptr<const FaceList> faces() const { return timeline_.faces(); }
+  // Shows the moment: loads its pair unless loaded, then show(ratio).
+  void showPlace(const TimelinePlace& place);
   // The face the morph turns to after the loaded pair's second face (none
   // at the end of a movie that ends on the last face).
   FaceRef faceAfterPair() const;
   float lengthFraction(float seconds) const;
 
-  std::weak_ptr<const FaceList> array;
+  MorphTimeline timeline_;
   std::weak_ptr<FaceItem> fromFace_, toFace_;
   int toIndex_ = -1;  // the second face's place in the list
   std::uint32_t fromPicture_ = 0, toPicture_ = 0;
@@ -198,7 +200,6 @@ class MorphPlayer {
   MorphSettings settings_;
   FrameSize outputSize_{};
   int movieRate_ = 30;
-  Ease ease_ = Ease::Linear;
   trimesh work_{};  // the interpolated mesh of the frame being drawn
 
   // Rendering straight into a movie frame (renderToTexture). All guarded by the GL lock.
