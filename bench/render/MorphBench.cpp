@@ -48,7 +48,7 @@ extern "C" {
 #include "render/MorphDraw.h"
 #include "render/QuadDraw.h"
 #include "render/RenderCore.h"
-#include "render/MorphPlayer.h"
+#include "render/FrameRenderer.h"
 #include "settings/Settings.h"
 
 using namespace fyrnel;
@@ -138,7 +138,7 @@ FaceRef makeFace(const Sample& s, const std::vector<cv::Vec3i>& tris, float keep
 }
 
 struct Ctx {
-  MorphPlayer* view;
+  FrameRenderer* view;
 };
 
 int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
@@ -281,11 +281,8 @@ int main(int argc, char** argv) {
     // Face A transforms into face B over the whole run (repeat mode 1, B held 0 s).
     const float trans = static_cast<float>(frames30) / 30.0f;
     auto list = std::make_shared<FaceList>(FaceList{makeFace(a, tris, 0, trans), makeFace(b, tris, 0, 0)});
-    MorphPlayer view(ViewFrame{0, 0, 64, 64}, settings);
-    view.setOutputSize(FrameSize{sz.w, sz.h});
-    view.start();
-    view.setMovieRate(sz.fps);
-    const float dur = view.playInit(list);
+    FrameRenderer view(list, settings, FrameSize{sz.w, sz.h}, sz.fps);
+    const float dur = view.duration();
     const int w = view.outputWidth(), h = view.outputHeight();
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     const std::string label = size + "@" + std::to_string(sz.fps);

@@ -27,7 +27,7 @@ struct CallbackLog {
   std::vector<float> durations;
   bool argsOk = true;
   int width = 0, height = 0;
-  MorphPlayer* view = nullptr;
+  FrameRenderer* view = nullptr;
 };
 
 int greyOf(int frame, int hold) { return (frame / hold * 7) % 200; }
@@ -266,12 +266,15 @@ TEST_F(MovieWriterTest, DecodedFramesMatchTheCapturedFrames) {
   std::sort(names.begin(), names.end());
   ASSERT_GE(names.size(), 2u);
   auto list = std::make_shared<FaceList>(FaceList{face(names[0].c_str(), -0.1f), face(names[1].c_str(), 0.1f)});
-  MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings, 1,
-                  std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
-  const float dur = view.playInit(list);  // 1 s: 30 frames
+  // The movie from a renderer of its own; the frames it must match from the player.
+  FrameRenderer renderer(list, settings);
+  const float dur = renderer.duration();  // 1 s: 30 frames
   CallbackLog log;
-  log.view = &view;
-  MovieResult r = write(dir_ / "morph.mp4", view.outputWidth(), view.outputHeight(), viewFrame, log, dur);
+  log.view = &renderer;
+  MovieResult r = write(dir_ / "morph.mp4", renderer.outputWidth(), renderer.outputHeight(), viewFrame, log, dur);
+  MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings, 1,
+                   std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
+  view.playInit(list);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.frames, 30);
   const std::vector<int> probe = {0, 8, 15, 22, 29};
@@ -309,9 +312,8 @@ TEST_F(MovieWriterTest, AFacePictureThatCannotBeReadFailsTheMovie) {
       ASSERT_TRUE(std::filesystem::remove(second.cropImage.file()));
     }
     for (const MovieRenderer renderer : {MovieRenderer::Gl, MovieRenderer::Cpu}) {
-      MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings, 1,
-                       std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
-      const float dur = view.playInit(list);  // ends on the last face: 1.5 s, 45 frames
+      FrameRenderer view(list, settings);
+      const float dur = view.duration();  // ends on the last face: 1.5 s, 45 frames
       CallbackLog log;
       log.view = &view;
       const auto path = dir_ / "morph.mp4";
