@@ -161,26 +161,8 @@ void MorphPlayer::redraw() {
 
 // ---- gestures -------------------------------------------------------------
 
-void MorphPlayer::handleTap(int touches) {
-  debugLine("Tapped 1");
-  if (touches > 1) debugLine("it is 2");
+void MorphPlayer::handleTap() {
   if (delegate_ != nullptr) delegate_->tapped();
-}
-
-void MorphPlayer::handleSwipeLeft() {
-  if (delegate_ != nullptr) delegate_->leftSwipe();
-}
-
-void MorphPlayer::handleSwipeRight() {
-  if (delegate_ != nullptr) delegate_->rightSwipe();
-}
-
-void MorphPlayer::handleSwipeUp() {
-  if (delegate_ != nullptr) delegate_->upSwipe();
-}
-
-void MorphPlayer::handleSwipeDown() {
-  if (delegate_ != nullptr) delegate_->downSwipe();
 }
 
 }  // namespace fyrnel

@@ -85,12 +85,8 @@ class MorphPlayer {
   int outputHeight() const { return renderer_.outputHeight(); }
   const FrameRenderer& renderer() const { return renderer_; }
 
-  // Gestures, as plain calls from the widget.
-  void handleTap(int touches = 1);
-  void handleSwipeLeft();
-  void handleSwipeRight();
-  void handleSwipeUp();
-  void handleSwipeDown();
+  // A tap on the view, as a plain call from the widget.
+  void handleTap();
 
   void setDelegate(GLDelegate* d) { delegate_ = d; }        // not owned; clear before it dies
   void setPresentHook(PresentHook* hook) { hook_ = hook; }  // not owned

@@ -430,7 +430,7 @@ TEST_F(MorphPlayerTest, ClearCacheAndUpdateMesh) {
   EXPECT_EQ(hook_.frames.back()[3], 0) << "the centre is no longer covered";
 }
 
-TEST_F(MorphPlayerTest, UpdateDurationAndGesturesReachTheDelegate) {
+TEST_F(MorphPlayerTest, UpdateDurationAndTapReachTheDelegate) {
   auto list = exampleFaces();
   auto view = makeView();
   view->playInit(list);
@@ -442,13 +442,8 @@ TEST_F(MorphPlayerTest, UpdateDurationAndGesturesReachTheDelegate) {
   EXPECT_FLOAT_EQ(delegate_.positions.back(), 0.25f);
 
   delegate_.events.clear();
-  view->handleTap(2);
-  view->handleSwipeLeft();
-  view->handleSwipeRight();
-  view->handleSwipeUp();
-  view->handleSwipeDown();
-  EXPECT_EQ(delegate_.events,
-            (std::vector<std::string>{"tapped", "leftSwipe", "rightSwipe", "upSwipe", "downSwipe"}));
+  view->handleTap();
+  EXPECT_EQ(delegate_.events, (std::vector<std::string>{"tapped"}));
 }
 
 TEST_F(MorphPlayerTest, EmptyOrVanishedListIsPastTheEnd) {
