@@ -241,9 +241,8 @@ int main(int argc, char** argv) {
       {
         MovieWriter movie;
         movie.settings = enc;
-        movie.obj = &view;
-        movie.yuvFn = [](YuvFrame& out, void* object, int frame, bool previousDrawn) {
-          return static_cast<FrameRenderer*>(object)->drawMovieFrame(out, frame, previousDrawn);
+        movie.yuvFn = [&view](YuvFrame& out, int frame, bool previousDrawn) {
+          return view.drawMovieFrame(out, frame, previousDrawn);
         };
         bool done = false;
         MovieResult result;
@@ -251,9 +250,7 @@ int main(int argc, char** argv) {
         const double c0 = processCpu();
         movie.startWrite(
             work / "ours.mp4", w, h,
-            [](std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-              return static_cast<FrameRenderer*>(object)->renderToTexture(texture, frame);
-            },
+            [&view](std::uint32_t texture, int frame) { return view.renderToTexture(texture, frame); },
             [&](const MovieResult& r) {
               result = r;
               done = true;

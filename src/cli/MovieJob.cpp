@@ -33,16 +33,6 @@ namespace {
 // application's export: the frame source ends and a running export cancels.
 void onInterrupt(int) { setExportInterrupted(true); }
 
-int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-  if (isExportInterrupted()) return 0;
-  return static_cast<FrameRenderer*>(object)->renderToTexture(texture, frame);
-}
-
-int renderYuvFrame(YuvFrame& out, void* object, int frame, bool previousDrawn) {
-  if (isExportInterrupted()) return 0;
-  return static_cast<FrameRenderer*>(object)->drawMovieFrame(out, frame, previousDrawn);
-}
-
 // The command line has no screens: progress is shown by the commands
 // themselves and failures come back as errors.
 class NullUi : public ExportUi {
@@ -470,10 +460,14 @@ int renderMovie(const MovieRequest& request) {
     MovieWriter writer;
     writer.settings = encoderSettings(format);
     writer.fps = format.fps;
-    writer.obj = &renderer;
-    writer.yuvFn = renderYuvFrame;
+    writer.yuvFn = [&renderer](YuvFrame& out, int frame, bool previousDrawn) {
+      return isExportInterrupted() ? 0 : renderer.drawMovieFrame(out, frame, previousDrawn);
+    };
     writer.startWrite(
-        silent, renderer.outputWidth(), renderer.outputHeight(), renderFrame,
+        silent, renderer.outputWidth(), renderer.outputHeight(),
+        [&renderer](std::uint32_t texture, int frame) {
+          return isExportInterrupted() ? 0 : renderer.renderToTexture(texture, frame);
+        },
         [&](const MovieResult& r) {
           rendered = r;
           renderDone = true;

@@ -48,16 +48,6 @@ void MoviePipeline::share(const std::function<void()>& openShareMenu, const std:
                             }});
 }
 
-int MoviePipeline::frameSource(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-  if (isExportInterrupted()) return 0;
-  return static_cast<MoviePipeline*>(object)->renderer_->renderToTexture(texture, frame);
-}
-
-int MoviePipeline::frameSourceYuv(YuvFrame& out, void* object, int frame, bool previousDrawn) {
-  if (isExportInterrupted()) return 0;
-  return static_cast<MoviePipeline*>(object)->renderer_->drawMovieFrame(out, frame, previousDrawn);
-}
-
 void MoviePipeline::startExport(std::int32_t index) {
   setExportInterrupted(false);
   ui_.beginIgnoringInteraction();
@@ -86,12 +76,18 @@ void MoviePipeline::startExport(std::int32_t index) {
   writer_ = std::make_unique<MovieWriter>();
   writer_->settings = encoderSettings(format);
   writer_->fps = format.fps;
-  writer_->obj = this;
-  writer_->yuvFn = &MoviePipeline::frameSourceYuv;
+  // The frame sources hold the renderer until the writer lets them go; a stop
+  // ends the movie at the next frame.
+  writer_->yuvFn = [renderer = renderer_](YuvFrame& out, int frame, bool previousDrawn) {
+    return isExportInterrupted() ? 0 : renderer->drawMovieFrame(out, frame, previousDrawn);
+  };
   writer_->stop = exportInterruptedFlag();
   auto self = shared_from_this();  // alive until the writer has finished
   writer_->startWrite(
-      rendering_, renderer_->outputWidth(), renderer_->outputHeight(), &MoviePipeline::frameSource,
+      rendering_, renderer_->outputWidth(), renderer_->outputHeight(),
+      [renderer = renderer_](std::uint32_t texture, int frame) {
+        return isExportInterrupted() ? 0 : renderer->renderToTexture(texture, frame);
+      },
       [self, index](const MovieResult& result) { self->renderFinished(index, result); },
       [weak = weak_from_this(), silent](float fraction) {
         if (auto p = weak.lock()) p->ui_.setProgress(silent ? fraction : 0.5f * fraction);

@@ -89,9 +89,6 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
  private:
   MoviePipeline(std::shared_ptr<Project> project, ExportUi& ui, SettingsSource settings,
                 std::function<void()> pausePreview);
-  static int frameSource(std::uint32_t texture, int width, int height, void* object, long reserved, int frame,
-                         float time, float duration);
-  static int frameSourceYuv(YuvFrame& out, void* object, int frame, bool previousDrawn);
   void renderFinished(std::int32_t index, const MovieResult& result);
 
   std::shared_ptr<Project> project_;

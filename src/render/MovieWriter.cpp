@@ -26,7 +26,6 @@ struct MovieWriter::Loop {
   MovieYuvFrameFunc yuvFn = nullptr;
   const std::atomic<bool>* stop = nullptr;
   bool cpu = false;  // frames drawn by yuvFn into yuv[], else by fn into GL
-  void* obj = nullptr;
   Completion completion;
   Progress prog;
   float duration = 1;
@@ -200,7 +199,7 @@ struct MovieWriter::Loop {
       written = false;
       return 0;
     }
-    const int more = yuvFn(yuv[slot], obj, frame, frame > 0 && lastSlot >= 0);
+    const int more = yuvFn(yuv[slot], frame, frame > 0 && lastSlot >= 0);
     const auto pts = static_cast<std::int64_t>(frame) * 10;
     if (more <= 0) {
       releaseSlot(slot);
@@ -239,7 +238,7 @@ struct MovieWriter::Loop {
         GLLock lock;
         name = textureForPixelBuffer();
       }
-      int more = fn(name, width, height, obj, 0, frame, static_cast<float>(frame) / static_cast<float>(fps), duration);
+      int more = fn(name, frame);
       if (more < 0) {
         written = false;
         error = cannotDraw(frame);
@@ -315,7 +314,6 @@ void MovieWriter::startWrite(const std::filesystem::path& path, int width, int h
   loop->fn = fn;
   loop->yuvFn = yuvFn;
   loop->stop = stop;
-  loop->obj = obj;
   loop->completion = std::move(completion);
   loop->prog = prog ? std::move(prog) : Progress([](float) {});
   loop->duration = dur == 0.0f ? 1.0f : dur;

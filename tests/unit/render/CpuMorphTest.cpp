@@ -439,17 +439,14 @@ TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
     FrameRenderer view(list, settings);
     const float duration = view.duration();
     MovieWriter movie;
-    movie.obj = &view;
     movie.renderer = run.renderer;
-    movie.yuvFn = [](YuvFrame& out, void* object, int frame, bool previousDrawn) {
-      return static_cast<FrameRenderer*>(object)->drawMovieFrame(out, frame, previousDrawn);
+    movie.yuvFn = [&view](YuvFrame& out, int frame, bool previousDrawn) {
+      return view.drawMovieFrame(out, frame, previousDrawn);
     };
     bool done = false;
     movie.startWrite(
         run.file, view.outputWidth(), view.outputHeight(),
-        [](std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-          return static_cast<FrameRenderer*>(object)->renderToTexture(texture, frame);
-        },
+        [&view](std::uint32_t texture, int frame) { return view.renderToTexture(texture, frame); },
         [&](const MovieResult& r) {
           run.result = r;
           done = true;
