@@ -1,5 +1,5 @@
 #pragma once
-// The movie pipeline of a share: render the morph player into the silent
+// The movie pipeline of a share: render the project's morph into the silent
 // movie "video.mp4" in the temporary folder, compose it with the project's
 // processed music (vitem), export it and, for library targets, add it to the
 // video library (ShareExporter), then hand the result to the share target.

@@ -10,8 +10,10 @@
 // in one pass (renderToTexture); the CPU draws them in YUV 4:2:0 through
 // CpuMorph (drawMovieFrame), from sources prepared ahead on a worker.
 //
-// Threads: one thread at a time uses a renderer; every call takes the GL lock
-// itself (recursively, so callers may hold it). The movie writer calls
+// Threads: one thread at a time uses a renderer; every call that touches GL
+// or the loaded pair takes the GL lock itself (recursively, so callers may
+// hold it); the setters are plain values for the owner's thread, between
+// frames. The movie writer calls
 // renderToTexture or drawMovieFrame on its own thread while the owner leaves
 // the renderer alone; drawMovieFrame holds the lock only while it looks the
 // frame up, not while it draws. pictureProblem may be asked from any thread.

@@ -2,7 +2,7 @@
 // Turns a rendered morph into a silent H.264 movie (MPEG-4). Frames are
 // pulled one by one from a frame callback that renders frame k into a GL
 // texture, or from a YUV callback that draws it on the CPU (see
-// MovieRenderer); frame k is stamped k / fps s (10k units of 1/(10 fps) s;
+// MovieRenderer; FrameRenderer gives both); frame k is stamped k / fps s (10k units of 1/(10 fps) s;
 // 30 frames per second unless asked otherwise). The loop
 // runs on a global queue; progress and completion are posted to the main
 // queue. Frames are converted (GL's) and encoded on a thread of their own
@@ -70,8 +70,8 @@ class MovieWriter {
   // Deletes a file at the path, sets up the track and returns at once; the
   // frames are produced on a global queue. A duration of 0 counts as 1. One
   // writer makes one movie; later calls report failure through completion.
-  void startWrite(const std::filesystem::path& path, int width, int height, MovieFrameFunc fn,
-                  Completion completion, Progress prog, float dur);
+  void startWrite(const std::filesystem::path& path, int width, int height, MovieFrameFunc frames,
+                  Completion completion, Progress progress, float duration);
 
   // Encoder settings and frame rate (before startWrite).
   H264Settings settings;

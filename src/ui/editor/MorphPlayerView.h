@@ -1,8 +1,8 @@
 #pragma once
 // The morph on screen: a widget around the morph player (MorphPlayer).
 //
-// The player renders each frame at output size, scales it into a target of
-// the widget's pixel size and hands that target over here (PresentHook). The
+// The player draws each frame into a target of the widget's pixel size and
+// hands that target over here (PresentHook). The
 // widget reads it back once per painted frame into a picture it keeps (no
 // allocation per frame) and paints it. The 1/30 s tick runs on this thread's
 // event loop. A click (a press and release on the spot) is a tap.
