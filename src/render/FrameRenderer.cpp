@@ -16,8 +16,8 @@ namespace fyrnel {
 
 FrameRenderer::FrameRenderer(std::weak_ptr<const FaceList> faces, const MorphSettings& settings,
                              FrameSize outputSize, int movieRate)
-    : timeline_(std::move(faces), settings.repeatMode), settings_(settings), outputSize_(outputSize) {
-  setMovieRate(movieRate);
+    : timeline_(std::move(faces), settings.repeatMode), settings_(settings), outputSize_(outputSize),
+      movieRate_(movieRate > 0 ? movieRate : 30) {
   start();
 }
 

@@ -57,10 +57,6 @@ class FrameRenderer {
   // The repeat mode counts at once, the screen mode from the next start().
   void setSettings(const MorphSettings& settings);
   const MorphSettings& settings() const { return settings_; }
-  // The output size from the next start(); no pixels: the usual size.
-  void setOutputSize(FrameSize size) { outputSize_ = size; }
-  void setMovieRate(int fps) { movieRate_ = fps > 0 ? fps : 30; }
-  int movieRate() const { return movieRate_; }
   // The pace of every transition from now on (Linear unless set).
   void setEase(Ease ease) { timeline_.setEase(ease); }
   const MorphTimeline& timeline() const { return timeline_; }

@@ -162,6 +162,7 @@ void MorphPlayer::redraw() {
 // ---- gestures -------------------------------------------------------------
 
 void MorphPlayer::handleTap() {
+  debugLine("view tapped");
   if (delegate_ != nullptr) delegate_->tapped();
 }
 

@@ -83,7 +83,6 @@ class MorphPlayer {
   Image capture() { return renderer_.capture(); }
   int outputWidth() const { return renderer_.outputWidth(); }
   int outputHeight() const { return renderer_.outputHeight(); }
-  const FrameRenderer& renderer() const { return renderer_; }
 
   // A tap on the view, as a plain call from the widget.
   void handleTap();
