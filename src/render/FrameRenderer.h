@@ -13,10 +13,10 @@
 // Threads: one thread at a time uses a renderer; every call that touches GL
 // or the loaded pair takes the GL lock itself (recursively, so callers may
 // hold it); the setters are plain values for the owner's thread, between
-// frames. The movie writer calls
-// renderToTexture or drawMovieFrame on its own thread while the owner leaves
-// the renderer alone; drawMovieFrame holds the lock only while it looks the
-// frame up, not while it draws. pictureProblem may be asked from any thread.
+// frames. The movie writer calls renderToTexture or drawMovieFrame on its own
+// thread while the owner leaves the renderer alone; drawMovieFrame holds the
+// lock only while it looks the frame up, not while it draws. pictureProblem
+// may be asked from any thread.
 //
 // Ownership: the renderer owns its GL programs, targets and the textures of
 // the loaded pair, and releases them on end() or destruction (under the GL
