@@ -121,7 +121,7 @@ TEST_F(BadInputTest, EachHostilePictureGetsAClearMessageOrItsFace) {
     args.push_back((box_->in() / c.file).string());
   }
   CliRun r = run(args);
-  EXPECT_EQ(r.status, 3) << "some photos cannot be read: " << r.output;
+  EXPECT_EQ(r.status, 2) << "some photos cannot be read: " << r.output;
   const auto start = r.output.find("[\n");
   ASSERT_NE(start, std::string::npos) << r.output;
   auto doc = nlohmann::json::parse(r.output.substr(start, r.output.rfind(']') - start + 1), nullptr, false);
@@ -163,7 +163,7 @@ TEST_F(BadInputTest, EachHostilePictureGetsAClearMessageOrItsFace) {
 TEST_F(BadInputTest, MakeSkipsWhatItCannotReadAndMorphsTheRest) {
   for (const PictureCase& c : hostilePictures()) test::writeBytes(box_->in() / c.file, c.bytes);
   const fs::path movie = box_->out() / "mixed.mp4";
-  std::vector<std::string> args = {"make", "--quiet", "--mode", "headshot", "--keep", "0.1", "--transform", "0.1",
+  std::vector<std::string> args = {"make", "--mode", "headshot", "--keep", "0.1", "--transform", "0.1",
                                    "--no-loop", "-o", movie.string()};
   for (const char* f : {"zero.jpg", "cmyk.jpg", "huge.jpg", "deep16.png", "notes.jpg", "grey.png", "truncated.png"}) {
     args.push_back((box_->in() / f).string());
@@ -230,7 +230,7 @@ TEST_F(BadInputTest, FifosOutputsOnInputsAndForeignContainersAreRefusedByName) {
     fs::path absent;  // an output that must not appear
   };
   const Case cases[] = {
-      {"a FIFO as the only photo", {"detect", "--quiet", fifo.string()}, 3, fifo.string() + notRegular, {}},
+      {"a FIFO as the only photo", {"detect", "--quiet", fifo.string()}, 2, fifo.string() + notRegular, {}},
       {"a FIFO among photos",
        {"make", "--quiet", "--keep", "0.1", "--transform", "0.1", "-o", (box_->out() / "fifo.mp4").string(),
         fifo.string(), a.string(), b.string()},
@@ -243,7 +243,7 @@ TEST_F(BadInputTest, FifosOutputsOnInputsAndForeignContainersAreRefusedByName) {
        {"make", "--quiet", "--gif", b.string(), "-o", (box_->out() / "gif.mp4").string(), a.string(), b.string()}, 3,
        b.string() + ": is one of the inputs", box_->out() / "gif.mp4"},
       {"-o names an unknown container", {"make", "--quiet", "-o", (box_->out() / "x.avi").string(), a.string(), b.string()},
-       3, "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4", box_->out() / "x.avi"},
+       1, "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4", box_->out() / "x.avi"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

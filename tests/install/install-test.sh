@@ -34,15 +34,19 @@ runs)
   cp -a "$stage" "$tree"
   unset FYRNEL_RESOURCES
   export FYRNEL_HOME="$work/home"
-  # The landmark model is a link to Debian's file, not a copy.
-  link="$tree/share/fyrnel/model.bundle/model/main_clnf_general.txt"
-  [ -L "$link" ] || fail "$link is not a link"
-  [ "$(readlink "$link")" = /usr/share/dlib/shape_predictor_68_face_landmarks.dat ] || fail "$link -> $(readlink "$link")"
+  # The landmark model is Debian's file, named by a line of text (no link
+  # into another package, no copy).
+  pointer="$tree/share/fyrnel/model.bundle/model/main_clnf_general.txt"
+  [ -f "$pointer" ] && [ ! -L "$pointer" ] || fail "$pointer is not a plain file"
+  [ "$(cat "$pointer")" = /usr/share/dlib/shape_predictor_68_face_landmarks.dat ] || fail "$pointer names $(cat "$pointer")"
+  [ -z "$(find "$stage" -type l -lname '/*')" ] || fail "absolute links installed: $(find "$stage" -type l -lname '/*')"
   for f in share/fyrnel/config.json share/fyrnel/default.pt share/fyrnel/default.json \
-           "share/fyrnel/track.bundle/A02_Landra's Dream.mp4" share/fyrnel/haarcascade_frontalface_alt.xml \
+           "share/fyrnel/track.bundle/A02_Landra's Dream.mp4" \
            share/fyrnel/ui/about.svg share/doc/fyrnel/LICENSE share/doc/fyrnel/NOTICE; do
     [ -s "$tree/$f" ] || fail "$f is not installed"
   done
+  # Nothing reads a Haar cascade at run time: none is installed.
+  [ -z "$(find "$stage" -name 'haarcascade*')" ] || fail "a Haar cascade is installed: $(find "$stage" -name 'haarcascade*')"
   for junk in CMakeFiles cmake_install.cmake audio-work fyrnel_trackgen; do
     [ ! -e "$tree/share/fyrnel/$junk" ] || fail "the build's $junk is installed as a resource"
   done
@@ -68,7 +72,7 @@ runs)
   expect "fyrnel-cli 0." "$work/cli-version.log"
 
   # Without the model's package file: the file and the package are named.
-  ln -sfn "$work/no-dlib/shape_predictor_68_face_landmarks.dat" "$link"
+  echo "$work/no-dlib/shape_predictor_68_face_landmarks.dat" >"$pointer"
   if "$tree/bin/fyrnel-cli" detect "$data/faces/london/020_03.jpg" >"$work/nomodel.log" 2>&1; then
     fail "detect succeeded without the model"
   fi
