@@ -87,16 +87,16 @@ runs)
   if grep -q "libdlib-data" "$work/nores.log"; then fail "missing resources blamed on libdlib-data"; fi
   ;;
 desktop)
-  desktop-file-validate "$stage/share/applications/fyrnel.desktop" || fail "desktop-file-validate"
-  appstreamcli validate --no-net "$stage/share/metainfo/org.fyrnel.Fyrnel.metainfo.xml" || fail "appstreamcli validate"
-  expect "Exec=fyrnel %F" "$stage/share/applications/fyrnel.desktop"
-  expect "GenericName=Face Morph Video Maker" "$stage/share/applications/fyrnel.desktop"
+  desktop-file-validate "$stage/share/applications/io.github.fyrnel.Fyrnel.desktop" || fail "desktop-file-validate"
+  appstreamcli validate --no-net "$stage/share/metainfo/io.github.fyrnel.Fyrnel.metainfo.xml" || fail "appstreamcli validate"
+  expect "Exec=fyrnel %F" "$stage/share/applications/io.github.fyrnel.Fyrnel.desktop"
+  expect "GenericName=Face Morph Video Maker" "$stage/share/applications/io.github.fyrnel.Fyrnel.desktop"
   for t in image/jpeg image/png image/heic image/avif image/webp image/tiff; do
-    expect "$t;" "$stage/share/applications/fyrnel.desktop"
+    expect "$t;" "$stage/share/applications/io.github.fyrnel.Fyrnel.desktop"
   done
-  [ -s "$stage/share/icons/hicolor/scalable/apps/fyrnel.svg" ] || fail "no scalable icon"
+  [ -s "$stage/share/icons/hicolor/scalable/apps/io.github.fyrnel.Fyrnel.svg" ] || fail "no scalable icon"
   for size in 16 32 48 64 128 256; do
-    png="$stage/share/icons/hicolor/${size}x${size}/apps/fyrnel.png"
+    png="$stage/share/icons/hicolor/${size}x${size}/apps/io.github.fyrnel.Fyrnel.png"
     [ -s "$png" ] || fail "no ${size} pixel icon"
     dims=$(file -b "$png" | grep -o '[0-9]* x [0-9]*')
     [ "$dims" = "$size x $size" ] || fail "$png is $dims"
