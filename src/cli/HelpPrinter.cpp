@@ -1,5 +1,6 @@
 // --help and the manual page, both printed from the command tables.
 #include <sstream>
+#include <vector>
 
 #include "cli/CommandTables.h"
 #include "platform/Version.h"
@@ -33,17 +34,20 @@ std::string wrapped(const std::string& text, std::size_t first, std::size_t inde
   return out;
 }
 
-std::string paragraphs(const std::string& text) {
-  std::string out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find("\n\n", start);
-    if (end == std::string::npos) end = text.size();
-    out += wrapped(text.substr(start, end - start), 0, 0) + "\n";
-    if (end == text.size()) break;
-    out += "\n";
+// The paragraphs of a text, separated by blank lines ("\n\n").
+std::vector<std::string> splitParagraphs(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find("\n\n", start);
+    out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return out;
     start = end + 2;
   }
+}
+
+std::string paragraphs(const std::string& text) {
+  std::string out;
+  for (const std::string& p : splitParagraphs(text)) out += (out.empty() ? "" : "\n") + wrapped(p, 0, 0) + "\n";
   return out;
 }
 
@@ -81,15 +85,7 @@ std::string roff(const std::string& text) {
 
 std::string roffParagraphs(const std::string& text) {
   std::string out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find("\n\n", start);
-    if (end == std::string::npos) end = text.size();
-    out += roff(text.substr(start, end - start)) + "\n";
-    if (end == text.size()) break;
-    out += ".PP\n";
-    start = end + 2;
-  }
+  for (const std::string& p : splitParagraphs(text)) out += (out.empty() ? "" : ".PP\n") + roff(p) + "\n";
   return out;
 }
 
