@@ -414,7 +414,7 @@ TEST_F(BadProjectTest, DamagedProjectsLoadWhatTheyCanAndNothingOutside) {
   };
   const Case cases[] = {
       {"whole", 0, {}, 24},
-      {"truncated", 3, {"project 'truncated' cannot be read (damaged or of another kind)"}, 0},
+      {"truncated", 2, {"project 'truncated' cannot be read (damaged or of another kind)"}, 0},
       {"escape", 2,
        {"face 2 of 2 cannot be loaded (its files are missing or damaged)",
         "project 'escape' has fewer than two faces that can be loaded"},
@@ -422,9 +422,9 @@ TEST_F(BadProjectTest, DamagedProjectsLoadWhatTheyCanAndNothingOutside) {
       {"shortpoints", 0, {"face 2 of 3 cannot be loaded"}, 24},
       // Keep time not a number and a negative transform time count as 0.
       {"badtimes", 0, {}, 12},
-      {"deepdat", 3, {"project 'deepdat' cannot be read (damaged or of another kind)"}, 0},
+      {"deepdat", 2, {"project 'deepdat' cannot be read (damaged or of another kind)"}, 0},
       {"deepinf", 0, {}, 24},
-      {"fifo", 3, {"project 'fifo' cannot be read (damaged or of another kind)"}, 0},
+      {"fifo", 2, {"project 'fifo' cannot be read (damaged or of another kind)"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.project);
@@ -517,7 +517,7 @@ TEST_F(BadProjectTest, RandomBytesAsMusicOnTheCommandLine) {
   CliRun r = run({"make", "--quiet", "--music", noise.string(), "-o", (box_->out() / "random-music.mp4").string(),
                   (test::dataDir() / "faces/london/001_03.jpg").string(),
                   (test::dataDir() / "faces/london/002_03.jpg").string()});
-  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_EQ(r.status, 2) << r.output;  // an input that cannot be used
   EXPECT_TRUE(r.says(noise.string() + ": cannot be played (not audio, damaged, or without sound)")) << r.output;
   EXPECT_FALSE(fs::exists(box_->out() / "random-music.mp4"));
 }

@@ -114,6 +114,15 @@ man)
   done
   expect "@LIST" "$work/fyrnel-cli.txt"
   expect "PHOTO" "$work/fyrnel.txt"
+  for section in "EXIT STATUS" ENVIRONMENT FILES EXAMPLES; do expect "$section" "$work/fyrnel-cli.txt"; done
+  for section in KEYS ENVIRONMENT FILES; do expect "$section" "$work/fyrnel.txt"; done
+  expect "Ctrl+E" "$work/fyrnel.txt"
+  # Every option each command's --help lists is in the manual too.
+  for command in make sample project detect average; do
+    options=$("$stage/bin/fyrnel-cli" "$command" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
+    [ -n "$options" ] || fail "$command --help lists no options"
+    for option in $options; do expect "$option" "$work/fyrnel-cli.txt"; done
+  done
   ;;
 *) fail "unknown check $check" ;;
 esac
