@@ -177,6 +177,7 @@ const std::vector<ManSection>& manSections() {
         {"1", "usage error: an unknown option, a bad value, a missing argument"},
         {"2", "input error: a photo, list, points file or music that cannot be read, or too few faces"},
         {"3", "output or run failure: a file that cannot be written, a full disk, a failed render"},
+        {"129", "SIGHUP: the terminal went away; nothing of the run is kept"},
         {"130", "SIGINT: interrupted (Ctrl+C); nothing of the run is kept"},
         {"143", "SIGTERM: stopped; nothing of the run is kept"}}},
       {"ENVIRONMENT",

@@ -1,4 +1,5 @@
 // --help and the manual page, both printed from the command tables.
+#include <cctype>
 #include <sstream>
 #include <vector>
 
@@ -166,7 +167,9 @@ void printManPage(std::FILE* out) {
     const bool examples = section.title == "EXAMPLES";
     for (const auto& [tag, text] : section.entries) {
       if (examples) {
-        std::fprintf(out, ".PP\n%s:\n.RS\n.nf\n%s\n.fi\n.RE\n", roff(text).c_str(), roff(tag).c_str());
+        std::string said = roff(text);
+        if (!said.empty()) said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
+        std::fprintf(out, ".PP\n%s:\n.RS\n.nf\n%s\n.fi\n.RE\n", said.c_str(), roff(tag).c_str());
       } else {
         std::fprintf(out, ".TP\n.B %s\n%s\n", roff(tag).c_str(), roff(text).c_str());
       }
