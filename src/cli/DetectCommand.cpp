@@ -17,6 +17,7 @@
 #include "face/FaceItem.h"
 #include "face/PtsFile.h"
 #include "platform/ImageCache.h"
+#include "platform/JsonText.h"
 
 namespace fyrnel::cli {
 namespace {
@@ -190,7 +191,7 @@ int runDetect(const std::vector<std::string>& args) {
     progress.update(static_cast<int>(n + 1));
   }
   progress.finish();
-  if (json) std::cout << out.dump(2) << "\n";
+  if (json) std::cout << jsonText(out) << "\n";
   if (failed) return kFailure;
   return found > 0 ? kOk : kTooFewFaces;
 }

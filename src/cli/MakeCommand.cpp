@@ -22,6 +22,7 @@
 #include "face/PickedPhoto.h"
 #include "export/ExportCommon.h"
 #include "platform/ImageCache.h"
+#include "platform/JsonText.h"
 #include "platform/Localize.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
@@ -70,7 +71,8 @@ const char* kHelp =
     "Finds the face on each photo (in the given order) and makes the morph video.\n"
     "A folder stands for its photos, sorted by name; @LIST for the photos listed\n"
     "in the file LIST, one path per line (relative to the list's folder).\n"
-    "Photos may be JPEG, PNG, HEIC/HEIF, AVIF, WebP or TIFF.\n"
+    "Photos may be JPEG, PNG, HEIC/HEIF, AVIF, WebP, TIFF, JPEG XL, BMP, GIF, PGM\n"
+    "or PPM.\n"
     "\n"
     "  -o FILE              the movie to write (default fyrnel.mp4; not '-': a movie\n"
     "                       needs a file that can be sought)\n"
@@ -329,7 +331,7 @@ int runMake(const std::vector<std::string>& args) {
                               : nlohmann::ordered_json(nullptr);
   report["project"] = savedAs ? nlohmann::ordered_json(*savedAs) : nlohmann::ordered_json(nullptr);
   report["photos"] = std::move(used);
-  std::cout << report.dump(2) << "\n";
+  std::cout << jsonText(report) << "\n";
   return kOk;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/MovieJob.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
+#include "platform/JsonText.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
 #include "platform/StoredNames.h"
@@ -62,7 +63,7 @@ void printJson(const ProjectStore& store, const std::vector<std::string>& names)
     entry["lastChange"] = changed == "-" ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(changed);
     out.push_back(std::move(entry));
   }
-  std::cout << out.dump(2) << "\n";
+  std::cout << jsonText(out) << "\n";
 }
 
 int list(bool quiet, bool json) {

@@ -26,7 +26,7 @@ const char* kHelp =
     "\n"
     "A PHOTO may also be a folder (its photos, sorted by name) or @LIST (a file\n"
     "with one photo path per line). Photos may be JPEG, PNG, HEIC/HEIF, AVIF,\n"
-    "WebP or TIFF.\n"
+    "WebP, TIFF, JPEG XL, BMP, GIF (its first frame), PGM or PPM.\n"
     "\n"
     "Options:\n"
     "  -h, --help               display this help and exit\n"

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/ExifBlock.h"
+#include "platform/decode/Layouts.h"
 
 namespace fyrnel {
 namespace {
@@ -330,7 +331,27 @@ ImageHeader readHeif(Span d, ImageFormat format) {
   return h;
 }
 
+ImageHeader fromLayout(ImageFormat format, int width, int height, bool complete) {
+  ImageHeader h;
+  h.format = format;
+  h.width = width;
+  h.height = height;
+  h.complete = complete && width > 0 && height > 0;
+  return h;
+}
+
 }  // namespace
+
+const char* readableFormatNames() {
+  return "JPEG, PNG, HEIC, AVIF, WebP, TIFF, JPEG XL, BMP, GIF, PGM or PPM";
+}
+
+std::span<const char* const> pictureExtensions() {
+  static const char* const kExtensions[] = {".jpg", ".jpeg", ".jpe", ".png", ".heic", ".heif", ".hif", ".avif",
+                                            ".webp", ".tif", ".tiff", ".jxl", ".bmp", ".dib", ".gif", ".pgm",
+                                            ".ppm", ".pnm"};
+  return kExtensions;
+}
 
 int tiffHeaderOrientation(std::span<const std::uint8_t> tiff) { return readExifFields(tiff).orientation; }
 
@@ -346,6 +367,17 @@ ImageHeader readImageHeader(std::span<const std::uint8_t> data) {
   }
   if (data.size() >= 16 && std::memcmp(data.data() + 4, "ftyp", 4) == 0) {
     if (ImageFormat f = heifBrand(data); f != ImageFormat::Unknown) return readHeif(data, f);
+  }
+  if (auto jxl = decode::jxlLayout(data)) {
+    ImageHeader h = fromLayout(ImageFormat::Jxl, jxl->width, jxl->height, jxl->complete);
+    h.orientation = jxl->orientation;
+    h.dateTaken = jxl->dateTaken;
+    return h;
+  }
+  if (auto gif = decode::gifLayout(data)) return fromLayout(ImageFormat::Gif, gif->width, gif->height, gif->complete);
+  if (auto bmp = decode::bmpLayout(data)) return fromLayout(ImageFormat::Bmp, bmp->width, bmp->height, bmp->complete);
+  if (auto pnm = decode::netpbmLayout(data)) {
+    return fromLayout(ImageFormat::Netpbm, pnm->width, pnm->height, pnm->complete);
   }
   return {};
 }

@@ -103,7 +103,7 @@ std::vector<PictureCase> hostilePictures() {
       {"badtable.jpg", Expect::Message, "cannot be decoded (damaged picture)", test::withBrokenHuffmanTable(jpg)},
       {"damaged.png", Expect::Message, "cannot be decoded (damaged picture)", test::withDamagedImageData(png)},
       {"huge.jpg", Expect::Message, "is too large (30000 x 30000 pixels)", test::withClaimedSize(jpg, 30000, 30000)},
-      {"notes.jpg", Expect::Message, "is not a picture Fyrnel reads (JPEG, PNG, HEIC, AVIF, WebP or TIFF)", Bytes(text.begin(), text.end())},
+      {"notes.jpg", Expect::Message, "is not a picture Fyrnel reads (JPEG, PNG, HEIC, AVIF, WebP, TIFF, JPEG XL, BMP, GIF, PGM or PPM)", Bytes(text.begin(), text.end())},
       {"cmyk.jpg", Expect::Face, nullptr, test::cmykJpeg(face)},
       {"deep16.png", Expect::Face, nullptr, test::encoded(deep, ".png")},
       {"grey.png", Expect::Face, nullptr, test::encoded(grey, ".png")},
