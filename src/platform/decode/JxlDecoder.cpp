@@ -82,7 +82,10 @@ std::optional<JxlLayout> jxlLayout(Span d) {
   JxlDecoder* decoder = JxlDecoderCreate(&memory);
   if (decoder == nullptr) return layout;
   JxlBasicInfo info{};
+  // Kept as stored, the basic information gives the stored size and the
+  // orientation (applied, it would give the turned size and no orientation).
   bool known = JxlDecoderSubscribeEvents(decoder, JXL_DEC_BASIC_INFO) == JXL_DEC_SUCCESS &&
+               JxlDecoderSetKeepOrientation(decoder, JXL_TRUE) == JXL_DEC_SUCCESS &&
                JxlDecoderSetInput(decoder, d.data(), d.size()) == JXL_DEC_SUCCESS;
   if (known) {
     JxlDecoderCloseInput(decoder);
