@@ -57,9 +57,24 @@ class TiffView {
     }
     return true;
   }
+  // DateTimeOriginal ("YYYY:MM:DD HH:MM:SS") of the EXIF IFD at `ifd`;
+  // empty when it is not there or not 19 characters of text.
+  std::string dateTimeOriginal(std::size_t ifd) const {
+    if (!ok_ || ifd < 8 || ifd + 2 > d_.size()) return {};
+    const std::uint32_t count = u16(ifd);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t e = ifd + 2 + static_cast<std::size_t>(i) * 12;
+      if (e + 12 > d_.size()) return {};
+      if (u16(e) != 36867 || u16(e + 2) != 2 || u32(e + 4) < 19) continue;
+      const std::size_t at = u32(e + 8);
+      if (at > d_.size() || d_.size() - at < 19) return {};
+      return std::string(reinterpret_cast<const char*>(d_.data() + at), 19);
+    }
+    return {};
+  }
   // Value k of a SHORT (3) or LONG (4) entry; none outside the data.
   std::optional<std::uint32_t> value(std::uint32_t type, std::uint32_t count, std::size_t field, std::size_t k) const {
-    const std::size_t width = type == 3 ? 2 : (type == 4 ? 4 : 0);
+    const std::size_t width = type == 3 ? 2 : (type == 4 || type == 13 ? 4 : 0);  // 13: IFD
     if (width == 0 || k >= count) return std::nullopt;
     std::size_t at = static_cast<std::size_t>(count) * width <= 4 ? field : u32(field);
     at += k * width;
@@ -148,6 +163,7 @@ ImageHeader readPng(Span d) {
   h.format = ImageFormat::Png;
   std::size_t p = 8;
   bool first = true;
+  bool sawExif = false;
   while (p + 8 <= d.size()) {
     std::uint32_t len = be32(d, p);
     if (len > 0x7FFFFFFFu) return h;
@@ -163,6 +179,13 @@ ImageHeader readPng(Span d) {
     if (std::memcmp(type, "IEND", 4) == 0) {
       h.complete = h.width > 0 && h.height > 0;
       return h;
+    }
+    if (std::memcmp(type, "eXIf", 4) == 0 && !sawExif) {
+      // The EXIF block as a TIFF structure, without the "Exif\0\0" mark.
+      sawExif = true;
+      const ExifFields exif = readExifFields(d.subspan(p + 8, len));
+      h.orientation = exif.orientation;
+      h.dateTaken = exif.dateTaken;
     }
     p = end;
   }
@@ -229,7 +252,7 @@ ImageHeader readTiff(Span d) {
     std::uint32_t type = 0, count = 0;
     std::size_t field = 0;
   };
-  Entry offsets, counts;
+  Entry offsets, counts, exifIfd;
   bool ok = view.firstIfd([&](std::uint32_t tag, std::uint32_t type, std::uint32_t count, std::size_t field) {
     auto first = [&] { return view.value(type, count, field, 0).value_or(0); };
     switch (tag) {
@@ -242,9 +265,11 @@ ImageHeader readTiff(Span d) {
       }
       case 273: case 324: offsets = {type, count, field}; break;   // strip or tile offsets
       case 279: case 325: counts = {type, count, field}; break;    // and their byte counts
+      case 34665: exifIfd = {type, count, field}; break;            // where the EXIF fields are
       default: break;
     }
   });
+  if (exifIfd.count == 1) h.dateTaken = view.dateTimeOriginal(view.value(exifIfd.type, 1, exifIfd.field, 0).value_or(0));
   if (!ok || h.width <= 0 || h.height <= 0) return h;
   if (offsets.count == 0 || offsets.count != counts.count || offsets.count > (1u << 22)) return h;
   for (std::size_t k = 0; k < offsets.count; ++k) {

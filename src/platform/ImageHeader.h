@@ -16,8 +16,9 @@ struct ImageHeader {
   ImageFormat format = ImageFormat::Unknown;
   int width = 0;        // as stored, before the orientation is applied (HEIF/AVIF:
   int height = 0;       // the largest image of the file, so that a limit holds)
-  int orientation = 1;  // EXIF orientation 1..8 (1 = upright)
-  // EXIF DateTimeOriginal ("YYYY:MM:DD HH:MM:SS") of JPEG, WebP and JPEG XL files;
+  int orientation = 1;  // EXIF orientation 1..8 (1 = upright; PNG's from its eXIf chunk)
+  // EXIF DateTimeOriginal ("YYYY:MM:DD HH:MM:SS") of JPEG, PNG (eXIf), WebP,
+  // TIFF and JPEG XL files;
   // empty when there is none.
   std::string dateTaken;
   bool complete = false;  // the structure runs to its end (EOI, IEND, the RIFF size,

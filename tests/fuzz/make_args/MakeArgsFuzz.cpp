@@ -3,6 +3,7 @@
 // say, the command returns one of its exit codes and writes nothing outside
 // the sandbox (it runs in the sandbox's input folder, where every relative
 // output lands; the photos and lists it may name are the sandbox's).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
@@ -14,12 +15,8 @@
 using namespace fyrnel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool inSandbox = [] {
-    const fuzz::Sandbox& box = fuzz::sandbox();
-    std::filesystem::create_directories(box.input);
-    return ::chdir(box.input.c_str()) == 0;
-  }();
-  FUZZ_CHECK(inSandbox);
+  const fuzz::Sandbox& box = fuzz::sandbox();
+  std::filesystem::create_directories(box.input);
   std::vector<std::string> args(1);
   for (std::size_t i = 0; i < size; ++i) {
     const char c = static_cast<char>(data[i]);
@@ -30,7 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       args.back() += c;
     }
   }
+  // In the sandbox while the command runs, and back where the fuzzer reads
+  // its inputs and writes its findings (relative paths) afterwards.
+  const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FUZZ_CHECK(here >= 0 && ::chdir(box.input.c_str()) == 0);
   const int status = cli::runMake(args);
+  FUZZ_CHECK(::fchdir(here) == 0);
+  ::close(here);
   FUZZ_CHECK(status >= 0 && status <= 3);
   return 0;
 }

@@ -99,6 +99,50 @@ void le32At(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
+// An EXIF block (a TIFF structure): orientation 6 and a date taken.
+Bytes exifBlock() {
+  Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
+  const std::uint8_t entries[] = {0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0,     // Orientation 6
+                                  0x69, 0x87, 4, 0, 1, 0, 0, 0, 38, 0, 0, 0,    // EXIF IFD at 38
+                                  0, 0, 0, 0,                                   // no next IFD
+                                  1, 0, 0x03, 0x90, 2, 0, 20, 0, 0, 0, 56, 0, 0, 0,  // DateTimeOriginal
+                                  0, 0, 0, 0};
+  b.insert(b.end(), std::begin(entries), std::end(entries));
+  const char date[] = "2021:07:04 10:20:30";
+  b.insert(b.end(), date, date + sizeof date);
+  return b;
+}
+
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+TEST(PictureDecodingTest, PngAndTiffGiveTheirExifOrientationAndDate) {
+  // A PNG with the block in an eXIf chunk after IHDR: shown turned.
+  Bytes png = encoded(".png", test::quadrants(64, 32));
+  const Bytes exif = exifBlock();
+  Bytes chunk = {0, 0, 0, static_cast<std::uint8_t>(exif.size()), 'e', 'X', 'I', 'f'};
+  chunk.insert(chunk.end(), exif.begin(), exif.end());
+  const std::uint32_t crc = crc32(chunk.data() + 4, chunk.size() - 4);
+  for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<std::uint8_t>(crc >> shift));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // signature 8 + IHDR 25
+  const ImageHeader h = readImageHeader(png);
+  EXPECT_TRUE(h.complete);
+  EXPECT_EQ(h.orientation, 6);
+  EXPECT_EQ(h.dateTaken, "2021:07:04 10:20:30");
+  const Image img = Image::fromEncoded(png);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(cv::Size(img.width(), img.height()), cv::Size(32, 64));
+  EXPECT_TRUE(near(img.pixels().at<cv::Vec3b>(2, 2), kBlue));  // the bottom-left corner turned to the top
+  // A TIFF file is a TIFF structure: its EXIF IFD gives the date.
+  EXPECT_EQ(readImageHeader(exif).dateTaken, "2021:07:04 10:20:30");
+}
+
 TEST(PictureDecodingTest, JpegXlTurnsUprightInAllEightOrientations) {
   const cv::Mat stored = test::quadrants(64, 32);
   // The corners the upright picture shows at its top (as for the EXIF tag).
