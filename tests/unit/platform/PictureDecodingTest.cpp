@@ -8,15 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include <gif_lib.h>
 #include <sys/inotify.h>
 #include <unistd.h>
-#include <jxl/encode.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/Image.h"
 #include "platform/Paths.h"
+#include "support/EncodedPictures.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -31,67 +30,6 @@ bool near(cv::Vec3b a, cv::Vec3b b) { return cv::norm(cv::Vec3d(a) - cv::Vec3d(b
 Bytes encoded(const char* ext, const cv::Mat& m) {
   std::vector<std::uint8_t> out;
   EXPECT_TRUE(cv::imencode(ext, m, out));
-  return out;
-}
-
-// A GIF of the picture's four colours, written with giflib.
-Bytes gifOf(const cv::Mat& bgr) {
-  Bytes out;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* b, int n) {
-    auto* o = static_cast<Bytes*>(g->UserData);
-    o->insert(o->end(), b, b + n);
-    return n;
-  }, &error);
-  const GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
-  ColorMapObject* map = GifMakeMapObject(4, colours);
-  EGifPutScreenDesc(gif, bgr.cols, bgr.rows, 2, 0, map);
-  EGifPutImageDesc(gif, 0, 0, bgr.cols, bgr.rows, false, nullptr);
-  std::vector<GifPixelType> line(static_cast<std::size_t>(bgr.cols));
-  for (int y = 0; y < bgr.rows; ++y) {
-    for (int x = 0; x < bgr.cols; ++x) {
-      const cv::Vec3b p = bgr.at<cv::Vec3b>(y, x);
-      line[static_cast<std::size_t>(x)] = p == kRed ? 0 : p == kGreen ? 1 : p == kBlue ? 2 : 3;
-    }
-    EGifPutLine(gif, line.data(), bgr.cols);
-  }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
-  return out;
-}
-
-// A lossless JPEG XL with the orientation in its codestream.
-Bytes jxlWithOrientation(const cv::Mat& bgr, int orientation) {
-  JxlEncoder* enc = JxlEncoderCreate(nullptr);
-  JxlBasicInfo info;
-  JxlEncoderInitBasicInfo(&info);
-  info.xsize = static_cast<std::uint32_t>(bgr.cols);
-  info.ysize = static_cast<std::uint32_t>(bgr.rows);
-  info.bits_per_sample = 8;
-  info.uses_original_profile = JXL_TRUE;
-  info.orientation = static_cast<JxlOrientation>(orientation);
-  EXPECT_EQ(JxlEncoderSetBasicInfo(enc, &info), JXL_ENC_SUCCESS);
-  JxlColorEncoding srgb;
-  JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
-  JxlEncoderSetColorEncoding(enc, &srgb);
-  JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
-  JxlEncoderSetFrameLossless(settings, JXL_TRUE);
-  cv::Mat rgb;
-  cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-  const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-  EXPECT_EQ(JxlEncoderAddImageFrame(settings, &format, rgb.data, rgb.total() * 3), JXL_ENC_SUCCESS);
-  JxlEncoderCloseInput(enc);
-  Bytes out(1 << 16);
-  std::uint8_t* next = out.data();
-  std::size_t left = out.size();
-  while (JxlEncoderProcessOutput(enc, &next, &left) == JXL_ENC_NEED_MORE_OUTPUT) {
-    const std::size_t used = static_cast<std::size_t>(next - out.data());
-    out.resize(out.size() * 2);
-    next = out.data() + used;
-    left = out.size() - used;
-  }
-  out.resize(static_cast<std::size_t>(next - out.data()));
-  JxlEncoderDestroy(enc);
   return out;
 }
 
@@ -149,7 +87,7 @@ TEST(PictureDecodingTest, JpegXlTurnsUprightInAllEightOrientations) {
   const cv::Vec3b tops[8][2] = {{kRed, kGreen},  {kGreen, kRed},    {kYellow, kBlue}, {kBlue, kYellow},
                                 {kRed, kBlue},   {kBlue, kRed},     {kYellow, kGreen}, {kGreen, kYellow}};
   for (int orientation = 1; orientation <= 8; ++orientation) {
-    const Bytes data = jxlWithOrientation(stored, orientation);
+    const Bytes data = test::jxlWithOrientation(stored, orientation);
     const ImageHeader h = readImageHeader(data);
     EXPECT_EQ(h.format, ImageFormat::Jxl);
     EXPECT_EQ(h.orientation, orientation);
@@ -188,8 +126,8 @@ TEST(PictureDecodingTest, NewFormatsDecodeWholeAndAreRefusedDamagedOrHuge) {
       {"PPM", encoded(".ppm", q), ImageFormat::Netpbm, true},
       {"PPM as text", Bytes(ascii.begin(), ascii.end()), ImageFormat::Netpbm, true},
       {"PGM", encoded(".pgm", grey), ImageFormat::Netpbm, false},
-      {"GIF", gifOf(q), ImageFormat::Gif, true},
-      {"JPEG XL", jxlWithOrientation(q, 1), ImageFormat::Jxl, true},
+      {"GIF", test::gifOf(q), ImageFormat::Gif, true},
+      {"JPEG XL", test::jxlWithOrientation(q, 1), ImageFormat::Jxl, true},
   };
   for (const Case& c : cases) {
     const ImageHeader h = readImageHeader(c.data);
@@ -216,7 +154,7 @@ TEST(PictureDecodingTest, NewFormatsDecodeWholeAndAreRefusedDamagedOrHuge) {
   le32At(bmp, 18, 20000);
   le32At(bmp, 22, 20000);
   const std::string ppm = "P6\n20000 20000\n255\n" + std::string(64, 'x');
-  Bytes gif = gifOf(q);
+  Bytes gif = test::gifOf(q);
   gif[6] = gif[7] = gif[8] = gif[9] = 0xFF;  // a 65535 x 65535 screen
   const Bytes huge[] = {bmp, Bytes(ppm.begin(), ppm.end()), gif};
   for (const Bytes& data : huge) {
