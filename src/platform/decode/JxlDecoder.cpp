@@ -104,8 +104,11 @@ std::optional<JxlLayout> jxlLayout(Span d) {
 }
 
 cv::Mat jxl(Span data, std::int64_t maxPixels, Icc& icc) {
-  // Generous for a picture within the limit (several float planes of it).
-  Budget budget{static_cast<std::size_t>(maxPixels) * 48 + (std::size_t{64} << 20)};
+  // Generous for a picture of the limit's size (several float planes of
+  // it), and cut to the picture's own size once that is known.
+  constexpr std::size_t kPerPixel = 48, kBase = std::size_t{64} << 20;
+  const std::size_t initial = static_cast<std::size_t>(maxPixels) * kPerPixel + kBase;
+  Budget budget{initial};
   const JxlMemoryManager memory{&budget, budgetAlloc, budgetFree};
   JxlDecoder* decoder = JxlDecoderCreate(&memory);
   if (decoder == nullptr) return {};
@@ -130,6 +133,9 @@ cv::Mat jxl(Span data, std::int64_t maxPixels, Icc& icc) {
     if (status == JXL_DEC_BASIC_INFO) {
       if (JxlDecoderGetBasicInfo(decoder, &info) != JXL_DEC_SUCCESS) return {};
       if (!fits(info.xsize, info.ysize, maxPixels)) return {};
+      const std::size_t own = static_cast<std::size_t>(info.xsize) * info.ysize * kPerPixel + kBase;
+      const std::size_t used = initial - budget.left;
+      budget.left = own > used ? std::min(budget.left, own - used) : 0;
       grey = info.num_color_channels == 1;
       format.num_channels = grey ? 2 : 4;
     } else if (status == JXL_DEC_COLOR_ENCODING) {

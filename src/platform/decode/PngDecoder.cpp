@@ -75,7 +75,6 @@ cv::Mat png(Span data, std::int64_t maxPixels, Icc& icc) {
   if (info == nullptr) return {};
   // Text and profile chunks are inflated into memory: keep them small.
   png_set_chunk_malloc_max(png, std::size_t{16} << 20);
-  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   Reader reader{data};
   png_set_read_fn(png, &reader, readFromMemory);
 
