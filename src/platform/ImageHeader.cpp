@@ -1,6 +1,7 @@
 #include "platform/ImageHeader.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <optional>
 
@@ -253,7 +254,12 @@ ImageHeader readTiff(Span d) {
     std::size_t field = 0;
   };
   Entry offsets, counts, exifIfd;
+  // libtiff takes the first of repeated tags and ignores the others: so does
+  // the walk, or a second width could let the decoder see another size.
+  std::bitset<65536> seen;
   bool ok = view.firstIfd([&](std::uint32_t tag, std::uint32_t type, std::uint32_t count, std::size_t field) {
+    if (seen.test(tag)) return;
+    seen.set(tag);
     auto first = [&] { return view.value(type, count, field, 0).value_or(0); };
     switch (tag) {
       case 256: h.width = static_cast<int>(std::min<std::uint32_t>(first(), 0x7FFFFFFF)); break;
