@@ -25,6 +25,7 @@
 #include "face/SeriesZoom.h"
 #include "export/ExportCommon.h"
 #include "platform/ImageCache.h"
+#include "platform/JsonText.h"
 #include "platform/Localize.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
@@ -311,7 +312,7 @@ int runMake(const std::vector<std::string>& args) {
                               : nlohmann::ordered_json(nullptr);
   report["project"] = savedAs ? nlohmann::ordered_json(*savedAs) : nlohmann::ordered_json(nullptr);
   report["photos"] = std::move(used);
-  printJson(report.dump(2));
+  printJson(jsonText(report));
   return kOk;
 }
 

@@ -13,6 +13,7 @@
 #include "cli/MovieJob.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
+#include "platform/JsonText.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
 #include "platform/StoredNames.h"
@@ -52,7 +53,7 @@ void printProjectsJson(const ProjectStore& store, const std::vector<std::string>
     entry["lastChange"] = changed == "-" ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(changed);
     out.push_back(std::move(entry));
   }
-  printJson(out.dump(2));
+  printJson(jsonText(out));
 }
 
 int list(bool quiet, bool json) {

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   if (status == kUsage) std::fprintf(stderr, "Try 'fyrnel-cli %s --help'.\n", command.c_str());
   if (status != kOk && wantsJson(rest) && !jsonPrinted()) {
     nlohmann::ordered_json failure = {{"error", lastError()}, {"status", status}};
-    std::printf("%s\n", failure.dump(2).c_str());
+    std::printf("%s\n", fyrnel::jsonText(failure).c_str());
   }
   return status;
 }
