@@ -13,6 +13,7 @@
 #include "cli/MovieJob.h"
 #include "cli/Progress.h"
 #include "export/ExportCommon.h"
+#include "platform/JsonText.h"
 #include "platform/Version.h"
 
 namespace {
