@@ -46,8 +46,7 @@ std::vector<std::shared_ptr<const media::Asset>> joinSources(const std::vector<M
 fs::path joinedAudioPath() { return paths::tempDir() / "ao8.m4a"; }
 
 void exportAudio(std::shared_ptr<const media::Asset> composition, const fs::path& outputPath,
-                 ExportCallback callback) {
-  setExportInterrupted(false);
+                 ExportCallback callback, std::stop_token stop) {
   std::error_code ec;
   fs::remove(outputPath, ec);
   if (callback) callback(kExportStarted, std::nullopt, 0.0f);
@@ -61,7 +60,7 @@ void exportAudio(std::shared_ptr<const media::Asset> composition, const fs::path
   session->outputFileType = media::ExportFileType::AppleM4A;
   session->shouldOptimizeForNetworkUse = true;
   session->timeRange = TimeRange::fromSeconds(0, composition->duration(), kJoinTimeScale);
-  runExport(std::move(session), outputPath, std::move(callback));
+  runExport(std::move(session), outputPath, std::move(callback), std::move(stop));
 }
 
 }  // namespace fyrnel

@@ -12,6 +12,7 @@
 #include "export/MovieMix.h"
 #include "export/OutputPlacing.h"
 #include "platform/Dispatch.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
 #include "platform/media/ExportSession.h"
@@ -63,6 +64,10 @@ class JobFolder {
   JobFolder(const JobFolder&) = delete;
   JobFolder& operator=(const JobFolder&) = delete;
   const fs::path& dir() const { return dir_; }
+  void remove() {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
 
  private:
   fs::path dir_;
@@ -86,6 +91,8 @@ class Job : public std::enable_shared_from_this<Job> {
   bool stopped() const { return stopped_.load(); }
   bool tapFrame(const YuvFrame* yuv, const std::uint8_t* rgba, std::string* error);
   std::optional<std::string> mixMusic(const fs::path& exported);
+  // Stages and places every output; an error text (nothing placed) when it cannot.
+  std::optional<std::string> placeOutputs(const fs::path& finished);
 
   MovieJobRequest req_;
   std::stop_token token_;
@@ -120,6 +127,12 @@ void Job::report(JobStage stage, float fraction) {
 void Job::end(JobEnd how, std::string error) {
   result_.end = how;
   result_.error = std::move(error);
+  // Nothing of the job is left once it has said how it ended.
+  gif_.reset();
+  folder_.remove();
+  if (how == JobEnd::Done) logLine("movie job done: %d frames", result_.frames);
+  else if (how == JobEnd::Cancelled) logLine("movie job stopped");
+  else logLine("movie job failed: %s", result_.error.c_str());
   auto finish = [self = shared_from_this()] {
     // The renderer lives and dies on the main thread, with its GL objects.
     self->writer_.reset();
@@ -368,32 +381,32 @@ void Job::finishOnWorker() {
 
   // 4. Everything in place together.
   report(JobStage::Placing, 0.0f);
+  if (auto failure = placeOutputs(finished)) return stopped() ? end(JobEnd::Cancelled) : end(JobEnd::Failed, *failure);
+  report(JobStage::Placing, 1.0f);
+  end(JobEnd::Done);
+}
+
+std::optional<std::string> Job::placeOutputs(const fs::path& finished) {
   OutputPlacing placing;
   std::string error;
   if (pictures_) {
     if (!placing.stagePictures(framesDir_, req_.output, result_.frames, error)) {
-      return end(JobEnd::Failed, req_.output.string() + ": the pictures cannot be written: " + error);
+      return req_.output.string() + ": the pictures cannot be written: " + error;
     }
   } else {
     const fs::path& made = gifAlone_ ? gifWork_ : finished;
-    if (!placing.stageCopy(made, req_.output, error)) {
-      return end(JobEnd::Failed, placeFailure(req_.output, error, fileSize(made)));
-    }
+    if (!placing.stageCopy(made, req_.output, error)) return placeFailure(req_.output, error, fileSize(made));
     if (req_.gif && !placing.stageCopy(gifWork_, *req_.gif, error)) {
-      return end(JobEnd::Failed, placeFailure(*req_.gif, error, fileSize(gifWork_)));
+      return placeFailure(*req_.gif, error, fileSize(gifWork_));
     }
   }
-  if (stopped()) return end(JobEnd::Cancelled);
-  if (!placing.commit(error)) return end(JobEnd::Failed, error);
+  if (stopped()) return std::string("stopped");
+  if (!placing.commit(error)) return error;
   if (req_.alongside) {
-    if (auto failure = req_.alongside(token_)) {
-      placing.takeBack();
-      return stopped() ? end(JobEnd::Cancelled) : end(JobEnd::Failed, *failure);
-    }
+    if (auto failure = req_.alongside(token_)) return failure;  // the placing goes back with `placing`
   }
   placing.keep();
-  report(JobStage::Placing, 1.0f);
-  end(JobEnd::Done);
+  return std::nullopt;
 }
 
 }  // namespace

@@ -238,7 +238,9 @@ bool GifWriter::repeatFrame(std::string* error) {
 bool GifWriter::finish(std::string* error) {
   if (s_->finished) return true;
   if (s_->next == 0) return fail(error, "the GIF has no frames");
-  int r = av_buffersrc_add_frame_flags(s_->source, nullptr, 0);
+  // The input ends where a frame after the last would begin, so the last
+  // frame keeps its whole time.
+  int r = av_buffersrc_close(s_->source, s_->next, AV_BUFFERSRC_FLAG_PUSH);
   if (r < 0) return fail(error, "GIF filters: " + avError(r));
   if (!s_->drain(error)) return false;
   if (!s_->codec) return fail(error, "the GIF has no frames");

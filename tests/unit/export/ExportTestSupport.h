@@ -19,9 +19,11 @@ namespace fyrnel::test {
 
 class RecordingUi : public ExportUi {
  public:
-  void showProgress(const std::string& text) override {
+  void showProgress(const std::string& text, std::function<void()> cancelAction) override {
     events.push_back("show " + text);
     progressShown = true;
+    ++blocked;
+    cancel = std::move(cancelAction);
   }
   void setProgress(float fraction) override {
     fractions.push_back(fraction);
@@ -29,12 +31,11 @@ class RecordingUi : public ExportUi {
   }
   void hideProgress() override {
     events.push_back("hide");
+    if (progressShown) --blocked;
     progressShown = false;
+    cancel = nullptr;
   }
-  void beginIgnoringInteraction() override { ++blocked; }
-  void endIgnoringInteraction() override { --blocked; }
   void showAlert(const ExportAlert& alert) override { alerts.push_back(alert); }
-  void openSettings() override { ++settingsOpened; }
   void exportCancelled() override { ++cancelled; }
 
   int renders() const {
@@ -47,9 +48,9 @@ class RecordingUi : public ExportUi {
   std::vector<float> fractions;
   std::vector<ExportAlert> alerts;
   std::function<void(float)> onProgress;
+  std::function<void()> cancel;  // the shown indicator's Cancel
   bool progressShown = false;
-  int blocked = 0;
-  int settingsOpened = 0;
+  int blocked = 0;  // 1 while the indicator blocks the screen
   int cancelled = 0;
 };
 
