@@ -51,13 +51,13 @@ void exportAudio(std::shared_ptr<const media::Asset> composition, const fs::path
   fs::remove(outputPath, ec);
   if (callback) callback(kExportStarted, std::nullopt, 0.0f);
 
-  auto session = media::ExportSession::create(composition, media::ExportPreset::AppleM4A);
+  auto session = media::ExportSession::create(composition, media::ExportPreset::AudioOnly);
   if (!session) {
     reportExportFailure(media::MediaError{media::kMediaErrorDomain, -11800, "There is no audio to export"}, callback);
     return;
   }
   session->outputURL = outputPath;
-  session->outputFileType = media::ExportFileType::AppleM4A;
+  session->outputFileType = media::ExportFileType::M4a;
   session->shouldOptimizeForNetworkUse = true;
   session->timeRange = TimeRange::fromSeconds(0, composition->duration(), kJoinTimeScale);
   runExport(std::move(session), outputPath, std::move(callback), std::move(stop));

@@ -194,7 +194,7 @@ void Job::start() {
   expectedFrames_ = static_cast<int>(duration * static_cast<float>(rate) + 0.5f);
   result_.width = player_->outputWidth();
   result_.height = player_->outputHeight();
-  if (req_.music) {
+  if (req_.music && !gifAlone_ && !pictures_) {  // only a movie has sound
     hasMusic_ = req_.music->fullass(duration) != nullptr;
     result_.musicLeftOut = !hasMusic_;
   }

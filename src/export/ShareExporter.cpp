@@ -36,7 +36,7 @@ void ShareExporter::invalidLocal() { localId.reset(); }
 
 void ShareExporter::saveToLibrary(const std::string& file, Completion comp) {
   std::weak_ptr<ShareExporter> weak = weak_from_this();
-  saveVideoToLibrary(file, std::nullopt,
+  saveVideoToLibrary(file,
                      [weak, comp](const std::optional<std::string>& identifier, bool,
                                   const std::optional<media::MediaError>& error) {
                        auto self = weak.lock();

@@ -88,9 +88,7 @@ std::optional<fs::path> copyIntoLibrary(const fs::path& file, media::MediaError*
 
 fs::path videoLibraryDir() { return paths::userDir("XDG_VIDEOS_DIR", "Videos") / "Fyrnel"; }
 
-void saveVideoToLibrary(const fs::path& file, const std::optional<std::string>& albumTitle,
-                        LibrarySaveCompletion completion) {
-  (void)albumTitle;  // the library is one folder; no albums are made
+void saveVideoToLibrary(const fs::path& file, LibrarySaveCompletion completion) {
   dispatch::postGlobal([file, completion = std::move(completion)]() {
     media::MediaError error;
     std::optional<fs::path> saved = copyIntoLibrary(file, &error);

@@ -21,11 +21,10 @@ std::filesystem::path videoLibraryDir();
 // other item has (written under a temporary name and linked into place) on a
 // worker; on the main
 // loop, completion gets (absolute path of the new item, true, none) or
-// (none, true, the error). Album titles are not used: always none here.
+// (none, true, the error).
 using LibrarySaveCompletion =
     std::function<void(const std::optional<std::string>& localIdentifier, bool success,
                        const std::optional<media::MediaError>& error)>;
-void saveVideoToLibrary(const std::filesystem::path& file, const std::optional<std::string>& albumTitle,
-                        LibrarySaveCompletion completion);
+void saveVideoToLibrary(const std::filesystem::path& file, LibrarySaveCompletion completion);
 
 }  // namespace fyrnel

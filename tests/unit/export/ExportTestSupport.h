@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/ExportUi.h"
+#include "platform/AtomicFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -85,6 +86,26 @@ inline std::vector<std::string> streamCodecs(const std::filesystem::path& file) 
   for (unsigned i = 0; i < fmt->nb_streams; ++i) out.push_back(avcodec_get_name(fmt->streams[i]->codecpar->codec_id));
   avformat_close_input(&fmt);
   return out;
+}
+
+// Width and height from a GIF's logical screen descriptor.
+inline std::pair<int, int> gifSize(const std::filesystem::path& gif) {
+  auto bytes = readWholeFile(gif);
+  if (!bytes || bytes->size() < 10 || std::string(bytes->begin(), bytes->begin() + 3) != "GIF") return {0, 0};
+  return {(*bytes)[6] | (*bytes)[7] << 8, (*bytes)[8] | (*bytes)[9] << 8};
+}
+
+// The delays of the GIF's frames, in hundredths of a second (from each
+// graphic control extension).
+inline std::vector<int> gifDelays(const std::filesystem::path& gif) {
+  std::vector<int> delays;
+  auto bytes = readWholeFile(gif);
+  if (!bytes) return delays;
+  const auto& b = *bytes;
+  for (std::size_t i = 0; i + 5 < b.size(); ++i) {
+    if (b[i] == 0x21 && b[i + 1] == 0xf9 && b[i + 2] == 4) delays.push_back(b[i + 4] | b[i + 5] << 8);
+  }
+  return delays;
 }
 
 }  // namespace fyrnel::test

@@ -7,32 +7,13 @@
 #include "platform/ChildProcess.h"
 #include "platform/Paths.h"
 #include "platform/media/GifWriter.h"
+#include "export/ExportTestSupport.h"
 #include "render/MovieDecode.h"
 #include "support/TestSupport.h"
 
 namespace fyrnel {
 namespace {
 namespace fs = std::filesystem;
-
-// Width and height from a GIF's logical screen descriptor.
-cv::Size gifSize(const fs::path& gif) {
-  auto bytes = readWholeFile(gif);
-  if (!bytes || bytes->size() < 10 || std::string(bytes->begin(), bytes->begin() + 3) != "GIF") return {};
-  return {(*bytes)[6] | (*bytes)[7] << 8, (*bytes)[8] | (*bytes)[9] << 8};
-}
-
-// The delays of the GIF's frames, in hundredths of a second (from each
-// graphic control extension).
-std::vector<int> gifDelays(const fs::path& gif) {
-  std::vector<int> delays;
-  auto bytes = readWholeFile(gif);
-  if (!bytes) return delays;
-  const auto& b = *bytes;
-  for (std::size_t i = 0; i + 5 < b.size(); ++i) {
-    if (b[i] == 0x21 && b[i + 1] == 0xf9 && b[i + 2] == 4) delays.push_back(b[i + 4] | b[i + 5] << 8);
-  }
-  return delays;
-}
 
 // A 30 fps YUV frame: a white box on black that moves `step` pixels right
 // each frame, and a red band along the bottom.
@@ -83,8 +64,8 @@ TEST_F(GifWriterTest, TenFramesASecondAtTheGifsWidthWithThePicturesOwnColours) {
   EXPECT_FALSE(fs::exists(gif)) << "the palette needs every frame: nothing is written before finish";
   ASSERT_TRUE(writer->finish(&error)) << error;
   writer.reset();
-  EXPECT_EQ(gifSize(gif), cv::Size(200, 150));  // the height keeps the shape
-  const std::vector<int> delays = gifDelays(gif);
+  EXPECT_EQ(test::gifSize(gif), std::pair(200, 150));  // the height keeps the shape
+  const std::vector<int> delays = test::gifDelays(gif);
   EXPECT_EQ(delays.size(), 20u);
   for (int d : delays) EXPECT_EQ(d, 10);
   // The palette holds the picture's colours: the box stays white, the band red,

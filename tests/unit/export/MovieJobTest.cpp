@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ExportTestSupport.h"
 #include "export/MovieJob.h"
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
@@ -18,21 +19,6 @@
 namespace fyrnel {
 namespace {
 namespace fs = std::filesystem;
-
-// GIF frames: one graphic control extension each.
-int gifFrames(const fs::path& gif) {
-  auto bytes = readWholeFile(gif);
-  if (!bytes) return -1;
-  int n = 0;
-  for (std::size_t i = 0; i + 2 < bytes->size(); ++i) n += (*bytes)[i] == 0x21 && (*bytes)[i + 1] == 0xf9 && (*bytes)[i + 2] == 4;
-  return n;
-}
-
-cv::Size gifSize(const fs::path& gif) {
-  auto bytes = readWholeFile(gif);
-  if (!bytes || bytes->size() < 10) return {};
-  return {(*bytes)[6] | (*bytes)[7] << 8, (*bytes)[8] | (*bytes)[9] << 8};
-}
 
 std::vector<std::string> names(const fs::path& dir) {
   std::vector<std::string> out;
@@ -87,8 +73,8 @@ TEST_F(MovieJobTest, TheMovieAndItsGifComeFromOneRenderAndAGifAloneNeedsNoMovie)
     const MovieJobResult result = runMovieJob(r, {});
     ASSERT_TRUE(result.ok()) << result.error;
     // 1.5 s at the GIF's 10 frames a second, 64 pixels wide.
-    EXPECT_EQ(gifFrames(out_ / "o" / "g.gif"), 15);
-    EXPECT_EQ(gifSize(out_ / "o" / "g.gif"), cv::Size(64, 64));
+    EXPECT_EQ(test::gifDelays(out_ / "o" / "g.gif").size(), 15u);
+    EXPECT_EQ(test::gifSize(out_ / "o" / "g.gif"), std::pair(64, 64));
     if (c.movie) {
       EXPECT_EQ(names(out_ / "o"), (std::vector<std::string>{"g.gif", "m.mp4"}));
       test::DecodedMovie movie = test::decodeMovie(out_ / "o" / "m.mp4");
