@@ -160,6 +160,10 @@ std::unique_ptr<GifWriter> GifWriter::open(const fs::path& path, int width, int 
     fail(error, "GIF filters: out of memory");
     return nullptr;
   }
+  // One thread: the frames are small by the time they are scaled, and the
+  // graph runs beside the movie's encoder (its own thread pool would start a
+  // thread and a scaler per core).
+  s->graph->nb_threads = 1;
   const AVPixelFormat format = input == GifInput::Yuv420 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_RGBA;
   char args[256];
   std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%d:frame_rate=%d/1:pixel_aspect=1/1",
