@@ -17,7 +17,7 @@
 #include "platform/StagedFile.h"
 #include "platform/media/ExportSession.h"
 #include "platform/media/GifWriter.h"
-#include "render/MorphPlayer.h"
+#include "render/FrameRenderer.h"
 #include "render/MovieWriter.h"
 
 namespace fyrnel {
@@ -105,7 +105,7 @@ class Job : public std::enable_shared_from_this<Job> {
   std::shared_ptr<media::ExportSession> session_;  // the running mix, cancelled by a stop
 
   std::shared_ptr<FaceList> faces_;
-  std::unique_ptr<MorphPlayer> player_;
+  std::unique_ptr<FrameRenderer> renderer_;
   std::unique_ptr<MovieWriter> writer_;
   std::unique_ptr<media::GifWriter> gif_;
   fs::path silent_, framesDir_, gifWork_;
@@ -136,7 +136,7 @@ void Job::end(JobEnd how, std::string error) {
   auto finish = [self = shared_from_this()] {
     // The renderer lives and dies on the main thread, with its GL objects.
     self->writer_.reset();
-    self->player_.reset();
+    self->renderer_.reset();
     self->gif_.reset();
     self->onStop_.reset();
     JobDone done = std::move(self->done_);
@@ -176,24 +176,19 @@ void Job::start() {
   // The renderer: the faces at the movie's size and rate, or the GIF's when
   // the GIF is all there is.
   faces_ = std::make_shared<FaceList>(req_.faces);
-  player_ = std::make_unique<MorphPlayer>(ViewFrame{0, 0, 16, 16}, req_.settings);
   const FrameSize movieSize =
       format.size.width > 0 ? format.size : defaultFrameSize(req_.settings.screenMode);
   const FrameSize drawn = gifAlone_ ? gifFrameSize(movieSize, req_.gifWidth) : format.size;
-  if (drawn.width > 0) {
-    player_->setOutputSize(drawn);
-    player_->start();
-  }
   const int rate = gifAlone_ ? media::kGifRate : format.fps;
-  player_->setMovieRate(rate);
-  player_->setEase(format.ease);
-  const float duration = player_->playInit(faces_);
+  renderer_ = std::make_unique<FrameRenderer>(faces_, req_.settings, drawn, rate);
+  renderer_->setEase(format.ease);
+  const float duration = renderer_->duration();
   if (!std::isfinite(duration) || duration <= 0.0f) {
     return end(JobEnd::Failed, "the movie has no length: the faces' keep and morph times are zero or not numbers");
   }
   expectedFrames_ = static_cast<int>(duration * static_cast<float>(rate) + 0.5f);
-  result_.width = player_->outputWidth();
-  result_.height = player_->outputHeight();
+  result_.width = renderer_->outputWidth();
+  result_.height = renderer_->outputHeight();
   if (req_.music && !gifAlone_ && !pictures_) {  // only a movie has sound
     hasMusic_ = req_.music->fullass(duration) != nullptr;
     result_.musicLeftOut = !hasMusic_;
@@ -209,10 +204,9 @@ void Job::start() {
   writer_->settings = encoderSettings(format);
   writer_->fps = format.fps;
   writer_->stop = &stopped_;
-  MorphPlayer* player = player_.get();
-  writer_->yuvFn = [this, player](YuvFrame& out, void*, int frame, bool previousDrawn) {
-    if (stopped()) return 0;
-    return player->drawMovieFrame(out, frame, previousDrawn);
+  FrameRenderer* renderer = renderer_.get();
+  writer_->yuvFn = [this, renderer](YuvFrame& out, int frame, bool previousDrawn) {
+    return stopped() ? 0 : renderer->drawMovieFrame(out, frame, previousDrawn);
   };
   if (req_.gif) {
     writer_->tap = [this](const YuvFrame* yuv, const std::uint8_t* rgba, std::string* error) {
@@ -221,10 +215,9 @@ void Job::start() {
   }
   auto self = shared_from_this();
   writer_->startWrite(
-      silent_, player_->outputWidth(), player_->outputHeight(),
-      [this, player](std::uint32_t texture, int, int, void*, long, int frame, float, float) {
-        if (stopped()) return 0;
-        return player->renderToTexture(texture, frame);
+      silent_, renderer_->outputWidth(), renderer_->outputHeight(),
+      [this, renderer](std::uint32_t texture, int frame) {
+        return stopped() ? 0 : renderer->renderToTexture(texture, frame);
       },
       [self](const MovieResult& r) { self->rendered(r); },
       [weak = weak_from_this()](float fraction) {
@@ -256,7 +249,7 @@ bool Job::tapFrame(const YuvFrame* yuv, const std::uint8_t* rgba, std::string* e
 }
 
 void Job::renderGifAlone() {
-  const int width = player_->outputWidth(), height = player_->outputHeight();
+  const int width = renderer_->outputWidth(), height = renderer_->outputHeight();
   std::string why;
   gif_ = media::GifWriter::open(gifWork_, width, height, media::GifInput::Yuv420, media::kGifRate, req_.gifWidth,
                                 &why);
@@ -266,10 +259,10 @@ void Job::renderGifAlone() {
   int drawn = 0;
   for (int k = 0;; ++k) {
     if (stopped()) return end(JobEnd::Cancelled);
-    const int r = player_->drawMovieFrame(frame, k, k > 0);
+    const int r = renderer_->drawMovieFrame(frame, k, k > 0);
     if (r == 0) break;
     if (r < 0) {
-      const std::string problem = player_->pictureProblem();
+      const std::string problem = renderer_->pictureProblem();
       return end(JobEnd::Failed,
                  "rendering failed: " + (problem.empty() ? "frame " + std::to_string(k) + " cannot be drawn" : problem));
     }
@@ -294,7 +287,7 @@ void Job::rendered(const MovieResult& r) {
   if (!r.ok) {
     // A face's picture that cannot be read is named, not the frame it stopped at;
     // a failed GIF frame names the GIF.
-    const std::string problem = player_->pictureProblem();
+    const std::string problem = renderer_->pictureProblem();
     if (!problem.empty()) return end(JobEnd::Failed, "rendering failed: " + problem);
     if (req_.gif && r.error.rfind(req_.gif->string() + ":", 0) == 0) return end(JobEnd::Failed, r.error);
     const std::uint64_t guess = static_cast<std::uint64_t>(expectedFrames_) *

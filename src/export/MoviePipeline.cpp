@@ -8,21 +8,24 @@
 namespace fyrnel {
 namespace fs = std::filesystem;
 
-std::shared_ptr<MoviePipeline> MoviePipeline::create(MorphPlayer& view, std::shared_ptr<Project> project,
-                                                     ExportUi& ui) {
-  return std::shared_ptr<MoviePipeline>(new MoviePipeline(view, std::move(project), ui));
+std::shared_ptr<MoviePipeline> MoviePipeline::create(std::shared_ptr<Project> project, ExportUi& ui,
+                                                     SettingsSource settings, std::function<void()> pausePreview) {
+  return std::shared_ptr<MoviePipeline>(
+      new MoviePipeline(std::move(project), ui, std::move(settings), std::move(pausePreview)));
 }
 
-MoviePipeline::MoviePipeline(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui)
-    : exporter(ShareExporter::create(ui)), view_(view), project_(std::move(project)), ui_(ui) {}
+MoviePipeline::MoviePipeline(std::shared_ptr<Project> project, ExportUi& ui, SettingsSource settings,
+                             std::function<void()> pausePreview)
+    : exporter(ShareExporter::create(ui)), project_(std::move(project)), ui_(ui), settings_(std::move(settings)),
+      pausePreview_(std::move(pausePreview)) {}
 
 void MoviePipeline::updateHasMusic() {
-  hasMusic = project_ && project_->music && project_->music->fullass(project_->totalLen(view_.settings().repeatMode));
+  hasMusic = project_ && project_->music && project_->music->fullass(project_->totalLen(settings_().repeatMode));
 }
 
 void MoviePipeline::share(const std::function<void()>& openShareMenu, const std::function<void()>& loadFacePop) {
   if (project_ && project_->faces.size() > 1) {
-    view_.pause();
+    if (pausePreview_) pausePreview_();
     if (openShareMenu) openShareMenu();
     return;
   }
@@ -37,7 +40,7 @@ void MoviePipeline::share(const std::function<void()>& openShareMenu, const std:
 MovieJobRequest MoviePipeline::jobRequest(const fs::path& output) const {
   MovieJobRequest request;
   if (project_) request.faces = project_->faces;
-  request.settings = view_.settings();
+  request.settings = settings_();
   if (hasMusic && project_) request.music = project_->music;
   request.format = format;
   request.output = output;

@@ -6,9 +6,10 @@
 // added to the video library, handed to the share target; or, for a file the
 // user chose, the movie, GIF or pictures written there directly.
 //
-// The editor screen owns one of these beside the player and the project.
-// Everything runs on the main thread; the job works on workers and answers
-// on the main loop.
+// The editor screen owns one of these beside the project. Each job draws
+// with a frame renderer of its own from the project's faces and the settings
+// asked for then (the preview is left alone). Everything runs on the main
+// thread; the job works on workers and answers on the main loop.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,7 +23,7 @@
 #include "export/MovieJob.h"
 #include "export/ShareExporter.h"
 #include "project/Project.h"
-#include "render/MorphPlayer.h"
+#include "settings/Settings.h"
 
 namespace fyrnel {
 
@@ -44,15 +45,19 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   // succeeded.
   using SaveIndex = std::function<void(std::int32_t index, const std::string& result)>;
 
-  // The player, the project and the user interface must outlive the pipeline.
-  static std::shared_ptr<MoviePipeline> create(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui);
+  // The settings the movie follows, asked for at each job.
+  using SettingsSource = std::function<MorphSettings()>;
+  // The user interface must outlive the pipeline. pausePreview (may be
+  // empty) stops the preview before the share menu opens.
+  static std::shared_ptr<MoviePipeline> create(std::shared_ptr<Project> project, ExportUi& ui,
+                                               SettingsSource settings, std::function<void()> pausePreview = nullptr);
 
   std::shared_ptr<ShareExporter> exporter;
   // True when the project has playable music (updateHasMusic works it out).
   bool hasMusic = false;
   SaveIndex saveIndex;
   // What the next export writes (set before startExport): today's H.264 MP4
-  // unless changed. Its size is in pixels of the player's screen mode (none:
+  // unless changed. Its size is in pixels of the settings' screen mode (none:
   // the mode's usual size). An export in another format than the last one
   // renders again.
   MovieFormat format;
@@ -61,7 +66,7 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   std::filesystem::path destination;
   int gifWidth = 200;
 
-  // The share button: with at least two faces pauses the player and opens
+  // The share button: with at least two faces pauses the preview and opens
   // the share menu; otherwise asks the user to load faces ("Load now" runs
   // loadFacePop).
   void share(const std::function<void()>& openShareMenu, const std::function<void()>& loadFacePop);
@@ -73,7 +78,7 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   void cancel();
   bool running() const { return running_; }
 
-  // The job request for the project as the player shows it, writing `output`.
+  // The job request for the project in the current settings, writing `output`.
   MovieJobRequest jobRequest(const std::filesystem::path& output) const;
 
   // Marks the last export out of date (after any change of the project).
@@ -84,13 +89,15 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   int lastRenderedFrames() const { return lastFrames_; }
 
  private:
-  MoviePipeline(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui);
+  MoviePipeline(std::shared_ptr<Project> project, ExportUi& ui, SettingsSource settings,
+                std::function<void()> pausePreview);
   void jobDone(std::int32_t index, const std::filesystem::path& output, const MovieJobResult& result);
   void deliver(std::int32_t index);
 
-  MorphPlayer& view_;
   std::shared_ptr<Project> project_;
   ExportUi& ui_;
+  SettingsSource settings_;
+  std::function<void()> pausePreview_;
   std::stop_source stop_;
   bool running_ = false;
   int lastFrames_ = 0;
