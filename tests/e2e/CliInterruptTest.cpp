@@ -115,8 +115,12 @@ TEST(CliInterruptTest, AnInterruptedSaveProjectRunKeepsNothingAndAFinishedOneKee
         EXPECT_EQ(filesBelow(box.documents()), savedFiles);
       } else {
         ++interrupted;
-        EXPECT_EQ(e.status, 3) << e.output;
-        EXPECT_NE(e.output.find("interrupted; nothing was written"), std::string::npos) << e.output;
+        // Before the tool watches for signals (its start-up, before any work)
+        // the signal ends it the usual way; after that the run says so.
+        if (e.status != 128 + sig) {
+          EXPECT_EQ(e.status, 3) << e.output;
+          EXPECT_NE(e.output.find("interrupted; nothing was written"), std::string::npos) << e.output;
+        }
         EXPECT_FALSE(fs::exists(movie));
         EXPECT_FALSE(fs::exists(gif));
         EXPECT_EQ(filesBelow(box.documents()), 0u) << "a project or face was kept";
