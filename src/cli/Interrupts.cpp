@@ -10,14 +10,17 @@ namespace fyrnel::cli {
 namespace {
 
 // The write end of the watch's pipe, for the handler (a signal handler has
-// no other way to reach it); -1 while no watch lives.
+// no other way to reach it); -1 while no watch lives. And the signal caught,
+// for the exit status.
 volatile std::sig_atomic_t gSignalPipe = -1;
+volatile std::sig_atomic_t gCaughtSignal = 0;
 
 constexpr char kSignalled = 's', kQuit = 'q';
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void onSignal(int) {
+void onSignal(int signal) {
   const int saved = errno;
+  gCaughtSignal = signal;
   const int fd = gSignalPipe;
   if (fd >= 0) {
     const char byte = kSignalled;
@@ -28,7 +31,13 @@ void onSignal(int) {
 
 }  // namespace
 
+int interruptedStatus() {
+  const int signal = gCaughtSignal;
+  return signal == 0 ? 0 : 128 + signal;
+}
+
 InterruptWatch::InterruptWatch() {
+  gCaughtSignal = 0;
   if (::pipe2(pipe_, O_CLOEXEC) != 0) return;
   watcher_ = std::thread([this] {
     for (;;) {

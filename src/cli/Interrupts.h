@@ -10,6 +10,11 @@
 
 namespace fyrnel::cli {
 
+// The exit status of the signal a watch caught (130 SIGINT, 143 SIGTERM,
+// 129 SIGHUP, as a shell says), 0 when none was caught since the last watch
+// began. The handler keeps the number for it; nothing else is shared.
+int interruptedStatus();
+
 class InterruptWatch {
  public:
   InterruptWatch();

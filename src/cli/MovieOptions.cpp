@@ -207,24 +207,24 @@ bool checkMovieOutput(const MovieRequest& request) {
   return checkOutputPath(folder);
 }
 
-bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
+int checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
   for (const fs::path& input : inputs) {
     for (const fs::path* out : {&request.output, request.gif ? &*request.gif : nullptr}) {
       if (out && sameFile(*out, input)) {
         sayError(out->string() + ": is one of the inputs (" + input.string() + "); choose another output name");
-        return false;
+        return kFailure;
       }
     }
   }
   if (request.gif && sameFile(*request.gif, request.output)) {
     sayError(request.output.string() + ": the movie and the GIF cannot be the same file");
-    return false;
+    return kFailure;
   }
   if (!request.unknownName.empty()) {
     sayError(request.unknownName);
-    return false;
+    return kUsage;
   }
-  return true;
+  return kOk;
 }
 
 namespace {
@@ -304,9 +304,9 @@ int renderMovie(const MovieRequest& request) {
     return kFailure;
   }
   if (request.format.container == MovieContainer::Pictures) {
-    say(false, "Wrote " + std::to_string(result.frames) + " pictures " + request.output.string());
+    say(request.quiet, "Wrote " + std::to_string(result.frames) + " pictures " + request.output.string());
   } else {
-    say(false, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
+    say(request.quiet, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
   }
   if (request.summary) *request.summary = {result.frames, result.seconds, result.width, result.height};
   return kOk;

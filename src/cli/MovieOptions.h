@@ -70,9 +70,9 @@ bool checkMovieOutput(const MovieRequest& request);
 bool checkFrameShape(const MovieRequest& request, ScreenMode screenMode);
 
 // Checks the outputs against the inputs: an output that is one of the input
-// files is refused with a message; then an output name that names no format,
-// with the list of known ones.
-bool checkOutputTargets(const MovieRequest& request, const std::vector<std::filesystem::path>& inputs);
+// files is refused with a message (3); then an output name that names no
+// format, with the list of known ones (a usage error, 1). 0 when all is well.
+int checkOutputTargets(const MovieRequest& request, const std::vector<std::filesystem::path>& inputs);
 
 // Returns the exit status; messages name what failed.
 int renderMovie(const MovieRequest& request);

@@ -115,10 +115,10 @@ TEST(CliInterruptTest, AnInterruptedSaveProjectRunKeepsNothingAndAFinishedOneKee
         EXPECT_EQ(filesBelow(box.documents()), savedFiles);
       } else {
         ++interrupted;
-        // Before the tool watches for signals (its start-up, before any work)
-        // the signal ends it the usual way; after that the run says so.
-        if (e.status != 128 + sig) {
-          EXPECT_EQ(e.status, 3) << e.output;
+        // The signal's status, as a shell gives it; once the tool watches for
+        // signals (after its start-up, before any work) the run says so.
+        EXPECT_EQ(e.status, 128 + sig) << e.output;
+        if (!e.output.empty()) {
           EXPECT_NE(e.output.find("interrupted; nothing was written"), std::string::npos) << e.output;
         }
         EXPECT_FALSE(fs::exists(movie));
