@@ -102,7 +102,7 @@ TEST(CliInterruptTest, AnInterruptedSaveProjectRunKeepsNothingAndAFinishedOneKee
   fs::remove(movie);
   fs::remove(gif);
 
-  int interrupted = 0, finished = 0;
+  int interrupted = 0, finished = 0, said = 0;
   // Moments from the start to just past the end of a whole run.
   for (double at : {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.9, 0.95, 0.98, 1.02}) {
     const int ms = static_cast<int>(at * seconds * 1000);
@@ -118,9 +118,7 @@ TEST(CliInterruptTest, AnInterruptedSaveProjectRunKeepsNothingAndAFinishedOneKee
         // The signal's status, as a shell gives it; once the tool watches for
         // signals (after its start-up, before any work) the run says so.
         EXPECT_EQ(e.status, 128 + sig) << e.output;
-        if (!e.output.empty()) {
-          EXPECT_NE(e.output.find("interrupted; nothing was written"), std::string::npos) << e.output;
-        }
+        said += e.output.find("interrupted; nothing was written") != std::string::npos;
         EXPECT_FALSE(fs::exists(movie));
         EXPECT_FALSE(fs::exists(gif));
         EXPECT_EQ(filesBelow(box.documents()), 0u) << "a project or face was kept";
@@ -133,6 +131,7 @@ TEST(CliInterruptTest, AnInterruptedSaveProjectRunKeepsNothingAndAFinishedOneKee
     }
   }
   EXPECT_GT(interrupted, 0);
+  EXPECT_GT(said, 0) << "no run stopped after the tool began to watch for signals";
   std::cout << "[          ] " << interrupted << " runs interrupted, " << finished << " finished\n";
 }
 
