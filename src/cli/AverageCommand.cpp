@@ -12,11 +12,11 @@
 #include "cli/CliSession.h"
 #include "cli/CommandTables.h"
 #include "cli/Commands.h"
-#include "cli/MovieJob.h"
+#include "cli/Interrupts.h"
+#include "cli/MovieOptions.h"
 #include "cli/PhotoInput.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
-#include "export/ExportCommon.h"
 #include "face/FaceItem.h"
 #include "platform/ImageCache.h"
 #include "platform/StagedFile.h"
@@ -99,7 +99,7 @@ int runAverage(const std::vector<std::string>& args) {
   MovieRequest targets;
   targets.output = out;
   if (checkOutputTargets(targets, std::vector<fs::path>(photos.begin(), photos.end())) != kOk) return kFailure;
-  catchInterrupts();
+  const InterruptWatch interrupts;
   if (!startDetection()) return kFailure;
 
   std::vector<FaceRef> faces;
@@ -122,7 +122,7 @@ int runAverage(const std::vector<std::string>& args) {
         if (!weights.empty()) faceWeights.push_back(weights[i]);
       }
       progress.update(static_cast<int>(i + 1));
-      if (isExportInterrupted()) {
+      if (interrupts.interrupted()) {
         sayError("interrupted; nothing was written");
         return kFailure;
       }

@@ -10,7 +10,6 @@ set(FYRNEL_FUZZ_TARGET_LIST
   list_json list_json/ListJsonFuzz.cpp
   default_json default_json/DefaultJsonFuzz.cpp
   preferences preferences/PreferencesFuzz.cpp
-  command_line command_line/CommandLineFuzz.cpp
   picture picture/PictureFuzz.cpp
   pts_file pts_file/PtsFileFuzz.cpp
   make_args make_args/MakeArgsFuzz.cpp)

@@ -1,10 +1,12 @@
 #pragma once
-// Rendering a project into the finished MP4 (and GIF): the morph rendered
-// into the silent movie, the music mixed under it, the result moved into
-// place only when everything succeeded.
+// The movie options of the commands and their checks, and the front end of
+// the movie job (export/MovieJob): the request handed over, progress and the
+// result printed.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "cli/ArgParser.h"
@@ -34,6 +36,10 @@ struct MovieRequest {
   bool quiet = false;
   bool timings = false;  // print the time of each stage (for the benchmark)
   MovieSummary* summary = nullptr;  // filled when the movie was written (caller's)
+  std::stop_token stop;  // the run's interrupts
+  // Run once the outputs are in place; an error text takes them back (the
+  // command has said what failed). make --save-project saves the project here.
+  std::function<std::optional<std::string>(std::stop_token)> alongside;
 };
 
 // "timing <stage> <seconds> s" on standard error.
@@ -67,14 +73,6 @@ bool checkFrameShape(const MovieRequest& request, ScreenMode screenMode);
 // files is refused with a message (3); then an output name that names no
 // format, with the list of known ones (a usage error, 1). 0 when all is well.
 int checkOutputTargets(const MovieRequest& request, const std::vector<std::filesystem::path>& inputs);
-
-// From here on SIGINT, SIGTERM and SIGHUP stop the job at its next step
-// (detection, rendering, mixing or the GIF); the run then ends normally, so
-// its work folder and half-written files are removed. Main thread only.
-void catchInterrupts();
-// After an interruption: the exit status of the signal that stopped the run
-// (130 SIGINT, 143 SIGTERM, 129 SIGHUP).
-int interruptedStatus();
 
 // Returns the exit status; messages name what failed.
 int renderMovie(const MovieRequest& request);
