@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <vector>
+#include <map>
+#include <utility>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
@@ -154,17 +156,14 @@ cv::Point2f sampleFlow(const cv::Mat& flow, cv::Point2f h) {
 
 bool onEdge(cv::Point2f p) { return p.x <= 0.0f || p.y <= 0.0f || p.x >= 1.0f || p.y >= 1.0f; }
 
-// No triangle turns over or shrinks to almost nothing at any moment of the
-// transition.
-bool foldFree(const std::vector<Triangle>& plain, const std::vector<Triangle>& moved) {
-  for (std::size_t i = 0; i < plain.size(); ++i) {
-    for (const float r : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
-      auto at = [r](const Vertex& v) { return v.a * (1 - r) + v.b * r; };
-      const float before = signedArea(at(plain[i][0]), at(plain[i][1]), at(plain[i][2]));
-      const float after = signedArea(at(moved[i][0]), at(moved[i][1]), at(moved[i][2]));
-      if (before == 0.0f) continue;
-      if (after / before < 0.1f) return false;
-    }
+// Whether the triangle keeps its orientation, and a tenth of its area at
+// least, at every moment of the transition.
+bool keepsItsShape(const Triangle& plain, const Triangle& moved) {
+  for (const float r : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+    auto at = [r](const Vertex& v) { return v.a * (1 - r) + v.b * r; };
+    const float before = signedArea(at(plain[0]), at(plain[1]), at(plain[2]));
+    const float after = signedArea(at(moved[0]), at(moved[1]), at(moved[2]));
+    if (before != 0.0f && after / before < 0.1f) return false;
   }
   return true;
 }
@@ -223,42 +222,49 @@ std::optional<RefinedPair> refinePair(const cv::Mat& pictureA, const trimesh& me
     plain = std::move(finer);
   }
 
-  // The displacement of every vertex: the same halfway point gives the same
-  // result from every triangle it belongs to.
-  std::vector<Triangle> shifted = plain;
-  std::vector<std::array<cv::Point2f, 3>> flowAt(plain.size());
-  for (std::size_t i = 0; i < plain.size(); ++i) {
-    for (int k = 0; k < 3; ++k) {
-      flowAt[i][k] = onEdge(plain[i][k].h) ? cv::Point2f() : sampleFlow(flow, plain[i][k].h);
+  // The displacement of every vertex, a function of its halfway place alone
+  // (so every triangle it belongs to sees the same). Where a triangle would
+  // turn over or collapse, its corners' shares of the flow are halved, and
+  // after a few rounds taken away, until none does.
+  std::map<std::pair<float, float>, float> share;
+  auto shareOf = [&](const Vertex& v) -> float& { return share.try_emplace({v.h.x, v.h.y}, 1.0f).first->second; };
+  auto place = [&](const Vertex& v) {
+    Vertex w = v;
+    if (onEdge(v.h)) return w;
+    const cv::Point2f f = sampleFlow(flow, v.h) * (0.5f * shareOf(v));
+    if (f.x == 0.0f && f.y == 0.0f) return w;
+    cv::Point2f a, b, unused;
+    // A point pushed out of the picture keeps its place.
+    if (locate(original, v.h - f, a, unused) && locate(original, v.h + f, unused, b)) {
+      w.a = a;
+      w.b = b;
     }
-  }
-  for (float share = 1.0f; share > 0.05f; share *= 0.5f) {
+    return w;
+  };
+  std::vector<Triangle> shifted(plain.size());
+  constexpr int kRounds = 8;
+  for (int round = 0; round <= kRounds; ++round) {
     for (std::size_t i = 0; i < plain.size(); ++i) {
+      for (int k = 0; k < 3; ++k) shifted[i][k] = place(plain[i][k]);
+    }
+    bool sound = true;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      if (keepsItsShape(plain[i], shifted[i])) continue;
+      sound = false;
       for (int k = 0; k < 3; ++k) {
-        const Vertex& v = plain[i][k];
-        const cv::Point2f f = flowAt[i][k] * (0.5f * share);
-        Vertex& w = shifted[i][k];
-        w = v;
-        if (f.x == 0.0f && f.y == 0.0f) continue;
-        cv::Point2f a, b, unused;
-        if (!locate(original, v.h - f, a, unused) || !locate(original, v.h + f, unused, b)) {
-          continue;  // a point pushed out of the picture keeps its place
-        }
-        w.a = a;
-        w.b = b;
+        float& s = shareOf(plain[i][k]);
+        s = round + 1 >= kRounds ? 0.0f : s * 0.5f;
       }
     }
-    if (foldFree(plain, shifted)) {
-      RefinedPair result;
-      store(result.a, shifted, false);
-      store(result.b, shifted, true);
-      result.flowScale = share;
-      return result;
-    }
+    if (sound) break;
+    if (round == kRounds) return RefinedPair{meshA, meshB, 0.0f};
   }
   RefinedPair result;
-  result.a = meshA;
-  result.b = meshB;
+  store(result.a, shifted, false);
+  store(result.b, shifted, true);
+  float total = 0;
+  for (const auto& [point, s] : share) total += s;
+  result.flowScale = share.empty() ? 0.0f : total / static_cast<float>(share.size());
   return result;
 }
 

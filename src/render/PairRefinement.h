@@ -13,9 +13,10 @@
 // The result is a pair of ordinary meshes with the same triangles in the same
 // order, drawn by either renderer as any other pair of meshes (the renderers
 // agree on it as they do on every mesh). A face held still is drawn by the
-// refined mesh onto itself: held frames do not change. A refinement whose
-// triangles would turn over at any moment of the transition is scaled down
-// until none does (to none at all at worst), so it can neither tear nor fold.
+// refined mesh onto itself: held frames do not change. Where a triangle would
+// turn over or collapse at any moment of the transition, the flow at its
+// corners is scaled down until none does (to nothing at worst), so the warp
+// can neither tear nor fold.
 //
 // Threads: pure functions of their arguments; any thread.
 #include <optional>
@@ -28,7 +29,7 @@ namespace fyrnel {
 
 struct RefinedPair {
   trimesh a{}, b{};
-  float flowScale = 0;  // the share of the measured flow applied (0..1)
+  float flowScale = 0;  // the vertices' mean share of the measured flow (0..1)
 };
 
 // The pair's meshes refined by the flow between the two crop pictures (8-bit
