@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
       {"different", london / "003_03.jpg", london / "004_03.jpg"},
   };
   std::printf("mode %s; sharpness: middle frame / mean of the held frames (landmark box)\n", modeName.c_str());
-  std::printf("%-12s %-28s %8s %8s %10s %8s %8s %6s\n", "pair", "photos", "plain", "refined", "PSNR 1/8", "refine",
-              "frame", "scale");
+  std::printf("%-12s %-28s %8s %8s %10s %8s %8s %6s %9s\n", "pair", "photos", "plain", "refined", "PSNR 1/8",
+              "refine", "frame", "scale", "triangles");
   for (const Pair& p : pairs) {
     if (!fs::exists(p.a) || !fs::exists(p.b)) {
       std::printf("%-12s %s or %s missing\n", p.kind, p.a.c_str(), p.b.c_str());
@@ -146,10 +146,11 @@ int main(int argc, char** argv) {
         0.5 * (sharpness(heldA, landmarkBox(ma, mb, 0, w, h)) + sharpness(heldB, landmarkBox(ma, mb, 1, w, h)));
     const cv::Rect mid = landmarkBox(ma, mb, 0.5f, w, h);
     const std::string names = p.a.filename().string() + " > " + p.b.filename().string();
-    std::printf("%-12s %-28s %8.3f %8.3f %10.2f %6.1fms %6.1fms %6.2f\n", p.kind, names.c_str(),
+    std::printf("%-12s %-28s %8.3f %8.3f %10.2f %6.1fms %6.1fms %6.2f %4d>%4d\n", p.kind, names.c_str(),
                 sharpness(plainMid, mid) / held, sharpness(refinedMid, mid) / held, psnrEighth(plainMid, refinedMid),
                 std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                std::chrono::duration<double, std::milli>(t3 - t2).count(), refined->flowScale);
+                std::chrono::duration<double, std::milli>(t3 - t2).count(), refined->flowScale, ma.stnum,
+                refined->a.stnum);
     if (const char* dir = std::getenv("FYRNEL_REFINE_SHOTS")) {
       const std::string stem = std::string(dir) + "/" + p.a.stem().string() + "-" + p.b.stem().string();
       cv::imwrite(stem + "-plain.png", plainMid);
