@@ -24,6 +24,10 @@ constexpr double kSmoothing = 0.03;
 constexpr double kLargestShift = 0.05;
 constexpr double kEdgeFade = 0.08;
 constexpr double kShortestSplit = 0.03;
+// The refined mesh's triangles at most: every triangle costs the renderers a
+// setup per row it spans, so the budget keeps a frame's drawing time within
+// about a third above the plain mesh's.
+constexpr std::size_t kTriangleBudget = 560;
 
 struct Vertex {
   cv::Point2f h, a, b;  // halfway, picture A, picture B (mesh space)
@@ -204,8 +208,8 @@ std::optional<RefinedPair> refinePair(const cv::Mat& pictureA, const trimesh& me
   const cv::Mat flow = confinedFlow(warpToHalfway(pictureA, size, meshA, halfway),
                                     warpToHalfway(pictureB, size, meshB, halfway));
 
-  // Subdivide as finely as the mesh's capacity allows, down to the shortest
-  // edge worth splitting.
+  // Subdivide as finely as the budget allows, down to the shortest edge
+  // worth splitting.
   const cv::Size2f scale(static_cast<float>(size.width), static_cast<float>(size.height));
   float longest = 0;
   for (const Triangle& t : original) {
@@ -218,7 +222,7 @@ std::optional<RefinedPair> refinePair(const cv::Mat& pictureA, const trimesh& me
   std::vector<Triangle> plain = original;
   for (float length = longest * 0.7f; length > shortest; length *= 0.8f) {
     std::vector<Triangle> finer = split(plain, length, scale);
-    if (finer.size() > static_cast<std::size_t>(trimesh::kCapacity)) break;
+    if (finer.size() > std::min<std::size_t>(kTriangleBudget, trimesh::kCapacity)) break;
     plain = std::move(finer);
   }
 
