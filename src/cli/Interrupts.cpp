@@ -57,7 +57,11 @@ InterruptWatch::InterruptWatch() {
 }
 
 InterruptWatch::~InterruptWatch() {
-  for (int sig : kSignals) std::signal(sig, SIG_DFL);
+  // The watch ends when the command's work is done or undone; what is left
+  // is printing the report and exiting. A signal in that moment must not
+  // make a finished run (its outputs in place) look killed, so from here
+  // the signals are ignored rather than given back their default.
+  for (int sig : kSignals) std::signal(sig, SIG_IGN);
   gSignalPipe = -1;
   if (watcher_.joinable()) {
     const char byte = kQuit;

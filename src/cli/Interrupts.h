@@ -18,7 +18,7 @@ int interruptedStatus();
 class InterruptWatch {
  public:
   InterruptWatch();
-  ~InterruptWatch();  // the signals' usual handling back
+  ~InterruptWatch();  // the signals ignored from then on (the command is done)
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
