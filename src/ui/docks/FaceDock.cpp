@@ -42,20 +42,20 @@ FaceDock::FaceDock(ProjectDocument& document, EditorActions& actions, QWidget* p
   form->addRow(QString(), mirror_);
   setWidget(body);
 
-  connect(keep_, &ValueField::edited, this, [this](double v) {
-    const fyrnel::FaceRef face = doc_.selected();
-    if (!face) return;
-    if (all_->isChecked()) doc_.setAllKeepTimes(static_cast<float>(v));
-    else doc_.setKeepTime(face, static_cast<float>(v));
-    emit edited();
-  });
-  connect(transform_, &ValueField::edited, this, [this](double v) {
-    const fyrnel::FaceRef face = doc_.selected();
-    if (!face) return;
-    if (all_->isChecked()) doc_.setAllTransformTimes(static_cast<float>(v));
-    else doc_.setTransformTime(face, static_cast<float>(v));
-    emit edited();
-  });
+  // A time for the selected face, or for every face with "Apply to all".
+  auto timeEdit = [this](void (ProjectDocument::*one)(const fyrnel::FaceRef&, float),
+                         void (ProjectDocument::*all)(float)) {
+    return [this, one, all](double v) {
+      const fyrnel::FaceRef face = doc_.selected();
+      if (!face) return;
+      if (all_->isChecked()) (doc_.*all)(static_cast<float>(v));
+      else (doc_.*one)(face, static_cast<float>(v));
+      emit edited();
+    };
+  };
+  connect(keep_, &ValueField::edited, this, timeEdit(&ProjectDocument::setKeepTime, &ProjectDocument::setAllKeepTimes));
+  connect(transform_, &ValueField::edited, this,
+          timeEdit(&ProjectDocument::setTransformTime, &ProjectDocument::setAllTransformTimes));
   connect(crop_, &ValueField::edited, this, [this](double v) {
     const fyrnel::FaceRef face = doc_.selected();
     if (!face) return;

@@ -270,12 +270,14 @@ NavigationStack* NavigationStack::present(Screen* root, bool animated) {
   QPointer<Screen> shown = root;
   QPointer<NavigationStack> over = modal;
   auto finish = [old, shown, over, hooks, modalHooks] {
+    if (over) over->followHost();  // where the host is now (it may have moved meanwhile)
     if (hooks && old) old->viewDidDisappear();
     if (modalHooks && shown) shown->viewDidAppear();
     if (modalHooks && over) over->focusTop();
   };
   if (animated && ui::animationsEnabled() && modalHooks) {
-    modal->runTransition(slide(modal, QPoint(0, win->height()), QPoint(0, 0)), finish);
+    const QPoint at = modal->pos();
+    modal->runTransition(slide(modal, at + QPoint(0, win->height()), at), finish);
   } else {
     finish();
   }
@@ -356,7 +358,7 @@ void NavigationStack::dismiss(std::function<void()> completion, bool animated) {
     if (completion) completion();
   };
   if (animated && ui::animationsEnabled() && top->isVisible()) {
-    top->runTransition(slide(top, top->pos(), QPoint(0, top->height()), QEasingCurve::InCubic), finish);
+    top->runTransition(slide(top, top->pos(), top->pos() + QPoint(0, top->height()), QEasingCurve::InCubic), finish);
   } else {
     finish();
   }
