@@ -95,7 +95,11 @@ ProjectDocument::ProjectDocument(const fyrnel::MorphSettings& settings, QObject*
   applyAlignEyes(kNewWorkAlignsEyes);
 }
 
-ProjectDocument::~ProjectDocument() = default;
+ProjectDocument::~ProjectDocument() {
+  // The stack clears itself as it goes (after this body): its cleanChanged
+  // must not reach a document, or listeners, already partly gone.
+  undo_.disconnect(this);
+}
 
 // ---- reading ------------------------------------------------------------------
 
