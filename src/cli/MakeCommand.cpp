@@ -10,9 +10,11 @@
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
+#include "cli/CommandTables.h"
 #include "cli/GivenPoints.h"
+#include "cli/Interrupts.h"
 #include "cli/Commands.h"
-#include "cli/MovieJob.h"
+#include "cli/MovieOptions.h"
 #include "cli/MusicOptions.h"
 #include "cli/PhotoInput.h"
 #include "cli/PhotoOrder.h"
@@ -20,8 +22,10 @@
 #include "cli/Progress.h"
 #include "face/FaceItem.h"
 #include "face/PickedPhoto.h"
-#include "export/ExportCommon.h"
+#include "face/SeriesExposure.h"
+#include "face/SeriesZoom.h"
 #include "platform/ImageCache.h"
+#include "platform/JsonText.h"
 #include "platform/Localize.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
@@ -64,42 +68,6 @@ void keepPicturesInFiles(FaceItem& face, const std::filesystem::path& dir, std::
   if (Image kept = face.cropImage.keptInFile(name(face.cropImage, "-crop"))) face.cropImage = kept;
 }
 
-const char* kHelp =
-    "usage: fyrnel-cli make [options] PHOTO|FOLDER|@LIST...\n"
-    "\n"
-    "Finds the face on each photo (in the given order) and makes the morph video.\n"
-    "A folder stands for its photos, sorted by name; @LIST for the photos listed\n"
-    "in the file LIST, one path per line (relative to the list's folder).\n"
-    "Photos may be JPEG, PNG, HEIC/HEIF, AVIF, WebP or TIFF.\n"
-    "\n"
-    "  -o FILE              the movie to write (default fyrnel.mp4; not '-': a movie\n"
-    "                       needs a file that can be sought)\n"
-    "%s"
-    "  --mode MODE          portrait (9:16, whole photo; default), landscape (16:9,\n"
-    "                       whole photo), headshot (square, face with hair), face\n"
-    "                       (square, face)\n"
-    "  --keep S             seconds each face is held (default from the settings)\n"
-    "  --transform S        seconds each face takes to morph into the next\n"
-    "  --no-loop            end on the last face instead of morphing back to the first\n"
-    "  --align, --no-align  turn and scale each face so that its eyes are level and\n"
-    "                       in the same place in every face (default), or crop the\n"
-    "                       photos as they are\n"
-    "%s"
-    "  --points FILE.json   use these points instead of detecting them, for the photos\n"
-    "                       the file names (the form 'detect --json' writes; points in\n"
-    "                       pixels of the upright photo)\n"
-    "%s"
-    "  --gif FILE           also write an animated GIF\n"
-    "  --gif-width N        its width, 64..640 (default 200)\n"
-    "  --save-project       also keep the work as a project of the application\n"
-    "  --json               print what was written as JSON on standard output:\n"
-    "                       {\"movie\": {\"path\", \"size\", \"seconds\", \"frames\",\n"
-    "                       \"width\", \"height\"}, \"gif\": {\"path\", \"size\"} or null,\n"
-    "                       \"project\": name or null, \"photos\": [{\"photo\", \"used\",\n"
-    "                       \"reason\" when skipped}]}\n"
-    "  --timings            print the time each stage took\n"
-    "  --quiet              no progress\n";
-
 std::optional<float> seconds(const std::optional<std::string>& text, const char* option, bool& bad) {
   if (!text) return std::nullopt;
   auto v = parseNumber(*text);
@@ -111,58 +79,60 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
   return static_cast<float>(*v);
 }
 
-// The faces, then the project that uses them, into the documents folder: all
-// of it, or (after a message naming what could not be written where) none.
-int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& settings,
-                  std::optional<std::string>& savedAs) {
+// The music, the faces, then the project that uses them, into the documents
+// folder: all of it, or none (the error says what could not be written where).
+// Run once the movie is in place, so the project and the outputs are kept
+// together; a stop asked for before the project's record is written keeps
+// nothing.
+std::optional<std::string> saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& settings,
+                                         std::stop_token stop, std::optional<std::string>& savedAs) {
   const ProjectStore store(paths::documentsDir());
-  if (project->music && !keepMusicWithProject(*project->music)) return kFailure;
+  std::filesystem::path musicCopy;
   std::vector<FaceRef> saved;
   auto undo = [&] {
     for (const FaceRef& face : saved) face->removeFiles();
+    std::error_code ec;
+    if (!musicCopy.empty()) std::filesystem::remove(musicCopy, ec);
   };
+  if (project->music && !keepMusicWithProject(*project->music, &musicCopy)) return "the project was not saved";
   for (std::size_t i = 0; i < project->faces.size(); ++i) {
     const FaceRef& face = project->faces[i];
     face->isBuiltIn = false;
     if (!face->saveToFile(settings.face)) {
       face->removeFiles();
       undo();
-      sayError("face " + std::to_string(i + 1) + " could not be written into " + store.folder().string() + " (" +
-               (freeBytesAt(store.folder()) < (std::uint64_t{8} << 20) ? diskFullMessage(store.folder(), 0)
-                                                                       : std::string("no permission")) +
-               "); the project was not saved");
-      return kFailure;
+      return "face " + std::to_string(i + 1) + " could not be written into " + store.folder().string() + " (" +
+             (freeBytesAt(store.folder()) < (std::uint64_t{8} << 20) ? diskFullMessage(store.folder(), 0)
+                                                                     : std::string("no permission")) +
+             "); the project was not saved";
     }
     saved.push_back(face);
-    if (isExportInterrupted()) {
+    if (stop.stop_requested()) {
       undo();
-      sayError("interrupted; nothing was written");
-      return kFailure;
+      return "interrupted";
     }
   }
   std::string error;
   auto name = store.add(*project, settings, &error);
   if (!name) {
     undo();
-    sayError("the project could not be saved in " + store.folder().string() +
-             (error.empty() ? std::string() : ": " + error) + "; nothing was kept");
-    return kFailure;
+    return "the project could not be saved in " + store.folder().string() +
+           (error.empty() ? std::string() : ": " + error);
   }
-  say(false, "Saved as project " + *name);
   savedAs = *name;
-  return kOk;
+  return std::nullopt;
 }
-
 
 }  // namespace
 
 int runMake(const std::vector<std::string>& args) {
-  bool noLoop = false, saveProject = false, timings = false, json = false, align = false, noAlign = false;
+  bool noLoop = false, saveProject = false, timings = false, json = false, align = false, noAlign = false,
+       matchExposure = false;
   CommonOptions common;
   OutputOptions out;
-  std::optional<std::string> mode, keep, transform, order, pointsFile;
+  std::optional<std::string> mode, keep, transform, order, pointsFile, edge;
   MusicOptions music;
-  ArgParser parser;
+  ArgParser parser(*findCommand("make"));
   parser.addCommon(common);
   parser.addOutput(out);
   parser.addSwitch("--no-loop", &noLoop);
@@ -174,17 +144,16 @@ int runMake(const std::vector<std::string>& args) {
   parser.addValue("--transform", &transform);
   parser.addSwitch("--align", &align);
   parser.addSwitch("--no-align", &noAlign);
+  parser.addValue("--edge", &edge);
+  parser.addSwitch("--match-exposure", &matchExposure);
   parser.addValue("--order", &order);
   parser.addValue("--points", &pointsFile);
   music.addTo(parser);
   std::vector<std::string> given;
-  char help[8192];
-  std::snprintf(help, sizeof help, kHelp, kOutputFormatHelp, kOrderHelp, kMusicHelp);
-  if (int status = parseCommand(parser, args, given, common, help); status >= 0) return status;
+  if (int status = parseCommand(parser, args, given, common); status >= 0) return status;
   const bool quiet = common.quiet;
   if (given.empty()) {
     sayError("make needs photos");
-    std::fputs(help, stderr);
     return kUsage;
   }
   const std::optional<Modes> chosenModes = modesOption(mode, Modes{FaceMode::WholePhoto, ScreenMode::Portrait});
@@ -200,31 +169,42 @@ int runMake(const std::vector<std::string>& args) {
     sayError("--align and --no-align exclude each other");
     bad = true;
   }
+  const std::optional<EdgeFill> edgeFill = edge ? parseEdgeFill(*edge) : EdgeFill{};
+  if (!edgeFill) {
+    sayError("--edge must be blur, inside or a colour (#rrggbb, black, white, grey), not '" + *edge + "'");
+    bad = true;
+  }
   if (order && *order != "given" && *order != "name" && *order != "date") {
     sayError("--order must be given, name or date, not '" + *order + "'");
     bad = true;
   }
   if (bad) return kUsage;
   auto expanded = expandPhotoArguments(given);
-  if (!expanded) return kFailure;
+  if (!expanded) return kInput;
   if (order && !orderPhotos(*order, *expanded)) return kUsage;
   const std::vector<std::string>& photos = *expanded;
   std::optional<GivenPoints> givenPoints;
   if (pointsFile) {
     givenPoints = GivenPoints::read(*pointsFile);
-    if (!givenPoints) return kFailure;
+    if (!givenPoints) return kInput;
   }
 
   MorphSettings settings = startSession({common.verbose, quiet});
-  catchInterrupts();
+  const InterruptWatch interrupts;
+  request.stop = interrupts.token();
   std::optional<MusicSetting> musicSetting;
   if (int status = music.build(musicSetting); status != kOk) return status;
+  if (musicSetting && (request.format.container == MovieContainer::Pictures ||
+                       request.format.container == MovieContainer::Gif)) {
+    say(quiet, std::string("warning: --music has no effect on ") +
+                   (request.format.container == MovieContainer::Gif ? "a GIF" : "PNG frames") + "; no sound is written");
+  }
   request.quiet = quiet;
   request.timings = timings;
   if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   std::vector<fs::path> inputs(photos.begin(), photos.end());
   if (musicSetting && musicSetting->musicurl && musicSetting->musictype == 1) inputs.push_back(*musicSetting->musicurl);
-  if (!checkOutputTargets(request, inputs)) return kFailure;
+  if (int status = checkOutputTargets(request, inputs); status != kOk) return status;
 
   settings.setFaceMode(modes.faceMode);
   settings.screenMode = modes.screenMode;
@@ -233,6 +213,7 @@ int runMake(const std::vector<std::string>& args) {
   if (noLoop) settings.repeatMode = RepeatMode::EndOnLast;
   // A new project: its faces are aligned on their eyes unless asked not to.
   settings.face.alignEyes = !noAlign;
+  if (edgeFill) settings.face.edge = *edgeFill;
   if (!startDetection() || !startRendering()) return kFailure;
 
   // Decoded pictures kept at once: a few are enough, as each face is decoded
@@ -243,6 +224,8 @@ int runMake(const std::vector<std::string>& args) {
   project->screenmode = settings.screenMode;
   project->setFaceMode(settings.faceMode());
   project->aligneyes = settings.face.alignEyes;
+  project->edge = settings.face.edge;
+  project->matchexposure = matchExposure;
   project->music = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();
   nlohmann::ordered_json used = nlohmann::ordered_json::array();
@@ -285,11 +268,11 @@ int runMake(const std::vector<std::string>& args) {
         }
       }
       progress.update(static_cast<int>(i + 1));
-      if (isExportInterrupted()) break;
+      if (interrupts.interrupted()) break;
     }
     progress.finish();
   }
-  if (isExportInterrupted()) {
+  if (interrupts.interrupted()) {
     sayError("interrupted; nothing was written");
     return kFailure;
   }
@@ -301,20 +284,28 @@ int runMake(const std::vector<std::string>& args) {
   for (std::size_t n : {project->faces.size(), photos.size()}) {
     if (auto pos = summary.find("%d"); pos != std::string::npos) summary.replace(pos, 2, std::to_string(n));
   }
-  say(false, summary);
+  say(quiet, summary);
   if (project->faces.size() < 2) {
     sayError("at least two faces are needed for a morph");
-    return kTooFewFaces;
+    return kInput;
   }
+  fitSeriesInside(project->faces, settings);
+  evenSeriesExposure(project->faces, project->matchexposure, settings);
 
   std::optional<std::string> savedAs;
-  if (saveProject && saveAsProject(project, settings, savedAs) != kOk) return kFailure;
+  if (saveProject) {
+    request.alongside = [project, settings, &savedAs](std::stop_token stop) {
+      return saveAsProject(project, settings, stop, savedAs);
+    };
+  }
   request.project = project;
   request.settings = settings;
   MovieSummary written;
   request.summary = &written;
   const int status = renderMovie(request);
-  if (status != kOk || !json) return status;
+  if (status != kOk) return status;
+  if (savedAs) say(quiet, "Saved as project " + *savedAs);
+  if (!json) return status;
 
   auto fileSize = [](const std::filesystem::path& file) {
     std::error_code ec;
@@ -329,7 +320,7 @@ int runMake(const std::vector<std::string>& args) {
                               : nlohmann::ordered_json(nullptr);
   report["project"] = savedAs ? nlohmann::ordered_json(*savedAs) : nlohmann::ordered_json(nullptr);
   report["photos"] = std::move(used);
-  std::cout << report.dump(2) << "\n";
+  printJson(jsonText(report));
   return kOk;
 }
 

@@ -36,7 +36,6 @@ struct LaunchSteps {
   std::function<void(std::function<void(bool loaded, const std::string& problem)> loaded)> startLandmarkModel;
   // False (with the reason) when OpenGL ES cannot start: the launch stops.
   std::function<bool(std::string* error)> initRenderCore;
-  std::function<bool()> initTool;
   std::function<Screen*()> createMain;
   // Puts the menus, the tool bar and the docks around the main screen, once
   // it is the window's centre (none: the window is the screen alone).

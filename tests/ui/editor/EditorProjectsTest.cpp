@@ -57,10 +57,9 @@ class EditorProjectsTest : public QObject {
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
     edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
-    QVERIFY2(edtest::galleryFaces(4).size() >= 4, "the sample gallery is missing: the build makes it from ../shared/data");
+    QVERIFY2(edtest::galleryFaces(4).size() >= 4, "the sample gallery is missing: the build makes it from resources/photos");
   }
 
-  void cleanup() { fyrnel::setExportInterrupted(false); }
 
   // Unsaved changes are never lost silently: loading another project or
   // starting a new one ("+ Create a project", no project) asks first, with one
@@ -148,7 +147,8 @@ class EditorProjectsTest : public QObject {
     QVERIFY(e->tipView()->isVisible());
   }
 
-  // Going to the background pauses, stops exports and writes unsaved work.
+  // Going to the background pauses and writes unsaved work (the stop of a
+  // running export is ShareTest's).
   void backgroundSavesUnsavedWork() {
     edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
@@ -163,7 +163,6 @@ class EditorProjectsTest : public QObject {
     e->play();
     e->enterBackground();
     QVERIFY(!e->isPlaying());
-    QVERIFY(fyrnel::isExportInterrupted());
     QVERIFY(!e->document().isModified());
     QVERIFY(edtest::storedProject(name)->faces.front()->flipped);
   }
@@ -266,7 +265,7 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadsample(0);
-    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
+    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample set is missing: the build makes it from resources/photos");
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Portrait);
     QCOMPARE(uitest::storedSettings().faceMode(), fyrnel::FaceMode::WholePhoto);
     QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->faces.size()));
@@ -286,7 +285,7 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadsample(1);
-    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample project is missing: the build makes it from ../shared/data");
+    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample project is missing: the build makes it from resources/photos");
     QVERIFY(!e->document().name());
     QVERIFY(!e->document().isModified());
     QVERIFY(e->document().musicReady());
