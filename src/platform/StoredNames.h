@@ -87,6 +87,8 @@ inline constexpr const char* kLastPhotoFolderPref = "lastPhotoFolder";
 inline constexpr const char* kLastSaveFolderPref = "lastSaveFolder";
 inline constexpr const char* kLastPointsFolderPref = "lastPointsFolder";
 inline constexpr const char* kWindowGeometryPref = "windowGeometry";
+// The main window's docks and tool bar (base64 of QMainWindow::saveState).
+inline constexpr const char* kWindowStatePref = "windowState";
 inline constexpr const char* kExportContainerPref = "exportContainer";
 inline constexpr const char* kExportCodecPref = "exportCodec";
 inline constexpr const char* kExportShortSidePref = "exportShortSide";

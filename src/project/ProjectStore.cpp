@@ -279,10 +279,21 @@ void ProjectStore::remove(const std::string& name) const {
 
 void ProjectStore::duplicate(const std::string& name, const std::string& newname) const {
   if (!paths::isSingleComponent(name) || !paths::isSingleComponent(newname)) return;
-  for (const char* ext : {kJsonExt, stored::kProjectCoverExt, kRecordExt}) {
+  // The summary goes with it, so that the copy is listed with its photos and length.
+  for (const char* ext : {kJsonExt, stored::kProjectCoverExt, stored::kProjectSummaryExt, kRecordExt}) {
     std::error_code ec;
     fs::copy_file(file(name, ext), file(newname, ext), fs::copy_options::none, ec);
   }
+}
+
+std::vector<fs::path> ProjectStore::filesOf(const std::string& name) const {
+  std::vector<fs::path> files;
+  if (!paths::isSingleComponent(name)) return files;
+  for (const char* ext : {kJsonExt, stored::kProjectCoverExt, stored::kProjectSummaryExt, kRecordExt}) {
+    std::error_code ec;
+    if (fs::is_regular_file(file(name, ext), ec)) files.push_back(file(name, ext));
+  }
+  return files;
 }
 
 Image ProjectStore::cover(const std::string& name, std::string& ptm) const {

@@ -75,8 +75,11 @@ class ProjectStore {
 
   // Deletes N.js, N.jpg and N.dat (the summary stays, as it always has).
   void remove(const std::string& name) const;
-  // Copies N.js, N.jpg and N.dat to the new name; existing files are kept.
+  // Copies N.js, N.jpg, the summary and N.dat to the new name; existing files are kept.
   void duplicate(const std::string& name, const std::string& newname) const;
+  // The files of project `name` that exist (record, older form, cover, summary), for
+  // moving them elsewhere as a whole; none for a name that is not a file name.
+  std::vector<std::filesystem::path> filesOf(const std::string& name) const;
 
   // The cover picture, or none; ptm gets the cover file's time of last change
   // ("%04d_%02d_%02d_%02d_%02d_%02d", local time) or stays empty.

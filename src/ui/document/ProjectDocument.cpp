@@ -88,6 +88,7 @@ ProjectDocument::ProjectDocument(const fyrnel::MorphSettings& settings, QObject*
     : QObject(parent), record_(std::make_shared<fyrnel::Project>()), settings_(settings) {
   qRegisterMetaType<fyrnel::FaceRef>();
   undo_.setUndoLimit(kUndoLimit);
+  connect(&undo_, &QUndoStack::cleanChanged, this, [this] { followClean(); });
   // Every change of mode or eye alignment is a change of the settings.
   connect(this, &ProjectDocument::modesChanged, this, [this] { emit settingsChanged(settings_); });
   connect(this, &ProjectDocument::alignEyesChanged, this, [this] { emit settingsChanged(settings_); });
@@ -98,7 +99,11 @@ ProjectDocument::ProjectDocument(const fyrnel::MorphSettings& settings, QObject*
   applyEdge(fyrnel::EdgeFill{});
 }
 
-ProjectDocument::~ProjectDocument() = default;
+ProjectDocument::~ProjectDocument() {
+  // The stack clears itself as it goes (after this body): its cleanChanged
+  // must not reach a document, or listeners, already partly gone.
+  undo_.disconnect(this);
+}
 
 // ---- reading ------------------------------------------------------------------
 
@@ -213,8 +218,17 @@ void ProjectDocument::setSettings(const fyrnel::MorphSettings& settings) {
   }
 }
 
+// Modified is the undo stack away from the state last written: undoing back
+// to it is unmodified again, and every edit, undo or redo away from it marks
+// the project. Written (or replaced) work marks the stack's place as clean.
 void ProjectDocument::setModified(bool modified) {
   if (modified && export_.exporter) export_.exporter->setCurrent(false);
+  if (!modified) undo_.setClean();
+  followClean();
+}
+
+void ProjectDocument::followClean() {
+  const bool modified = !undo_.isClean();
   if (modified == modified_) return;
   modified_ = modified;
   emit modifiedChanged(modified);
@@ -240,13 +254,15 @@ void ProjectDocument::applyEdge(const fyrnel::EdgeFill& edge) {
 void ProjectDocument::push(const QString& text, std::function<void()> undo, std::function<void()> redo,
                            int mergeId, const void* target) {
   // Undoing or redoing is a change of its own: the project is written again.
+  // (The stack moves its index after the command ran: the modified mark
+  // follows its cleanChanged.)
   auto undoAndMark = [this, undo = std::move(undo)] {
     undo();
-    setModified(true);
+    if (export_.exporter) export_.exporter->setCurrent(false);
   };
   auto redoAndMark = [this, redo = std::move(redo)] {
     redo();
-    setModified(true);
+    if (export_.exporter) export_.exporter->setCurrent(false);
   };
   undo_.push(new DocumentCommand(text, std::move(undoAndMark), std::move(redoAndMark), mergeId, target));
   setModified(true);
@@ -593,6 +609,26 @@ bool ProjectDocument::save() {
   finishSave(ok ? name : std::nullopt);
   fyrnel::debugLine("End save project");
   return ok;
+}
+
+bool ProjectDocument::saveAs(const std::string& name, std::string* error) {
+  const std::string problem = fyrnel::ProjectStore::nameProblem(name);
+  const fyrnel::ProjectStore store(fyrnel::paths::documentsDir());
+  std::string why = !problem.empty() ? problem
+                    : store.exists(name) ? tr("A project named \"%1\" exists already.").arg(QString::fromStdString(name)).toStdString()
+                    : record_->faces.empty() ? tr("The project has no faces.").toStdString()
+                                             : std::string();
+  std::optional<std::string> target = name;
+  if (why.empty() && !writeNow(record_, settings_, target)) why = tr("The project could not be saved.").toStdString();
+  if (!why.empty()) {
+    if (error != nullptr) *error = why;
+    return false;
+  }
+  name_ = target;
+  emit nameChanged(displayName());
+  setModified(false);
+  emit saved(QString::fromStdString(*name_));
+  return true;
 }
 
 void ProjectDocument::saveInBackground(std::function<void(bool ok)> done, bool evenUnmodified) {

@@ -158,6 +158,11 @@ class ProjectDocument : public QObject {
   // marked by hand) is written to the documents folder first. False when
   // writing failed (the document stays modified).
   bool save();
+  // Writes the project under a new name (even unmodified), which it has from
+  // then on; the project under the old name stays as it was last written.
+  // False with *error (the reason, for the user) when the name is not a
+  // project name, is taken, or writing failed.
+  bool saveAs(const std::string& name, std::string* error);
   // The same on a worker (also when not modified with `evenUnmodified`);
   // `done(ok)` runs on the main thread afterwards.
   void saveInBackground(std::function<void(bool ok)> done, bool evenUnmodified = false);
@@ -188,6 +193,8 @@ class ProjectDocument : public QObject {
 
  private:
   void setModified(bool modified);
+  // modified_ and modifiedChanged follow the undo stack's clean state.
+  void followClean();
   void applyModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode);
   void applyAlignEyes(bool alignEyes);
   // The project's edge fill (new work: the blurred edge; a loaded project: its own).

@@ -1,11 +1,13 @@
-// The editor's keyboard: Space plays and pauses, Left and Right select the
-// previous and next face, Delete asks to delete the selected face, Ctrl+S
-// saves, Ctrl+O opens the projects, Ctrl+E saves the movie, F1 shows the
-// About box, Ctrl+Z undoes the last edit, Ctrl+Shift+Z and Ctrl+Y redo it.
-#include <QKeySequence>
-#include <QShortcut>
+// The editor's keys are those of its actions (EditorActions): Space plays
+// and pauses, Left and Right select the previous and next face, Delete asks
+// to delete the selected face, Ctrl+S saves, Ctrl+O opens the projects,
+// Ctrl+E saves the movie, F1 shows the About box, Ctrl+Z undoes the last
+// edit, Ctrl+Shift+Z and Ctrl+Y redo it.
+#include <QAction>
+#include <QMessageBox>
 
 #include "editor/AboutBox.h"
+#include "editor/EditorActions.h"
 #include "editor/EditorScreen.h"
 #include "widgets/Alert.h"
 #include "widgets/NavigationStack.h"
@@ -21,45 +23,34 @@ bool EditorScreen::shortcutsLive() const {
   return !Overlay::isBlocking(const_cast<EditorScreen*>(this));
 }
 
-void EditorScreen::buildShortcuts() {
-  struct Key {
-    QKeySequence keys;
-    std::function<void()> action;
-  };
-  const Key keys[] = {
-      {QKeySequence(Qt::Key_Space), [this] { tapped(); }},
-      {QKeySequence(Qt::Key_Left), [this] { selectNeighbour(-1); }},
-      {QKeySequence(Qt::Key_Right), [this] { selectNeighbour(1); }},
-      {QKeySequence(Qt::Key_Delete), [this] {
-         pause();
-         askDeleteFace();
-       }},
-      {QKeySequence::Save, [this] {
-         pause();
-         if (!saveProject()) {
-           Alert::show(this, ui::L("Saving"), ui::L("The project could not be saved."), {ui::L("OK")});
-         }
-       }},
-      {QKeySequence::Open, [this] { loadproj(); }},
-      {QKeySequence(Qt::CTRL | Qt::Key_E), [this] { saveMovie(); }},
-      {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undoOrRedo(true); }},
-      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { undoOrRedo(false); }},
-      {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { undoOrRedo(false); }},
-      {QKeySequence(Qt::Key_F1), [this] { showAbout(); }},
-  };
-  for (const Key& key : keys) {
-    auto* shortcut = new QShortcut(key.keys, this);
-    // Only while the focus is in the editor: the screens over it (the music
-    // editor's Space, the trim screen's arrows) have keys of their own.
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    std::function<void()> action = key.action;
-    connect(shortcut, &QShortcut::activated, this, [this, action] {
-      if (shortcutsLive()) action();
-    });
-  }
+bool EditorScreen::leaveStartPage() {
+  NavigationStack* stack = navigationStack();
+  if (stack == nullptr || stack->topScreen() != this) return false;
+  NavigationStack* over = stack->presentedStack();
+  if (over == nullptr || over->presentedStack() != nullptr || over->topScreen() != over->rootScreen()) return false;
+  Screen* page = over->rootScreen();
+  if (page == nullptr || !page->property(kStartPageProperty).toBool()) return false;
+  stack->dismissPresented({}, false);
+  return shortcutsLive();
 }
 
 void EditorScreen::showAbout() { editor::showAbout(this); }
+
+void EditorScreen::showKeyboardShortcuts() {
+  QString rows;
+  for (QAction* action : actions_->all()) {
+    if (action->shortcuts().isEmpty()) continue;
+    QStringList keys;
+    for (const QKeySequence& k : action->shortcuts()) keys << k.toString(QKeySequence::NativeText).toHtmlEscaped();
+    rows += QString("<tr><td>%1</td><td>&nbsp;&nbsp;<b>%2</b></td></tr>")
+                .arg(action->text().remove('&').toHtmlEscaped(), keys.join(", "));
+  }
+  QMessageBox box(QMessageBox::NoIcon, ui::L("Keyboard Shortcuts"), "<table>" + rows + "</table>", QMessageBox::Close,
+                  this);
+  box.setObjectName("keyboardShortcuts");
+  box.setTextFormat(Qt::RichText);
+  box.exec();
+}
 
 void EditorScreen::undoOrRedo(bool undo) {
   QUndoStack& history = doc_->undoStack();

@@ -46,24 +46,12 @@ bool EditorScreen::saveProject() { return doc_->save(); }
 
 void EditorScreen::loadProject(const std::optional<std::string>& item) {
   dismissModal();
-  if (doc_->isModified() && !doc_->faces().empty()) {
-    // Unsaved work is never dropped silently, for another project or a new
-    // one: ask first.
-    QPointer<EditorScreen> self(this);
-    Alert::show(this, QString(), ui::L("Would you like to save current project before loading?"),
-                {ui::L("YES"), ui::L("NO")}, [self, item](int button) {
-                  if (!self) return;
-                  if (button == 0) {
-                    self->saveInBackground([self, item] {
-                      if (self) self->openProjectOrBlank(item);
-                    });
-                  } else {
-                    self->openProjectOrBlank(item);
-                  }
-                });
-    return;
-  }
-  openProjectOrBlank(item);
+  // Unsaved work is never dropped silently, for another project or a new
+  // one: "Save", "Discard" or "Cancel" first.
+  QPointer<EditorScreen> self(this);
+  askToKeepChanges([self, item](bool go) {
+    if (self && go) self->openProjectOrBlank(item);
+  });
 }
 
 void EditorScreen::openProjectOrBlank(const std::optional<std::string>& name) {
@@ -87,22 +75,10 @@ const fyrnel::MorphSettings& EditorScreen::morphSettings() const { return doc_->
 void EditorScreen::setMorphSettings(const fyrnel::MorphSettings& settings) { doc_->setSettings(settings); }
 
 void EditorScreen::loadsample(int flag) {
-  if (doc_->isModified() && !doc_->faces().empty()) {
-    QPointer<EditorScreen> self(this);
-    Alert::show(this, QString(), ui::L("Would you like to save current project before loading?"),
-                {ui::L("YES"), ui::L("NO")}, [self, flag](int button) {
-                  if (!self) return;
-                  if (button == 0) {
-                    self->saveInBackground([self, flag] {
-                      if (self) self->openSample(flag);
-                    });
-                  } else {
-                    self->openSample(flag);
-                  }
-                });
-    return;
-  }
-  openSample(flag);
+  QPointer<EditorScreen> self(this);
+  askToKeepChanges([self, flag](bool go) {
+    if (self && go) self->openSample(flag);
+  });
 }
 
 void EditorScreen::openSample(int flag) {

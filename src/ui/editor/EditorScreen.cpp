@@ -1,5 +1,6 @@
 // The editor's view set-up and layout.
 #include "editor/EditorScreen.h"
+#include "editor/EditorActions.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -177,7 +178,7 @@ void EditorScreen::viewDidLoad() {
   caption->setStyleSheet("color: rgb(200, 200, 200); font-size: 16px; background: transparent;");
   showTip(1);
 
-  buildShortcuts();
+  actions_ = new EditorActions(*this);
   makeFaceAdder();
   watchDocument();
 

@@ -28,6 +28,7 @@
 #include "widgets/Screen.h"
 
 class AverageFaceMaker;
+class EditorActions;
 class FaceAdder;
 class ProjectDocument;
 class MorphPlayerView;
@@ -237,6 +238,46 @@ class EditorScreen : public Screen,
 
   // The About box with the credits.
   void showAbout();
+  // The keys of every action, in a message box.
+  void showKeyboardShortcuts();
+
+  // --- The actions of the menus, the tool bar and the keys (EditorDocument.cpp) --
+  // Every function of the editor as one action (made with the editor).
+  EditorActions* actions() const { return actions_; }
+  // True while the editor is what the user works in: not under another
+  // screen, an alert, a sheet or a panel. The actions do nothing otherwise.
+  bool shortcutsLive() const;
+  // The start page (a screen presented over the editor with the property
+  // kStartPageProperty) closes, as when an action of the window is chosen
+  // over it; true when the editor is then live.
+  bool leaveStartPage();
+  static constexpr const char* kStartPageProperty = "fyrnelStartPage";
+  // New work from photos in the home entry's modes (0 portrait, 1 landscape,
+  // 2 headshot), once unsaved work was saved or dropped as the user says.
+  void newWork(int entry);
+  // Faces added to the project from photo files (0), the camera (1) or the face gallery (2).
+  void addFacesFrom(int source);
+  // Save: the project written now; the user is told when that failed.
+  void saveFromMenu();
+  // Save As: the project written under a name the user gives; it is edited
+  // under that name from then on (the project under the old name stays as
+  // it was last saved).
+  void saveProjectAs();
+  // Rename, Duplicate ("… copy") and Delete (asked first; into the trash)
+  // of the open project.
+  void renameProject();
+  void duplicateProject();
+  void deleteProject();
+  enum class Export { Movie, Gif, Frames };
+  // The movie saved to a file, the file dialog offering that kind first.
+  void exportAs(Export kind);
+  // The selected face becomes the first (true) or the last face.
+  void moveSelected(bool toStart);
+  // Before unsaved work is replaced or closed: "Save", "Discard" or "Cancel".
+  // `then(true)` runs once the work was saved or dropped; `then(false)` when
+  // the user kept it open (or saving failed). At once with true when nothing
+  // is unsaved.
+  void askToKeepChanges(std::function<void(bool go)> then);
   // Ctrl+Z (undo) and Ctrl+Shift+Z / Ctrl+Y (redo): the document's last
   // edit undone or redone, then saved.
   void undoOrRedo(bool undo);
@@ -264,10 +305,8 @@ class EditorScreen : public Screen,
   void syncProjectModes();
   void buildToolBar();
   void buildSliderBar();
-  void buildShortcuts();
   void relayout();
   void reframeGL();
-  bool shortcutsLive() const;
   void notifyMode(int n1, int n2, int bsave, bool keepCropRatios);
   void openSample(int flag);
   void closePanel();
@@ -302,4 +341,5 @@ class EditorScreen : public Screen,
   QTimer* reframeTimer_ = nullptr;
   QRect lastGLRect_;
   bool saving_ = false;
+  EditorActions* actions_ = nullptr;
 };

@@ -91,6 +91,7 @@ double log2Clamped(double v, double lo, double hi) {
 
 MusicEditScreen::MusicEditScreen(std::shared_ptr<fyrnel::Project> project, QWidget* parent)
     : Screen(parent), project_(std::move(project)) {
+  setTakesPlainKeys(true);
   setUpMusicScreen(*this, ui::L("Edit Music"), [this] { onapply(); }, [this] { oncancel(); });
   setFocusPolicy(Qt::StrongFocus);
 

@@ -84,6 +84,7 @@ PreviewResult makePreviews(const PreviewJob& job, const std::atomic<bool>& cance
 }  // namespace
 
 MusicTrimScreen::MusicTrimScreen(QWidget* parent) : Screen(parent) {
+  setTakesPlainKeys(true);
   setRightButton({QString(), "ok2.png", [this] { done(); }});
   setLeftButton({QString(), "cancel.png", [this] { cancel(); }});
   setAutoFillBackground(true);

@@ -31,6 +31,7 @@ QString buttonStyle(int radius, const QColor& text) {
 }  // namespace
 
 VoiceRecorderScreen::VoiceRecorderScreen(QWidget* parent) : Screen(parent) {
+  setTakesPlainKeys(true);
   music::ensureMediaBackend();
   setTitle(ui::L("Record"));
   setRightButton({QString(), "ok2.png", [this] { done(); }});

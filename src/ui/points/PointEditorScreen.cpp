@@ -31,6 +31,7 @@ QString ptsNameFilter() { return ui::L("iBUG point files") + " (*.pts)"; }
 
 PointEditorScreen::PointEditorScreen(QWidget* parent)
     : Screen(parent), pv_(new PointEditorView(this)) {
+  setTakesPlainKeys(true);
   setTitle(ui::L("Feature Editor"));
   auto* titleView = new PointEditorTitleView(ui::L("Feature Editor"));
   connect(titleView, &PointEditorTitleView::menuTapped, this, &PointEditorScreen::showPointsMenu);

@@ -15,10 +15,12 @@
 
 namespace fs = std::filesystem;
 
-void ShareController::saveMovie() {
+void ShareController::saveMovie(int preferredType) {
   if (!editor_) return;
   emit pauseRequested();
   ExportOptions options = preferences != nullptr ? ExportOptions::load(*preferences) : ExportOptions{};
+  if (preferredType >= 0 && preferredType < static_cast<int>(std::size(fyrnel::kOutputTypes)))
+    options = options.withType(preferredType);
   const QStringList filters = movieSaveFilters();
   QString selected = filters.value(options.type);
   const QString where =

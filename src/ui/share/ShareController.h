@@ -67,7 +67,9 @@ class ShareController : public QObject {
   // is remembered there), then renders the movie with the export options and
   // saves it there: a movie with its music, a GIF, or PNG frames in a new
   // folder. A name that names no type is refused with the known endings.
-  void saveMovie();
+  // `preferredType` (an index in fyrnel::kOutputTypes) is offered first
+  // instead of the one last used.
+  void saveMovie(int preferredType = -1);
   // The file name offered for a saved movie or GIF ("mp4", "gif"): the
   // project's name as the user sees it, in the last folder used.
   QString suggestedPath(const QString& suffix) const;

@@ -20,14 +20,10 @@
 
 // ---- window --------------------------------------------------------------------
 
-AppWindow::AppWindow(AppShell* delegate) : QWidget(nullptr), delegate_(delegate) {
+AppWindow::AppWindow(AppShell* delegate) : QMainWindow(nullptr), delegate_(delegate) {
   setObjectName("fyrnelWindow");
   setWindowTitle(ui::L("Fyrnel"));
   setMinimumSize(320, 480);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  setPalette(pal);
-  setAutoFillBackground(true);
 }
 
 void AppWindow::keyPressEvent(QKeyEvent* event) {
@@ -41,16 +37,12 @@ void AppWindow::keyPressEvent(QKeyEvent* event) {
     close();
     return;
   }
-  QWidget::keyPressEvent(event);
+  QMainWindow::keyPressEvent(event);
 }
 
 void AppWindow::setStack(NavigationStack* stack) {
   stack_ = stack;
-  if (stack_) stack_->setGeometry(rect());
-}
-
-void AppWindow::resizeEvent(QResizeEvent*) {
-  if (stack_) stack_->setGeometry(rect());
+  setCentralWidget(stack);
 }
 
 void AppWindow::closeEvent(QCloseEvent* event) {
@@ -66,7 +58,7 @@ void AppWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && delegate_ != nullptr) {
     delegate_->windowMinimized(windowState() & Qt::WindowMinimized);
   }
-  QWidget::changeEvent(event);
+  QMainWindow::changeEvent(event);
 }
 
 // ---- delegate ------------------------------------------------------------------
@@ -86,7 +78,7 @@ AppShell::AppShell(LaunchSteps steps, QObject* parent) : QObject(parent), steps_
 }
 
 AppShell::~AppShell() {
-  if (WindowMetrics::window() == window) WindowMetrics::setWindow(nullptr);
+  if (WindowMetrics::window() == window || WindowMetrics::window() == mynav) WindowMetrics::setWindow(nullptr);
   delete window;
 }
 
@@ -97,8 +89,9 @@ bool AppShell::didFinishLaunching() {
   WindowMetrics::setWindow(window);
   // 2. Settings, and with them where the window was.
   if (steps_.loadSettings) steps_.loadSettings();
-  shell::placeWindow(window, QSize(kDefaultWidth, kDefaultHeight),
-                     steps_.loadWindowGeometry ? steps_.loadWindowGeometry() : QByteArray());
+  const QSize preferred = steps_.windowSize.isValid() ? steps_.windowSize : QSize(kDefaultWidth, kDefaultHeight);
+  if (steps_.windowSize.isValid()) window->setMinimumSize(kDesktopMinimumWidth, kDesktopMinimumHeight);
+  shell::placeWindow(window, preferred, steps_.loadWindowGeometry ? steps_.loadWindowGeometry() : QByteArray());
   // 3. (The landmark model is loaded once the window shows.)
   // 4. The shared GL context and its lock.
   std::string glError;
@@ -136,7 +129,10 @@ bool AppShell::didFinishLaunching() {
 }
 
 void AppShell::windowClosing() {
+  // A window shown again asks again.
+  closeConfirmed_ = false;
   if (window != nullptr && steps_.saveWindowGeometry) steps_.saveWindowGeometry(window->saveGeometry());
+  if (window != nullptr && steps_.saveWindowState) steps_.saveWindowState(window->saveState());
 }
 
 void AppShell::showHelp() {
@@ -149,12 +145,15 @@ void AppShell::createMain() {
   mynav = new NavigationStack(rootScreen, window);
   mynav->setObjectName("mynav");
   window->setStack(mynav);
+  // The screens lay themselves out in the centre, not in the whole window.
+  WindowMetrics::setWindow(mynav);
+  if (steps_.furnishWindow) steps_.furnishWindow(*window, rootScreen);
 }
 
 void AppShell::applicationDidEnterBackground() {
   if (inBackground_) return;
   inBackground_ = true;
-  fyrnel::logLine("enter background now");
+  fyrnel::debugLine("enter background now");
   auto hook = steps_.enterBackground;
   if (hook) fyrnel::dispatch::postMain(hook);
 }
@@ -162,7 +161,7 @@ void AppShell::applicationDidEnterBackground() {
 void AppShell::applicationWillEnterForeground() {
   if (!inBackground_) return;
   inBackground_ = false;
-  fyrnel::logLine("enter foreground now");
+  fyrnel::debugLine("enter foreground now");
   if (steps_.enterForeground) steps_.enterForeground();
 }
 
@@ -182,8 +181,23 @@ bool AppShell::windowShouldClose() {
     }
     return false;
   }
+  // Unsaved work: "Save", "Discard" or "Cancel" before the window goes.
+  if (steps_.askToKeepChanges && steps_.hasUnsavedWork && steps_.hasUnsavedWork()) {
+    if (!closeAsking_) {
+      closeAsking_ = true;
+      QPointer<AppShell> self = this;
+      steps_.askToKeepChanges([self](bool go) {
+        if (!self) return;
+        self->closeAsking_ = false;
+        if (!go) return;
+        self->closeConfirmed_ = true;
+        if (self->window) self->window->close();
+      });
+    }
+    return false;
+  }
   // Going to the background saves unsaved work, at once, before the window goes.
-  fyrnel::logLine("enter background now");
+  fyrnel::debugLine("enter background now");
   if (steps_.enterBackground) steps_.enterBackground();
   if (steps_.hasUnsavedWork && steps_.hasUnsavedWork()) {
     askCloseWithoutSaving();

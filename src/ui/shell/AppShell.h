@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QMainWindow>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,14 @@ struct LaunchSteps {
   // False (with the reason) when OpenGL ES cannot start: the launch stops.
   std::function<bool(std::string* error)> initRenderCore;
   std::function<Screen*()> createMain;
+  // Puts the menus, the tool bar and the docks around the main screen, once
+  // it is the window's centre (none: the window is the screen alone).
+  std::function<void(QMainWindow& window, Screen* main)> furnishWindow;
+  // The window's size the first time (fitted to the screen); none: the
+  // tall, narrow 430 x 932.
+  QSize windowSize;
+  // Keeps where the docks and the tool bar are when the window closes.
+  std::function<void(const QByteArray& state)> saveWindowState;
   std::function<void()> removeTmpFile;
   // The editor's enterBackground / enterForeground.
   std::function<void()> enterBackground;
@@ -45,6 +54,10 @@ struct LaunchSteps {
   std::function<void()> stopWork;
   // True while the editor holds changes that are not saved.
   std::function<bool()> hasUnsavedWork;
+  // Asks "Save", "Discard" or "Cancel" about unsaved work before the window
+  // closes; `then(true)` once it was saved or dropped (none: the window
+  // asks only when it could not be saved).
+  std::function<void(std::function<void(bool go)> then)> askToKeepChanges;
   // The window's size and place when it was last closed (the bytes of
   // QWidget::saveGeometry; empty the first time), and keeping them when it
   // closes. Read after loadSettings.
@@ -56,19 +69,19 @@ struct LaunchSteps {
   std::function<void(const QString& title, const QString& message)> showLaunchError;
 };
 
-// The one window: tall and narrow (430 x 932 in proportion) and fitted to the screen's
-// available area (WindowPlacement.h), resizable, hosting the stack; its size
-// and place are kept between runs.
+// The one window, a QMainWindow whose centre is the stack: without its
+// furniture tall and narrow (430 x 932 in proportion), with its menus and
+// docks a desktop window; fitted to the screen's available area
+// (WindowPlacement.h), resizable; its size and place are kept between runs.
 // Keys on every screen: Ctrl+Q closes the window (which saves, as closing
 // does) and F1 shows the help; a screen's own F1 comes first.
-class AppWindow : public QWidget {
+class AppWindow : public QMainWindow {
   Q_OBJECT
  public:
   explicit AppWindow(AppShell* delegate);
   void setStack(NavigationStack* stack);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -83,6 +96,9 @@ class AppShell : public QObject {
  public:
   static constexpr int kDefaultWidth = 430;
   static constexpr int kDefaultHeight = 932;
+  // The smallest a window with its menus and docks is made.
+  static constexpr int kDesktopMinimumWidth = 640;
+  static constexpr int kDesktopMinimumHeight = 480;
 
   explicit AppShell(LaunchSteps steps, QObject* parent = nullptr);
   ~AppShell() override;
@@ -117,4 +133,5 @@ class AppShell : public QObject {
   bool inBackground_ = false;
   bool closeConfirmed_ = false;
   bool closeWaiting_ = false;
+  bool closeAsking_ = false;
 };

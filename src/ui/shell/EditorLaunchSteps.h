@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "detect/LandmarkDetector.h"
+#include "docks/MainWindowSetup.h"
 #include "detect/LandmarkModel.h"
 #include "editor/AboutBox.h"
 #include "editor/EditorScreen.h"
@@ -24,6 +25,8 @@
 // The preference that keeps the window's size and place (base64 of
 // QWidget::saveGeometry).
 inline constexpr const char* kWindowGeometryKey = fyrnel::stored::kWindowGeometryPref;
+// The size of the furnished window the first time (fitted to the screen).
+inline constexpr QSize kDesktopWindowSize(1280, 800);
 
 // `editor` follows the editor the steps create (null once it is gone); it
 // must outlive the application. The user's preferences are loaded by the
@@ -49,6 +52,21 @@ inline LaunchSteps editorLaunchSteps(QPointer<EditorScreen>* editor) {
     *editor = new EditorScreen(store());
     shell::attachHome(editor->data());
     return static_cast<Screen*>(editor->data());
+  };
+  steps.furnishWindow = [editor, store](QMainWindow& window, Screen*) {
+    if (!*editor) return;
+    const std::string state = store().stringForKey(fyrnel::stored::kWindowStatePref);
+    docks::furnishMainWindow(window, *editor->data(), QByteArray::fromBase64(QByteArray::fromStdString(state)));
+  };
+  steps.windowSize = kDesktopWindowSize;
+  steps.saveWindowState = [store](const QByteArray& state) {
+    fyrnel::Preferences& prefs = store();
+    prefs.setString(fyrnel::stored::kWindowStatePref, state.toBase64().toStdString());
+    prefs.synchronize();
+  };
+  steps.askToKeepChanges = [editor](std::function<void(bool)> then) {
+    if (*editor) (*editor)->askToKeepChanges(std::move(then));
+    else then(true);
   };
   steps.loadWindowGeometry = [store] {
     const std::string stored = store().stringForKey(kWindowGeometryKey);

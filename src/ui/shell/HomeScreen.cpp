@@ -13,6 +13,7 @@ void attachHome(EditorScreen* editor) {
 
 StartScreen* showHome(EditorScreen* editor) {
   auto* home = new StartScreen;
+  home->setProperty(EditorScreen::kStartPageProperty, true);
   QPointer<StartScreen> shown(home);
   QObject::connect(home, &StartScreen::entryChosen, editor, [editor, shown](int entry) {
     editor->setInd(entry);

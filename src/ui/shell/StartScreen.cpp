@@ -14,6 +14,7 @@ constexpr int kColumns = 2;
 }  // namespace
 
 StartScreen::StartScreen(QWidget* parent) : Screen(parent) {
+  setTakesPlainKeys(true);
   setObjectName("startScreen");
   setTitle(ui::L("Fyrnel"));
   setStyleSheet("#startScreen { background: black; }");

@@ -44,6 +44,7 @@ NavigationStack::NavigationStack(Screen* root, QWidget* parent) : QWidget(parent
 
 NavigationStack::~NavigationStack() {
   if (presenting_ && presenting_->presented_ == this) presenting_->presented_ = nullptr;
+  if (host_) host_->removeEventFilter(this);
   // The bar hands the top screen's title view back before the screens go.
   bar_->showItems(nullptr, false);
 }
@@ -240,13 +241,20 @@ NavigationStack* NavigationStack::present(Screen* root, bool animated) {
   if (presented_) return topmostStack()->present(root, animated);
   finishTransition();
   const bool hooks = hooksLive();
+  // Over the area the screens are laid out in (the main window's centre),
+  // so that the window's menus and docks stay in reach; else the window.
+  // In the window, over the area the screens are laid out in (the main
+  // window's centre), so that the window's menus and docks stay in reach.
   QWidget* win = window();
+  QWidget* host = WindowMetrics::window();
+  if (host == nullptr || !(host == this || host->isAncestorOf(this))) host = win;
   auto* modal = new NavigationStack(root, win);
   modal->modal_ = true;
   modal->presenting_ = this;
+  modal->host_ = host;
   presented_ = modal;
-  modal->setGeometry(win->rect());
-  win->installEventFilter(modal);
+  modal->followHost();
+  host->installEventFilter(modal);
 
   QPointer<Screen> old = topScreen();
   if (hooks && old) old->viewWillDisappear();
@@ -262,16 +270,24 @@ NavigationStack* NavigationStack::present(Screen* root, bool animated) {
   QPointer<Screen> shown = root;
   QPointer<NavigationStack> over = modal;
   auto finish = [old, shown, over, hooks, modalHooks] {
+    if (over) over->followHost();  // where the host is now (it may have moved meanwhile)
     if (hooks && old) old->viewDidDisappear();
     if (modalHooks && shown) shown->viewDidAppear();
     if (modalHooks && over) over->focusTop();
   };
   if (animated && ui::animationsEnabled() && modalHooks) {
-    modal->runTransition(slide(modal, QPoint(0, win->height()), QPoint(0, 0)), finish);
+    const QPoint at = modal->pos();
+    modal->runTransition(slide(modal, at + QPoint(0, win->height()), at), finish);
   } else {
     finish();
   }
   return modal;
+}
+
+void NavigationStack::followHost() {
+  QWidget* parent = parentWidget();
+  if (!host_ || parent == nullptr) return;
+  setGeometry(host_ == parent ? parent->rect() : QRect(host_->mapTo(parent, QPoint(0, 0)), host_->size()));
 }
 
 NavigationStack* NavigationStack::presentOver(QWidget* window, Screen* root, bool animated) {
@@ -286,7 +302,8 @@ NavigationStack* NavigationStack::presentOver(QWidget* window, Screen* root, boo
   }
   auto* modal = new NavigationStack(root, window);
   modal->modal_ = true;
-  modal->setGeometry(window->rect());
+  modal->host_ = window;
+  modal->followHost();
   window->installEventFilter(modal);
   modal->live_ = false;
   modal->show();  // the first showing calls the appearance hooks
@@ -341,7 +358,7 @@ void NavigationStack::dismiss(std::function<void()> completion, bool animated) {
     if (completion) completion();
   };
   if (animated && ui::animationsEnabled() && top->isVisible()) {
-    top->runTransition(slide(top, top->pos(), QPoint(0, top->height()), QEasingCurve::InCubic), finish);
+    top->runTransition(slide(top, top->pos(), top->pos() + QPoint(0, top->height()), QEasingCurve::InCubic), finish);
   } else {
     finish();
   }
@@ -393,8 +410,9 @@ void NavigationStack::disappearTop() {
 }
 
 bool NavigationStack::eventFilter(QObject* watched, QEvent* event) {
-  if (modal_ && watched == parentWidget() && event->type() == QEvent::Resize && !inTransition()) {
-    setGeometry(parentWidget()->rect());
+  if (modal_ && watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+      !inTransition()) {
+    followHost();
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -109,6 +109,10 @@ class NavigationStack : public QWidget {
   QPointer<NavigationStack> presented_;
   QPointer<NavigationStack> presenting_;
   bool modal_ = false;
+  // What a presented stack covers (its parent, or the area in it the
+  // screens are laid out in), followed as it moves and resizes.
+  QPointer<QWidget> host_;
+  void followHost();
   bool live_ = false;  // shown, and its top screen has appeared
   QPointer<QAbstractAnimation> transition_;
   std::function<void()> finishTransition_;

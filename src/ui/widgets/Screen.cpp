@@ -1,5 +1,7 @@
 #include "widgets/Screen.h"
 
+#include <QKeyEvent>
+
 #include "widgets/NavigationStack.h"
 #include "widgets/WindowMetrics.h"
 
@@ -66,4 +68,23 @@ void Screen::dismissModal(std::function<void()> completion) {
   } else if (completion) {
     completion();
   }
+}
+
+bool Screen::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && takesPlainKeys_) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    switch (key->key()) {
+      case Qt::Key_Space: case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+      case Qt::Key_Delete: case Qt::Key_Backspace: case Qt::Key_Return: case Qt::Key_Enter:
+        if (plain) {
+          event->accept();
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::event(event);
 }

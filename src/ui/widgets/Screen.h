@@ -45,6 +45,11 @@ class Screen : public QWidget {
   // Dismisses the modal stack this screen is in (or the one it presented).
   void dismissModal(std::function<void()> completion = {});
 
+  // A screen with keys of its own (Space, arrows, Delete, Return without
+  // Ctrl or Alt) takes them before the window's shortcuts while the focus is
+  // in it.
+  void setTakesPlainKeys(bool takes) { takesPlainKeys_ = takes; }
+
   virtual void viewWillAppear() {}
   virtual void viewDidAppear() {}
   virtual void viewWillDisappear() {}
@@ -53,6 +58,9 @@ class Screen : public QWidget {
  signals:
   void navItemChanged();
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   friend class NavigationStack;
   QString title_;
@@ -60,5 +68,6 @@ class Screen : public QWidget {
   BarButton left_;
   BarButton right_;
   bool barHidden_ = false;
+  bool takesPlainKeys_ = false;
   QPointer<NavigationStack> stack_;
 };

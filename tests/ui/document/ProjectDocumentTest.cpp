@@ -120,8 +120,8 @@ struct Fixture {
     c = makeFace(3, "docface_c");
     doc.addFaces({a, b, c});
     doc.select(b);
-    doc.undoStack().clear();
     doc.save();
+    doc.undoStack().clear();
     QObject::connect(&doc, &ProjectDocument::facesChanged, [this] { heard << "faces"; });
     QObject::connect(&doc, &ProjectDocument::faceChanged, [this](const FaceRef& f) {
       heard << QString("face:") + QString::fromStdString(f->galleryName.value_or("-"));
@@ -308,8 +308,8 @@ std::vector<EditCase> editCases() {
 void prepare(Fixture& f, const EditCase& row) {
   if (!row.prepare) return;
   row.prepare(f);
-  f.doc.undoStack().clear();
   f.doc.save();
+  f.doc.undoStack().clear();
   f.heard.clear();
 }
 
@@ -361,9 +361,11 @@ class ProjectDocumentTest : public QObject {
       QVERIFY2(after != before, row.name);
       while (f.doc.undoStack().canUndo()) f.doc.undoStack().undo();
       QVERIFY2(fingerprint(f.doc) == before, row.name);
-      QVERIFY2(f.doc.isModified(), row.name);  // an undone edit is a change to write
+      // Back at the state last written: nothing to write.
+      QVERIFY2(!f.doc.isModified(), row.name);
       while (f.doc.undoStack().canRedo()) f.doc.undoStack().redo();
       QVERIFY2(fingerprint(f.doc) == after, row.name);
+      QVERIFY2(f.doc.isModified(), row.name);
       QVERIFY2(f.doc.save(), row.name);
       // The record written after redo is the one the edit made.
       std::shared_ptr<fyrnel::Project> saved = reopen(*f.doc.name());
@@ -398,8 +400,8 @@ class ProjectDocumentTest : public QObject {
       f.doc.addFaces({d});
       const std::vector<FaceRef> before = f.doc.faces();
       for (std::size_t i = 0; i < before.size(); ++i) before[i]->origin.taken = c.dates[i];
-      f.doc.undoStack().clear();
       QVERIFY2(f.doc.save(), c.name);
+      f.doc.undoStack().clear();
       f.heard.clear();
 
       std::vector<FaceRef> expected;

@@ -1,7 +1,9 @@
 // Projects in the editor: the question before loading over unsaved work,
 // saving on going to the background, flipping without writing, deleting a
 // face, the two samples, and capturing a frame into the album.
+#include <QAbstractButton>
 #include <QDir>
+#include <QMessageBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QTest>
@@ -28,6 +30,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The answers of the unsaved-work question, by the rows' button numbers.
+constexpr QMessageBox::StandardButton kAnswers[] = {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel};
 
 fs::path datFile(const std::string& name) { return fyrnel::paths::documentsDir() / (name + ".dat"); }
 
@@ -58,16 +63,19 @@ class EditorProjectsTest : public QObject {
 
   // Unsaved changes are never lost silently: loading another project or
   // starting a new one ("+ Create a project", no project) asks first, with one
-  // face as with several; "YES" saves, then goes on; "NO" goes on.
+  // face as with several: "Save" saves, then goes on; "Discard" goes on;
+  // "Cancel" keeps the work open.
   void loadAsksBeforeDroppingChanges_data() {
     QTest::addColumn<int>("faces");
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("newProject");
-    QTest::newRow("two faces, YES") << 2 << 0 << false;
-    QTest::newRow("two faces, NO") << 2 << 1 << false;
-    QTest::newRow("one face, YES") << 1 << 0 << false;
-    QTest::newRow("new project, YES") << 2 << 0 << true;
-    QTest::newRow("new project, NO") << 2 << 1 << true;
+    QTest::newRow("two faces, Save") << 2 << 0 << false;
+    QTest::newRow("two faces, Discard") << 2 << 1 << false;
+    QTest::newRow("one face, Save") << 1 << 0 << false;
+    QTest::newRow("new project, Save") << 2 << 0 << true;
+    QTest::newRow("new project, Discard") << 2 << 1 << true;
+    QTest::newRow("another project, Cancel") << 2 << 2 << false;
+    QTest::newRow("new project, Cancel") << 2 << 2 << true;
   }
 
   void loadAsksBeforeDroppingChanges() {
@@ -87,14 +95,20 @@ class EditorProjectsTest : public QObject {
     e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Flip), 1);  // a change not yet written
     QVERIFY(e->document().isModified());
     e->loadProject(newProject ? std::nullopt : std::optional<std::string>(target));
-    Alert* alert = Alert::current(e);
-    QVERIFY(alert != nullptr);
-    QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
-    QCOMPARE(alert->buttons(), QStringList({"YES", "NO"}));
+    QMessageBox* box = w.window()->findChild<QMessageBox*>("saveChanges");
+    QVERIFY(box != nullptr && box->isVisible());
+    QVERIFY(box->text().contains(e->document().displayName()));
     QCOMPARE(*e->document().name(), current);  // nothing replaced yet
     QCOMPARE(e->document().recordPtr()->faces.size(), own.size());
-    alert->tap(button);
+    box->button(kAnswers[button])->click();
     if (button == 0) QVERIFY(ProgressOverlay::current(e) != nullptr);
+    if (button == 2) {
+      // Cancel: the work stays open and unsaved.
+      QCOMPARE(*e->document().name(), current);
+      QVERIFY(e->document().isModified());
+      QCOMPARE(fileText(datFile(current)), before);
+      return;
+    }
     if (newProject) {
       QVERIFY(uitest::waitFor([&] { return !e->document().name() && e->document().recordPtr()->faces.empty(); }));
     } else {
@@ -281,10 +295,9 @@ class EditorProjectsTest : public QObject {
     // Unsaved changes to a sample ask before another sample replaces them.
     e->toolBar()->selectItemPtr(int(EditorScreen::Tool::Flip), 1);
     e->loadsample(0);
-    Alert* alert = Alert::current(e);
-    QVERIFY(alert != nullptr);
-    QCOMPARE(alert->message(), QString("Would you like to save current project before loading?"));
-    alert->tap(0);
+    QMessageBox* box = w.window()->findChild<QMessageBox*>("saveChanges");
+    QVERIFY(box != nullptr && box->isVisible());
+    box->button(QMessageBox::Save)->click();
     QVERIFY(uitest::waitFor([&] { return e->document().recordPtr()->music && e->document().recordPtr()->music->musicurl == "A02_Landra's Dream.mp4"; }));
     // The changed sample became a project of its own.
     bool found = false;

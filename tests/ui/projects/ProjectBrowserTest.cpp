@@ -239,15 +239,16 @@ class ProjectBrowserTest : public QObject {
     QVERIFY(copy != second && copy != first && copy != third);
     QVERIFY(fs::exists(docs() / (copy + ".dat")));
     QVERIFY(fs::exists(docs() / (copy + ".jpg")));
-    QVERIFY(!fs::exists(docs() / (copy + ".inf")));
+    // The summary goes with the copy, so that it is listed complete.
+    QVERIFY(fs::exists(docs() / (copy + ".inf")) == fs::exists(docs() / (second + ".inf")));
+    QCOMPARE(fyrnel::ProjectStore(docs()).summary(copy), fyrnel::ProjectStore(docs()).summary(second));
 
     const QList<ProjectCell*> cells = browser_->cells();
     QCOMPARE(cells.size(), 4);
     QCOMPARE(cells[1]->name(), copy);
-    // Its own cover time, no count and no length until it is saved again.
-    QCOMPARE(cells[1]->lab()->text(), QString("Last modified:"));
-    QVERIFY(!cells[1]->dateLabel()->text().isEmpty());
-    QVERIFY(cells[1]->durationLabel()->text().isEmpty());
+    // Listed as the original is: its count, its length and its cover.
+    QCOMPARE(cells[1]->lab()->text(), cells[2]->lab()->text());
+    QCOMPARE(cells[1]->durationLabel()->text(), cells[2]->durationLabel()->text());
     QVERIFY(!cells[1]->cover().isNull());
     QCOMPARE(cells[2]->lab()->text(), QString("2 photos"));
 

@@ -1,6 +1,8 @@
 // The keys of every screen, sent as real key events to the application's
 // window (the platform's key path: focus, shortcuts, propagation): one table
 // of screen x keys x expected effect, then Ctrl+Q, which closes the window.
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
 
@@ -176,7 +178,7 @@ class AppKeysTest : public QObject {
     }
   }
 
-  // Last: Ctrl+Q closes the window, which saves the project first.
+  // Last: Ctrl+Q closes the window, which asks to save the project first.
   void ctrlQQuitsSavingTheWork() {
     const fyrnel::FaceRef first = editor->document().faces().front();
     editor->document().setKeepTime(first, first->keepTime + 1.0f);
@@ -184,6 +186,9 @@ class AppKeysTest : public QObject {
     open("music editor");
     QVERIFY(topAs<MusicEditScreen>() != nullptr);
     sendKeys(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // The window asks about the unsaved work first; "Save" writes it.
+    QVERIFY(uitest::waitFor([&] { return app->window->findChild<QMessageBox*>("saveChanges") != nullptr; }));
+    app->window->findChild<QMessageBox*>("saveChanges")->button(QMessageBox::Save)->click();
     QVERIFY2(uitest::waitFor([&] { return !app->window->isVisible(); }, 5000),
              qPrintable(QString("overlays: %1, blocking %2, focus %3")
                             .arg(Overlay::showing(app->window).size())

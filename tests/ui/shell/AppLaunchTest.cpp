@@ -1,6 +1,9 @@
 // The application as it starts: the real launch steps and the real editor,
 // the home screen over it, closing the home screen, a sample from the home
-// screen, and closing the window with unsaved work.
+// screen, and closing the window with unsaved work (asked, then saved).
+#include <QAbstractButton>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <filesystem>
@@ -53,8 +56,10 @@ class AppLaunchTest : public QObject {
     QVERIFY(uitest::waitFor([&] { return homeIn(app->window) != nullptr; }, 5000));
     StartScreen* home = homeIn(app->window);
     QCOMPARE(home->tiles().size(), 6);
-    QCOMPARE(home->tiles()[0]->size(), QSize(200, 282));
-    QCOMPARE(home->navigationStack()->geometry(), app->window->rect());
+    // In the window's centre, beside the docks, under the menus.
+    QCOMPARE(home->navigationStack()->geometry(), app->mynav->geometry());
+    QVERIFY(app->window->menuBar()->isVisible());
+    for (auto* tile : home->tiles()) QVERIFY(home->rect().contains(tile->geometry()));
     uitest::saveScreenshot(app->window, "app-home");
   }
 
@@ -119,7 +124,12 @@ class AppLaunchTest : public QObject {
     editor->document().setKeepTime(first, first->keepTime + 1.0f);
     QVERIFY(editor->document().isModified());
     QVERIFY(!hasProjectFile());
-    QVERIFY(app->window->close());
+    // The window asks first: "Save" writes the work, then the window goes.
+    QVERIFY(!app->window->close());
+    QMessageBox* box = app->window->findChild<QMessageBox*>("saveChanges");
+    QVERIFY(box != nullptr && box->isVisible());
+    box->button(QMessageBox::Save)->click();
+    QVERIFY(uitest::waitFor([&] { return !app->window->isVisible(); }));
     QVERIFY(!editor->document().isModified());
     QVERIFY(hasProjectFile());
   }

@@ -82,7 +82,8 @@ class AppShellTest : public QObject {
                                  "startLandmarkModel"}));
     QVERIFY(app.window->isVisible());
     QCOMPARE(app.window->size(), QSize(430, 932));
-    QCOMPARE(WindowMetrics::window(), app.window);
+    // The screens are laid out in the window's centre.
+    QCOMPARE(WindowMetrics::window(), static_cast<QWidget*>(app.mynav));
     QCOMPARE(app.rootScreen, editor.data());
     QCOMPARE(app.mynav->rootScreen(), editor.data());
     QCOMPARE(app.mynav->geometry(), app.window->rect());
@@ -128,13 +129,14 @@ class AppShellTest : public QObject {
     steps.clear();
     app.window->showMinimized();
     QVERIFY(app.inBackground());
-    QCOMPARE(logged, QStringList({"enter background now"}));
+    // Nothing on the log by default (the trace is for --verbose).
+    QVERIFY(logged.isEmpty());
     // The editor is told on the main loop.
     QVERIFY(uitest::waitFor([&] { return steps.contains("enterBackground"); }, 2000));
     app.window->showMinimized();  // again: nothing more
     app.window->showNormal();
     QVERIFY(!app.inBackground());
-    QCOMPARE(logged, QStringList({"enter background now", "enter foreground now"}));
+    QVERIFY(logged.isEmpty());
     QCOMPARE(steps, QStringList({"enterBackground", "enterForeground"}));
   }
 
@@ -147,7 +149,7 @@ class AppShellTest : public QObject {
     QCOMPARE(steps, QStringList({"enterBackground"}));  // before the window went
     QVERIFY(!unsaved);
     QVERIFY(!app.window->isVisible());
-    QCOMPARE(logged, QStringList({"enter background now"}));
+    QVERIFY(logged.isEmpty());
   }
 
   void closingWhenSavingFailsAsksFirst() {

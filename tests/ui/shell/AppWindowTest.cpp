@@ -79,7 +79,9 @@ class AppWindowTest : public QObject {
       AppWindow* window = app.delegate->window;
       QVERIFY(QTest::qWaitForWindowExposed(window));
       const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-      QCOMPARE(window->size(), QSize(335, 728));
+      // The desktop window fitted to the laptop's screen.
+      QCOMPARE(window->size(), shell::fittedWindowSize(kDesktopWindowSize, window->minimumSize(), area.size()));
+      QVERIFY(window->width() > window->height());
       QVERIFY2(area.contains(window->frameGeometry()), qPrintable(QString("%1,%2 %3x%4").arg(window->frameGeometry().x())
                                                                       .arg(window->frameGeometry().y())
                                                                       .arg(window->frameGeometry().width())
@@ -96,14 +98,14 @@ class AppWindowTest : public QObject {
       }
       uitest::saveScreenshot(window, "window-1366x768-editor");
 
-      window->setGeometry(QRect(200, 60, 360, 640));
+      window->setGeometry(QRect(200, 60, 900, 640));
       QVERIFY(window->close());
       QVERIFY(!stored.isEmpty());
     }
     App again(&stored);
     QVERIFY(again.delegate->didFinishLaunching());
     QVERIFY(QTest::qWaitForWindowExposed(again.delegate->window));
-    QCOMPARE(again.delegate->window->geometry(), QRect(200, 60, 360, 640));
+    QCOMPARE(again.delegate->window->geometry(), QRect(200, 60, 900, 640));
     again.delegate->window->close();
   }
 
@@ -117,7 +119,9 @@ class AppWindowTest : public QObject {
     }
     App app(&stored);
     QVERIFY(app.delegate->didFinishLaunching());
-    QCOMPARE(app.delegate->window->size(), QSize(335, 728));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(app.delegate->window->size(),
+             shell::fittedWindowSize(kDesktopWindowSize, app.delegate->window->minimumSize(), area.size()));
     app.delegate->window->close();
   }
 
@@ -136,7 +140,7 @@ class AppWindowTest : public QObject {
     QVERIFY(tools->isVisible());
     const int count = tools->itemnum();
     QCOMPARE(count, 8);
-    for (int width : {335, 1000}) {
+    for (int width : {700, 1300}) {
       window->resize(width, 700);
       QCoreApplication::processEvents();
       ToolBarButton* last = tools->buttonAt(count - 1);

@@ -121,10 +121,13 @@ TEST_F(ProjectStoreTest, DuplicateAndRemove) {
   ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "orig.js", std::string_view("{}")));
 
   store().duplicate("orig", "copy");
-  for (const char* ext : {".dat", ".jpg", ".js"}) EXPECT_TRUE(has(std::string("copy") + ext)) << ext;
-  EXPECT_FALSE(has("copy.inf"));
-  EXPECT_FALSE(store().summary("copy").has_value());
-  EXPECT_TRUE(store().summary("orig").has_value());
+  // The summary goes with the copy: it is listed complete.
+  for (const char* ext : {".dat", ".jpg", ".js", ".inf"}) EXPECT_TRUE(has(std::string("copy") + ext)) << ext;
+  ASSERT_TRUE(store().summary("orig").has_value());
+  EXPECT_EQ(store().summary("copy"), store().summary("orig"));
+  // Every file of a project, for moving it as a whole (to the trash).
+  EXPECT_EQ(store().filesOf("copy").size(), 4u);
+  EXPECT_TRUE(store().filesOf("../copy").empty());
 
   // An existing target is never overwritten.
   ASSERT_TRUE(writeFileAtomic(paths::documentsDir() / "keep.dat", std::string_view("mine")));
