@@ -15,7 +15,26 @@ void ArgParser::addCommon(CommonOptions& options) {
   addSwitch("--verbose", &options.verbose);
   addSwitch("--help", &options.help);
   addSwitch("-h", &options.help);
+  addSwitch("-n", &options.noOverwrite);
+  addSwitch("--no-overwrite", &options.noOverwrite);
+  addSwitch("-y", &options.overwrite);
+  addSwitch("--overwrite", &options.overwrite);
 }
+
+std::optional<ExistingOutput> existingOutputRule(const CommonOptions& options, ExistingOutput byDefault) {
+  if (options.noOverwrite && options.overwrite) {
+    sayError("-n (--no-overwrite) and -y (--overwrite) exclude each other");
+    return std::nullopt;
+  }
+  if (options.noOverwrite) return ExistingOutput::Refuse;
+  if (options.overwrite) return ExistingOutput::Replace;
+  return byDefault;
+}
+
+const char* const kOverwriteHelp =
+    "  -n, --no-overwrite   refuse to run when an output exists already\n"
+    "  -y, --overwrite      replace existing outputs without asking (the default\n"
+    "                       for movies, GIFs and pictures)\n";
 
 void ArgParser::addOutput(OutputOptions& options) {
   addValue("-o", &options.output);

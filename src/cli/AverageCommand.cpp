@@ -38,6 +38,8 @@ const char* kHelp =
     "                       face), portrait (9:16, whole photo), landscape (16:9)\n"
     "  --weights W1,W2,...  one weight per photo (numbers of at least 0, not all 0)\n"
     "                       for a weighted blend; by default all count the same\n"
+    "  -n, --no-overwrite   refuse to run when FILE exists already\n"
+    "  -y, --overwrite      replace FILE without asking (the default)\n"
     "  --quiet              no progress\n";
 
 std::string lowerExtension(const fs::path& p) {
@@ -109,10 +111,15 @@ int runAverage(const std::vector<std::string>& args) {
   MorphSettings settings = startSession({common.verbose, common.quiet});
   settings.setFaceMode(modes.faceMode);
   settings.screenMode = modes.screenMode;
+  const auto rule = existingOutputRule(common, ExistingOutput::Replace);
+  if (!rule) return kUsage;
   if (!checkOutputPath(out)) return kFailure;
   MovieRequest targets;
   targets.output = out;
-  if (!checkOutputTargets(targets, std::vector<fs::path>(photos.begin(), photos.end()))) return kFailure;
+  targets.existing = *rule;
+  std::vector<fs::path> reads(photos.begin(), photos.end());
+  for (const std::string& list : listFilesOf(given)) reads.push_back(list);
+  if (!checkOutputTargets(targets, reads)) return kFailure;
   catchInterrupts();
   if (!startDetection()) return kFailure;
 
@@ -161,7 +168,7 @@ int runAverage(const std::vector<std::string>& args) {
     return kFailure;
   }
   auto staged = StagedFile::create(out, error);
-  if (!staged || !staged->write(bytes, error) || !staged->finish(error) || !staged->commit(error)) {
+  if (!staged || !staged->write(bytes, error) || !staged->finish(error) || !commitOutput(*staged, *rule, error)) {
     sayError(out.string() + ": cannot be written: " + error);
     return kFailure;
   }

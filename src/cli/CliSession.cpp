@@ -10,12 +10,15 @@ extern "C" {
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
+#include "platform/ThreadLimits.h"
+#include "render/MovieWriter.h"
 #include "render/RenderCore.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
 
 MorphSettings startSession(const SessionOptions& options) {
+  fitLibraryThreadsToLimits();
   setDebugLines(options.verbose);
   if (!options.verbose) {
     setLogSink([](std::string_view) {});
@@ -34,6 +37,9 @@ bool startDetection() {
 }
 
 bool startRendering() {
+  // The CPU renderer draws the movie when GL would itself run on the CPU or
+  // could not be started safely: then no GL context is made at all.
+  if (!movieNeedsGl(MovieRenderer::Automatic)) return true;
   if (!initRenderCore()) {
     sayError("OpenGL ES cannot be started (EGL with Mesa is needed; see scripts/setup-deps)");
     return false;

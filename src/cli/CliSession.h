@@ -19,7 +19,8 @@ struct SessionOptions {
 MorphSettings startSession(const SessionOptions& options);
 // Loads the landmark model; false (with a message) when it cannot.
 bool startDetection();
-// Starts the GL core; false (with a message) when it cannot.
+// Starts the GL core when the movie will need it (movieNeedsGl); false (with
+// a message) when it cannot.
 bool startRendering();
 
 }  // namespace fyrnel::cli

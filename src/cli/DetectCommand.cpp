@@ -17,6 +17,8 @@
 #include "face/FaceItem.h"
 #include "face/PtsFile.h"
 #include "platform/ImageCache.h"
+#include "platform/OutputTarget.h"
+#include "platform/StagedFile.h"
 
 namespace fyrnel::cli {
 namespace {
@@ -34,7 +36,10 @@ const char* kHelp =
     "                  (OUT-2.jpg, OUT-3.jpg, ... for further photos)\n"
     "  --pts DIR       also write the 68 landmarks of each face found as an iBUG\n"
     "                  .pts file into the folder DIR: NAME.pts for NAME.jpg\n"
-    "                  (NAME-2.pts, ... when names repeat)\n"
+    "                  (NAME-2.pts, ... when names repeat); an existing NAME.pts\n"
+    "                  (points corrected by hand, perhaps) is kept unless -y\n"
+    "  -n, --no-overwrite  refuse to run when an output exists already\n"
+    "  -y, --overwrite     replace existing outputs (.pts files included)\n"
     "  --quiet         no progress\n";
 
 // Indices of the face record that carry landmarks, in output order.
@@ -61,7 +66,8 @@ std::filesystem::path ptsPath(const std::string& dir, const std::string& photo, 
   return std::filesystem::path(dir) / name;
 }
 
-bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::path& out) {
+bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::path& out, ExistingOutput existing,
+              std::string& error) {
   cv::Mat canvas = photo.pixels().clone();
   double scale = std::max(1.0, std::max(canvas.cols, canvas.rows) / 800.0);
   int thickness = static_cast<int>(std::lround(scale));
@@ -85,8 +91,12 @@ bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::p
                i >= 120 ? cv::Scalar(0, 200, 255) : cv::Scalar(0, 0, 255), cv::FILLED, cv::LINE_AA);
   }
   std::vector<std::uint8_t> jpg;
-  if (!cv::imencode(".jpg", canvas, jpg, {cv::IMWRITE_JPEG_QUALITY, 90})) return false;
-  return writeFileAtomic(out, jpg);
+  if (!cv::imencode(".jpg", canvas, jpg, {cv::IMWRITE_JPEG_QUALITY, 90})) {
+    error = "the picture cannot be encoded";
+    return false;
+  }
+  auto staged = StagedFile::create(out, error);
+  return staged && staged->write(jpg, error) && staged->finish(error) && commitOutput(*staged, existing, error);
 }
 
 }  // namespace
@@ -111,15 +121,43 @@ int runDetect(const std::vector<std::string>& args) {
   auto expanded = expandPhotoArguments(given);
   if (!expanded) return kFailure;
   const std::vector<std::string>& photos = *expanded;
-  if (ptsDir) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(*ptsDir, ec)) {
-      sayError(*ptsDir + ": " + (std::filesystem::exists(*ptsDir, ec) ? "not a folder" : "no such folder") +
-               " for the .pts files");
-      return kFailure;
+  const auto drawRule = existingOutputRule(common, ExistingOutput::Replace);
+  const auto ptsRule = existingOutputRule(common, ExistingOutput::Keep);
+  if (!drawRule || !ptsRule) return kUsage;
+  // Every output is checked before any photo is looked at: none may be a
+  // file the run reads, lie in Fyrnel's folders or be other than a file.
+  std::vector<std::filesystem::path> reads(photos.begin(), photos.end());
+  for (const std::string& list : listFilesOf(given)) reads.push_back(list);
+  std::vector<std::filesystem::path> drawFiles, ptsFiles;
+  std::vector<bool> keptPts(photos.size(), false);
+  if (draw) {
+    const OutputRules rules = outputRules(reads, *drawRule);
+    for (std::size_t n = 0; n < photos.size(); ++n) {
+      drawFiles.push_back(drawPath(*draw, n));
+      const OutputCheck check = checkOutputFile(drawFiles.back(), rules);
+      if (check.verdict != OutputCheck::Write) {
+        sayError(check.message);
+        return kFailure;
+      }
     }
   }
-  std::set<std::string> ptsNames;
+  if (ptsDir) {
+    const OutputRules rules = outputRules(reads, *ptsRule);
+    if (const OutputCheck folder = checkOutputFolder(*ptsDir, rules, false); folder.verdict != OutputCheck::Write) {
+      sayError(folder.message + " for the .pts files");
+      return kFailure;
+    }
+    std::set<std::string> ptsNames;
+    for (std::size_t n = 0; n < photos.size(); ++n) {
+      ptsFiles.push_back(ptsPath(*ptsDir, photos[n], ptsNames));
+      const OutputCheck check = checkOutputFile(ptsFiles.back(), rules);
+      if (check.verdict == OutputCheck::Refuse) {
+        sayError(check.message);
+        return kFailure;
+      }
+      keptPts[n] = check.verdict == OutputCheck::Keep;
+    }
+  }
   const MorphSettings settings = startSession({common.verbose, quiet});
   if (!startDetection()) return kFailure;
 
@@ -154,15 +192,15 @@ int runDetect(const std::vector<std::string>& args) {
         auto points = nlohmann::ordered_json::array();
         for (int i : landmarkIndices()) points.push_back({face->sourcePoints.x[i], face->sourcePoints.y[i]});
         entry["points"] = std::move(points);
-        if (ptsDir) {
-          const std::filesystem::path file = ptsPath(*ptsDir, path, ptsNames);
-          if (!writePtsFile(file, *markup)) {
-            sayError(file.string() + ": cannot be written");
-            failed = true;
-          }
+        if (ptsDir && keptPts[n]) {
+          sayError(ptsFiles[n].string() + ": exists already; kept (-y replaces it)");
+        } else if (ptsDir && !writePtsFile(ptsFiles[n], *markup)) {
+          sayError(ptsFiles[n].string() + ": cannot be written");
+          failed = true;
         }
-        if (draw && !drawFace(photo, *face, drawPath(*draw, n))) {
-          sayError(drawPath(*draw, n).string() + ": cannot be written");
+        std::string error;
+        if (draw && !drawFace(photo, *face, drawFiles[n], *drawRule, error)) {
+          sayError(drawFiles[n].string() + ": cannot be written: " + error);
           failed = true;
         }
       } else if (faces > 0) {

@@ -97,6 +97,7 @@ const char* kHelp =
     "                       \"width\", \"height\"}, \"gif\": {\"path\", \"size\"} or null,\n"
     "                       \"project\": name or null, \"photos\": [{\"photo\", \"used\",\n"
     "                       \"reason\" when skipped}]}\n"
+    "%s"
     "  --timings            print the time each stage took\n"
     "  --quiet              no progress\n";
 
@@ -179,7 +180,7 @@ int runMake(const std::vector<std::string>& args) {
   music.addTo(parser);
   std::vector<std::string> given;
   char help[8192];
-  std::snprintf(help, sizeof help, kHelp, kOutputFormatHelp, kOrderHelp, kMusicHelp);
+  std::snprintf(help, sizeof help, kHelp, kOutputFormatHelp, kOrderHelp, kMusicHelp, kOverwriteHelp);
   if (int status = parseCommand(parser, args, given, common, help); status >= 0) return status;
   const bool quiet = common.quiet;
   if (given.empty()) {
@@ -194,6 +195,11 @@ int runMake(const std::vector<std::string>& args) {
   auto keepTime = seconds(keep, "--keep", bad);
   auto transTime = seconds(transform, "--transform", bad);
   MovieRequest request;
+  if (const auto rule = existingOutputRule(common, ExistingOutput::Replace)) {
+    request.existing = *rule;
+  } else {
+    bad = true;
+  }
   if (takeOutputOptions(out, "fyrnel.mp4", request) != kOk) bad = true;
   else if (!checkFrameShape(request, modes.screenMode)) bad = true;
   if (align && noAlign) {
@@ -222,7 +228,10 @@ int runMake(const std::vector<std::string>& args) {
   request.quiet = quiet;
   request.timings = timings;
   if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+  // Every file the run reads: the photos, their lists, the points and the music.
   std::vector<fs::path> inputs(photos.begin(), photos.end());
+  for (const std::string& list : listFilesOf(given)) inputs.push_back(list);
+  if (pointsFile) inputs.push_back(*pointsFile);
   if (musicSetting && musicSetting->musicurl && musicSetting->musictype == 1) inputs.push_back(*musicSetting->musicurl);
   if (!checkOutputTargets(request, inputs)) return kFailure;
 

@@ -18,6 +18,7 @@
 #include "export/MoviePipeline.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dispatch.h"
+#include "platform/OutputTarget.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
 #include "render/MovieWriter.h"
@@ -70,6 +71,9 @@ std::string failureText(const std::string& error, const fs::path& folder, std::u
   if (error.find("No space left") != std::string::npos || error.find("quota exceeded") != std::string::npos) {
     return "the temporary folder " + diskFullMessage(folder, needed);
   }
+  if (error.find("File too large") != std::string::npos) {
+    return error + " (a file in " + folder.string() + " grew past the size this process may write: see 'ulimit -f')";
+  }
   return error;
 }
 
@@ -77,17 +81,6 @@ std::uint64_t fileSize(const fs::path& file) {
   std::error_code ec;
   auto size = fs::file_size(file, ec);
   return ec ? 0 : size;
-}
-
-// The same file (one inode, through any name or link), or one name for a file
-// that does not exist yet.
-bool sameFile(const fs::path& a, const fs::path& b) {
-  struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  }
-  std::error_code ea, eb;
-  return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb) && !ea && !eb;
 }
 
 std::string lowerExtension(const fs::path& p) {
@@ -235,21 +228,10 @@ int takeOutputOptions(const OutputOptions& options, const fs::path& defaultOutpu
 }
 
 bool checkOutputPath(const fs::path& path) {
-  std::error_code ec;
-  fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  if (path.filename().empty() || fs::is_directory(path, ec)) {
-    sayError(path.string() + ": is a folder, not a file name");
-    return false;
-  }
-  if (!fs::is_directory(dir, ec)) {
-    sayError(path.string() + ": the folder " + dir.string() + " does not exist");
-    return false;
-  }
-  if (::access(dir.c_str(), W_OK) != 0) {
-    sayError(path.string() + ": the folder " + dir.string() + " cannot be written");
-    return false;
-  }
-  return true;
+  const OutputCheck check = checkOutputFile(path, outputRules({}, ExistingOutput::Replace));
+  if (check.verdict == OutputCheck::Write) return true;
+  sayError(check.message);
+  return false;
 }
 
 bool checkMovieOutput(const MovieRequest& request) {
@@ -266,19 +248,23 @@ bool checkMovieOutput(const MovieRequest& request) {
                " is not empty; pictures go only into an empty or new folder");
       return false;
     }
-    return checkOutputPath(request.output);
   }
-  // A new folder, made when the pictures are put in place.
-  return checkOutputPath(folder);
+  // An empty folder, or a new one made when the pictures are put in place.
+  const OutputCheck check = checkOutputFolder(folder, outputRules({}, ExistingOutput::Replace), true);
+  if (check.verdict == OutputCheck::Write) return true;
+  sayError(check.message);
+  return false;
 }
 
 bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
-  for (const fs::path& input : inputs) {
-    for (const fs::path* out : {&request.output, request.gif ? &*request.gif : nullptr}) {
-      if (out && sameFile(*out, input)) {
-        sayError(out->string() + ": is one of the inputs (" + input.string() + "); choose another output name");
-        return false;
-      }
+  const OutputRules rules = outputRules(inputs, request.existing);
+  const bool pictures = request.format.container == MovieContainer::Pictures;
+  for (const fs::path* out : {pictures ? nullptr : &request.output, request.gif ? &*request.gif : nullptr}) {
+    if (!out) continue;
+    const OutputCheck check = checkOutputFile(*out, rules);
+    if (check.verdict != OutputCheck::Write) {
+      sayError(check.message);
+      return false;
     }
   }
   if (request.gif && sameFile(*request.gif, request.output)) {
@@ -417,7 +403,7 @@ int finishGifOnly(const MovieRequest& request, const fs::path& silent, const fs:
   std::string error;
   auto gif = stage(gifWork, request.output, error);
   fs::remove(gifWork, ec);
-  if (!gif || !gif->commit(error)) {
+  if (!gif || !commitOutput(*gif, request.existing, error)) {
     sayError(request.output.string() + ": cannot be written: " + error);
     return kFailure;
   }
@@ -618,7 +604,7 @@ int renderMovie(const MovieRequest& request) {
       return kFailure;
     }
   }
-  if (!movie->commit(error) || (gif && !gif->commit(error))) {
+  if (!commitOutput(*movie, request.existing, error) || (gif && !commitOutput(*gif, request.existing, error))) {
     sayError(error);
     return kFailure;
   }

@@ -32,7 +32,8 @@ const char* kHelp =
     "        the summary cannot be read)\n"
     "render  renders a saved project with its music into FILE (default NAME.mp4)\n"
     "        and, with --gif, an animated GIF N pixels wide (64..640, default 200);\n"
-    "        the movie's format options are those of 'fyrnel-cli make --help'\n";
+    "        the movie's format options and -n/-y are those of\n"
+    "        'fyrnel-cli make --help'\n";
 
 std::string lastChange(const fs::path& file, const char* format = "%Y-%m-%d %H:%M") {
   std::error_code ec;
@@ -110,6 +111,11 @@ int runProject(const std::vector<std::string>& args) {
   const std::string& name = positional[1];
   MovieRequest request;
   if (int status = takeOutputOptions(out, fs::path(name + ".mp4"), request); status != kOk) return status;
+  if (const auto rule = existingOutputRule(common, ExistingOutput::Replace)) {
+    request.existing = *rule;
+  } else {
+    return kUsage;
+  }
   request.quiet = quiet;
 
   const MorphSettings settings = startSession({common.verbose, quiet});

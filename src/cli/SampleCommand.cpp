@@ -24,7 +24,7 @@ const char* kHelp =
     "  1  the sample faces, portrait 9:16 (default)\n"
     "  2  the sample project\n"
     "The movie's format options (--format, --codec, --size, --fps, --quality,\n"
-    "--preset, --ease) are those of 'fyrnel-cli make --help'.\n";
+    "--preset, --ease) and -n/-y are those of 'fyrnel-cli make --help'.\n";
 
 constexpr const char* kSampleProject = stored::kSampleProjectName;
 
@@ -66,6 +66,11 @@ int runSample(const std::vector<std::string>& args) {
   if (positional.size() == 1) which = positional[0] == "2" ? 2 : 1;
   MovieRequest request;
   if (int status = takeOutputOptions(out, "fyrnel.mp4", request); status != kOk) return status;
+  if (const auto rule = existingOutputRule(common, ExistingOutput::Replace)) {
+    request.existing = *rule;
+  } else {
+    return kUsage;
+  }
   request.quiet = common.quiet;
   const bool quiet = common.quiet;
 

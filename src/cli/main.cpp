@@ -1,7 +1,11 @@
 // fyrnel-cli: Fyrnel's main job without a display.
 #include <malloc.h>
 
+#include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,8 @@ const char* kHelp =
     "'fyrnel-cli COMMAND --help' describes a command's options.\n"
     "Exit status: 0 success, 1 usage error, 2 too few faces, 3 other failure.\n";
 
+int run(const std::vector<std::string>& args);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,7 +49,27 @@ int main(int argc, char** argv) {
   // keep it grown, so memory would climb with the number of photos.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   using namespace fyrnel::cli;
+  // Past the file size limit (ulimit -f) a write fails with EFBIG and is
+  // reported, naming the file, instead of the signal ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    return run(args);
+  } catch (const std::bad_alloc&) {
+    sayError("out of memory (is the memory limit, ulimit -v, too low?); the run stopped");
+  } catch (const std::system_error& e) {
+    sayError(std::string("the system refused: ") + e.what() +
+             " (are the limits on memory or processes, ulimit -v or -u, too low?); the run stopped");
+  } catch (const std::exception& e) {
+    sayError(std::string("failed: ") + e.what() + "; the run stopped");
+  }
+  return kFailure;
+}
+
+namespace {
+
+int run(const std::vector<std::string>& args) {
+  using namespace fyrnel::cli;
   if (args.empty()) {
     std::fputs(kHelp, stderr);
     return kUsage;
@@ -67,3 +93,5 @@ int main(int argc, char** argv) {
   std::fputs(kHelp, stderr);
   return kUsage;
 }
+
+}  // namespace

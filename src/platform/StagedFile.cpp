@@ -50,6 +50,13 @@ std::string writeFailure(const fs::path& folder, int error) {
   return folder.string() + ": " + std::strerror(error);
 }
 
+std::string fileWriteFailure(const fs::path& file, int error) {
+  if (error == EFBIG) {
+    return file.string() + ": " + std::strerror(error) + " (larger than this process may write: see 'ulimit -f')";
+  }
+  return writeFailure(folderOf(file), error);
+}
+
 Claim claimName(const fs::path& path, std::string& error) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
@@ -68,7 +75,9 @@ bool copyFileStaged(const fs::path& source, const fs::path& destination, std::st
 
 std::optional<StagedFile> StagedFile::create(const fs::path& destination, std::string& error) {
   const fs::path dir = folderOf(destination);
-  std::string tmpl = (dir / ("." + destination.filename().string() + ".XXXXXX")).string();
+  // A short name of its own, so that any name the folder takes can be the
+  // destination (a name of 250 bytes has no room for a prefix and a suffix).
+  std::string tmpl = (dir / (std::string(kStagingPrefix) + "XXXXXX")).string();
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
     error = writeFailure(dir, errno);
@@ -126,7 +135,7 @@ bool StagedFile::write(std::span<const std::uint8_t> bytes, std::string& error) 
     ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = writeFailure(folderOf(destination_), errno);
+      error = fileWriteFailure(destination_, errno);
       return false;
     }
     p += n;
@@ -177,6 +186,14 @@ bool StagedFile::finish(std::string& error) {
 
 bool StagedFile::commit(std::string& error) {
   if (!finish(error)) return false;
+  // A rename replaces whatever has the name: a device, FIFO or socket that
+  // took it meanwhile is left alone (a folder refuses the rename itself).
+  struct stat st {};
+  if (::lstat(destination_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) &&
+      !S_ISDIR(st.st_mode)) {
+    error = destination_.string() + ": is not a regular file (a device, FIFO or socket); it was not replaced";
+    return false;
+  }
   if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
     error = destination_.string() + ": " + std::strerror(errno);
     return false;

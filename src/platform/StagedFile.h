@@ -18,9 +18,12 @@ namespace fyrnel {
 
 enum class Claim { Taken, Exists, Failed };
 
+// The start of every staging name (".fy-XXXXXX" beside the destination).
+inline constexpr const char* kStagingPrefix = ".fy-";
+
 class StagedFile {
  public:
-  // A hidden temporary file ".<name>.XXXXXX" in the destination's folder.
+  // A hidden temporary file ".fy-XXXXXX" in the destination's folder.
   // None with `error` naming the folder and the reason.
   static std::optional<StagedFile> create(const std::filesystem::path& destination, std::string& error);
 
@@ -67,6 +70,10 @@ Claim claimName(const std::filesystem::path& path, std::string& error);
 // The text for a failed write into `folder`: says the folder is full when the
 // system said so (ENOSPC, EDQUOT), else gives the system's reason.
 std::string writeFailure(const std::filesystem::path& folder, int error);
+
+// The same for a write into `file`, naming the file when it is the file that
+// may not grow (EFBIG: the file size limit).
+std::string fileWriteFailure(const std::filesystem::path& file, int error);
 
 // Free bytes for this user on the file system holding `folder` (0 when unknown).
 std::uint64_t freeBytesAt(const std::filesystem::path& folder);

@@ -244,6 +244,8 @@ class MorphPlayer {
   // (the pair is in its textures). Thread-safe themselves.
   static std::shared_ptr<const MorphSource> prepareSource(const Image& picture);
   static std::shared_ptr<const PixelBuffer> preparePixels(const Image& picture);
+  // The threads that draw CPU movie frames, made with the first frame.
+  std::unique_ptr<WorkerPool> cpuWorkers_;
   std::unique_ptr<PreparedPictures<MorphSource>> cpuSources_ =
       std::make_unique<PreparedPictures<MorphSource>>(3, &MorphPlayer::prepareSource);
   PreparedPictures<PixelBuffer> glPixels_{2, &MorphPlayer::preparePixels};
