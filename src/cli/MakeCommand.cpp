@@ -118,42 +118,19 @@ int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& 
                   std::optional<std::string>& savedAs) {
   const ProjectStore store(paths::documentsDir());
   if (project->music && !keepMusicWithProject(*project->music)) return kFailure;
-  std::vector<FaceRef> saved;
-  auto undo = [&] {
-    for (const FaceRef& face : saved) face->removeFiles();
-  };
-  for (std::size_t i = 0; i < project->faces.size(); ++i) {
-    const FaceRef& face = project->faces[i];
-    face->isBuiltIn = false;
-    if (!face->saveToFile(settings.face)) {
-      face->removeFiles();
-      undo();
-      sayError("face " + std::to_string(i + 1) + " could not be written into " + store.folder().string() + " (" +
-               (freeBytesAt(store.folder()) < (std::uint64_t{8} << 20) ? diskFullMessage(store.folder(), 0)
-                                                                       : std::string("no permission")) +
-               "); the project was not saved");
-      return kFailure;
-    }
-    saved.push_back(face);
-    if (isExportInterrupted()) {
-      undo();
-      sayError("interrupted; nothing was written");
-      return kFailure;
-    }
-  }
+  for (const FaceRef& face : project->faces) face->isBuiltIn = false;
   std::string error;
-  auto name = store.add(*project, settings, &error);
-  if (!name) {
-    undo();
-    sayError("the project could not be saved in " + store.folder().string() +
-             (error.empty() ? std::string() : ": " + error) + "; nothing was kept");
+  std::optional<std::string> name;
+  if (!store.saveWithFaces(*project, name, settings, &error, [] { return isExportInterrupted(); })) {
+    sayError(isExportInterrupted() ? std::string("interrupted; nothing was written")
+                                   : "the project could not be saved in " + store.folder().string() +
+                                         (error.empty() ? std::string() : ": " + error) + "; nothing was kept");
     return kFailure;
   }
   say(false, "Saved as project " + *name);
   savedAs = *name;
   return kOk;
 }
-
 
 }  // namespace
 

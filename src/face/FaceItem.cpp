@@ -89,7 +89,7 @@ fs::path FaceItem::facePath(int kind) {
 
 fs::path FaceItem::fallbackPath() { return paths::resourceDir() / stored::kSampleProjectBundle; }
 
-bool FaceItem::saveToFile(const FaceModeCrop& mode) {
+bool FaceItem::saveToFile(const FaceModeCrop& mode, bool recordInList) {
   if (!galleryName) {
     // The name is taken by linking the finished picture to it (link() fails
     // when the name exists), so two processes saving faces in the same second
@@ -120,7 +120,7 @@ bool FaceItem::saveToFile(const FaceModeCrop& mode) {
     if (!galleryName) return false;
     if (withPicture) isStored = true;
   }
-  return writeFiles(mode);
+  return writeFiles(mode, recordInList);
 }
 
 void FaceItem::removeFiles() const {
@@ -134,7 +134,7 @@ bool FaceItem::saveToFileNamed(const std::string& name, const FaceModeCrop& mode
   return writeFiles(mode);
 }
 
-bool FaceItem::writeFiles(const FaceModeCrop& mode) {
+bool FaceItem::writeFiles(const FaceModeCrop& mode, bool recordInList) {
   if (!galleryName || !paths::isSingleComponent(*galleryName)) return false;
   const fs::path dir = docDir();
   const std::string& name = *galleryName;
@@ -161,7 +161,7 @@ bool FaceItem::writeFiles(const FaceModeCrop& mode) {
   float relative = defaultRatio != 0.0f ? cropRatio / defaultRatio : NAN;
   if (!writePointFile(dir / (name + stored::kPointExt), sourcePoints, relative)) return false;
 
-  recordInFaceList();
+  if (recordInList) recordInFaceList();
   return true;
 }
 

@@ -32,6 +32,29 @@ constexpr const char* kJsonExt = stored::kProjectJsonExt;
 
 ProjectStore::ProjectStore(fs::path folder) : folder_(std::move(folder)) {}
 
+namespace {
+
+// A second name (hidden, beside it) for the file, so that it can be put back
+// after the name was given to a new file; empty with `error` when the folder
+// takes no link.
+fs::path keepFormer(const fs::path& file, std::string& error) {
+  const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = (dir / (std::string(kStagingPrefix) + "XXXXXX")).string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) break;
+    ::close(fd);
+    ::unlink(name.c_str());
+    if (::link(file.c_str(), name.c_str()) == 0) return name;
+    if (errno != EEXIST) break;
+  }
+  error = file.string() + ": the former file cannot be kept while the new one is put in place (" +
+          std::strerror(errno) + ")";
+  return {};
+}
+
+}  // namespace
+
 fs::path ProjectStore::file(const std::string& name, const char* ext) const {
   return folder_ / (name + "." + ext);
 }
@@ -82,9 +105,43 @@ bool ProjectStore::save(const Project& project, const std::string& name, const M
     }
     staged.push_back(std::move(*staging));
   }
+  // Committed one by one, each former part kept under a hidden name until
+  // all are in place: a part that cannot be put in place puts back the ones
+  // before it, so the project is the old one or the new one, never a mix
+  // (a record naming faces whose files a failed save took away).
+  struct Replaced {
+    fs::path destination;
+    fs::path former;  // empty when the part is new
+  };
+  std::vector<Replaced> done;
+  auto putBack = [&] {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+      if (it->former.empty()) {
+        ::unlink(it->destination.c_str());
+      } else {
+        ::rename(it->former.c_str(), it->destination.c_str());
+      }
+    }
+  };
   for (StagedFile& part : staged) {
     std::string why;
-    if (!part.commit(why)) return fail(why);
+    Replaced replaced{part.destination(), {}};
+    if (std::error_code ec; fs::is_regular_file(fs::symlink_status(replaced.destination, ec))) {
+      replaced.former = keepFormer(replaced.destination, why);
+      if (replaced.former.empty()) {
+        putBack();
+        return fail(why);
+      }
+    }
+    if (!part.commit(why)) {
+      if (!replaced.former.empty()) ::unlink(replaced.former.c_str());
+      putBack();
+      return fail(why);
+    }
+    done.push_back(std::move(replaced));
+  }
+  for (const Replaced& r : done) {
+    if (!r.former.empty()) ::unlink(r.former.c_str());
   }
   if (error) error->clear();
   debugLine("Success");
@@ -119,6 +176,56 @@ std::optional<std::string> ProjectStore::add(const Project& project, const Morph
   }
   if (error) *error = "no free project name in " + folder_.string();
   return std::nullopt;
+}
+
+bool ProjectStore::saveWithFaces(Project& project, std::optional<std::string>& name, const MorphSettings& settings,
+                                 std::string* error, const std::function<bool()>& stopped) const {
+  struct Stored {
+    FaceRef face;
+    FaceItem copy;  // the face as its files hold it
+  };
+  std::vector<Stored> stored;
+  auto undo = [&] {
+    for (Stored& s : stored) {
+      s.copy.removeFiles();
+      s.face->galleryName.reset();
+      s.face->isStored = false;
+    }
+  };
+  for (std::size_t i = 0; i < project.faces.size(); ++i) {
+    const FaceRef& face = project.faces[i];
+    if (!face || face->isBuiltIn || face->galleryName) continue;
+    FaceItem copy = *face;
+    if (copy.flipped) copy.flip(settings);
+    errno = 0;
+    if (!copy.saveToFile(settings.face, false)) {
+      // The system's reason, as the failed call left it.
+      const int reason = errno;
+      copy.removeFiles();
+      undo();
+      const std::string why = "face " + std::to_string(i + 1) + " cannot be written: " +
+                              (reason != 0 ? writeFailure(folder_, reason) : folder_.string() + ": not written");
+      logLine("project not saved: %s", why.c_str());
+      if (error) *error = why;
+      return false;
+    }
+    face->galleryName = copy.galleryName;
+    face->isStored = copy.isStored;
+    stored.push_back({face, std::move(copy)});
+    if (stopped && stopped()) {
+      undo();
+      if (error) *error = "stopped";
+      return false;
+    }
+  }
+  std::optional<std::string> saved = name;
+  if (saved ? !save(project, *saved, settings, error) : !(saved = add(project, settings, error))) {
+    undo();
+    return false;
+  }
+  name = saved;
+  for (Stored& s : stored) s.copy.recordInFaceList();
+  return true;
 }
 
 std::shared_ptr<Project> ProjectStore::load(const std::string& name, const MorphSettings& settings) const {
