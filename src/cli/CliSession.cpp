@@ -1,5 +1,10 @@
 #include "cli/CliSession.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -28,6 +33,17 @@ MorphSettings startSession(const SessionOptions& options) {
   return readMorphSettings(*Preferences::fromFile(paths::preferencesFile()));
 }
 
+int printReport(const std::string& text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  if (written && !std::ferror(stdout)) return kOk;
+  const int reason = errno;
+  std::clearerr(stdout);
+  sayError(std::string("the report cannot be written to standard output (") +
+           (reason != 0 ? std::strerror(reason) : "write error") + ")");
+  return kFailure;
+}
+
 bool startDetection() {
   if (!loadLandmarkModel()) {
     sayError("faces cannot be detected: " + landmarkModelProblem());
@@ -37,6 +53,15 @@ bool startDetection() {
 }
 
 bool startRendering() {
+  // The run's work folder holds the movie until it is finished: a root that
+  // cannot hold it (a file where the folder belongs, no permission) is
+  // named now, before any photo is looked at.
+  std::error_code ec;
+  if (const std::filesystem::path work = paths::tempDir(); !std::filesystem::is_directory(work, ec)) {
+    sayError("no work folder can be made in " + paths::tempRoot().string() +
+             " (see the temporary folder, TMPDIR or XDG_RUNTIME_DIR)");
+    return false;
+  }
   // The CPU renderer draws the movie when GL would itself run on the CPU or
   // could not be started safely: then no GL context is made at all.
   if (!movieNeedsGl(MovieRenderer::Automatic)) return true;

@@ -17,6 +17,11 @@ struct SessionOptions {
 
 // Returns the user's settings, the defaults of every command.
 MorphSettings startSession(const SessionOptions& options);
+// Prints a report (--json) on standard output, flushed: kOk, or kFailure
+// after a message on standard error when it cannot be written (a full
+// device, a closed or broken output), so a lost report never passes for one.
+int printReport(const std::string& text);
+
 // Loads the landmark model; false (with a message) when it cannot.
 bool startDetection();
 // Starts the GL core when the movie will need it (movieNeedsGl); false (with

@@ -228,7 +228,7 @@ int runDetect(const std::vector<std::string>& args) {
     progress.update(static_cast<int>(n + 1));
   }
   progress.finish();
-  if (json) std::cout << out.dump(2) << "\n";
+  if (printReport(json ? out.dump(2) + "\n" : std::string()) != kOk) return kFailure;
   if (failed) return kFailure;
   return found > 0 ? kOk : kTooFewFaces;
 }

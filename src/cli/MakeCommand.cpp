@@ -315,8 +315,7 @@ int runMake(const std::vector<std::string>& args) {
                               : nlohmann::ordered_json(nullptr);
   report["project"] = savedAs ? nlohmann::ordered_json(*savedAs) : nlohmann::ordered_json(nullptr);
   report["photos"] = std::move(used);
-  std::cout << report.dump(2) << "\n";
-  return kOk;
+  return printReport(report.dump(2) + "\n");
 }
 
 }  // namespace fyrnel::cli

@@ -524,7 +524,9 @@ int renderMovie(const MovieRequest& request) {
   auto pipeline = MoviePipeline::create(player, request.project, ui);
   pipeline->silentMovie = silent;
   pipeline->updateHasMusic();
-  if (request.project->music && !pipeline->hasMusic) {
+  // A project saved without music names an empty one: nothing to say then.
+  const auto& music = request.project->music;
+  if (music && music->musicurl && !music->musicurl->empty() && !pipeline->hasMusic) {
     // Not progress: the user hears about it even with --quiet.
     say(false, "The music cannot be played; the movie is made without it.");
   }

@@ -48,7 +48,7 @@ std::string lastChange(const fs::path& file, const char* format = "%Y-%m-%d %H:%
 }
 
 // The list as JSON, numbers as numbers: the summary file (N.inf) read directly.
-void printJson(const ProjectStore& store, const std::vector<std::string>& names) {
+int printJson(const ProjectStore& store, const std::vector<std::string>& names) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const std::string& name : names) {
     nlohmann::ordered_json entry = {{"name", name}, {"photos", nullptr}, {"seconds", nullptr}, {"length", nullptr}};
@@ -63,17 +63,14 @@ void printJson(const ProjectStore& store, const std::vector<std::string>& names)
     entry["lastChange"] = changed == "-" ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(changed);
     out.push_back(std::move(entry));
   }
-  std::cout << out.dump(2) << "\n";
+  return printReport(out.dump(2) + "\n");
 }
 
 int list(bool quiet, bool json) {
   startSession({false, quiet});
   const ProjectStore store(paths::documentsDir());
   auto names = store.list();
-  if (json) {
-    printJson(store, names);
-    return kOk;
-  }
+  if (json) return printJson(store, names);
   if (names.empty()) {
     say(quiet, "No saved projects in " + store.folder().string());
     return kOk;

@@ -1,5 +1,9 @@
 // fyrnel-cli: Fyrnel's main job without a display.
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <csignal>
 #include <cstdio>
@@ -52,6 +56,18 @@ int main(int argc, char** argv) {
   // Past the file size limit (ulimit -f) a write fails with EFBIG and is
   // reported, naming the file, instead of the signal ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A closed standard stream would hand its number to the next file opened,
+  // and reports would land in that file: it is held by /dev/null, opened the
+  // wrong way round, so that using it fails (EBADF) and is reported.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int held = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+      if (held >= 0 && held != fd) {
+        ::dup2(held, fd);
+        ::close(held);
+      }
+    }
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     return run(args);

@@ -169,9 +169,17 @@ void FaceItem::recordInFaceList() {
   if (!galleryName || !photoFile) return;
   const fs::path file = docDir() / kListJsonName;
   nlohmann::ordered_json list = nlohmann::ordered_json::object();
-  if (auto bytes = readWholeFile(file, 64u << 20)) {
-    auto parsed = parseJsonBounded<nlohmann::ordered_json>(*bytes);
-    if (!parsed.is_discarded() && parsed.is_object()) list = std::move(parsed);
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(file, ec)) && !fs::is_empty(file, ec)) {
+    // A list that cannot be read is kept as it is, not replaced by one
+    // holding only this face.
+    auto bytes = readWholeFile(file, 64u << 20);
+    auto parsed = bytes ? parseJsonBounded<nlohmann::ordered_json>(*bytes) : nlohmann::ordered_json();
+    if (!bytes || parsed.is_discarded() || !parsed.is_object()) {
+      logLine("%s cannot be read; left as it is, without face %s", file.c_str(), galleryName->c_str());
+      return;
+    }
+    list = std::move(parsed);
   }
   list[*photoFile] = *galleryName;
   std::string text;

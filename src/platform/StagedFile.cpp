@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,38 @@ std::string fileWriteFailure(const fs::path& file, int error) {
     return file.string() + ": " + std::strerror(error) + " (larger than this process may write: see 'ulimit -f')";
   }
   return writeFailure(folderOf(file), error);
+}
+
+namespace {
+
+bool isStagingName(const std::string& name) {
+  auto randomTail = [&](std::size_t from) {
+    for (std::size_t i = from; i < name.size(); ++i) {
+      if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+  };
+  const std::string prefix = kStagingPrefix;
+  if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) return randomTail(prefix.size());
+  if (name.size() < 9 || name[0] != '.') return false;
+  if (name.size() > 7 && name.compare(name.size() - 6, 6, ".claim") == 0) return true;
+  return name[name.size() - 7] == '.' && randomTail(name.size() - 6);
+}
+
+}  // namespace
+
+int sweepStaleStaging(const fs::path& folder, std::chrono::seconds olderThan) {
+  int removed = 0;
+  const auto now = std::chrono::system_clock::now();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    struct stat st {};
+    if (!isStagingName(name) || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const auto changed = std::chrono::system_clock::from_time_t(st.st_mtime);
+    if (now - changed > olderThan && ::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 Claim claimName(const fs::path& path, std::string& error) {

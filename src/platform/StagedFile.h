@@ -8,6 +8,7 @@
 // (link(), which fails when the name exists), so two writers can never take
 // the same name. A StagedFile not committed removes its temporary file when
 // destroyed. One thread uses a StagedFile at a time; it owns its descriptor.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -62,6 +63,13 @@ class StagedFile {
 // False with `error` naming the file or folder and the reason.
 bool copyFileStaged(const std::filesystem::path& source, const std::filesystem::path& destination,
                     std::string& error);
+
+// Removes what killed writers left in the folder: staging files
+// (".fy-XXXXXX", and ".<name>.XXXXXX" of earlier versions) and name claims
+// (".<name>.claim") last changed more than `olderThan` ago. A live writer
+// writes its staging file and puts it in place within moments, so one that
+// old belongs to nobody. Returns how many were removed.
+int sweepStaleStaging(const std::filesystem::path& folder, std::chrono::seconds olderThan);
 
 // Creates an empty file at the path only when nothing has that name
 // (O_CREAT|O_EXCL): Taken means this caller now holds the name.

@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kRecordExt = stored::kProjectRecordExt;
 constexpr const char* kJsonExt = stored::kProjectJsonExt;
+// Staging files older than this belong to a writer that is gone.
+constexpr std::chrono::seconds kStaleStagingAge{10 * 60};
 }  // namespace
 
 ProjectStore::ProjectStore(fs::path folder) : folder_(std::move(folder)) {}
@@ -184,6 +186,8 @@ bool ProjectStore::saveWithFaces(Project& project, std::optional<std::string>& n
     FaceRef face;
     FaceItem copy;  // the face as its files hold it
   };
+  // What saves cut short by a kill left behind goes first.
+  sweepStaleStaging(folder_, kStaleStagingAge);
   std::vector<Stored> stored;
   auto undo = [&] {
     for (Stored& s : stored) {
