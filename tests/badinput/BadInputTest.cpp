@@ -340,6 +340,37 @@ TEST_F(BadInputTest, PhonePhotosOfAHundredAndTwoHundredMegapixelsAreDecodedReduc
   for (std::size_t i = 2; i < args.size(); ++i) fs::remove(args[i]);
 }
 
+TEST_F(BadInputTest, PointFilesOfALargePhotoAreInItsOwnPixels) {
+  // The photo is detected on a reduced copy; its .pts file must still hold
+  // the full-size photo's pixels: the same face four times larger.
+  const cv::Mat small = portrait("014_03.jpg");
+  const int scale = 6;  // 2880 x 2160 and more: past the 2048 pixels a picked photo keeps
+  const fs::path smallFile = box_->in() / "small.jpg", bigFile = box_->in() / "big.jpg";
+  test::writeBytes(smallFile, test::encoded(small, ".jpg", {cv::IMWRITE_JPEG_QUALITY, 95}));
+  test::writeLargeJpeg(bigFile, small, small.cols * scale, small.rows * scale);
+  const fs::path pts = box_->out() / "large-pts";
+  fs::remove_all(pts);
+  fs::create_directories(pts);
+  CliRun r = run({"detect", "--quiet", "--pts", pts.string(), smallFile.string(), bigFile.string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string error;
+  const auto big = readPtsFile(pts / "big.pts", error);
+  ASSERT_TRUE(big) << error;
+  const auto reference = readPtsFile(pts / "small.pts", error);
+  ASSERT_TRUE(reference) << error;
+  double worst = 0;
+  for (std::size_t k = 0; k < 68; ++k) {
+    worst = std::max(worst, std::hypot((*big)[k].x - scale * (*reference)[k].x, (*big)[k].y - scale * (*reference)[k].y));
+  }
+  // The face is hundreds of pixels wide in the large photo: a few pixels of
+  // detection noise, never the factor of a reduced copy.
+  const double faceWidth = std::hypot((*big)[16].x - (*big)[0].x, (*big)[16].y - (*big)[0].y);
+  EXPECT_GT(faceWidth, 100 * scale);
+  EXPECT_LT(worst, 0.05 * faceWidth) << "worst landmark " << worst << " px off in a face " << faceWidth << " px wide";
+  fs::remove_all(pts);
+  fs::remove(bigFile);
+}
+
 // Outputs aimed at what a run must never replace, and the rules for files
 // already there. Each row checks the message, the exit status and that
 // nothing in the whole sandbox changed but the row's own outputs (the
@@ -597,6 +628,44 @@ TEST_F(OutputRulesTest, ResourceLimitsEndTheRunWithAMessage) {
     }
     fs::remove(movie);
   }
+
+  // Few processes for the user (ulimit -u): root is exempt from the limit,
+  // so the run goes as nobody, in a sandbox of its own.
+  std::string tmpl = "/tmp/fyrnel-nproc-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  fs::permissions(tmpl, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  test::CliSandbox few(fs::path(tmpl) / "box");
+  for (const char* photo : {"r1.jpg", "r2.jpg"}) fs::copy_file(box_->in() / photo, few.in() / photo);
+  std::vector<std::string> prefix;
+  if (::geteuid() == 0) {
+    ASSERT_TRUE(runProcess({"chown", "-R", "65534:65534", tmpl}).succeeded());
+    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  for (int processes : {30, 40, 60}) {
+    SCOPED_TRACE("processes " + std::to_string(processes));
+    std::vector<std::string> command = prefix;
+    for (const std::string& a : {std::string("prlimit"), "--nproc=" + std::to_string(processes), std::string("--")}) {
+      command.push_back(a);
+    }
+    const fs::path output = few.out() / "few.mp4";
+    for (const std::string& a : few.command({"make", "--quiet", "--keep", "0.1", "--transform", "0.1", "--mode", "face",
+                                             "-o", output.string(), (few.in() / "r1.jpg").string(),
+                                             (few.in() / "r2.jpg").string()})) {
+      command.push_back(a);
+    }
+    const ProcessResult p = runProcess(command);
+    EXPECT_EQ(p.signal, 0) << p.output;
+    if (p.exitCode == 0) {
+      EXPECT_GT(test::probe(output).frames, 0);
+    } else {
+      EXPECT_EQ(p.exitCode, 3) << p.output;
+      EXPECT_NE(p.output.find("fyrnel-cli: "), std::string::npos) << p.output;
+      EXPECT_FALSE(fs::exists(output));
+    }
+    fs::remove(output);
+  }
+  fs::remove_all(tmpl);
 }
 
 // Projects whose files are damaged, or name things outside the documents
@@ -756,6 +825,13 @@ TEST_F(BadProjectTest, MusicOutsideTheLibraryOrNotAudioIsLeftOut) {
     EXPECT_EQ(p.frames, 24);
     EXPECT_TRUE(p.audioCodec.empty()) << "music from " << c.music.dump();
   }
+
+  // Saved by the application without music: an empty name, and no word about it.
+  writeProject("nomusic", {"a", "b"}, {{"music", ""}, {"musictype", 0}});
+  CliRun silent = render("nomusic");
+  EXPECT_EQ(silent.status, 0) << silent.output;
+  EXPECT_FALSE(silent.says("The music cannot be played")) << silent.output;
+  EXPECT_TRUE(test::probe(box_->out() / "nomusic.mp4").audioCodec.empty());
 
   // The same song inside the user's music folder plays.
   fs::copy_file(song, box_->music() / "song.m4a");
