@@ -613,12 +613,17 @@ TEST_F(OutputRulesTest, ResourceLimitsEndTheRunWithAMessage) {
       {"1 GiB of address space", {"prlimit", "--as=" + gib, "--"}},
       {"2 GiB of address space", {"prlimit", "--as=" + std::to_string(std::uint64_t{2} << 30), "--"}},
       {"3 GiB of address space", {"prlimit", "--as=" + std::to_string(std::uint64_t{3} << 30), "--"}},
-      {"files of at most 100 KiB", {"prlimit", "--fsize=102400", "--"}},
+      {"files of at most 8 KiB", {"prlimit", "--fsize=8192", "--"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CliRun r = runChanging(make(movie, {"--size", "720"}), {movie}, c.prefix);
-    // Either the movie is made, or the run says why it is not.
+    // Either the movie is made, or the run says why it is not. A movie
+    // never fits in 8 KiB: that run says which file could not grow.
+    if (c.prefix[1] == "--fsize=8192") {
+      EXPECT_TRUE(r.says("File too large")) << r.output;
+      EXPECT_TRUE(r.says("ulimit -f")) << r.output;
+    }
     if (r.status == 0) {
       EXPECT_GT(test::probe(movie).frames, 0);
     } else {
