@@ -14,11 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path folderOf(const fs::path& file) {
-  fs::path dir = file.parent_path();
-  return dir.empty() ? fs::path(".") : dir;
-}
-
 // The path with every link and "." or ".." resolved as far as it exists.
 fs::path resolved(const fs::path& p) {
   std::error_code ec;

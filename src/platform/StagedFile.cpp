@@ -15,12 +15,12 @@
 namespace fyrnel {
 namespace fs = std::filesystem;
 
-namespace {
-
 fs::path folderOf(const fs::path& file) {
   fs::path dir = file.parent_path();
   return dir.empty() ? fs::path(".") : dir;
 }
+
+namespace {
 
 std::string megabytes(std::uint64_t bytes) {
   char buf[32];

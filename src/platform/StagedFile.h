@@ -83,6 +83,9 @@ std::string writeFailure(const std::filesystem::path& folder, int error);
 // may not grow (EFBIG: the file size limit).
 std::string fileWriteFailure(const std::filesystem::path& file, int error);
 
+// The folder a file's name puts it in ("." for a bare name).
+std::filesystem::path folderOf(const std::filesystem::path& file);
+
 // Free bytes for this user on the file system holding `folder` (0 when unknown).
 std::uint64_t freeBytesAt(const std::filesystem::path& folder);
 

@@ -1,5 +1,7 @@
 #include "project/ProjectStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +42,7 @@ namespace {
 // after the name was given to a new file; empty with `error` when the folder
 // takes no link.
 fs::path keepFormer(const fs::path& file, std::string& error) {
-  const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  const fs::path dir = folderOf(file);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = (dir / (std::string(kStagingPrefix) + "XXXXXX")).string();
     const int fd = ::mkstemp(name.data());
@@ -53,6 +55,82 @@ fs::path keepFormer(const fs::path& file, std::string& error) {
   error = file.string() + ": the former file cannot be kept while the new one is put in place (" +
           std::strerror(errno) + ")";
   return {};
+}
+
+// The faces a save has stored so far, one name a line, in a hidden file the
+// save holds locked while it runs: a save killed before its project was in
+// place leaves the list unlocked, and the next save removes those faces.
+constexpr const char* kSaveJournalPrefix = ".fy-save-";
+
+class SaveJournal {
+ public:
+  explicit SaveJournal(const fs::path& folder) {
+    std::string name = (folder / (std::string(kSaveJournalPrefix) + "XXXXXX")).string();
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0) {
+      path_ = name;
+    } else if (fd_ >= 0) {
+      ::unlink(name.c_str());
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~SaveJournal() {
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());
+    ::close(fd_);
+  }
+  SaveJournal(const SaveJournal&) = delete;
+  SaveJournal& operator=(const SaveJournal&) = delete;
+  void add(const std::string& face) {
+    const std::string line = face + "\n";
+    if (fd_ >= 0 && ::write(fd_, line.data(), line.size()) < 0) logLine("save journal: %s", std::strerror(errno));
+  }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
+
+// Removes the faces listed by saves that were killed (their journals no
+// longer locked), except any a project names after all (a kill between the
+// project going into place and the journal going).
+void sweepDeadSaves(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> journals;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (e.path().filename().string().rfind(kSaveJournalPrefix, 0) == 0) journals.push_back(e.path());
+  }
+  if (journals.empty()) return;
+  std::string records;  // every record's text, to look names up in
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string ext = e.path().extension().string();
+    if (ext != std::string(".") + stored::kProjectRecordExt && ext != std::string(".") + stored::kProjectJsonExt) continue;
+    if (auto bytes = readWholeFile(e.path(), 64u << 20)) records.append(bytes->begin(), bytes->end());
+  }
+  for (const fs::path& journal : journals) {
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (auto bytes = readWholeFile(journal, 1u << 20)) {
+        std::string line;
+        for (std::uint8_t c : *bytes) {
+          if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+          }
+          if (paths::isSingleComponent(line) && records.find("\"" + line + "\"") == std::string::npos) {
+            for (const char* suffix : {stored::kPointExt, stored::kThumbnailSuffix, stored::kPictureExt}) {
+              fs::remove(folder / (line + suffix), ec);
+            }
+          }
+          line.clear();
+        }
+      }
+      ::unlink(journal.c_str());
+    }
+    ::close(fd);
+  }
 }
 
 }  // namespace
@@ -188,6 +266,8 @@ bool ProjectStore::saveWithFaces(Project& project, std::optional<std::string>& n
   };
   // What saves cut short by a kill left behind goes first.
   sweepStaleStaging(folder_, kStaleStagingAge);
+  sweepDeadSaves(folder_);
+  SaveJournal journal(folder_);
   std::vector<Stored> stored;
   auto undo = [&] {
     for (Stored& s : stored) {
@@ -215,6 +295,7 @@ bool ProjectStore::saveWithFaces(Project& project, std::optional<std::string>& n
     }
     face->galleryName = copy.galleryName;
     face->isStored = copy.isStored;
+    journal.add(*copy.galleryName);
     stored.push_back({face, std::move(copy)});
     if (stopped && stopped()) {
       undo();

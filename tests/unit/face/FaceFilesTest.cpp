@@ -179,7 +179,9 @@ TEST_F(FaceFilesTest, AListJsonThatCannotBeReadIsKeptAndAnEmptyOneFilled) {
   // Nothing in it, or nothing there: the entry is the list.
   for (bool empty : {true, false}) {
     fs::remove(list);
-    if (empty) ASSERT_TRUE(writeFileAtomic(list, std::string_view()));
+    if (empty) {
+      ASSERT_TRUE(writeFileAtomic(list, std::string_view()));
+    }
     record();
     auto text = readWholeFile(list);
     ASSERT_TRUE(text.has_value());

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -121,6 +125,36 @@ TEST_F(ProjectStoreTest, ASaveIsAllOrNothingWhenAPartCannotBePutInPlace) {
   for (const auto& e : std::filesystem::directory_iterator(paths::documentsDir())) {
     EXPECT_NE(e.path().filename().string().rfind(".fy-", 0), 0u) << "left behind: " << e.path();
   }
+}
+
+TEST_F(ProjectStoreTest, FacesOfASaveThatWasKilledAreRemovedByTheNextSave) {
+  FaceRef orphan = londonFace("004_03.jpg");
+  FaceRef used = londonFace("005_03.jpg");
+  FaceRef live = londonFace("006_03.jpg");
+  ASSERT_TRUE(orphan && used && live);
+  std::optional<std::string> name = "uses";
+  ASSERT_TRUE(store().saveWithFaces(*projectWith({used}), name, settings));
+  const fs::path docs = paths::documentsDir();
+  // Lists of faces two saves had stored: one killed (its list unlocked),
+  // one still running (its list locked). The killed one's project named
+  // `used` after all.
+  const std::string dead = *orphan->galleryName + "\n" + *used->galleryName + "\n";
+  ASSERT_TRUE(writeFileAtomic(docs / ".fy-save-dead01", std::string_view(dead)));
+  ASSERT_TRUE(writeFileAtomic(docs / ".fy-save-live01", std::string_view(*live->galleryName + "\n")));
+  const int held = ::open((docs / ".fy-save-live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  std::optional<std::string> next = "next";
+  ASSERT_TRUE(store().saveWithFaces(*projectWith({used}), next, settings));
+  for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) {
+    EXPECT_FALSE(has(*orphan->galleryName + suffix)) << suffix;
+    EXPECT_TRUE(has(*used->galleryName + suffix)) << suffix;
+    EXPECT_TRUE(has(*live->galleryName + suffix)) << suffix;
+  }
+  EXPECT_FALSE(has(".fy-save-dead01"));
+  EXPECT_TRUE(has(".fy-save-live01"));
+  ::close(held);
 }
 
 TEST_F(ProjectStoreTest, ListSummaryTexts) {
