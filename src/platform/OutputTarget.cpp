@@ -1,9 +1,11 @@
 #include "platform/OutputTarget.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Paths.h"
@@ -49,13 +51,19 @@ std::string placeProblem(const fs::path& output, const OutputRules& rules) {
   return {};
 }
 
-// The folder must exist and take new files.
+// The folder must exist and take new files: one is made there and removed
+// (permission bits do not tell everything: root passes them where the file
+// system refuses, as in /sys).
 std::string folderProblem(const fs::path& output, const fs::path& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return output.string() + ": the folder " + dir.string() + " does not exist";
-  if (::access(dir.c_str(), W_OK) != 0) {
+  std::string probe = (dir / (std::string(kStagingPrefix) + "XXXXXX")).string();
+  const int fd = ::access(dir.c_str(), W_OK) == 0 ? ::mkostemp(probe.data(), O_CLOEXEC) : -1;
+  if (fd < 0) {
     return output.string() + ": the folder " + dir.string() + " cannot be written (" + std::strerror(errno) + ")";
   }
+  ::close(fd);
+  ::unlink(probe.c_str());
   return {};
 }
 
@@ -113,9 +121,7 @@ OutputCheck checkOutputFolder(const fs::path& folder, const OutputRules& rules, 
   const auto status = fs::status(folder, ec);
   if (fs::exists(status)) {
     if (!fs::is_directory(status)) return refuse(folder.string() + ": is not a folder");
-    if (::access(folder.c_str(), W_OK) != 0) {
-      return refuse(folder.string() + ": the folder cannot be written (" + std::strerror(errno) + ")");
-    }
+    if (std::string problem = folderProblem(folder, folder); !problem.empty()) return refuse(problem);
     return {};
   }
   if (!mayBeMade) return refuse(folder.string() + ": no such folder");

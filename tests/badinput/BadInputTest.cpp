@@ -477,6 +477,8 @@ TEST_F(OutputRulesTest, NoOutputReplacesAnInputAFileOfFyrnelsOrANodeThatIsNoFile
        (in / "r1.jpg").string() + inputs},
       {"detect --pts into the documents folder", {"detect", "--quiet", "--pts", docs.string(), (in / "r1.jpg").string()},
        fyrnels},
+      // Refused by the file system whatever the permission bits say (even to root).
+      {"-o in /sys", make("/sys/x.mp4"), "/sys/x.mp4: the folder /sys cannot be written"},
       {"average -o onto a listed photo",
        {"average", "--quiet", "-o", (in / "r1.jpg").string(), list, (in / "r2.jpg").string()},
        (in / "r1.jpg").string() + inputs},
