@@ -35,8 +35,9 @@ MorphSettings startSession(const SessionOptions& options) {
 
 int printReport(const std::string& text) {
   errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  if (written && !std::ferror(stdout)) return kOk;
+  if (!text.empty()) printJson(text);
+  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (written) return kOk;
   const int reason = errno;
   std::clearerr(stdout);
   sayError(std::string("the report cannot be written to standard output (") +

@@ -8,7 +8,19 @@
 
 namespace fyrnel::cli {
 
-enum ExitCode { kOk = 0, kUsage = 1, kTooFewFaces = 2, kFailure = 3 };
+// The exit status of every command (fyrnel-cli(1), EXIT STATUS): input errors
+// are photos, lists, points or music that cannot be read and too few faces;
+// failures are outputs that cannot be written and runs that fail; a run
+// stopped by a signal exits with 128 + its number.
+enum ExitCode {
+  kOk = 0,
+  kUsage = 1,
+  kInput = 2,
+  kFailure = 3,
+  kHangUp = 128 + 1,
+  kInterrupted = 128 + 2,
+  kTerminated = 128 + 15,
+};
 
 struct SessionOptions {
   bool verbose = false;  // pass the core's diagnostic lines through
@@ -17,7 +29,8 @@ struct SessionOptions {
 
 // Returns the user's settings, the defaults of every command.
 MorphSettings startSession(const SessionOptions& options);
-// Prints a report (--json) on standard output, flushed: kOk, or kFailure
+// Prints a report (--json, printJson) on standard output, flushed (an empty
+// text only flushes what was printed before): kOk, or kFailure
 // after a message on standard error when it cannot be written (a full
 // device, a closed or broken output), so a lost report never passes for one.
 int printReport(const std::string& text);

@@ -32,7 +32,12 @@ namespace {
 
 // Ctrl-C stops the work the way going to the background stops the
 // application's export: the frame source ends and a running export cancels.
-void onInterrupt(int) { setExportInterrupted(true); }
+// The signal is kept for the exit status (128 + its number, as a shell says).
+volatile std::sig_atomic_t gCaughtSignal = 0;
+void onInterrupt(int signal) {
+  gCaughtSignal = signal;
+  setExportInterrupted(true);
+}
 
 // The command line has no screens: progress is shown by the commands
 // themselves and failures come back as errors.
@@ -246,7 +251,7 @@ bool checkMovieOutput(const MovieRequest& request) {
   return false;
 }
 
-bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
+int checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
   const OutputRules rules = outputRules(inputs, request.existing);
   const bool pictures = request.format.container == MovieContainer::Pictures;
   for (const fs::path* out : {pictures ? nullptr : &request.output, request.gif ? &*request.gif : nullptr}) {
@@ -254,21 +259,24 @@ bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>
     const OutputCheck check = checkOutputFile(*out, rules);
     if (check.verdict != OutputCheck::Write) {
       sayError(check.message);
-      return false;
+      return kFailure;
     }
   }
   if (request.gif && sameFile(*request.gif, request.output)) {
     sayError(request.output.string() + ": the movie and the GIF cannot be the same file");
-    return false;
+    return kFailure;
   }
   if (!request.unknownName.empty()) {
     sayError(request.unknownName);
-    return false;
+    return kUsage;
   }
-  return true;
+  return kOk;
 }
 
+int interruptedStatus() { return gCaughtSignal == SIGTERM ? kTerminated : gCaughtSignal == SIGHUP ? kHangUp : kInterrupted; }
+
 void catchInterrupts() {
+  gCaughtSignal = 0;
   setExportInterrupted(false);
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGTERM, onInterrupt);
@@ -397,7 +405,7 @@ int finishGifOnly(const MovieRequest& request, const fs::path& silent, const fs:
     sayError(request.output.string() + ": cannot be written: " + error);
     return kFailure;
   }
-  say(false, "Wrote " + request.output.string());
+  say(request.quiet, "Wrote " + request.output.string());
   return kOk;
 }
 
@@ -491,7 +499,7 @@ int renderMovie(const MovieRequest& request) {
                                            "; none was written");
       return kFailure;
     }
-    say(false, "Wrote " + std::to_string(rendered.frames) + " pictures " + request.output.string());
+    say(request.quiet, "Wrote " + std::to_string(rendered.frames) + " pictures " + request.output.string());
     if (request.summary) {
       *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, renderer.outputWidth(),
                           renderer.outputHeight()};
@@ -600,11 +608,11 @@ int renderMovie(const MovieRequest& request) {
     return kFailure;
   }
   if (gifFailure) {
-    say(false, "Wrote " + request.output.string());
+    say(request.quiet, "Wrote " + request.output.string());
     sayError(*gifFailure);
     return kFailure;
   }
-  say(false, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
+  say(request.quiet, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
   if (request.summary) {
     *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, renderer.outputWidth(),
                         renderer.outputHeight()};
