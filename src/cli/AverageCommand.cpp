@@ -12,11 +12,11 @@
 #include "cli/CliSession.h"
 #include "cli/CommandTables.h"
 #include "cli/Commands.h"
-#include "cli/MovieJob.h"
+#include "cli/Interrupts.h"
+#include "cli/MovieOptions.h"
 #include "cli/PhotoInput.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
-#include "export/ExportCommon.h"
 #include "face/FaceItem.h"
 #include "platform/ImageCache.h"
 #include "platform/StagedFile.h"
@@ -104,7 +104,7 @@ int runAverage(const std::vector<std::string>& args) {
   std::vector<fs::path> reads(photos.begin(), photos.end());
   for (const std::string& list : listFilesOf(given)) reads.push_back(list);
   if (checkOutputTargets(targets, reads) != kOk) return kFailure;
-  catchInterrupts();
+  const InterruptWatch interrupts;
   if (!startDetection()) return kFailure;
 
   std::vector<FaceRef> faces;
@@ -127,7 +127,7 @@ int runAverage(const std::vector<std::string>& args) {
         if (!weights.empty()) faceWeights.push_back(weights[i]);
       }
       progress.update(static_cast<int>(i + 1));
-      if (isExportInterrupted()) {
+      if (interrupts.interrupted()) {
         sayError("interrupted; nothing was written");
         return kFailure;
       }

@@ -18,6 +18,7 @@
 #include "face/FaceItem.h"
 #include "face/PtsFile.h"
 #include "platform/ImageCache.h"
+#include "platform/JsonText.h"
 #include "platform/OutputTarget.h"
 #include "platform/StagedFile.h"
 
@@ -210,7 +211,7 @@ int runDetect(const std::vector<std::string>& args) {
     progress.update(static_cast<int>(n + 1));
   }
   progress.finish();
-  if (printReport(json ? out.dump(2) : std::string()) != kOk) return kFailure;
+  if (printReport(json ? jsonText(out) : std::string()) != kOk) return kFailure;
   if (failed) return kFailure;
   return found > 0 && !unreadable ? kOk : kInput;
 }

@@ -12,8 +12,9 @@
 #include "cli/CliSession.h"
 #include "cli/CommandTables.h"
 #include "cli/GivenPoints.h"
+#include "cli/Interrupts.h"
 #include "cli/Commands.h"
-#include "cli/MovieJob.h"
+#include "cli/MovieOptions.h"
 #include "cli/MusicOptions.h"
 #include "cli/PhotoInput.h"
 #include "cli/PhotoOrder.h"
@@ -23,8 +24,8 @@
 #include "face/PickedPhoto.h"
 #include "face/SeriesExposure.h"
 #include "face/SeriesZoom.h"
-#include "export/ExportCommon.h"
 #include "platform/ImageCache.h"
+#include "platform/JsonText.h"
 #include "platform/Localize.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
@@ -78,24 +79,28 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
   return static_cast<float>(*v);
 }
 
-// The faces, then the project that uses them, into the documents folder: all
-// of it, or (after a message naming what could not be written where) none.
-int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& settings, bool quiet,
-                  std::optional<std::string>& savedAs) {
+// The music, the faces, then the project that uses them, into the documents
+// folder: all of it, or none (the error says what could not be written where).
+// Run once the movie is in place, so the project and the outputs are kept
+// together; a stop asked for before the project's record is written keeps
+// nothing.
+std::optional<std::string> saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& settings,
+                                         std::stop_token stop, std::optional<std::string>& savedAs) {
   const ProjectStore store(paths::documentsDir());
-  if (project->music && !keepMusicWithProject(*project->music)) return kFailure;
+  std::filesystem::path musicCopy;
+  if (project->music && !keepMusicWithProject(*project->music, &musicCopy)) return "the project was not saved";
   for (const FaceRef& face : project->faces) face->isBuiltIn = false;
   std::string error;
   std::optional<std::string> name;
-  if (!store.saveWithFaces(*project, name, settings, &error, [] { return isExportInterrupted(); })) {
-    sayError(isExportInterrupted() ? std::string("interrupted; nothing was written")
-                                   : "the project could not be saved in " + store.folder().string() +
-                                         (error.empty() ? std::string() : ": " + error) + "; nothing was kept");
-    return kFailure;
+  if (!store.saveWithFaces(*project, name, settings, &error, [&stop] { return stop.stop_requested(); })) {
+    std::error_code ec;
+    if (!musicCopy.empty()) std::filesystem::remove(musicCopy, ec);
+    if (stop.stop_requested()) return "interrupted";
+    return "the project could not be saved in " + store.folder().string() +
+           (error.empty() ? std::string() : ": " + error);
   }
-  say(quiet, "Saved as project " + *name);
   savedAs = *name;
-  return kOk;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -170,7 +175,8 @@ int runMake(const std::vector<std::string>& args) {
   }
 
   MorphSettings settings = startSession({common.verbose, quiet});
-  catchInterrupts();
+  const InterruptWatch interrupts;
+  request.stop = interrupts.token();
   std::optional<MusicSetting> musicSetting;
   if (int status = music.build(musicSetting); status != kOk) return status;
   if (musicSetting && (request.format.container == MovieContainer::Pictures ||
@@ -250,11 +256,11 @@ int runMake(const std::vector<std::string>& args) {
         }
       }
       progress.update(static_cast<int>(i + 1));
-      if (isExportInterrupted()) break;
+      if (interrupts.interrupted()) break;
     }
     progress.finish();
   }
-  if (isExportInterrupted()) {
+  if (interrupts.interrupted()) {
     sayError("interrupted; nothing was written");
     return kFailure;
   }
@@ -275,13 +281,19 @@ int runMake(const std::vector<std::string>& args) {
   evenSeriesExposure(project->faces, project->matchexposure, settings);
 
   std::optional<std::string> savedAs;
-  if (saveProject && saveAsProject(project, settings, quiet, savedAs) != kOk) return kFailure;
+  if (saveProject) {
+    request.alongside = [project, settings, &savedAs](std::stop_token stop) {
+      return saveAsProject(project, settings, stop, savedAs);
+    };
+  }
   request.project = project;
   request.settings = settings;
   MovieSummary written;
   request.summary = &written;
   const int status = renderMovie(request);
-  if (status != kOk || !json) return status;
+  if (status != kOk) return status;
+  if (savedAs) say(quiet, "Saved as project " + *savedAs);
+  if (!json) return status;
 
   auto fileSize = [](const std::filesystem::path& file) {
     std::error_code ec;
@@ -296,7 +308,7 @@ int runMake(const std::vector<std::string>& args) {
                               : nlohmann::ordered_json(nullptr);
   report["project"] = savedAs ? nlohmann::ordered_json(*savedAs) : nlohmann::ordered_json(nullptr);
   report["photos"] = std::move(used);
-  return printReport(report.dump(2));
+  return printReport(jsonText(report));
 }
 
 }  // namespace fyrnel::cli

@@ -341,7 +341,13 @@ std::string ProjectStore::newProjectName() const {
   char buf[64];
   std::strftime(buf, sizeof buf, "%F_%H_%M_%S", &local);
   std::string name = buf;
-  for (int n = 2; exists(name); ++n) name = std::string(buf) + "_" + std::to_string(n);
+  // A name another process has claimed and is saving under counts as taken:
+  // otherwise two saves in one second would both keep choosing it.
+  auto taken = [this](const std::string& n) {
+    std::error_code ec;
+    return exists(n) || fs::exists(fs::symlink_status(folder_ / ("." + n + "." + kRecordExt + ".claim"), ec));
+  };
+  for (int n = 2; taken(name); ++n) name = std::string(buf) + "_" + std::to_string(n);
   return name;
 }
 

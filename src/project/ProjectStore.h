@@ -67,7 +67,8 @@ class ProjectStore {
   std::vector<std::string> list() const;
   bool exists(const std::string& name) const;
   // Names the local time ("%F_%H_%M_%S"); a name another project already has
-  // gets a "_2", "_3", ... suffix, so a project is never overwritten by a newer one.
+  // (or that another save has claimed) gets a "_2", "_3", ... suffix, so a
+  // project is never overwritten by a newer one.
   std::string newProjectName() const;
 
   // Gives the project a new name: every file of it (N.dat, N.js, N.jpg,

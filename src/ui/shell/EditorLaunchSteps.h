@@ -11,8 +11,6 @@
 #include "detect/LandmarkModel.h"
 #include "editor/AboutBox.h"
 #include "editor/EditorScreen.h"
-#include "export/ExportCommon.h"
-#include "export/GifTool.h"
 #include "faces/FaceAdder.h"
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
@@ -47,7 +45,6 @@ inline LaunchSteps editorLaunchSteps(QPointer<EditorScreen>* editor) {
     });
   };
   steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
-  steps.initTool = [] { return fyrnel::initTool(); };
   steps.createMain = [editor, store] {
     *editor = new EditorScreen(store());
     shell::attachHome(editor->data());
@@ -71,8 +68,10 @@ inline LaunchSteps editorLaunchSteps(QPointer<EditorScreen>* editor) {
     if (*editor) (*editor)->enterForeground();
   };
   steps.stopWork = [editor] {
-    if (*editor) (*editor)->pause();
-    fyrnel::setExportInterrupted(true);
+    if (*editor) {
+      (*editor)->pause();
+      (*editor)->stopJobs();
+    }
   };
   steps.hasUnsavedWork = [editor] { return *editor && (*editor)->document().isModified(); };
   return steps;
