@@ -27,7 +27,20 @@ void ArgParser::addCommon(CommonOptions& options) {
   addSwitch("--quiet", &options.quiet);
   addSwitch("--verbose", &options.verbose);
   addSwitch("--help", &options.help);
+  addSwitch("-n", &options.noOverwrite);
+  addSwitch("-y", &options.overwrite);
 }
+
+std::optional<ExistingOutput> existingOutputRule(const CommonOptions& options, ExistingOutput byDefault) {
+  if (options.noOverwrite && options.overwrite) {
+    sayError("-n (--no-overwrite) and -y (--overwrite) exclude each other");
+    return std::nullopt;
+  }
+  if (options.noOverwrite) return ExistingOutput::Refuse;
+  if (options.overwrite) return ExistingOutput::Replace;
+  return byDefault;
+}
+
 
 void ArgParser::addOutput(OutputOptions& options) {
   addValue("--output", &options.output);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/OutputTarget.h"
+
 namespace fyrnel::cli {
 
 // Options every command takes.
@@ -15,7 +17,13 @@ struct CommonOptions {
   bool quiet = false;    // no progress
   bool verbose = false;  // the core's diagnostic lines
   bool help = false;
+  bool noOverwrite = false;  // -n: an existing output is refused
+  bool overwrite = false;    // -y: an existing output is replaced without a word
 };
+
+// The rule for files at an output's name: -n refuses them, -y replaces
+// them, neither gives `byDefault`. None after a message when both are given.
+std::optional<ExistingOutput> existingOutputRule(const CommonOptions& options, ExistingOutput byDefault);
 
 // Output options of the commands that render: -o/--output, --gif,
 // --gif-width, and the movie's --format, --codec, --size, --fps, --quality,

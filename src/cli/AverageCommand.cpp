@@ -95,10 +95,15 @@ int runAverage(const std::vector<std::string>& args) {
   MorphSettings settings = startSession({common.verbose, common.quiet});
   settings.setFaceMode(modes.faceMode);
   settings.screenMode = modes.screenMode;
+  const auto rule = existingOutputRule(common, ExistingOutput::Replace);
+  if (!rule) return kUsage;
   if (!checkOutputPath(out)) return kFailure;
   MovieRequest targets;
   targets.output = out;
-  if (checkOutputTargets(targets, std::vector<fs::path>(photos.begin(), photos.end())) != kOk) return kFailure;
+  targets.existing = *rule;
+  std::vector<fs::path> reads(photos.begin(), photos.end());
+  for (const std::string& list : listFilesOf(given)) reads.push_back(list);
+  if (checkOutputTargets(targets, reads) != kOk) return kFailure;
   const InterruptWatch interrupts;
   if (!startDetection()) return kFailure;
 
@@ -147,7 +152,7 @@ int runAverage(const std::vector<std::string>& args) {
     return kFailure;
   }
   auto staged = StagedFile::create(out, error);
-  if (!staged || !staged->write(bytes, error) || !staged->finish(error) || !staged->commit(error)) {
+  if (!staged || !staged->write(bytes, error) || !staged->finish(error) || !commitOutput(*staged, *rule, error)) {
     sayError(out.string() + ": cannot be written: " + error);
     return kFailure;
   }

@@ -29,9 +29,16 @@ struct SessionOptions {
 
 // Returns the user's settings, the defaults of every command.
 MorphSettings startSession(const SessionOptions& options);
+// Prints a report (--json, printJson) on standard output, flushed (an empty
+// text only flushes what was printed before): kOk, or kFailure
+// after a message on standard error when it cannot be written (a full
+// device, a closed or broken output), so a lost report never passes for one.
+int printReport(const std::string& text);
+
 // Loads the landmark model; false (with a message) when it cannot.
 bool startDetection();
-// Starts the GL core; false (with a message) when it cannot.
+// Starts the GL core when the movie will need it (movieNeedsGl); false (with
+// a message) when it cannot.
 bool startRendering();
 
 }  // namespace fyrnel::cli

@@ -162,6 +162,10 @@ const std::vector<OptionSpec>& globalOptions() {
       {{"-q", "--quiet"}, "", "print errors only: no progress, notes or warnings"},
       {{"-v", "--verbose"}, "", "also print the core's diagnostic lines (as FYRNEL_DEBUG=1)"},
       {{"-h", "--help"}, "", "display the command's help and exit"},
+      {{"-n", "--no-overwrite"}, "",
+       "refuse to run when an output exists already (by default movies, GIFs, pictures and drawings "
+       "replace it)"},
+      {{"-y", "--overwrite"}, "", "replace existing outputs without asking, detect's .pts files included"},
   };
   return options;
 }

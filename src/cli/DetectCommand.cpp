@@ -19,6 +19,8 @@
 #include "face/PtsFile.h"
 #include "platform/ImageCache.h"
 #include "platform/JsonText.h"
+#include "platform/OutputTarget.h"
+#include "platform/StagedFile.h"
 
 namespace fyrnel::cli {
 namespace {
@@ -48,7 +50,8 @@ std::filesystem::path ptsPath(const std::string& dir, const std::string& photo, 
   return std::filesystem::path(dir) / name;
 }
 
-bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::path& out) {
+bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::path& out, ExistingOutput existing,
+              std::string& error) {
   cv::Mat canvas = photo.pixels().clone();
   double scale = std::max(1.0, std::max(canvas.cols, canvas.rows) / 800.0);
   int thickness = static_cast<int>(std::lround(scale));
@@ -72,8 +75,12 @@ bool drawFace(const Image& photo, const FaceItem& face, const std::filesystem::p
                i >= 120 ? cv::Scalar(0, 200, 255) : cv::Scalar(0, 0, 255), cv::FILLED, cv::LINE_AA);
   }
   std::vector<std::uint8_t> jpg;
-  if (!cv::imencode(".jpg", canvas, jpg, {cv::IMWRITE_JPEG_QUALITY, 90})) return false;
-  return writeFileAtomic(out, jpg);
+  if (!cv::imencode(".jpg", canvas, jpg, {cv::IMWRITE_JPEG_QUALITY, 90})) {
+    error = "the picture cannot be encoded";
+    return false;
+  }
+  auto staged = StagedFile::create(out, error);
+  return staged && staged->write(jpg, error) && staged->finish(error) && commitOutput(*staged, existing, error);
 }
 
 }  // namespace
@@ -97,15 +104,43 @@ int runDetect(const std::vector<std::string>& args) {
   auto expanded = expandPhotoArguments(given);
   if (!expanded) return kInput;
   const std::vector<std::string>& photos = *expanded;
-  if (ptsDir) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(*ptsDir, ec)) {
-      sayError(*ptsDir + ": " + (std::filesystem::exists(*ptsDir, ec) ? "not a folder" : "no such folder") +
-               " for the .pts files");
-      return kFailure;
+  const auto drawRule = existingOutputRule(common, ExistingOutput::Replace);
+  const auto ptsRule = existingOutputRule(common, ExistingOutput::Keep);
+  if (!drawRule || !ptsRule) return kUsage;
+  // Every output is checked before any photo is looked at: none may be a
+  // file the run reads, lie in Fyrnel's folders or be other than a file.
+  std::vector<std::filesystem::path> reads(photos.begin(), photos.end());
+  for (const std::string& list : listFilesOf(given)) reads.push_back(list);
+  std::vector<std::filesystem::path> drawFiles, ptsFiles;
+  std::vector<bool> keptPts(photos.size(), false);
+  if (draw) {
+    const OutputRules rules = outputRules(reads, *drawRule);
+    for (std::size_t n = 0; n < photos.size(); ++n) {
+      drawFiles.push_back(drawPath(*draw, n));
+      const OutputCheck check = checkOutputFile(drawFiles.back(), rules);
+      if (check.verdict != OutputCheck::Write) {
+        sayError(check.message);
+        return kFailure;
+      }
     }
   }
-  std::set<std::string> ptsNames;
+  if (ptsDir) {
+    const OutputRules rules = outputRules(reads, *ptsRule);
+    if (const OutputCheck folder = checkOutputFolder(*ptsDir, rules, false); folder.verdict != OutputCheck::Write) {
+      sayError(folder.message + " for the .pts files");
+      return kFailure;
+    }
+    std::set<std::string> ptsNames;
+    for (std::size_t n = 0; n < photos.size(); ++n) {
+      ptsFiles.push_back(ptsPath(*ptsDir, photos[n], ptsNames));
+      const OutputCheck check = checkOutputFile(ptsFiles.back(), rules);
+      if (check.verdict == OutputCheck::Refuse) {
+        sayError(check.message);
+        return kFailure;
+      }
+      keptPts[n] = check.verdict == OutputCheck::Keep;
+    }
+  }
   const MorphSettings settings = startSession({common.verbose, quiet});
   if (!startDetection()) return kFailure;
 
@@ -140,15 +175,15 @@ int runDetect(const std::vector<std::string>& args) {
         auto points = nlohmann::ordered_json::array();
         for (int i : landmarkIndices()) points.push_back({face->sourcePoints.x[i], face->sourcePoints.y[i]});
         entry["points"] = std::move(points);
-        if (ptsDir) {
-          const std::filesystem::path file = ptsPath(*ptsDir, path, ptsNames);
-          if (!writePtsFile(file, *markup)) {
-            sayError(file.string() + ": cannot be written");
-            failed = true;
-          }
+        if (ptsDir && keptPts[n]) {
+          sayError(ptsFiles[n].string() + ": exists already; kept (-y replaces it)");
+        } else if (ptsDir && !writePtsFile(ptsFiles[n], *markup)) {
+          sayError(ptsFiles[n].string() + ": cannot be written");
+          failed = true;
         }
-        if (draw && !drawFace(photo, *face, drawPath(*draw, n))) {
-          sayError(drawPath(*draw, n).string() + ": cannot be written");
+        std::string error;
+        if (draw && !drawFace(photo, *face, drawFiles[n], *drawRule, error)) {
+          sayError(drawFiles[n].string() + ": cannot be written: " + error);
           failed = true;
         }
       } else if (faces > 0) {
@@ -176,7 +211,7 @@ int runDetect(const std::vector<std::string>& args) {
     progress.update(static_cast<int>(n + 1));
   }
   progress.finish();
-  if (json) printJson(jsonText(out));
+  if (printReport(json ? jsonText(out) : std::string()) != kOk) return kFailure;
   if (failed) return kFailure;
   return found > 0 && !unreadable ? kOk : kInput;
 }

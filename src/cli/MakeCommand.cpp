@@ -88,34 +88,14 @@ std::optional<std::string> saveAsProject(const std::shared_ptr<Project>& project
                                          std::stop_token stop, std::optional<std::string>& savedAs) {
   const ProjectStore store(paths::documentsDir());
   std::filesystem::path musicCopy;
-  std::vector<FaceRef> saved;
-  auto undo = [&] {
-    for (const FaceRef& face : saved) face->removeFiles();
+  if (project->music && !keepMusicWithProject(*project->music, &musicCopy)) return "the project was not saved";
+  for (const FaceRef& face : project->faces) face->isBuiltIn = false;
+  std::string error;
+  std::optional<std::string> name;
+  if (!store.saveWithFaces(*project, name, settings, &error, [&stop] { return stop.stop_requested(); })) {
     std::error_code ec;
     if (!musicCopy.empty()) std::filesystem::remove(musicCopy, ec);
-  };
-  if (project->music && !keepMusicWithProject(*project->music, &musicCopy)) return "the project was not saved";
-  for (std::size_t i = 0; i < project->faces.size(); ++i) {
-    const FaceRef& face = project->faces[i];
-    face->isBuiltIn = false;
-    if (!face->saveToFile(settings.face)) {
-      face->removeFiles();
-      undo();
-      return "face " + std::to_string(i + 1) + " could not be written into " + store.folder().string() + " (" +
-             (freeBytesAt(store.folder()) < (std::uint64_t{8} << 20) ? diskFullMessage(store.folder(), 0)
-                                                                     : std::string("no permission")) +
-             "); the project was not saved";
-    }
-    saved.push_back(face);
-    if (stop.stop_requested()) {
-      undo();
-      return "interrupted";
-    }
-  }
-  std::string error;
-  auto name = store.add(*project, settings, &error);
-  if (!name) {
-    undo();
+    if (stop.stop_requested()) return "interrupted";
     return "the project could not be saved in " + store.folder().string() +
            (error.empty() ? std::string() : ": " + error);
   }
@@ -163,6 +143,11 @@ int runMake(const std::vector<std::string>& args) {
   auto keepTime = seconds(keep, "--keep", bad);
   auto transTime = seconds(transform, "--transform", bad);
   MovieRequest request;
+  if (const auto rule = existingOutputRule(common, ExistingOutput::Replace)) {
+    request.existing = *rule;
+  } else {
+    bad = true;
+  }
   if (takeOutputOptions(out, "fyrnel.mp4", request) != kOk) bad = true;
   else if (!checkFrameShape(request, modes.screenMode)) bad = true;
   if (align && noAlign) {
@@ -202,7 +187,10 @@ int runMake(const std::vector<std::string>& args) {
   request.quiet = quiet;
   request.timings = timings;
   if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+  // Every file the run reads: the photos, their lists, the points and the music.
   std::vector<fs::path> inputs(photos.begin(), photos.end());
+  for (const std::string& list : listFilesOf(given)) inputs.push_back(list);
+  if (pointsFile) inputs.push_back(*pointsFile);
   if (musicSetting && musicSetting->musicurl && musicSetting->musictype == 1) inputs.push_back(*musicSetting->musicurl);
   if (int status = checkOutputTargets(request, inputs); status != kOk) return status;
 
@@ -320,8 +308,7 @@ int runMake(const std::vector<std::string>& args) {
                               : nlohmann::ordered_json(nullptr);
   report["project"] = savedAs ? nlohmann::ordered_json(*savedAs) : nlohmann::ordered_json(nullptr);
   report["photos"] = std::move(used);
-  printJson(jsonText(report));
-  return kOk;
+  return printReport(jsonText(report));
 }
 
 }  // namespace fyrnel::cli

@@ -19,17 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The same file (one inode, through any name or link), or one name for a file
-// that does not exist yet.
-bool sameFile(const fs::path& a, const fs::path& b) {
-  struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  }
-  std::error_code ea, eb;
-  return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb) && !ea && !eb;
-}
-
 std::string lowerExtension(const fs::path& p) {
   std::string ext = p.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -170,21 +159,10 @@ int takeOutputOptions(const OutputOptions& options, const fs::path& defaultOutpu
 }
 
 bool checkOutputPath(const fs::path& path) {
-  std::error_code ec;
-  fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  if (path.filename().empty() || fs::is_directory(path, ec)) {
-    sayError(path.string() + ": is a folder, not a file name");
-    return false;
-  }
-  if (!fs::is_directory(dir, ec)) {
-    sayError(path.string() + ": the folder " + dir.string() + " does not exist");
-    return false;
-  }
-  if (::access(dir.c_str(), W_OK) != 0) {
-    sayError(path.string() + ": the folder " + dir.string() + " cannot be written");
-    return false;
-  }
-  return true;
+  const OutputCheck check = checkOutputFile(path, outputRules({}, ExistingOutput::Replace));
+  if (check.verdict == OutputCheck::Write) return true;
+  sayError(check.message);
+  return false;
 }
 
 bool checkMovieOutput(const MovieRequest& request) {
@@ -201,19 +179,23 @@ bool checkMovieOutput(const MovieRequest& request) {
                " is not empty; pictures go only into an empty or new folder");
       return false;
     }
-    return checkOutputPath(request.output);
   }
-  // A new folder, made when the pictures are put in place.
-  return checkOutputPath(folder);
+  // An empty folder, or a new one made when the pictures are put in place.
+  const OutputCheck check = checkOutputFolder(folder, outputRules({}, ExistingOutput::Replace), true);
+  if (check.verdict == OutputCheck::Write) return true;
+  sayError(check.message);
+  return false;
 }
 
 int checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
-  for (const fs::path& input : inputs) {
-    for (const fs::path* out : {&request.output, request.gif ? &*request.gif : nullptr}) {
-      if (out && sameFile(*out, input)) {
-        sayError(out->string() + ": is one of the inputs (" + input.string() + "); choose another output name");
-        return kFailure;
-      }
+  const OutputRules rules = outputRules(inputs, request.existing);
+  const bool pictures = request.format.container == MovieContainer::Pictures;
+  for (const fs::path* out : {pictures ? nullptr : &request.output, request.gif ? &*request.gif : nullptr}) {
+    if (!out) continue;
+    const OutputCheck check = checkOutputFile(*out, rules);
+    if (check.verdict != OutputCheck::Write) {
+      sayError(check.message);
+      return kFailure;
     }
   }
   if (request.gif && sameFile(*request.gif, request.output)) {
@@ -267,6 +249,7 @@ int renderMovie(const MovieRequest& request) {
   job.output = request.output;
   job.gif = request.gif;
   job.gifWidth = request.gifWidth;
+  job.existing = request.existing;
   job.alongside = request.alongside;
 
   // One progress line per stage, as the stages come.

@@ -11,6 +11,7 @@
 
 #include "cli/ArgParser.h"
 #include "export/MovieFormat.h"
+#include "platform/OutputTarget.h"
 #include "project/Project.h"
 #include "settings/Settings.h"
 
@@ -33,6 +34,8 @@ struct MovieRequest {
   std::optional<int> shortSide;     // --size N
   std::optional<FrameSize> exactSize;  // --size WxH
   std::string unknownName;  // set when the output's name names no format (reported by checkOutputTargets)
+  // A file at an output's name: replaced (the default and -y) or refused (-n).
+  ExistingOutput existing = ExistingOutput::Replace;
   bool quiet = false;
   bool timings = false;  // print the time of each stage (for the benchmark)
   MovieSummary* summary = nullptr;  // filled when the movie was written (caller's)
@@ -53,8 +56,9 @@ void printTiming(const char* stage, double seconds);
 int takeOutputOptions(const OutputOptions& options, const std::filesystem::path& defaultOutput,
                       MovieRequest& request);
 
-// Checks that a file can be created at the path (its folder exists and is
-// writable); false with a message naming the path otherwise.
+// Checks that a file can be created at the path (OutputTarget.h: its folder
+// exists and is writable, it is a regular file or a new name, outside
+// Fyrnel's own folders); false with a message naming the path otherwise.
 bool checkOutputPath(const std::filesystem::path& path);
 
 // Checks that the movie can be written where the request says: pictures go
@@ -69,9 +73,11 @@ bool checkMovieOutput(const MovieRequest& request);
 // the commands call it before any work.
 bool checkFrameShape(const MovieRequest& request, ScreenMode screenMode);
 
-// Checks the outputs against the inputs: an output that is one of the input
-// files is refused with a message (3); then an output name that names no
-// format, with the list of known ones (a usage error, 1). 0 when all is well.
+// Checks the outputs against every file the run reads (`inputs`: photos,
+// lists, points, music) and the request's rule for existing files
+// (OutputTarget.h), with a message naming the output (3); then an output
+// name that names no format, with the list of known ones (a usage error,
+// 1). 0 when all is well.
 int checkOutputTargets(const MovieRequest& request, const std::vector<std::filesystem::path>& inputs);
 
 // Returns the exit status; messages name what failed.

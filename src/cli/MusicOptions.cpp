@@ -1,7 +1,10 @@
 #include "cli/MusicOptions.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "audio/MusicSource.h"
 #include "audio/MusicLists.h"
@@ -42,9 +45,18 @@ std::optional<MusicSetting> builtInTrack(const std::string& name) {
 
 namespace {
 
-bool sameContent(const fs::path& a, const Bytes& b) {
-  auto bytes = readWholeFile(a, b.size());
-  return bytes && *bytes == b;
+// Whether two files hold the same bytes, read in pieces (music may be large).
+bool sameContent(const fs::path& a, const fs::path& b) {
+  std::error_code ea, eb;
+  if (!fs::is_regular_file(a, ea) || fs::file_size(a, ea) != fs::file_size(b, eb) || ea || eb) return false;
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  std::vector<char> ba(1 << 16), bb(1 << 16);
+  while (fa && fb) {
+    fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+    fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+    if (fa.gcount() != fb.gcount() || !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) return false;
+  }
+  return fa.eof() && fb.eof();
 }
 
 }  // namespace
@@ -54,25 +66,25 @@ bool keepMusicWithProject(MusicSetting& music, fs::path* madeCopy) {
   const fs::path file = *music.musicurl;
   if (isLibraryFile(file)) return true;
   const fs::path folder = *musicFolderForType(6);
-  auto bytes = readWholeFile(file, std::size_t{1} << 30);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (!bytes || ec) {
-    sayError(file.string() + ": the music cannot be copied into " + folder.string());
+  if (ec) {
+    sayError(file.string() + ": the music cannot be copied into " + folder.string() + " (" + ec.message() + ")");
     return false;
   }
-  // The file's own name, numbered when another file already has it; the
-  // copy takes its name with link(), so that two runs never write one file.
+  // Copied in pieces, however long the music is. The file's own name,
+  // numbered when another file already has it; the copy takes its name with
+  // link(), so that two runs never write one file.
   const std::string stem = file.stem().string(), ext = file.extension().string();
   std::string error;
   auto staged = StagedFile::create(folder / file.filename(), error);
-  if (!staged || !staged->write(*bytes, error) || !staged->finish(error)) {
+  if (!staged || !staged->copyFrom(file, error) || !staged->finish(error)) {
     sayError(file.string() + ": the music cannot be copied into " + folder.string() + " (" + error + ")");
     return false;
   }
   std::string name = file.filename().string();
   for (int n = 2;; ++n) {
-    if (sameContent(folder / name, *bytes)) break;
+    if (sameContent(folder / name, file)) break;
     Claim claim = staged->commitNew(folder / name, error);
     if (claim == Claim::Taken) {
       if (madeCopy != nullptr) *madeCopy = folder / name;

@@ -123,6 +123,14 @@ std::optional<std::vector<std::string>> expandPhotoArguments(const std::vector<s
   return photos;
 }
 
+std::vector<std::string> listFilesOf(const std::vector<std::string>& args) {
+  std::vector<std::string> lists;
+  for (const std::string& arg : args) {
+    if (arg.size() > 1 && arg.front() == '@') lists.push_back(arg.substr(1));
+  }
+  return lists;
+}
+
 Image readPhoto(const std::string& path, std::string& reason, const std::shared_ptr<ImageCache>& cache) {
   auto bytes = readRegularFile(path, std::size_t{512} << 20, reason);
   if (!bytes) {

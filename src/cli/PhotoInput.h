@@ -22,6 +22,10 @@ bool naturalLess(const std::string& a, const std::string& b);
 // list, when a folder has no photos or a list cannot be read.
 std::optional<std::vector<std::string>> expandPhotoArguments(const std::vector<std::string>& args);
 
+// The list files ("@LIST") among the arguments: files the run reads besides
+// the photos.
+std::vector<std::string> listFilesOf(const std::vector<std::string>& args);
+
 // The upright picture, or none with `reason` set ("no such file", "not a
 // picture Fyrnel reads", ...). With a cache, it and the pictures made from it
 // decode through that cache.

@@ -39,7 +39,7 @@ std::string lastChange(const fs::path& file, const char* format = "%Y-%m-%d %H:%
 }
 
 // The list as JSON, numbers as numbers: the summary file (N.inf) read directly.
-void printProjectsJson(const ProjectStore& store, const std::vector<std::string>& names) {
+int printProjectsJson(const ProjectStore& store, const std::vector<std::string>& names) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const std::string& name : names) {
     nlohmann::ordered_json entry = {{"name", name}, {"photos", nullptr}, {"seconds", nullptr}, {"length", nullptr}};
@@ -54,17 +54,14 @@ void printProjectsJson(const ProjectStore& store, const std::vector<std::string>
     entry["lastChange"] = changed == "-" ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(changed);
     out.push_back(std::move(entry));
   }
-  printJson(jsonText(out));
+  return printReport(jsonText(out));
 }
 
 int list(bool quiet, bool json) {
   startSession({false, quiet});
   const ProjectStore store(paths::documentsDir());
   auto names = store.list();
-  if (json) {
-    printProjectsJson(store, names);
-    return kOk;
-  }
+  if (json) return printProjectsJson(store, names);
   if (names.empty()) {
     say(quiet, "No saved projects in " + store.folder().string());
     return kOk;
@@ -101,6 +98,11 @@ int runProject(const std::vector<std::string>& args) {
   const std::string& name = positional[1];
   MovieRequest request;
   if (int status = takeOutputOptions(out, fs::path(name + ".mp4"), request); status != kOk) return status;
+  if (const auto rule = existingOutputRule(common, ExistingOutput::Replace)) {
+    request.existing = *rule;
+  } else {
+    return kUsage;
+  }
   request.quiet = quiet;
 
   const MorphSettings settings = startSession({common.verbose, quiet});

@@ -61,6 +61,11 @@ int runSample(const std::vector<std::string>& args) {
   if (positional.size() == 1) which = positional[0] == "2" ? 2 : 1;
   MovieRequest request;
   if (int status = takeOutputOptions(out, "fyrnel.mp4", request); status != kOk) return status;
+  if (const auto rule = existingOutputRule(common, ExistingOutput::Replace)) {
+    request.existing = *rule;
+  } else {
+    return kUsage;
+  }
   request.quiet = common.quiet;
   const bool quiet = common.quiet;
 

@@ -1,5 +1,13 @@
 // fyrnel-cli: Fyrnel's main job without a display.
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <exception>
+#include <new>
+#include <system_error>
 
 #include <cstdio>
 #include <string>
@@ -45,6 +53,21 @@ int main(int argc, char** argv) {
   // glibc's self-raising threshold they would come from the heap instead and
   // keep it grown, so memory would climb with the number of photos.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Past the file size limit (ulimit -f) a write fails with EFBIG and is
+  // reported, naming the file, instead of the signal ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // A closed standard stream would hand its number to the next file opened,
+  // and reports would land in that file: it is held by /dev/null, opened the
+  // wrong way round, so that using it fails (EBADF) and is reported.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int held = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+      if (held >= 0 && held != fd) {
+        ::dup2(held, fd);
+        ::close(held);
+      }
+    }
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   // -q and -v may come before the command too; the command takes them.
   std::vector<std::string> global;
@@ -77,7 +100,17 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> rest = global;
   rest.insert(rest.end(), args.begin() + 1, args.end());
-  int status = runCommand(command, rest);
+  int status = kFailure;
+  try {
+    status = runCommand(command, rest);
+  } catch (const std::bad_alloc&) {
+    sayError("out of memory (is the memory limit, ulimit -v, too low?); the run stopped");
+  } catch (const std::system_error& e) {
+    sayError(std::string("the system refused: ") + e.what() +
+             " (are the limits on memory or processes, ulimit -v or -u, too low?); the run stopped");
+  } catch (const std::exception& e) {
+    sayError(std::string("failed: ") + e.what() + "; the run stopped");
+  }
   // A run stopped by a signal says which, as a shell does.
   if (status != kOk && interruptedStatus() != 0) status = interruptedStatus();
   if (status == kUsage) std::fprintf(stderr, "Try 'fyrnel-cli %s --help'.\n", command.c_str());

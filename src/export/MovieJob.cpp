@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path folderOf(const fs::path& p) { return p.parent_path().empty() ? fs::path(".") : p.parent_path(); }
-
 std::uint64_t fileSize(const fs::path& file) {
   std::error_code ec;
   auto size = fs::file_size(file, ec);
@@ -41,7 +39,11 @@ bool saysDiskFull(const std::string& error) {
 // A failure in the job's work folder: a full disk names the folder and what
 // the job needs there.
 std::string workFailure(const std::string& error, const fs::path& work, std::uint64_t needed) {
-  return saysDiskFull(error) ? "the temporary folder " + diskFullMessage(work, needed) : error;
+  if (saysDiskFull(error)) return "the temporary folder " + diskFullMessage(work, needed);
+  if (error.find("File too large") != std::string::npos && error.find("ulimit -f") == std::string::npos) {
+    return error + " (a file in " + work.string() + " grew past the size this process may write: see 'ulimit -f')";
+  }
+  return error;
 }
 
 // A failure putting an output in place.
@@ -189,7 +191,9 @@ void Job::start() {
   expectedFrames_ = static_cast<int>(duration * static_cast<float>(rate) + 0.5f);
   result_.width = renderer_->outputWidth();
   result_.height = renderer_->outputHeight();
-  if (req_.music && !gifAlone_ && !pictures_) {  // only a movie has sound
+  // A project saved without music names an empty one: nothing to leave out then.
+  const bool musicGiven = req_.music && req_.music->musicurl && !req_.music->musicurl->empty();
+  if (musicGiven && !gifAlone_ && !pictures_) {  // only a movie has sound
     hasMusic_ = req_.music->fullass(duration) != nullptr;
     result_.musicLeftOut = !hasMusic_;
   }
@@ -380,7 +384,7 @@ void Job::finishOnWorker() {
 }
 
 std::optional<std::string> Job::placeOutputs(const fs::path& finished) {
-  OutputPlacing placing;
+  OutputPlacing placing(req_.existing == ExistingOutput::Refuse ? ExistingOutput::Refuse : ExistingOutput::Replace);
   std::string error;
   if (pictures_) {
     if (!placing.stagePictures(framesDir_, req_.output, result_.frames, error)) {

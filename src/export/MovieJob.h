@@ -26,6 +26,7 @@
 #include "audio/MusicSetting.h"
 #include "export/MovieFormat.h"
 #include "face/FaceItem.h"
+#include "platform/OutputTarget.h"
 #include "settings/Settings.h"
 
 namespace fyrnel {
@@ -40,6 +41,10 @@ struct MovieJobRequest {
   std::filesystem::path output;
   std::optional<std::filesystem::path> gif;  // a GIF beside the movie
   int gifWidth = 200;
+  // A file already at an output's name: replaced, or kept with the job
+  // failing (Refuse: the outputs take only free names). Keep is not a rule
+  // for a movie and counts as Replace.
+  ExistingOutput existing = ExistingOutput::Replace;
   // The job's private work folder (exists; nobody else writes there).
   std::filesystem::path workDir;
   // Run once every output is in place, before the job ends; an error text

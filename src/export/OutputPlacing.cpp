@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path folderOf(const fs::path& p) { return p.parent_path().empty() ? fs::path(".") : p.parent_path(); }
-
 // A hard link to the file at `path` under a hidden name beside it, so that it
 // survives being replaced. Empty when there is no regular file there.
 fs::path keepCopy(const fs::path& path, std::string& error) {
@@ -87,6 +85,12 @@ bool OutputPlacing::commit(std::string& error) {
       const Claim claim = out.staged.commitNew(destination, error);
       if (claim != Claim::Taken) {
         if (claim == Claim::Exists) error = destination.string() + " was written meanwhile by another program";
+        takeBack();
+        return false;
+      }
+    } else if (existing_ == ExistingOutput::Refuse) {
+      // Nothing to keep: the name must still be free.
+      if (!commitOutput(out.staged, existing_, error)) {
         takeBack();
         return false;
       }

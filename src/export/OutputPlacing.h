@@ -4,12 +4,16 @@
 // put in place; a file an output replaces is kept under a hidden name until
 // the placing is final, so that taking the outputs back restores it. An
 // OutputPlacing destroyed before keep() takes back whatever it put in place.
+// Under ExistingOutput::Refuse an output takes only a name nobody has at the
+// moment it is placed (link()), so a file made there meanwhile is kept and
+// the placing fails instead.
 //
 // One thread at a time.
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/OutputTarget.h"
 #include "platform/StagedFile.h"
 
 namespace fyrnel {
@@ -17,6 +21,7 @@ namespace fyrnel {
 class OutputPlacing {
  public:
   OutputPlacing() = default;
+  explicit OutputPlacing(ExistingOutput existing) : existing_(existing) {}
   OutputPlacing(const OutputPlacing&) = delete;
   OutputPlacing& operator=(const OutputPlacing&) = delete;
   ~OutputPlacing();
@@ -49,6 +54,7 @@ class OutputPlacing {
     std::filesystem::path before;  // the replaced file's kept copy (empty: there was none)
   };
   std::vector<Output> outputs_;
+  ExistingOutput existing_ = ExistingOutput::Replace;
   std::filesystem::path madeFolder_;  // the pictures' folder, when made here
   bool kept_ = false;
 };

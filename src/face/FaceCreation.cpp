@@ -70,8 +70,8 @@ std::shared_ptr<FaceItem> FaceItem::prepareFromPoints(const Image& picture, cons
     logLine("no face: the picture cannot be read");
     return nullptr;
   }
-  if (!landmarksAreFinite(given)) {
-    logLine("the given points hold one that is not a number");
+  if (!landmarksWithin(given, picture.width(), picture.height())) {
+    logLine("the given points hold one that is not a number or lies far outside the picture");
     return nullptr;
   }
   mm points = zeroPoints();
@@ -161,6 +161,10 @@ std::shared_ptr<FaceItem> FaceItem::createFromTransfer(const fs::path& path, con
   Image picture = Image::fromFile(imagepath);
   if (!picture) {
     logLine("picture %s cannot be read; nothing stored", imagepath.c_str());
+    return nullptr;
+  }
+  if (!landmarksWithin(points, picture.width(), picture.height())) {
+    logLine("transfer file %s holds points far outside the picture", path.c_str());
     return nullptr;
   }
   auto face = newFace(picture, points, settings);

@@ -89,7 +89,7 @@ fs::path FaceItem::facePath(int kind) {
 
 fs::path FaceItem::fallbackPath() { return paths::resourceDir() / stored::kSampleProjectBundle; }
 
-bool FaceItem::saveToFile(const FaceModeCrop& mode) {
+bool FaceItem::saveToFile(const FaceModeCrop& mode, bool recordInList) {
   if (!galleryName) {
     // The name is taken by linking the finished picture to it (link() fails
     // when the name exists), so two processes saving faces in the same second
@@ -120,7 +120,7 @@ bool FaceItem::saveToFile(const FaceModeCrop& mode) {
     if (!galleryName) return false;
     if (withPicture) isStored = true;
   }
-  return writeFiles(mode);
+  return writeFiles(mode, recordInList);
 }
 
 void FaceItem::removeFiles() const {
@@ -134,7 +134,7 @@ bool FaceItem::saveToFileNamed(const std::string& name, const FaceModeCrop& mode
   return writeFiles(mode);
 }
 
-bool FaceItem::writeFiles(const FaceModeCrop& mode) {
+bool FaceItem::writeFiles(const FaceModeCrop& mode, bool recordInList) {
   if (!galleryName || !paths::isSingleComponent(*galleryName)) return false;
   const fs::path dir = docDir();
   const std::string& name = *galleryName;
@@ -161,7 +161,7 @@ bool FaceItem::writeFiles(const FaceModeCrop& mode) {
   float relative = defaultRatio != 0.0f ? cropRatio / defaultRatio : NAN;
   if (!writePointFile(dir / (name + stored::kPointExt), sourcePoints, relative)) return false;
 
-  recordInFaceList();
+  if (recordInList) recordInFaceList();
   return true;
 }
 
@@ -169,9 +169,17 @@ void FaceItem::recordInFaceList() {
   if (!galleryName || !photoFile) return;
   const fs::path file = docDir() / kListJsonName;
   nlohmann::ordered_json list = nlohmann::ordered_json::object();
-  if (auto bytes = readWholeFile(file, 64u << 20)) {
-    auto parsed = parseJsonBounded<nlohmann::ordered_json>(*bytes);
-    if (!parsed.is_discarded() && parsed.is_object()) list = std::move(parsed);
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(file, ec)) && !fs::is_empty(file, ec)) {
+    // A list that cannot be read is kept as it is, not replaced by one
+    // holding only this face.
+    auto bytes = readWholeFile(file, 64u << 20);
+    auto parsed = bytes ? parseJsonBounded<nlohmann::ordered_json>(*bytes) : nlohmann::ordered_json();
+    if (!bytes || parsed.is_discarded() || !parsed.is_object()) {
+      logLine("%s cannot be read; left as it is, without face %s", file.c_str(), galleryName->c_str());
+      return;
+    }
+    list = std::move(parsed);
   }
   list[*photoFile] = *galleryName;
   std::string text;

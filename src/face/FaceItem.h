@@ -107,8 +107,9 @@ class FaceItem : public Archivable {
   // exclusively, so another process never gets the same one). The point
   // file keeps the crop ratio relative to the face mode's default. Returns
   // false when any of them could not be written (for example a full disk or
-  // an unusable name).
-  bool saveToFile(const FaceModeCrop& mode);
+  // an unusable name). Without `recordInList` the face is not entered in
+  // "list.json" (a save of several parts enters it once all are in place).
+  bool saveToFile(const FaceModeCrop& mode, bool recordInList = true);
   // Deletes the files saveToFile wrote for this face.
   void removeFiles() const;
   // The same under the given name (a single file name; others are refused).
@@ -194,7 +195,7 @@ class FaceItem : public Archivable {
   static std::filesystem::path fallbackPath();
 
  private:
-  bool writeFiles(const FaceModeCrop& mode);
+  bool writeFiles(const FaceModeCrop& mode, bool recordInList = true);
 };
 
 using FaceRef = std::shared_ptr<FaceItem>;

@@ -66,6 +66,10 @@ std::shared_ptr<FaceItem> FaceItem::loadStored(const std::string& name, int type
     logLine("face %s: picture %s cannot be read", name.c_str(), picturePath.c_str());
     return nullptr;
   }
+  if (!landmarksWithin(*points, picture.width(), picture.height())) {
+    logLine("face %s: point file %s holds points far outside the picture", name.c_str(), pointPath.c_str());
+    return nullptr;
+  }
 
   auto face = std::make_shared<FaceItem>();
   face->sourcePicture = picture;

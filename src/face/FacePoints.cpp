@@ -50,6 +50,19 @@ void addForeheadPoints(mm& p) {
   }
 }
 
+bool landmarksWithin(const mm& p, int width, int height) {
+  if (!landmarksAreFinite(p) || width <= 0 || height <= 0) return false;
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  auto inside = [&](int i) { return p.x[i] >= -w && p.x[i] <= 2 * w && p.y[i] >= -h && p.y[i] <= 2 * h; };
+  for (int i = 0; i <= landmark::kRightEyeCentre; ++i) {
+    if (!inside(i)) return false;
+  }
+  for (int i = landmark::kForeheadFirst; i <= landmark::kForeheadLast; ++i) {
+    if (!inside(i)) return false;
+  }
+  return true;
+}
+
 bool landmarksAreFinite(const mm& p) {
   auto finite = [&](int i) { return std::isfinite(p.x[i]) && std::isfinite(p.y[i]); };
   for (int i = 0; i <= landmark::kRightEyeCentre; ++i) {

@@ -22,5 +22,9 @@ void addForeheadPoints(mm& points);
 
 // True when landmarks 0..67 and forehead points 120..126 are all finite numbers.
 bool landmarksAreFinite(const mm& points);
+// True when they are, and all lie within the picture (width x height
+// pixels) widened by its own size on every side: a face may reach past the
+// edge, but points far beyond it (1e30, say) would tear the mesh apart.
+bool landmarksWithin(const mm& points, int width, int height);
 
 }  // namespace fyrnel

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/RegularFile.h"
+#include "platform/StagedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +20,7 @@ int openTemporaryBeside(const std::filesystem::path& path, std::string* tmpl) {
   if (path.filename().empty()) return -1;
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  *tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  *tmpl = (dir / (std::string(kStagingPrefix) + "XXXXXX")).string();
   return ::mkstemp(tmpl->data());
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Dispatch.h"
 
+#include <system_error>
+
 #include <atomic>
 #include <vector>
 
@@ -39,7 +41,16 @@ class WorkerPool {
  public:
   WorkerPool() {
     unsigned n = std::max(2u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { run(); });
+    for (unsigned i = 0; i < n; ++i) {
+      try {
+        threads_.emplace_back([this] { run(); });
+      } catch (const std::system_error&) {
+        // Refused by the system (a limit on processes or memory): the
+        // threads made so far serve the queue; with none, the caller hears.
+        if (threads_.empty()) throw;
+        break;
+      }
+    }
   }
   ~WorkerPool() {
     {

@@ -6,6 +6,9 @@ bool jsonNestingWithin(std::string_view text, int maxDepth) {
   int depth = 0;
   bool inString = false, escaped = false;
   for (char c : text) {
+    // The parser takes a NUL byte for the end of the text: what follows it
+    // is not read, so it is not counted either.
+    if (c == '\0') break;
     if (inString) {
       if (escaped) {
         escaped = false;

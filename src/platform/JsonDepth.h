@@ -11,7 +11,8 @@ namespace fyrnel {
 inline constexpr int kMaxJsonDepth = 64;
 
 // True when no array or object in the text lies more than maxDepth levels
-// deep (brackets inside strings do not count). Linear, no recursion.
+// deep (brackets inside strings do not count; the text ends at a NUL byte,
+// as it does for the parser). Linear, no recursion.
 bool jsonNestingWithin(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 // Json::parse without exceptions; a discarded value for text that is not JSON

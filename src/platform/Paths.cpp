@@ -75,10 +75,23 @@ fs::path userDir(const char* xdgKey, const char* fallback) {
   return homeDir() / fallback;
 }
 
-fs::path documentsDir() {
+namespace {
+fs::path documentsPlace() {
   fs::path base = overrideBase();
   if (base.empty()) base = xdg("XDG_DATA_HOME", ".local/share") / "fyrnel";
-  return ensureDir(base / "Documents");
+  return base / "Documents";
+}
+}  // namespace
+
+fs::path documentsDir() { return ensureDir(documentsPlace()); }
+
+std::vector<fs::path> applicationPlaces() {
+  std::vector<fs::path> places = {documentsPlace()};
+  // The settings folder is the application's own; under FYRNEL_HOME it also
+  // holds the documents and work folders, so only the file itself counts.
+  places.push_back(overrideBase().empty() ? preferencesFile().parent_path() : preferencesFile());
+  if (fs::path resources = resourceDir(); !resources.empty()) places.push_back(resources);
+  return places;
 }
 
 fs::path preferencesFile() {

@@ -9,6 +9,7 @@
 //               private work folder per run (see WorkFolder.h)
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace fyrnel::paths {
 
@@ -22,6 +23,12 @@ std::filesystem::path tempDir();
 // is made when the usual one belongs to someone else or is a link).
 std::filesystem::path tempRoot();
 std::filesystem::path preferencesFile();
+
+// The places that hold the user's documents, the settings and the program's
+// resources (the documents folder, the settings folder or, under
+// FYRNEL_HOME, the preferences file, and the resource folder): no output a
+// run is asked for may land in them. Nothing is created.
+std::vector<std::filesystem::path> applicationPlaces();
 
 // A user folder of the desktop ("XDG_VIDEOS_DIR", "XDG_PICTURES_DIR",
 // "XDG_MUSIC_DIR"): $FYRNEL_HOME/<fallback> when set, else the environment

@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +15,12 @@
 namespace fyrnel {
 namespace fs = std::filesystem;
 
-namespace {
-
 fs::path folderOf(const fs::path& file) {
   fs::path dir = file.parent_path();
   return dir.empty() ? fs::path(".") : dir;
 }
+
+namespace {
 
 std::string megabytes(std::uint64_t bytes) {
   char buf[32];
@@ -50,6 +51,45 @@ std::string writeFailure(const fs::path& folder, int error) {
   return folder.string() + ": " + std::strerror(error);
 }
 
+std::string fileWriteFailure(const fs::path& file, int error) {
+  if (error == EFBIG) {
+    return file.string() + ": " + std::strerror(error) + " (larger than this process may write: see 'ulimit -f')";
+  }
+  return writeFailure(folderOf(file), error);
+}
+
+namespace {
+
+bool isStagingName(const std::string& name) {
+  auto randomTail = [&](std::size_t from) {
+    for (std::size_t i = from; i < name.size(); ++i) {
+      if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+  };
+  const std::string prefix = kStagingPrefix;
+  if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) return randomTail(prefix.size());
+  if (name.size() < 9 || name[0] != '.') return false;
+  if (name.size() > 7 && name.compare(name.size() - 6, 6, ".claim") == 0) return true;
+  return name[name.size() - 7] == '.' && randomTail(name.size() - 6);
+}
+
+}  // namespace
+
+int sweepStaleStaging(const fs::path& folder, std::chrono::seconds olderThan) {
+  int removed = 0;
+  const auto now = std::chrono::system_clock::now();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    struct stat st {};
+    if (!isStagingName(name) || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const auto changed = std::chrono::system_clock::from_time_t(st.st_mtime);
+    if (now - changed > olderThan && ::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 Claim claimName(const fs::path& path, std::string& error) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
@@ -68,7 +108,9 @@ bool copyFileStaged(const fs::path& source, const fs::path& destination, std::st
 
 std::optional<StagedFile> StagedFile::create(const fs::path& destination, std::string& error) {
   const fs::path dir = folderOf(destination);
-  std::string tmpl = (dir / ("." + destination.filename().string() + ".XXXXXX")).string();
+  // A short name of its own, so that any name the folder takes can be the
+  // destination (a name of 250 bytes has no room for a prefix and a suffix).
+  std::string tmpl = (dir / (std::string(kStagingPrefix) + "XXXXXX")).string();
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
     error = writeFailure(dir, errno);
@@ -126,7 +168,7 @@ bool StagedFile::write(std::span<const std::uint8_t> bytes, std::string& error) 
     ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = writeFailure(folderOf(destination_), errno);
+      error = fileWriteFailure(destination_, errno);
       return false;
     }
     p += n;
@@ -177,6 +219,14 @@ bool StagedFile::finish(std::string& error) {
 
 bool StagedFile::commit(std::string& error) {
   if (!finish(error)) return false;
+  // A rename replaces whatever has the name: a device, FIFO or socket that
+  // took it meanwhile is left alone (a folder refuses the rename itself).
+  struct stat st {};
+  if (::lstat(destination_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) &&
+      !S_ISDIR(st.st_mode)) {
+    error = destination_.string() + ": is not a regular file (a device, FIFO or socket); it was not replaced";
+    return false;
+  }
   if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
     error = destination_.string() + ": " + std::strerror(errno);
     return false;

@@ -8,6 +8,7 @@
 // (link(), which fails when the name exists), so two writers can never take
 // the same name. A StagedFile not committed removes its temporary file when
 // destroyed. One thread uses a StagedFile at a time; it owns its descriptor.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,9 +19,12 @@ namespace fyrnel {
 
 enum class Claim { Taken, Exists, Failed };
 
+// The start of every staging name (".fy-XXXXXX" beside the destination).
+inline constexpr const char* kStagingPrefix = ".fy-";
+
 class StagedFile {
  public:
-  // A hidden temporary file ".<name>.XXXXXX" in the destination's folder.
+  // A hidden temporary file ".fy-XXXXXX" in the destination's folder.
   // None with `error` naming the folder and the reason.
   static std::optional<StagedFile> create(const std::filesystem::path& destination, std::string& error);
 
@@ -60,6 +64,13 @@ class StagedFile {
 bool copyFileStaged(const std::filesystem::path& source, const std::filesystem::path& destination,
                     std::string& error);
 
+// Removes what killed writers left in the folder: staging files
+// (".fy-XXXXXX", and ".<name>.XXXXXX" of earlier versions) and name claims
+// (".<name>.claim") last changed more than `olderThan` ago. A live writer
+// writes its staging file and puts it in place within moments, so one that
+// old belongs to nobody. Returns how many were removed.
+int sweepStaleStaging(const std::filesystem::path& folder, std::chrono::seconds olderThan);
+
 // Creates an empty file at the path only when nothing has that name
 // (O_CREAT|O_EXCL): Taken means this caller now holds the name.
 Claim claimName(const std::filesystem::path& path, std::string& error);
@@ -67,6 +78,13 @@ Claim claimName(const std::filesystem::path& path, std::string& error);
 // The text for a failed write into `folder`: says the folder is full when the
 // system said so (ENOSPC, EDQUOT), else gives the system's reason.
 std::string writeFailure(const std::filesystem::path& folder, int error);
+
+// The same for a write into `file`, naming the file when it is the file that
+// may not grow (EFBIG: the file size limit).
+std::string fileWriteFailure(const std::filesystem::path& file, int error);
+
+// The folder a file's name puts it in ("." for a bare name).
+std::filesystem::path folderOf(const std::filesystem::path& file);
 
 // Free bytes for this user on the file system holding `folder` (0 when unknown).
 std::uint64_t freeBytesAt(const std::filesystem::path& folder);

@@ -1,5 +1,7 @@
 #include "project/ProjectStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,9 +30,110 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kRecordExt = stored::kProjectRecordExt;
 constexpr const char* kJsonExt = stored::kProjectJsonExt;
+// Staging files older than this belong to a writer that is gone.
+constexpr std::chrono::seconds kStaleStagingAge{10 * 60};
 }  // namespace
 
 ProjectStore::ProjectStore(fs::path folder) : folder_(std::move(folder)) {}
+
+namespace {
+
+// A second name (hidden, beside it) for the file, so that it can be put back
+// after the name was given to a new file; empty with `error` when the folder
+// takes no link.
+fs::path keepFormer(const fs::path& file, std::string& error) {
+  const fs::path dir = folderOf(file);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = (dir / (std::string(kStagingPrefix) + "XXXXXX")).string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) break;
+    ::close(fd);
+    ::unlink(name.c_str());
+    if (::link(file.c_str(), name.c_str()) == 0) return name;
+    if (errno != EEXIST) break;
+  }
+  error = file.string() + ": the former file cannot be kept while the new one is put in place (" +
+          std::strerror(errno) + ")";
+  return {};
+}
+
+// The faces a save has stored so far, one name a line, in a hidden file the
+// save holds locked while it runs: a save killed before its project was in
+// place leaves the list unlocked, and the next save removes those faces.
+constexpr const char* kSaveJournalPrefix = ".fy-save-";
+
+class SaveJournal {
+ public:
+  explicit SaveJournal(const fs::path& folder) {
+    std::string name = (folder / (std::string(kSaveJournalPrefix) + "XXXXXX")).string();
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0) {
+      path_ = name;
+    } else if (fd_ >= 0) {
+      ::unlink(name.c_str());
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~SaveJournal() {
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());
+    ::close(fd_);
+  }
+  SaveJournal(const SaveJournal&) = delete;
+  SaveJournal& operator=(const SaveJournal&) = delete;
+  void add(const std::string& face) {
+    const std::string line = face + "\n";
+    if (fd_ >= 0 && ::write(fd_, line.data(), line.size()) < 0) logLine("save journal: %s", std::strerror(errno));
+  }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
+
+// Removes the faces listed by saves that were killed (their journals no
+// longer locked), except any a project names after all (a kill between the
+// project going into place and the journal going).
+void sweepDeadSaves(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> journals;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (e.path().filename().string().rfind(kSaveJournalPrefix, 0) == 0) journals.push_back(e.path());
+  }
+  if (journals.empty()) return;
+  std::string records;  // every record's text, to look names up in
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string ext = e.path().extension().string();
+    if (ext != std::string(".") + stored::kProjectRecordExt && ext != std::string(".") + stored::kProjectJsonExt) continue;
+    if (auto bytes = readWholeFile(e.path(), 64u << 20)) records.append(bytes->begin(), bytes->end());
+  }
+  for (const fs::path& journal : journals) {
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (auto bytes = readWholeFile(journal, 1u << 20)) {
+        std::string line;
+        for (std::uint8_t c : *bytes) {
+          if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+          }
+          if (paths::isSingleComponent(line) && records.find("\"" + line + "\"") == std::string::npos) {
+            for (const char* suffix : {stored::kPointExt, stored::kThumbnailSuffix, stored::kPictureExt}) {
+              fs::remove(folder / (line + suffix), ec);
+            }
+          }
+          line.clear();
+        }
+      }
+      ::unlink(journal.c_str());
+    }
+    ::close(fd);
+  }
+}
+
+}  // namespace
 
 fs::path ProjectStore::file(const std::string& name, const char* ext) const {
   return folder_ / (name + "." + ext);
@@ -82,9 +185,43 @@ bool ProjectStore::save(const Project& project, const std::string& name, const M
     }
     staged.push_back(std::move(*staging));
   }
+  // Committed one by one, each former part kept under a hidden name until
+  // all are in place: a part that cannot be put in place puts back the ones
+  // before it, so the project is the old one or the new one, never a mix
+  // (a record naming faces whose files a failed save took away).
+  struct Replaced {
+    fs::path destination;
+    fs::path former;  // empty when the part is new
+  };
+  std::vector<Replaced> done;
+  auto putBack = [&] {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+      if (it->former.empty()) {
+        ::unlink(it->destination.c_str());
+      } else {
+        ::rename(it->former.c_str(), it->destination.c_str());
+      }
+    }
+  };
   for (StagedFile& part : staged) {
     std::string why;
-    if (!part.commit(why)) return fail(why);
+    Replaced replaced{part.destination(), {}};
+    if (std::error_code ec; fs::is_regular_file(fs::symlink_status(replaced.destination, ec))) {
+      replaced.former = keepFormer(replaced.destination, why);
+      if (replaced.former.empty()) {
+        putBack();
+        return fail(why);
+      }
+    }
+    if (!part.commit(why)) {
+      if (!replaced.former.empty()) ::unlink(replaced.former.c_str());
+      putBack();
+      return fail(why);
+    }
+    done.push_back(std::move(replaced));
+  }
+  for (const Replaced& r : done) {
+    if (!r.former.empty()) ::unlink(r.former.c_str());
   }
   if (error) error->clear();
   debugLine("Success");
@@ -121,6 +258,61 @@ std::optional<std::string> ProjectStore::add(const Project& project, const Morph
   return std::nullopt;
 }
 
+bool ProjectStore::saveWithFaces(Project& project, std::optional<std::string>& name, const MorphSettings& settings,
+                                 std::string* error, const std::function<bool()>& stopped) const {
+  struct Stored {
+    FaceRef face;
+    FaceItem copy;  // the face as its files hold it
+  };
+  // What saves cut short by a kill left behind goes first.
+  sweepStaleStaging(folder_, kStaleStagingAge);
+  sweepDeadSaves(folder_);
+  SaveJournal journal(folder_);
+  std::vector<Stored> stored;
+  auto undo = [&] {
+    for (Stored& s : stored) {
+      s.copy.removeFiles();
+      s.face->galleryName.reset();
+      s.face->isStored = false;
+    }
+  };
+  for (std::size_t i = 0; i < project.faces.size(); ++i) {
+    const FaceRef& face = project.faces[i];
+    if (!face || face->isBuiltIn || face->galleryName) continue;
+    FaceItem copy = *face;
+    if (copy.flipped) copy.flip(settings);
+    errno = 0;
+    if (!copy.saveToFile(settings.face, false)) {
+      // The system's reason, as the failed call left it.
+      const int reason = errno;
+      copy.removeFiles();
+      undo();
+      const std::string why = "face " + std::to_string(i + 1) + " cannot be written: " +
+                              (reason != 0 ? writeFailure(folder_, reason) : folder_.string() + ": not written");
+      logLine("project not saved: %s", why.c_str());
+      if (error) *error = why;
+      return false;
+    }
+    face->galleryName = copy.galleryName;
+    face->isStored = copy.isStored;
+    journal.add(*copy.galleryName);
+    stored.push_back({face, std::move(copy)});
+    if (stopped && stopped()) {
+      undo();
+      if (error) *error = "stopped";
+      return false;
+    }
+  }
+  std::optional<std::string> saved = name;
+  if (saved ? !save(project, *saved, settings, error) : !(saved = add(project, settings, error))) {
+    undo();
+    return false;
+  }
+  name = saved;
+  for (Stored& s : stored) s.copy.recordInFaceList();
+  return true;
+}
+
 std::shared_ptr<Project> ProjectStore::load(const std::string& name, const MorphSettings& settings) const {
   if (!paths::isSingleComponent(name)) return nullptr;
   if (auto archive = KeyedUnarchiver::fromFile(file(name, kRecordExt));
@@ -149,7 +341,13 @@ std::string ProjectStore::newProjectName() const {
   char buf[64];
   std::strftime(buf, sizeof buf, "%F_%H_%M_%S", &local);
   std::string name = buf;
-  for (int n = 2; exists(name); ++n) name = std::string(buf) + "_" + std::to_string(n);
+  // A name another process has claimed and is saving under counts as taken:
+  // otherwise two saves in one second would both keep choosing it.
+  auto taken = [this](const std::string& n) {
+    std::error_code ec;
+    return exists(n) || fs::exists(fs::symlink_status(folder_ / ("." + n + "." + kRecordExt + ".claim"), ec));
+  };
+  for (int n = 2; taken(name); ++n) name = std::string(buf) + "_" + std::to_string(n);
   return name;
 }
 

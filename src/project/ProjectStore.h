@@ -9,6 +9,7 @@
 // background save at a time, the command-line tool from its only thread.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,6 +42,17 @@ class ProjectStore {
   std::optional<std::string> add(const Project& project, const MorphSettings& settings,
                                  std::string* error = nullptr) const;
 
+  // Stores the faces of the project that have no files yet (new or marked
+  // by hand; unmirrored, as the project's "flip" mirrors them when read),
+  // then the project under `name`, or under a new name (add) that `name` is
+  // then set to. All of it or nothing: when a part cannot be written (with
+  // `error`), the faces stored here are removed again, the project's former
+  // files stay as they were and the faces in memory are as before. Their
+  // entries in "list.json" are made once the project is in place. `stopped`
+  // (optional) is asked between faces; a stop counts as a failure.
+  bool saveWithFaces(Project& project, std::optional<std::string>& name, const MorphSettings& settings,
+                     std::string* error = nullptr, const std::function<bool()>& stopped = {}) const;
+
   // N.dat, else the older form N.js, loaded under the settings; none when
   // neither reads (or the name is not a single file name).
   std::shared_ptr<Project> load(const std::string& name, const MorphSettings& settings) const;
@@ -55,7 +67,8 @@ class ProjectStore {
   std::vector<std::string> list() const;
   bool exists(const std::string& name) const;
   // Names the local time ("%F_%H_%M_%S"); a name another project already has
-  // gets a "_2", "_3", ... suffix, so a project is never overwritten by a newer one.
+  // (or that another save has claimed) gets a "_2", "_3", ... suffix, so a
+  // project is never overwritten by a newer one.
   std::string newProjectName() const;
 
   // Gives the project a new name: every file of it (N.dat, N.js, N.jpg,

@@ -135,16 +135,20 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
     return std::nullopt;
   }
   std::vector<double> w(faces.size(), 1.0);
-  double total = 0;
+  double largest = 0;
   for (std::size_t i = 0; i < faces.size(); ++i) {
     if (!weights.empty()) w[i] = weights[i];
     if (!std::isfinite(w[i]) || w[i] < 0) {
       fail(error, "weight " + std::to_string(i + 1) + " is not a number of at least 0");
       return std::nullopt;
     }
-    total += w[i];
+    largest = std::max(largest, w[i]);
   }
-  if (!(total > 0)) return fail(error, "the weights add up to 0"), std::nullopt;
+  if (!(largest > 0)) return fail(error, "the weights add up to 0"), std::nullopt;
+  // Scaled by the largest first: weights near the top of the number range
+  // (1e308 and 1e308) would add up to infinity.
+  double total = 0;
+  for (double& v : w) total += (v /= largest);
   for (double& v : w) v /= total;
 
   const FaceItem& first = *faces[0];
@@ -213,6 +217,7 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
   cv::Mat sum(height, width, CV_32FC3, cv::Scalar::all(0));
   cv::Mat cover(height, width, CV_32FC1, cv::Scalar::all(0));
   cv::Mat warped(height, width, CV_8UC4);
+  WorkerPool pool(workers);
   const int bands = detailBands(cv::Size(width, height));
   std::vector<cv::Mat> energy;
   cv::Mat picture;
@@ -226,7 +231,7 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
     }
     trimesh own = f.cropMesh;
     own.stnum = triangles;
-    drawMorphBgra(warped, source.get(), own, nullptr, own, destination, 1.0f, workers);
+    drawMorphBgra(warped, source.get(), own, nullptr, own, destination, 1.0f, pool);
     const auto weight = static_cast<float>(w[i]);
     for (int y = 0; y < height; ++y) {
       const auto* in = warped.ptr<cv::Vec4b>(y);

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 // The vector kernels are x86-64's (AVX2, AVX-512, chosen at run time by what
@@ -380,7 +379,7 @@ namespace {
 // threads at once.
 template <typename Sink>
 void drawChunks(int width, int height, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
-                const trimesh& meshB, const trimesh& destination, float alpha, int workers, const Sink& sink) {
+                const trimesh& meshB, const trimesh& destination, float alpha, WorkerPool& workers, const Sink& sink) {
   const bool useA = alpha > 0.0f && a != nullptr && a->width() > 0 && a->hasBgra();
   const bool useB = alpha < 1.0f && b != nullptr && b->width() > 0 && b->hasBgra();
   // Picture B's share in 1/256, as an 8-bit blend.
@@ -409,11 +408,7 @@ void drawChunks(int width, int height, const MorphSource* a, const trimesh& mesh
       sink(bgrx.data(), top, rows);
     }
   };
-
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < std::max(1, workers); ++i) helpers.emplace_back(work);
-  work();
-  for (std::thread& t : helpers) t.join();
+  workers.run(work);
 }
 
 }  // namespace
@@ -968,6 +963,13 @@ bool morphKernelAvailable(MorphKernel kernel) {
 
 void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
                   const trimesh& meshB, const trimesh& destination, float alpha, int workers, MorphKernel kernel) {
+  WorkerPool pool(workers);
+  drawMorphYuv(out, a, meshA, b, meshB, destination, alpha, pool, kernel);
+}
+
+void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
+                  const trimesh& meshB, const trimesh& destination, float alpha, WorkerPool& workers,
+                  MorphKernel kernel) {
   if (out.width <= 0 || out.height <= 0 || out.width % 2 != 0 || out.height % 2 != 0 ||
       out.data.size() != out.lumaSize() + 2 * out.chromaSize()) {
     return;
@@ -1035,14 +1037,17 @@ void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, con
       drawRows(chromaJob, top / 2, rows / 2, mixB, kernels, band);
     }
   };
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < std::max(1, workers); ++i) helpers.emplace_back(work);
-  work();
-  for (std::thread& t : helpers) t.join();
+  workers.run(work);
 }
 
 void drawMorphBgra(cv::Mat& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
                    const trimesh& meshB, const trimesh& destination, float alpha, int workers) {
+  WorkerPool pool(workers);
+  drawMorphBgra(out, a, meshA, b, meshB, destination, alpha, pool);
+}
+
+void drawMorphBgra(cv::Mat& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
+                   const trimesh& meshB, const trimesh& destination, float alpha, WorkerPool& workers) {
   if (out.empty() || out.type() != CV_8UC4) return;
   drawChunks(out.cols, out.rows, a, meshA, b, meshB, destination, alpha, workers,
              [&](const std::uint32_t* bgrx, int top, int rows) {

@@ -19,8 +19,9 @@
 // chroma planes share their positions and are drawn together.
 //
 // Threads: a MorphSource is immutable once made and may be read by any
-// number of threads. drawMorphYuv splits the frame into bands of rows, one
-// per worker, and returns when all are done; it may be called from any
+// number of threads. drawMorphYuv splits the frame into bands of rows drawn
+// by the workers (a WorkerPool; given a number, a pool made for the call),
+// and returns when all are done; it may be called from any
 // thread, several calls at once with different output frames.
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,7 @@
 #include <opencv2/core.hpp>
 
 #include "face/FaceTypes.h"
+#include "platform/WorkerPool.h"
 #include "render/YuvFrame.h"
 
 namespace fyrnel {
@@ -108,11 +110,17 @@ bool morphKernelAvailable(MorphKernel kernel);
 void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
                   const trimesh& meshB, const trimesh& destination, float alpha, int workers,
                   MorphKernel kernel = MorphKernel::Best);
+// The same on the threads of a pool made once (a movie's frames).
+void drawMorphYuv(YuvFrame& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
+                  const trimesh& meshB, const trimesh& destination, float alpha, WorkerPool& workers,
+                  MorphKernel kernel = MorphKernel::Best);
 
 // The same picture as 8-bit BGRA pixels into `out` (CV_8UC4, its size is the
 // frame's; anything else is left alone): alpha 255 where a triangle covers
 // the pixel, and the pixel 0 (alpha included) where none does.
 void drawMorphBgra(cv::Mat& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
                    const trimesh& meshB, const trimesh& destination, float alpha, int workers);
+void drawMorphBgra(cv::Mat& out, const MorphSource* a, const trimesh& meshA, const MorphSource* b,
+                   const trimesh& meshB, const trimesh& destination, float alpha, WorkerPool& workers);
 
 }  // namespace fyrnel

@@ -38,6 +38,15 @@ void FrameRenderer::start() {
   GLLock lock;
   // Started again without an end: what the first start made goes first.
   if (warpTarget_ != nullptr) end();
+  if (!hasSharedGLContext()) {
+    // No GL at all (the CPU renderer draws the movie): only the frame size.
+    const FrameSize size = outputSize_.width > 0 && outputSize_.height > 0 ? outputSize_
+                                                                           : defaultFrameSize(settings_.screenMode);
+    outputWidth_ = size.width;
+    outputHeight_ = size.height;
+    ++contentGeneration_;
+    return;
+  }
   scaleProgram_ = createTextureProgram();
   meshProgram_ = createTextureProgram();
   morphProgram_ = createMorphProgram();
@@ -407,6 +416,7 @@ std::shared_ptr<const PixelBuffer> FrameRenderer::preparePixels(const Image& pic
 }
 
 std::uint32_t FrameRenderer::uploadPicture(const Image& picture) {
+  if (!hasSharedGLContext()) return 0;
   const auto pixels = glPixels_.get(picture);
   return pixels ? textureFromPixels(*pixels) : 0;
 }
@@ -460,6 +470,9 @@ int FrameRenderer::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) 
       lastCpu_ = CpuFrame{};
       return -1;
     }
+    if (!cpuWorkers_) {
+      cpuWorkers_ = std::make_unique<WorkerPool>(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    }
     const std::int32_t n = std::min(fromMesh_.stnum, toMesh_.stnum);
     meshA = fromMesh_;
     meshB = toMesh_;
@@ -478,8 +491,7 @@ int FrameRenderer::drawMovieFrame(YuvFrame& out, int frame, bool previousDrawn) 
   trimesh destination{};
   interpolateMesh(destination, meshA, meshB, ratio);
   if (out.width != width || out.height != height) out.allocate(width, height);
-  const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  drawMorphYuv(out, a.get(), meshA, b.get(), meshB, destination, 1.0f - ratio, workers);
+  drawMorphYuv(out, a.get(), meshA, b.get(), meshB, destination, 1.0f - ratio, *cpuWorkers_);
   return 1;
 }
 

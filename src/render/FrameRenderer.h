@@ -215,6 +215,8 @@ class FrameRenderer {
   // ahead on a worker while the pair plays: for the CPU renderer the pair
   // and the next face, for GL textures the decoded pixels of the next face
   // (the pair is in its textures). Thread-safe themselves.
+  // The threads that draw CPU movie frames, made with the first frame.
+  std::unique_ptr<WorkerPool> cpuWorkers_;
   std::unique_ptr<PreparedPictures<MorphSource>> cpuSources_ =
       std::make_unique<PreparedPictures<MorphSource>>(3, &FrameRenderer::prepareSource);
   PreparedPictures<PixelBuffer> glPixels_{2, &FrameRenderer::preparePixels};

@@ -1,11 +1,14 @@
 #include "render/MovieWriter.h"
 
+#include <sys/resource.h>
+
 #include <GLES2/gl2.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -227,7 +230,14 @@ struct MovieWriter::Loop {
 
   void run(const std::shared_ptr<Loop>& self) {
     std::string error;
-    std::thread encoder([this] { encodeLoop(); });
+    std::thread encoder;
+    try {
+      encoder = std::thread([this] { encodeLoop(); });
+    } catch (const std::system_error& e) {
+      // Refused by the system (a limit on processes or memory).
+      finishWith(self, MovieResult{false, 0, std::string("no thread for the encoder: ") + e.what()});
+      return;
+    }
     bool written = true;
     for (;;) {
       const int frame = k.load();
@@ -304,7 +314,24 @@ bool drawsMovieOnCpu(MovieRenderer renderer, const std::string& glRenderer, bool
     case MovieRenderer::Gl: return false;
     case MovieRenderer::Automatic: break;
   }
-  return isSoftwareRasteriser(glRenderer);
+  return glRenderer.empty() || isSoftwareRasteriser(glRenderer);
+}
+
+bool movieNeedsGl(MovieRenderer renderer, bool hasRenderNode, std::uint64_t addressSpaceLimit) {
+  switch (renderer) {
+    case MovieRenderer::Cpu: return false;
+    case MovieRenderer::Gl: return true;
+    case MovieRenderer::Automatic: break;
+  }
+  constexpr std::uint64_t kRoomForGl = std::uint64_t{16} << 30;
+  return hasRenderNode && (addressSpaceLimit == 0 || addressSpaceLimit >= kRoomForGl);
+}
+
+bool movieNeedsGl(MovieRenderer renderer) {
+  struct rlimit limit {};
+  std::uint64_t addressSpace = 0;
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) addressSpace = limit.rlim_cur;
+  return movieNeedsGl(renderer, hasUsableRenderNode(), addressSpace);
 }
 
 MovieWriter::~MovieWriter() = default;

@@ -48,7 +48,18 @@ enum class MovieRenderer { Automatic, Gl, Cpu };
 // Whether the frames are drawn on the CPU: the renderer asked for, given the
 // GL implementation's renderer string (glRendererName) and whether a YUV
 // callback is there (without one, GL draws). Pure; any thread.
+// An empty renderer string means no GL context: then only the CPU can draw.
 bool drawsMovieOnCpu(MovieRenderer renderer, const std::string& glRenderer, bool hasYuvCallback);
+
+// Whether a movie made with the renderer needs a GL context at all, decided
+// without making one: Automatic takes the CPU when there is no GPU render
+// node to open (GL would be a software rasteriser, where the CPU renderer
+// is cheaper) and when the address space is limited to under 16 GiB (GL
+// drivers reserve large parts of it and crash, rather than fail, when they
+// are refused). `addressSpaceLimit` is 0 for none. Pure; any thread.
+bool movieNeedsGl(MovieRenderer renderer, bool hasRenderNode, std::uint64_t addressSpaceLimit);
+// The same for this process and machine (render nodes, RLIMIT_AS).
+bool movieNeedsGl(MovieRenderer renderer);
 
 // How the movie ended. On failure no file is left at the path.
 struct MovieResult {

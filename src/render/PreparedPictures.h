@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "platform/Dispatch.h"
@@ -90,8 +91,14 @@ class PreparedPictures {
         e->used = ++state_->clock;
         return;
       }
+      if (!worker_) {
+        try {
+          worker_ = std::make_unique<dispatch::SerialQueue>();
+        } catch (const std::system_error&) {
+          return;  // no thread to be had (a process limit): prepared when asked for
+        }
+      }
       state_->add(id);
-      if (!worker_) worker_ = std::make_unique<dispatch::SerialQueue>();
       worker = worker_.get();
     }
     worker->post([state = state_, picture, id] {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 #include "detect/LandmarkDetector.h"
 #include "face/FaceFixtures.h"
 #include "face/FaceItem.h"
+#include "face/PtsFile.h"
+#include "platform/ChildProcess.h"
 #include "platform/Image.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -395,6 +398,341 @@ TEST_F(BadInputTest, PhonePhotosOfAHundredAndTwoHundredMegapixelsAreDecodedReduc
   for (std::size_t i = 2; i < args.size(); ++i) fs::remove(args[i]);
 }
 
+TEST_F(BadInputTest, PointFilesOfALargePhotoAreInItsOwnPixels) {
+  // The photo is detected on a reduced copy; its .pts file must still hold
+  // the full-size photo's pixels: the same face four times larger.
+  const cv::Mat small = portrait("014_03.jpg");
+  const int scale = 6;  // 2880 x 2160 and more: past the 2048 pixels a picked photo keeps
+  const fs::path smallFile = box_->in() / "small.jpg", bigFile = box_->in() / "big.jpg";
+  test::writeBytes(smallFile, test::encoded(small, ".jpg", {cv::IMWRITE_JPEG_QUALITY, 95}));
+  test::writeLargeJpeg(bigFile, small, small.cols * scale, small.rows * scale);
+  const fs::path pts = box_->out() / "large-pts";
+  fs::remove_all(pts);
+  fs::create_directories(pts);
+  CliRun r = run({"detect", "--quiet", "--pts", pts.string(), smallFile.string(), bigFile.string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string error;
+  const auto big = readPtsFile(pts / "big.pts", error);
+  ASSERT_TRUE(big) << error;
+  const auto reference = readPtsFile(pts / "small.pts", error);
+  ASSERT_TRUE(reference) << error;
+  double worst = 0;
+  for (std::size_t k = 0; k < 68; ++k) {
+    worst = std::max(worst, std::hypot((*big)[k].x - scale * (*reference)[k].x, (*big)[k].y - scale * (*reference)[k].y));
+  }
+  // The face is hundreds of pixels wide in the large photo: a few pixels of
+  // detection noise, never the factor of a reduced copy.
+  const double faceWidth = std::hypot((*big)[16].x - (*big)[0].x, (*big)[16].y - (*big)[0].y);
+  EXPECT_GT(faceWidth, 100 * scale);
+  EXPECT_LT(worst, 0.05 * faceWidth) << "worst landmark " << worst << " px off in a face " << faceWidth << " px wide";
+  fs::remove_all(pts);
+  fs::remove(bigFile);
+}
+
+// Outputs aimed at what a run must never replace, and the rules for files
+// already there. Each row checks the message, the exit status and that
+// nothing in the whole sandbox changed but the row's own outputs (the
+// documents folder included).
+class OutputRulesTest : public BadInputTest {
+ protected:
+  static void SetUpTestSuite() {
+    BadInputTest::SetUpTestSuite();
+    test::writeBytes(box_->in() / "r1.jpg", test::encoded(portrait("012_03.jpg"), ".jpg"));
+    test::writeBytes(box_->in() / "r2.jpg", test::encoded(portrait("013_03.jpg"), ".jpg"));
+    test::writeBytes(box_->in() / "list.txt", Bytes{'r', '1', '.', 'j', 'p', 'g', '\n'});
+    const fs::path docs = box_->documents();
+    fs::create_directories(docs);
+    test::writeBytes(docs / "list.json", Bytes{'{', '}'});
+    test::writeBytes(docs / "other.dat", Bytes{'{', '}'});
+  }
+
+  // Runs the tool; only the files in `outputs` may change (and the work
+  // folder, which must be empty again).
+  CliRun runChanging(const std::vector<std::string>& args, const std::vector<fs::path>& outputs = {},
+                     const std::vector<std::string>& prefix = {}) {
+    const auto before = box_->snapshot();
+    std::vector<std::string> command = box_->command(args);
+    command.insert(command.begin(), prefix.begin(), prefix.end());
+    ProcessOptions options;
+    options.maxOutput = 1 << 20;
+    const ProcessResult p = runProcess(command, options);
+    const CliRun r{p.started ? p.exitCode : -1, p.signal, p.output};
+    const auto after = box_->snapshot();
+    const std::string tmp = fs::relative(box_->tempDir(), box_->root()).string();
+    std::vector<std::string> changed;
+    auto allowed = [&](const std::string& rel) {
+      if (rel.rfind(tmp, 0) == 0 && (rel.size() == tmp.size() || rel[tmp.size()] == '/')) return true;
+      for (const fs::path& out : outputs) {
+        if (rel == fs::relative(out, box_->root()).string()) return true;
+      }
+      return false;
+    };
+    for (const auto& [rel, key] : after) {
+      auto it = before.find(rel);
+      if ((it == before.end() || it->second != key) && !allowed(rel)) changed.push_back(rel);
+    }
+    for (const auto& [rel, key] : before) {
+      if (!after.count(rel) && !allowed(rel)) changed.push_back(rel + " (removed)");
+    }
+    EXPECT_TRUE(changed.empty()) << "changed: " << ::testing::PrintToString(changed) << "\n" << r.output;
+    EXPECT_EQ(r.signal, 0) << r.output;
+    // Nothing of the run is left in its work folders.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(box_->tempDir(), ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      if (it->is_regular_file() && it->path().filename() != ".lock") ADD_FAILURE() << "left behind: " << it->path();
+    }
+    return r;
+  }
+
+  std::vector<std::string> make(const fs::path& output, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"make", "--quiet", "--keep", "0.1", "--transform", "0.1", "--mode", "face"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    for (const std::string& a : {std::string("-o"), output.string(), (box_->in() / "r1.jpg").string(),
+                                 (box_->in() / "r2.jpg").string()}) {
+      args.push_back(a);
+    }
+    return args;
+  }
+};
+
+TEST_F(OutputRulesTest, NoOutputReplacesAnInputAFileOfFyrnelsOrANodeThatIsNoFile) {
+  const fs::path in = box_->in(), docs = box_->documents(), out = box_->out();
+  const fs::path points = in / "points.json";
+  writeFileAtomic(points, std::string_view("[]"));
+  test::writeBytes(in / "song.m4a", *readWholeFile(box_->canary() / "song.m4a"));
+  const fs::path fifo = out / "fifo.mp4";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(out / "folder.mp4");
+  const std::string inputs = ": is one of the inputs";
+  const std::string fyrnels = ", which belongs to Fyrnel";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string list = "@" + (in / "list.txt").string();
+  const Case cases[] = {
+      {"--gif onto the @LIST file",
+       {"make", "--quiet", "--gif", (in / "list.txt").string(), "-o", (out / "g.mp4").string(), list,
+        (in / "r2.jpg").string()},
+       (in / "list.txt").string() + inputs},
+      {"--gif onto the --points file", make(out / "g.mp4", {"--points", points.string(), "--gif", points.string()}),
+       points.string() + inputs},
+      {"--gif onto the music", make(out / "g.mp4", {"--music", (in / "song.m4a").string(), "--gif",
+                                                    (in / "song.m4a").string()}),
+       (in / "song.m4a").string() + inputs},
+      {"--gif onto list.json", make(out / "g.mp4", {"--gif", (docs / "list.json").string()}), fyrnels},
+      {"--gif onto the preferences", make(out / "g.mp4", {"--gif", box_->preferences().string()}), fyrnels},
+      {"-o onto another project's record", make(docs / "other.dat"), fyrnels},
+      {"-o into the documents folder", make(docs / "new.mp4"), fyrnels},
+      {"-o onto a FIFO", make(fifo), fifo.string() + ": is a FIFO, not a file; it is never replaced"},
+      {"-o onto a folder", make(out / "folder.mp4"), (out / "folder.mp4").string() + ": is a folder"},
+      {"frames into the documents folder", make(docs / "frames" / "%05d.png"), fyrnels},
+      {"detect --draw onto its photo",
+       {"detect", "--quiet", "--draw", (in / "r1.jpg").string(), (in / "r1.jpg").string()},
+       (in / "r1.jpg").string() + inputs},
+      {"detect --pts into the documents folder", {"detect", "--quiet", "--pts", docs.string(), (in / "r1.jpg").string()},
+       fyrnels},
+      // Refused by the file system whatever the permission bits say (even to root).
+      {"-o in /sys", make("/sys/x.mp4"), "/sys/x.mp4: the folder /sys cannot be written"},
+      {"average -o onto a listed photo",
+       {"average", "--quiet", "-o", (in / "r1.jpg").string(), list, (in / "r2.jpg").string()},
+       (in / "r1.jpg").string() + inputs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CliRun r = runChanging(c.args);
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_TRUE(r.says(c.message)) << c.message << "\n" << r.output;
+    // Refused before any work: no photo was looked at.
+    EXPECT_FALSE(r.says("faces detected")) << r.output;
+  }
+  if (::geteuid() == 0) {
+    // A device node (a copy of /dev/null's) is never replaced by a movie.
+    const fs::path device = out / "null.mp4";
+    fs::remove(device);
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    CliRun r = runChanging(make(device));
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_TRUE(r.says(device.string() + ": is a device, not a file; it is never replaced")) << r.output;
+    struct stat st {};
+    ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    fs::remove(device);
+  } else {
+    std::cout << "[ SKIPPED  ] a device node as -o: only root can make one\n";
+  }
+  fs::remove(fifo);
+}
+
+TEST_F(OutputRulesTest, ExistingOutputsAreReplacedRefusedWithMinusNOrKept) {
+  const fs::path out = box_->out();
+  const fs::path movie = out / "exists.mp4";
+  test::writeBytes(movie, Bytes{'o', 'l', 'd'});
+  CliRun refused = runChanging(make(movie, {"-n"}));
+  EXPECT_EQ(refused.status, 3) << refused.output;
+  EXPECT_TRUE(refused.says(movie.string() + ": exists already; not overwritten (-n)")) << refused.output;
+  EXPECT_EQ(readWholeFile(movie), (Bytes{'o', 'l', 'd'}));
+  CliRun both = runChanging(make(movie, {"-n", "-y"}));
+  EXPECT_EQ(both.status, 1) << both.output;
+  CliRun replaced = runChanging(make(movie, {"-y"}), {movie});
+  EXPECT_EQ(replaced.status, 0) << replaced.output;
+  EXPECT_GT(test::probe(movie).frames, 0);
+
+  // detect --pts keeps a point file corrected by hand unless -y.
+  const fs::path pts = out / "pts";
+  fs::create_directories(pts);
+  const Bytes byHand = {'h', 'a', 'n', 'd'};
+  test::writeBytes(pts / "r1.pts", byHand);
+  const std::vector<std::string> detect = {"detect", "--quiet", "--pts", pts.string(), (box_->in() / "r1.jpg").string(),
+                                           (box_->in() / "r2.jpg").string()};
+  CliRun kept = runChanging(detect, {pts / "r2.pts"});
+  EXPECT_EQ(kept.status, 0) << kept.output;
+  EXPECT_TRUE(kept.says((pts / "r1.pts").string() + ": exists already; kept (-y replaces it)")) << kept.output;
+  EXPECT_EQ(readWholeFile(pts / "r1.pts"), byHand);
+  EXPECT_TRUE(fs::exists(pts / "r2.pts"));
+  std::vector<std::string> overwrite = detect;
+  overwrite.insert(overwrite.begin() + 1, "-y");
+  CliRun rewritten = runChanging(overwrite, {pts / "r1.pts", pts / "r2.pts"});
+  EXPECT_EQ(rewritten.status, 0) << rewritten.output;
+  std::string error;
+  EXPECT_TRUE(readPtsFile(pts / "r1.pts", error)) << error;
+
+  // A name of 250 bytes: the staging name beside it needs no room of its own.
+  const fs::path longest = out / (std::string(246, 'n') + ".mp4");
+  CliRun longName = runChanging(make(longest), {longest});
+  EXPECT_EQ(longName.status, 0) << longName.output;
+  EXPECT_GT(test::probe(longest).frames, 0);
+  fs::remove_all(pts);
+  fs::remove(longest);
+  fs::remove(movie);
+}
+
+TEST_F(OutputRulesTest, ReportsThatCannotBeWrittenWeightsAndPointsOutOfRange) {
+  const fs::path in = box_->in(), out = box_->out();
+  // The report into a full device, and with standard output closed.
+  for (const char* redirect : {"exec >/dev/full; ", "exec >&-; "}) {
+    SCOPED_TRACE(redirect);
+    std::vector<std::string> command = box_->command({"detect", "--quiet", "--json", (in / "r1.jpg").string()});
+    std::string line = redirect;
+    for (const std::string& word : command) line += "'" + word + "' ";
+    const ProcessResult p = runProcess({"/bin/sh", "-c", line});
+    EXPECT_EQ(p.exitCode, 3) << p.output;
+    EXPECT_NE(p.output.find("the report cannot be written to standard output"), std::string::npos) << p.output;
+  }
+  // Weights at the top of the number range blend like equal ones.
+  const fs::path average = out / "huge-weights.jpg";
+  CliRun weights = runChanging({"average", "--quiet", "--weights", "1e308,1e308", "-o", average.string(),
+                                (in / "r1.jpg").string(), (in / "r2.jpg").string()},
+                               {average});
+  EXPECT_EQ(weights.status, 0) << weights.output;
+  EXPECT_TRUE(Image::fromFile(average));
+  // Given points a long way outside the photo are refused, as points that
+  // are not numbers are: the photo is skipped, and too few faces remain.
+  CliRun json = runChanging({"detect", "--quiet", "--json", (in / "r1.jpg").string()});
+  ASSERT_EQ(json.status, 0) << json.output;
+  auto doc = nlohmann::json::parse(json.output.substr(json.output.find("[\n")), nullptr, false);
+  ASSERT_TRUE(doc.is_array()) << json.output;
+  doc[0]["points"][30] = {1e30, -1e30};
+  const fs::path points = in / "far.json";
+  writeFileAtomic(points, doc.dump());
+  const fs::path movie = out / "far.mp4";
+  CliRun far = runChanging(make(movie, {"--points", points.string()}));
+  EXPECT_EQ(far.status, 2) << far.output;
+  EXPECT_TRUE(far.says((in / "r1.jpg").string() + ": the given points cannot be used; skipped")) << far.output;
+  fs::remove(average);
+}
+
+TEST_F(OutputRulesTest, AWorkFolderRootThatIsAFileIsNamedBeforeDetection) {
+  const fs::path runtime = box_->canary() / "runtime";
+  test::writeBytes(runtime, Bytes{'x'});
+  std::vector<std::string> args = box_->command(make(box_->out() / "rt.mp4"));
+  const auto env = std::find(args.begin(), args.end(), std::string(FYRNEL_CLI));
+  args.insert(env, "XDG_RUNTIME_DIR=" + runtime.string());
+  // TMPDIR would be used otherwise: the runtime folder comes first.
+  const ProcessResult p = runProcess(args);
+  EXPECT_EQ(p.exitCode, 3) << p.output;
+  EXPECT_NE(p.output.find("no work folder can be made in " + runtime.string()), std::string::npos) << p.output;
+  EXPECT_EQ(p.output.find("faces detected"), std::string::npos) << p.output;
+  EXPECT_FALSE(fs::exists(box_->out() / "rt.mp4"));
+  fs::remove(runtime);
+}
+
+// Limits on memory, file size and processes: a message and exit status 3,
+// never a signal, and nothing left behind.
+TEST_F(OutputRulesTest, ResourceLimitsEndTheRunWithAMessage) {
+  const fs::path movie = box_->out() / "limited.mp4";
+  struct Case {
+    const char* what;
+    std::vector<std::string> prefix;
+  };
+  const std::string gib = std::to_string(std::uint64_t{1} << 30);
+  const Case cases[] = {
+      {"1 GiB of address space", {"prlimit", "--as=" + gib, "--"}},
+      {"2 GiB of address space", {"prlimit", "--as=" + std::to_string(std::uint64_t{2} << 30), "--"}},
+      {"3 GiB of address space", {"prlimit", "--as=" + std::to_string(std::uint64_t{3} << 30), "--"}},
+      {"files of at most 8 KiB", {"prlimit", "--fsize=8192", "--"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CliRun r = runChanging(make(movie, {"--size", "720"}), {movie}, c.prefix);
+    // Either the movie is made, or the run says why it is not. A movie
+    // never fits in 8 KiB: that run says which file could not grow.
+    if (c.prefix[1] == "--fsize=8192") {
+      EXPECT_TRUE(r.says("File too large")) << r.output;
+      EXPECT_TRUE(r.says("ulimit -f")) << r.output;
+    }
+    if (r.status == 0) {
+      EXPECT_GT(test::probe(movie).frames, 0);
+    } else {
+      EXPECT_EQ(r.status, 3) << r.output;
+      EXPECT_TRUE(r.says("fyrnel-cli: ")) << r.output;
+      EXPECT_FALSE(fs::exists(movie));
+    }
+    fs::remove(movie);
+  }
+
+  // Few processes for the user (ulimit -u): root is exempt from the limit,
+  // so the run goes as nobody, in a sandbox of its own.
+  std::string tmpl = "/tmp/fyrnel-nproc-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  fs::permissions(tmpl, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  test::CliSandbox few(fs::path(tmpl) / "box");
+  for (const char* photo : {"r1.jpg", "r2.jpg"}) fs::copy_file(box_->in() / photo, few.in() / photo);
+  std::vector<std::string> prefix;
+  if (::geteuid() == 0) {
+    ASSERT_TRUE(runProcess({"chown", "-R", "65534:65534", tmpl}).succeeded());
+    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  for (int processes : {30, 40, 60}) {
+    SCOPED_TRACE("processes " + std::to_string(processes));
+    std::vector<std::string> command = prefix;
+    for (const std::string& a : {std::string("prlimit"), "--nproc=" + std::to_string(processes), std::string("--")}) {
+      command.push_back(a);
+    }
+    const fs::path output = few.out() / "few.mp4";
+    for (const std::string& a : few.command({"make", "--quiet", "--keep", "0.1", "--transform", "0.1", "--mode", "face",
+                                             "-o", output.string(), (few.in() / "r1.jpg").string(),
+                                             (few.in() / "r2.jpg").string()})) {
+      command.push_back(a);
+    }
+    const ProcessResult p = runProcess(command);
+    EXPECT_EQ(p.signal, 0) << p.output;
+    if (p.exitCode == 0) {
+      EXPECT_GT(test::probe(output).frames, 0);
+    } else {
+      EXPECT_EQ(p.exitCode, 3) << p.output;
+      EXPECT_NE(p.output.find("fyrnel-cli: "), std::string::npos) << p.output;
+      EXPECT_FALSE(fs::exists(output));
+    }
+    fs::remove(output);
+  }
+  fs::remove_all(tmpl);
+}
+
 // Projects whose files are damaged, or name things outside the documents
 // folder, written straight into the sandbox's documents folder.
 class BadProjectTest : public BadInputTest {
@@ -552,6 +890,13 @@ TEST_F(BadProjectTest, MusicOutsideTheLibraryOrNotAudioIsLeftOut) {
     EXPECT_EQ(p.frames, 24);
     EXPECT_TRUE(p.audioCodec.empty()) << "music from " << c.music.dump();
   }
+
+  // Saved by the application without music: an empty name, and no word about it.
+  writeProject("nomusic", {"a", "b"}, {{"music", ""}, {"musictype", 0}});
+  CliRun silent = render("nomusic");
+  EXPECT_EQ(silent.status, 0) << silent.output;
+  EXPECT_FALSE(silent.says("The music cannot be played")) << silent.output;
+  EXPECT_TRUE(test::probe(box_->out() / "nomusic.mp4").audioCodec.empty());
 
   // The same song inside the user's music folder plays.
   fs::copy_file(song, box_->music() / "song.m4a");

@@ -78,7 +78,9 @@ Ending runAndKill(const std::vector<std::string>& cmd, std::chrono::milliseconds
 }
 
 bool isHiddenLeftover(const std::string& name) {
-  // What writeFileAtomic leaves when killed before its rename: ".<name>.XXXXXX".
+  // What a staged write leaves when killed before its rename: ".fy-XXXXXX"
+  // (".<name>.XXXXXX" from earlier versions).
+  if (name.size() == 10 && name.rfind(".fy-", 0) == 0) return true;
   return name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.';
 }
 

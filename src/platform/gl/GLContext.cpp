@@ -1,10 +1,13 @@
 #include "platform/gl/GLContext.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include <EGL/eglext.h>
 
@@ -115,6 +118,19 @@ bool createSharedGLContext(std::string* error) {
 
 const SharedGLContext& sharedGLContext() { return gShared; }
 bool hasSharedGLContext() { return gShared.context != EGL_NO_CONTEXT; }
+
+bool hasUsableRenderNode() {
+  // The kernel numbers render nodes from 128 (at most 64 of them).
+  for (int minor = 128; minor < 192; ++minor) {
+    const std::string node = "/dev/dri/renderD" + std::to_string(minor);
+    const int fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+  }
+  return false;
+}
 
 void makeSharedContextCurrent() {
   if (gShared.context == EGL_NO_CONTEXT) return;

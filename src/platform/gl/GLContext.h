@@ -35,6 +35,10 @@ bool createSharedGLContext(std::string* error);
 const SharedGLContext& sharedGLContext();
 bool hasSharedGLContext();
 
+// Whether a GPU render node (/dev/dri/renderD*) can be opened by this
+// process: without one, Mesa's GL is a software rasteriser. Makes no context.
+bool hasUsableRenderNode();
+
 // The GL lock.
 const SharedGLContext& acquireGL();
 void releaseGL();

@@ -564,23 +564,15 @@ void ProjectDocument::editPoints(const FaceRef& face, const std::vector<cv::Poin
 bool ProjectDocument::writeNow(const std::shared_ptr<fyrnel::Project>& record, const fyrnel::MorphSettings& settings,
                                std::optional<std::string>& name) {
   // A face marked by hand has no files yet: it is stored like a detected one,
-  // so that the project can name it. Files hold the face unmirrored (the
-  // project's "flip" mirrors it when it is read back).
-  for (const FaceRef& face : record->faces) {
-    if (!face || face->isBuiltIn || face->galleryName) continue;
-    FaceItem stored = *face;
-    if (stored.flipped) stored.flip(settings);
-    if (!stored.saveToFile(settings.face)) {
-      fyrnel::logLine("a face of the project could not be written");
-      return false;
-    }
-    face->galleryName = stored.galleryName;
-    face->isStored = stored.isStored;
-  }
+  // so that the project can name it, together with the project (all of it
+  // or none).
   const fyrnel::ProjectStore store(fyrnel::paths::documentsDir());
-  if (name) return store.save(*record, *name, settings);
-  name = store.add(*record, settings);
-  return name.has_value();
+  std::string error;
+  if (!store.saveWithFaces(*record, name, settings, &error)) {
+    fyrnel::logLine("the project could not be saved: %s", error.c_str());
+    return false;
+  }
+  return true;
 }
 
 void ProjectDocument::finishSave(const std::optional<std::string>& written) {

@@ -1,6 +1,7 @@
 // fyrnel: the desktop application.
 #include <malloc.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include <QApplication>
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
   // glibc's self-raising threshold they would come from the heap instead and
   // keep it grown, so memory would climb with the number of faces.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Past the file size limit (ulimit -f) a write fails with EFBIG and the
+  // save or export reports it, instead of the signal ending the application.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Quiet unless asked: the step-by-step trace is for --verbose or FYRNEL_DEBUG=1.
   fyrnel::setDebugLines(fyrnel::debugLinesWanted(argc, argv, std::getenv("FYRNEL_DEBUG")));
   // Qt Multimedia's backend is picked when it is first used.

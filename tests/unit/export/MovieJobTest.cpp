@@ -125,6 +125,10 @@ TEST_F(MovieJobTest, AnOutputThatCannotBePutInPlaceTakesEveryOtherBack) {
          r.alongside = [](std::stop_token) { return std::optional<std::string>("the project could not be saved"); };
        },
        "the project could not be saved"},
+      // Refusing to replace (-n) holds at the placing too: a file made at the
+      // name after the up-front checks stays.
+      {"the movie's name is taken and replacing is refused",
+       [&](MovieJobRequest& r) { r.existing = ExistingOutput::Refuse; }, "not overwritten"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -160,20 +160,44 @@ TEST_F(FaceFilesTest, ListJsonRecordsSourcesOnly) {
   EXPECT_EQ(json["file:///photos/b.jpg"], *b.galleryName);
 }
 
-TEST_F(FaceFilesTest, ListJsonThatIsNotAnObjectIsReplaced) {
+TEST_F(FaceFilesTest, AListJsonThatCannotBeReadIsKeptAndAnEmptyOneFilled) {
   fs::path list = FaceItem::docDir() / kListJsonName;
-  for (std::string_view bad : {"[1,2,3]", "{not json", ""}) {
-    ASSERT_TRUE(writeFileAtomic(list, bad));
+  auto record = [] {
     FaceItem f;
     f.galleryName = "face";
     f.photoFile = "src";
     f.recordInFaceList();
+  };
+  // Not a list Fyrnel can read: left as it is, whatever it holds.
+  for (std::string_view bad : {"[1,2,3]", "{not json", "{\"a\":"}) {
+    ASSERT_TRUE(writeFileAtomic(list, bad));
+    record();
     auto text = readWholeFile(list);
     ASSERT_TRUE(text.has_value());
-    auto json = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
-    ASSERT_TRUE(json.is_object()) << bad;
-    EXPECT_EQ(json, nlohmann::json({{"src", "face"}})) << bad;
+    EXPECT_EQ(std::string(text->begin(), text->end()), bad);
   }
+  // Nothing in it, or nothing there: the entry is the list.
+  for (bool empty : {true, false}) {
+    fs::remove(list);
+    if (empty) {
+      ASSERT_TRUE(writeFileAtomic(list, std::string_view()));
+    }
+    record();
+    auto text = readWholeFile(list);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(nlohmann::json::parse(text->begin(), text->end(), nullptr, false), nlohmann::json({{"src", "face"}}));
+  }
+  // A list with a NUL byte after its object reads as that object (as the
+  // parser reads it) and keeps its entries.
+  std::string withNul = "{\"old\":\"kept\"}";
+  withNul += '\0';
+  withNul += std::string(80, '[');
+  ASSERT_TRUE(writeFileAtomic(list, withNul));
+  record();
+  auto text = readWholeFile(list);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(nlohmann::json::parse(text->begin(), text->end(), nullptr, false),
+            nlohmann::json({{"old", "kept"}, {"src", "face"}}));
 }
 
 TEST_F(FaceFilesTest, FaceFolders) {

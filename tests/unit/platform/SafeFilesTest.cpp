@@ -216,6 +216,36 @@ TEST(StagedFileTest, TwoWritersNeverTakeOneName) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
 
+TEST(StagedFileTest, StagingNamesFitEveryNameAndOnlyOldLeftoversAreSwept) {
+  const fs::path dir = scratch("long-and-stale");
+  std::string error;
+  // The longest name a folder takes: the staging name needs no room of its own.
+  const fs::path longest = dir / (std::string(251, 'm') + ".mp4");
+  auto staged = StagedFile::create(longest, error);
+  ASSERT_TRUE(staged) << error;
+  ASSERT_TRUE(staged->write(Bytes{'1'}, error) && staged->commit(error)) << error;
+  EXPECT_EQ(readWholeFile(longest), Bytes{'1'});
+
+  // Leftovers of killed writers, old and fresh, beside files that only look alike.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const char* stale[] = {".fy-Ab12Cd", ".face.jpg.xY9zQ1", ".2026-01-01_10_00_00.dat.claim"};
+  const char* kept[] = {".fy-fresh1", ".fy-toolong1", "face.jpg", ".face.jpg.no-six", ".hidden"};
+  for (const char* name : stale) {
+    ASSERT_TRUE(writeFileAtomic(dir / name, Bytes{'x'}));
+    fs::last_write_time(dir / name, old);
+  }
+  for (const char* name : kept) {
+    ASSERT_TRUE(writeFileAtomic(dir / name, Bytes{'x'}));
+    if (std::string(name) != ".fy-fresh1") fs::last_write_time(dir / name, old);
+  }
+  fs::create_directory(dir / ".fy-folder");
+  fs::last_write_time(dir / ".fy-folder", old);
+  EXPECT_EQ(sweepStaleStaging(dir, std::chrono::minutes(10)), 3);
+  for (const char* name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::exists(dir / ".fy-folder"));
+}
+
 TEST(RegularFileTest, OnlyRegularFilesAreReadAndNothingBlocks) {
   const fs::path dir = scratch("regular");
   ASSERT_TRUE(writeFileAtomic(dir / "photo.jpg", Bytes(100, 7)));
@@ -281,6 +311,12 @@ TEST(JsonDepthTest, DeepNestingIsDamageNotACrash) {
     EXPECT_EQ(jsonNestingWithin(c.text), c.within) << c.what;
     EXPECT_EQ(parseJsonBounded<nlohmann::ordered_json>(c.text).is_discarded(), !c.within) << c.what;
   }
+  // The parser ends the text at a NUL byte: brackets after it count for neither.
+  std::string afterNul = "{\"photo.jpg\":\"face\"}";
+  afterNul += '\0';
+  afterNul += std::string(100, '[');
+  EXPECT_TRUE(jsonNestingWithin(afterNul));
+  EXPECT_TRUE(parseJsonBounded<nlohmann::ordered_json>(afterNul).is_object());
   // A project record of 100,000 nested objects is refused like any damaged one.
   const std::string archive = "{\"$archive\":\"fyrnel\",\"$version\":1,\"$top\":{\"$class\":\"Project\",\"photo\":[" +
                               nested(100000) + "]}}";

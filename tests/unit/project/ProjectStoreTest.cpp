@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -71,6 +75,86 @@ TEST_F(ProjectStoreTest, SavedProjectRoundTripsWithFacesMusicAndModes) {
   Image cover = store().cover("trip", ptm);
   EXPECT_EQ(cover.width(), a->cropImage.width());
   EXPECT_TRUE(std::regex_match(ptm, std::regex(R"(\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2})"))) << ptm;
+}
+
+TEST_F(ProjectStoreTest, ASaveIsAllOrNothingWhenAPartCannotBePutInPlace) {
+  FaceRef a = londonFace("001_03.jpg");
+  FaceRef b = londonFace("002_03.jpg");
+  ASSERT_TRUE(a && b);
+  std::optional<std::string> name = "whole";
+  ASSERT_TRUE(store().saveWithFaces(*projectWith({a, b}), name, settings));
+  const auto record = readWholeFile(paths::documentsDir() / "whole.dat");
+  const auto summary = readWholeFile(paths::documentsDir() / "whole.inf");
+  ASSERT_TRUE(record && summary);
+  auto pointFiles = [] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(paths::documentsDir())) n += e.path().extension() == ".pt";
+    return n;
+  };
+  const int facesBefore = pointFiles();
+
+  // A new face between the two, saved while the cover's name is taken by a
+  // folder (the record goes in first, the cover cannot follow).
+  FaceRef c = FaceItem::prepareFromImage(Image::fromFile(test::dataDir() / "faces/london/003_03.jpg"), nullptr, settings);
+  ASSERT_TRUE(c);
+  ASSERT_FALSE(c->galleryName);
+  std::filesystem::remove(paths::documentsDir() / "whole.jpg");
+  std::filesystem::create_directory(paths::documentsDir() / "whole.jpg");
+  auto bigger = projectWith({a, c, b});
+  std::string error;
+  EXPECT_FALSE(store().saveWithFaces(*bigger, name, settings, &error));
+  EXPECT_NE(error.find("whole.jpg"), std::string::npos) << error;
+  // The former project, whole, and none of the new face's files.
+  EXPECT_EQ(readWholeFile(paths::documentsDir() / "whole.dat"), record);
+  EXPECT_EQ(readWholeFile(paths::documentsDir() / "whole.inf"), summary);
+  EXPECT_EQ(pointFiles(), facesBefore);
+  EXPECT_FALSE(c->galleryName);
+  auto former = store().load("whole", settings);
+  ASSERT_TRUE(former);
+  ASSERT_EQ(former->faces.size(), 2u);
+  for (const FaceRef& f : former->faces) EXPECT_TRUE(f && f->sourcePicture);
+
+  // With the name free again the same save goes through whole.
+  std::filesystem::remove(paths::documentsDir() / "whole.jpg");
+  ASSERT_TRUE(store().saveWithFaces(*bigger, name, settings, &error)) << error;
+  EXPECT_TRUE(c->galleryName);
+  EXPECT_EQ(pointFiles(), facesBefore + 1);
+  auto loaded = store().load("whole", settings);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->faces.size(), 3u);
+  for (const auto& e : std::filesystem::directory_iterator(paths::documentsDir())) {
+    EXPECT_NE(e.path().filename().string().rfind(".fy-", 0), 0u) << "left behind: " << e.path();
+  }
+}
+
+TEST_F(ProjectStoreTest, FacesOfASaveThatWasKilledAreRemovedByTheNextSave) {
+  FaceRef orphan = londonFace("004_03.jpg");
+  FaceRef used = londonFace("005_03.jpg");
+  FaceRef live = londonFace("006_03.jpg");
+  ASSERT_TRUE(orphan && used && live);
+  std::optional<std::string> name = "uses";
+  ASSERT_TRUE(store().saveWithFaces(*projectWith({used}), name, settings));
+  const fs::path docs = paths::documentsDir();
+  // Lists of faces two saves had stored: one killed (its list unlocked),
+  // one still running (its list locked). The killed one's project named
+  // `used` after all.
+  const std::string dead = *orphan->galleryName + "\n" + *used->galleryName + "\n";
+  ASSERT_TRUE(writeFileAtomic(docs / ".fy-save-dead01", std::string_view(dead)));
+  ASSERT_TRUE(writeFileAtomic(docs / ".fy-save-live01", std::string_view(*live->galleryName + "\n")));
+  const int held = ::open((docs / ".fy-save-live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  std::optional<std::string> next = "next";
+  ASSERT_TRUE(store().saveWithFaces(*projectWith({used}), next, settings));
+  for (const char* suffix : {".pt", ".jpg", "_thumb.jpg"}) {
+    EXPECT_FALSE(has(*orphan->galleryName + suffix)) << suffix;
+    EXPECT_TRUE(has(*used->galleryName + suffix)) << suffix;
+    EXPECT_TRUE(has(*live->galleryName + suffix)) << suffix;
+  }
+  EXPECT_FALSE(has(".fy-save-dead01"));
+  EXPECT_TRUE(has(".fy-save-live01"));
+  ::close(held);
 }
 
 TEST_F(ProjectStoreTest, ListSummaryTexts) {

@@ -400,12 +400,13 @@ TEST(MovieRendererChoice, TheCpuDrawsMovieFramesOnlyWhereGlRunsOnTheCpu) {
       {MovieRenderer::Automatic, "Software Rasterizer", true, true},
       {MovieRenderer::Automatic, "Mesa swrast", true, true},
       {MovieRenderer::Automatic, "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))", true, true},
-      // GPUs, one of them naming LLVM (its shader compiler), and no context.
+      // GPUs, one of them naming LLVM (its shader compiler).
       {MovieRenderer::Automatic, "AMD Radeon RX 6600 (navy_flounder, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", true,
        false},
       {MovieRenderer::Automatic, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true, false},
       {MovieRenderer::Automatic, "NVIDIA GeForce GTX 1080/PCIe/SSE2", true, false},
-      {MovieRenderer::Automatic, "", true, false},
+      // No context: only the CPU can draw.
+      {MovieRenderer::Automatic, "", true, true},
       // What is asked for explicitly, whatever GL is.
       {MovieRenderer::Gl, "llvmpipe (LLVM 15.0.6, 256 bits)", true, false},
       {MovieRenderer::Cpu, "NVIDIA GeForce GTX 1080/PCIe/SSE2", true, true},
@@ -416,6 +417,32 @@ TEST(MovieRendererChoice, TheCpuDrawsMovieFramesOnlyWhereGlRunsOnTheCpu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.glRenderer) + ", renderer " + std::to_string(static_cast<int>(c.renderer)));
     EXPECT_EQ(drawsMovieOnCpu(c.renderer, c.glRenderer, c.yuvCallback), c.cpu);
+  }
+}
+
+TEST(MovieRendererChoice, GlIsStartedOnlyWhereItCanDrawTheMovie) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  struct Case {
+    MovieRenderer renderer;
+    bool renderNode;
+    std::uint64_t addressSpace;  // 0: no limit
+    bool gl;
+  };
+  const Case cases[] = {
+      {MovieRenderer::Automatic, true, 0, true},
+      {MovieRenderer::Automatic, true, 64 * kGiB, true},
+      // No GPU: GL would be a software rasteriser, the CPU renderer draws.
+      {MovieRenderer::Automatic, false, 0, false},
+      // ulimit -v of 1 to 4 GiB: the drivers' reservations would not fit.
+      {MovieRenderer::Automatic, true, 1 * kGiB, false},
+      {MovieRenderer::Automatic, true, 4 * kGiB, false},
+      {MovieRenderer::Cpu, true, 0, false},
+      {MovieRenderer::Gl, false, 1 * kGiB, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.renderer)) + " node " + std::to_string(c.renderNode) + " limit " +
+                 std::to_string(c.addressSpace));
+    EXPECT_EQ(movieNeedsGl(c.renderer, c.renderNode, c.addressSpace), c.gl);
   }
 }
 
