@@ -81,6 +81,8 @@ fs::path documentsDir() {
   return ensureDir(base / "Documents");
 }
 
+fs::path cacheDir() { return xdg("XDG_CACHE_HOME", ".cache") / "fyrnel"; }
+
 fs::path preferencesFile() {
   fs::path base = overrideBase();
   if (!base.empty()) return base / stored::kPreferencesFile;
