@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -112,6 +113,23 @@ std::optional<SourceStamp> stampOf(const fs::path& source, std::string* problem)
   Mapping m = mapFile(source, problem);
   if (m.data == nullptr) return std::nullopt;
   return SourceStamp{m.size, hashOf(m.bytes())};
+}
+
+// The staged parts of the file (StagedFile's ".NAME.XXXXXX") that a run
+// killed while writing left behind. Making the file takes seconds; a part
+// untouched for longer than kAbandoned is no one's any more.
+constexpr auto kAbandoned = std::chrono::minutes(10);
+
+void removeAbandonedParts(const fs::path& file) {
+  std::error_code ec;
+  const std::string prefix = "." + file.filename().string() + ".";
+  const auto now = fs::file_time_type::clock::now();
+  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || name.size() != prefix.size() + 6) continue;
+    const auto written = fs::last_write_time(entry.path(), ec);
+    if (!ec && now - written > kAbandoned) fs::remove(entry.path(), ec);
+  }
 }
 
 }  // namespace
@@ -254,6 +272,7 @@ std::shared_ptr<const ModelFile> loadModelCache(const fs::path& source, const fs
   if (auto model = openModelFile(file, source, &why)) return model;
   std::error_code ec;
   if (fs::exists(file, ec)) logLine("landmark model: %s; made anew", why.c_str());
+  removeAbandonedParts(file);
   if (!writeModelFile(file, source, &why)) {
     if (problem) *problem = why;
     return nullptr;
