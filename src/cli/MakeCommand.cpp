@@ -19,6 +19,7 @@
 #include "cli/PhotoOrder.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
+#include "detect/LandmarkModel.h"
 #include "face/FaceBatch.h"
 #include "face/FaceItem.h"
 #include "face/PickedPhoto.h"
@@ -290,6 +291,8 @@ int runMake(const std::vector<std::string>& args) {
       if (isExportInterrupted()) stop.request_stop();
     };
     makeFacesInOrder(photos.size(), makeFace, takeFace, {.stop = stop.get_token()});
+    // The movie needs no more of the model: its pages leave the process's memory.
+    releaseLandmarkModelPages();
     progress.finish();
   }
   if (isExportInterrupted()) {

@@ -12,7 +12,6 @@
 #include "editor/AboutBox.h"
 #include "editor/EditorScreen.h"
 #include "export/ExportCommon.h"
-#include "export/GifTool.h"
 #include "faces/FaceAdder.h"
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
@@ -47,7 +46,9 @@ inline LaunchSteps editorLaunchSteps(QPointer<EditorScreen>* editor) {
     });
   };
   steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
-  steps.initTool = [] { return fyrnel::initTool(); };
+  // No initTool: running the GIF tool to see that it is there cost every
+  // start-up a child process on the main thread; making a GIF reports a
+  // missing tool itself.
   steps.createMain = [editor, store] {
     *editor = new EditorScreen(store());
     shell::attachHome(editor->data());
