@@ -99,7 +99,7 @@ std::optional<std::string> ProjectStore::add(const Project& project, const Morph
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string name = newProjectName();
     std::string why;
-    const fs::path claimFile = folder_ / ("." + name + "." + kRecordExt + ".claim");
+    const fs::path claimFile = claimFileOf(name);
     Claim claim = claimName(claimFile, why);
     if (claim == Claim::Failed) {
       logLine("project not saved: %s", why.c_str());
@@ -137,6 +137,10 @@ std::optional<ScreenMode> ProjectStore::screenMode(const std::string& name) cons
   return screenModeFromStored(archive->decodeInt32(stored::kProjectScreenModeKey));
 }
 
+fs::path ProjectStore::claimFileOf(const std::string& name) const {
+  return folder_ / ("." + name + "." + kRecordExt + ".claim");
+}
+
 bool ProjectStore::exists(const std::string& name) const {
   std::error_code ec;
   return fs::exists(file(name, kRecordExt), ec) || fs::exists(file(name, kJsonExt), ec);
@@ -149,7 +153,12 @@ std::string ProjectStore::newProjectName() const {
   char buf[64];
   std::strftime(buf, sizeof buf, "%F_%H_%M_%S", &local);
   std::string name = buf;
-  for (int n = 2; exists(name); ++n) name = std::string(buf) + "_" + std::to_string(n);
+  // A name another process has claimed but not yet saved under is taken too:
+  // else two saves in the same second would both keep coming back to it.
+  std::error_code ec;
+  for (int n = 2; exists(name) || fs::exists(claimFileOf(name), ec); ++n) {
+    name = std::string(buf) + "_" + std::to_string(n);
+  }
   return name;
 }
 

@@ -55,7 +55,8 @@ class ProjectStore {
   std::vector<std::string> list() const;
   bool exists(const std::string& name) const;
   // Names the local time ("%F_%H_%M_%S"); a name another project already has
-  // gets a "_2", "_3", ... suffix, so a project is never overwritten by a newer one.
+  // gets a "_2", "_3", ... suffix, so a project is never overwritten by a newer one
+  // (a name being claimed by another save counts as taken).
   std::string newProjectName() const;
 
   // Gives the project a new name: every file of it (N.dat, N.js, N.jpg,
@@ -91,6 +92,8 @@ class ProjectStore {
 
  private:
   std::filesystem::path file(const std::string& name, const char* ext) const;
+  // The hidden file add() claims a name with while it saves.
+  std::filesystem::path claimFileOf(const std::string& name) const;
 
   std::filesystem::path folder_;
 };
