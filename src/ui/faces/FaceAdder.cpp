@@ -59,7 +59,7 @@ void applyTimes(FaceItem& face, const FaceTimes& times) {
 
 FaceAdder::FaceAdder(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) {}
 
-FaceAdder::~FaceAdder() = default;
+FaceAdder::~FaceAdder() { stop_.request_stop(); }
 
 QWidget* FaceAdder::alertHost() const {
   if (host_.editor) return host_.editor;
@@ -272,7 +272,8 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
   }
   QPointer<FaceAdder> self(this);
   const fyrnel::MorphSettings settings = this->settings();
-  worker_.post([self, images, names, up, first, settings, origins, complete = std::move(complete)]() mutable {
+  worker_.post([self, images, names, up, first, settings, origins, stop = stop_.get_token(),
+                complete = std::move(complete)]() mutable {
     std::vector<FaceRef> made;
     std::vector<std::size_t> missed;
     std::optional<FaceTimes> times = first;
@@ -289,7 +290,7 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
       else times = FaceTimes{face->keepTime, face->transformTime};
       made.push_back(std::move(face));
     };
-    fyrnel::makeFacesInOrder(images.size(), makeFace, takeFace);
+    fyrnel::makeFacesInOrder(images.size(), makeFace, takeFace, {.stop = stop});
     fyrnel::debugLine("%d face detected\n", static_cast<int>(made.size()));
     std::size_t count = images.size();
     fyrnel::dispatch::postMain([self, made = std::move(made), count, missed = std::move(missed), images, names, up,
