@@ -36,17 +36,18 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t left) {
   return true;
 }
 
-// Gives the written temporary file the usual permissions, flushes it, closes
-// it and renames it into place; removes it instead when ok is false or any
-// step fails.
-bool finishTemporary(int fd, const std::string& tmpl, const std::filesystem::path& path, bool ok) {
+// Gives the written temporary file the usual permissions, flushes it (when
+// `flush`), closes it and renames it into place; removes it instead when ok
+// is false or any step fails.
+bool finishTemporary(int fd, const std::string& tmpl, const std::filesystem::path& path, bool ok,
+                     bool flush = true) {
   // Regular files get the usual permissions, not mkstemp's 0600.
   if (ok) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && flush && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(tmpl.c_str());
@@ -60,6 +61,14 @@ bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uin
   int fd = openTemporaryBeside(path, &tmpl);
   if (fd < 0) return false;
   return finishTemporary(fd, tmpl, path, writeAll(fd, data.data(), data.size()));
+}
+
+bool writeCacheFileAtomic(const std::filesystem::path& path, std::string_view text) {
+  std::string tmpl;
+  int fd = openTemporaryBeside(path, &tmpl);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  return finishTemporary(fd, tmpl, path, written, false);
 }
 
 bool copyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to) {

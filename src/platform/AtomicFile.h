@@ -17,6 +17,10 @@ using Bytes = std::vector<std::uint8_t>;
 // there afterwards, never a mix. Returns false (and leaves the old file) on failure.
 bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view text);
+// The same without waiting for the disk, for caches: a reader never sees a
+// half-written file, but after a power cut the new file may be empty or
+// missing, which a cache must take as "not cached".
+bool writeCacheFileAtomic(const std::filesystem::path& path, std::string_view text);
 // The same for a copy of a file, read and written in pieces (never whole in
 // memory). Returns false (and leaves the old file) on failure.
 bool copyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to);
