@@ -47,7 +47,7 @@ timed() {  # timed VAR COMMAND...: wall seconds into VAR
   printf -v "$var" '%s' "$(seconds "$start" "$end")"
 }
 stats() {  # stats VALUES...: "min median"
-  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f %.3f", v[1], v[int((NR + 1) / 2)] }'
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f %.3f\n", v[1], v[int((NR + 1) / 2)] }'
 }
 
 echo "cores: $(nproc) usable ($(nproc --all) on the machine); load average $(cut -d' ' -f1-3 /proc/loadavg)"
