@@ -5,7 +5,11 @@
 #   make with music, no GIF                same photos, whole process) + x264 encoding
 #                                          the same frames alone (the ffmpeg tool on
 #                                          the raw frames, same preset, crf, profile,
-#                                          key-frame interval)
+#                                          key-frame interval, and the same number of
+#                                          threads as make's encoder: min(cores, 6))
+#
+# The ffmpeg tool's own choice of threads (x264's: 1.5 per core) is timed too
+# and printed beside it: on a busy machine more threads take a larger share.
 #
 # on ten London photos (keep 1 s, transform 2 s, headshot 1280 x 1280), each
 # timed ROUNDS times (default 3), rounds interleaved; min / median of each and
@@ -59,13 +63,17 @@ job=(make --quiet --mode headshot --size 1280x1280 --keep 1 --transform 2 --musi
 read -r frames size < <(awk '/^timing frames/ {print $3, $4}' "$work/first.txt")
 ffmpeg -v error -y -i "$work/frames.mp4" -an -f rawvideo -pix_fmt yuv420p "$work/frames.yuv"
 
-declare -a gif=() nogif=() detect=() x264=()
+threads=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+declare -a gif=() nogif=() detect=() x264=() x264auto=()
 for ((r = 1; r <= rounds; r++)); do
   timed t "$cli" "${job[@]}" --gif "$work/job.gif" -o "$work/job.mp4" "$ten"/*.jpg; gif+=("$t")
   timed t "$cli" "${job[@]}" -o "$work/job-nogif.mp4" "$ten"/*.jpg; nogif+=("$t")
   timed t "$cli" detect --quiet "$ten"/*.jpg; detect+=("$t")
   timed t ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s "$size" -r 30 -i "$work/frames.yuv" \
-    -c:v libx264 -preset veryfast -crf 18 -profile:v high -g 60 -pix_fmt yuv420p "$work/ref.mp4"; x264+=("$t")
+    -c:v libx264 -threads "$threads" -preset veryfast -crf 18 -profile:v high -g 60 -pix_fmt yuv420p \
+    "$work/ref.mp4"; x264+=("$t")
+  timed t ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s "$size" -r 30 -i "$work/frames.yuv" \
+    -c:v libx264 -preset veryfast -crf 18 -profile:v high -g 60 -pix_fmt yuv420p "$work/ref.mp4"; x264auto+=("$t")
 done
 parts=()
 for ((r = 0; r < rounds; r++)); do parts+=("$(awk -v a="${detect[r]}" -v b="${x264[r]}" 'BEGIN { print a + b }')"); done
@@ -74,11 +82,13 @@ read -r nmin nmed < <(stats "${nogif[@]}")
 read -r dmin dmed < <(stats "${detect[@]}")
 read -r xmin xmed < <(stats "${x264[@]}")
 read -r pmin pmed < <(stats "${parts[@]}")
+read -r fmin fmed < <(stats "${x264auto[@]}")
 echo "10 photos, $frames frames at $size, $rounds rounds (min / median s)"
 printf '  make with music and --gif      %7.2f / %7.2f   ratio %.2f\n' "$gmin" "$gmed" "$(awk -v a="$gmed" -v b="$pmed" 'BEGIN { print a / b }')"
 printf '  make with music, no GIF        %7.2f / %7.2f   ratio %.2f\n' "$nmin" "$nmed" "$(awk -v a="$nmed" -v b="$pmed" 'BEGIN { print a / b }')"
-printf '  parts: detection + x264 alone  %7.2f / %7.2f   (detect %.2f / %.2f, x264 %.2f / %.2f)\n' \
-  "$pmin" "$pmed" "$dmin" "$dmed" "$xmin" "$xmed"
+printf '  parts: detection + x264 alone  %7.2f / %7.2f   (detect %.2f / %.2f, x264 on %d threads %.2f / %.2f)\n' \
+  "$pmin" "$pmed" "$dmin" "$dmed" "$threads" "$xmin" "$xmed"
+printf '  x264 alone, its own threads    %7.2f / %7.2f\n' "$fmin" "$fmed"
 
 # Detection of 300 photos: inside make (on its workers) beside detect, one photo after another.
 many=$(photoDir 300)
