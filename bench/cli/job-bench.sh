@@ -14,8 +14,10 @@
 # on ten London photos (keep 1 s, transform 2 s, headshot 1280 x 1280), each
 # timed ROUNDS times (default 3), rounds interleaved; min / median of each and
 # the ratio of the medians. Then: detection of 300 photos inside make
-# (its --timings line) beside fyrnel-cli detect of the same photos one after
-# another; fyrnel-cli detect of one photo, whole process; peak RSS of make at
+# (its --timings line: reading, detecting, cropping, keeping the pictures in
+# files) on its workers, beside the same make on one core (taskset -c 0, so
+# one worker: the photos one after another) and fyrnel-cli detect of the same
+# photos one after another (detection alone); fyrnel-cli detect of one photo, whole process; peak RSS of make at
 # 10, 100 and 300 photos (short times: the photos cost, not the movie) on all
 # the cores and on two (taskset -c 0,1). Core counts are printed.
 #
@@ -92,17 +94,21 @@ printf '  x264 alone, its own threads    %7.2f / %7.2f\n' "$fmin" "$fmed"
 
 # Detection of 300 photos: inside make (on its workers) beside detect, one photo after another.
 many=$(photoDir 300)
-declare -a inMake=() alone=()
+declare -a inMake=() oneCore=() alone=()
+manyJob=(make --quiet --timings --mode headshot --size 480 --keep 0.034 --transform 0.067 -o "$work/many.mp4")
 for ((r = 1; r <= rounds; r++)); do
-  "$cli" make --quiet --timings --mode headshot --size 480 --keep 0.034 --transform 0.067 \
-    -o "$work/many.mp4" "$many"/*.jpg 2> "$work/many.txt"
+  "$cli" "${manyJob[@]}" "$many"/*.jpg 2> "$work/many.txt"
   inMake+=("$(awk '/^timing detection/ {print $3}' "$work/many.txt")")
+  taskset -c 0 "$cli" "${manyJob[@]}" "$many"/*.jpg 2> "$work/many.txt"
+  oneCore+=("$(awk '/^timing detection/ {print $3}' "$work/many.txt")")
   timed t "$cli" detect --quiet "$many"/*.jpg; alone+=("$t")
 done
 read -r mmin mmed < <(stats "${inMake[@]}")
+read -r omin omed < <(stats "${oneCore[@]}")
 read -r amin amed < <(stats "${alone[@]}")
 echo "300 photos, detection (min / median s)"
-printf '  inside make                    %7.2f / %7.2f   ratio %.2f\n' "$mmin" "$mmed" "$(awk -v a="$mmed" -v b="$amed" 'BEGIN { print a / b }')"
+printf '  inside make, on its workers    %7.2f / %7.2f   ratio %.2f\n' "$mmin" "$mmed" "$(awk -v a="$mmed" -v b="$omed" 'BEGIN { print a / b }')"
+printf '  inside make, one core          %7.2f / %7.2f\n' "$omin" "$omed"
 printf '  detect, one after another      %7.2f / %7.2f\n' "$amin" "$amed"
 
 declare -a one=()
