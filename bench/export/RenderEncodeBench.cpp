@@ -49,7 +49,7 @@ extern "C" {
 #include "render/MovieWriter.h"
 #include "render/RenderCore.h"
 #include "render/RenderTargets.h"
-#include "render/MorphPlayer.h"
+#include "render/FrameRenderer.h"
 #include "settings/Settings.h"
 
 using namespace fyrnel;
@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
       f->transformTime = transform;
       faces->push_back(f);
     }
-    MorphPlayer view(ViewFrame{0, 0, 64, 64}, settings);
-    const float duration = view.playInit(faces);
+    FrameRenderer view(faces, settings);
+    const float duration = view.duration();
     const int w = view.outputWidth(), h = view.outputHeight();
     const std::string pixels = std::to_string(w) + "x" + std::to_string(h);
 
@@ -178,8 +178,7 @@ int main(int argc, char** argv) {
       const float keep0 = (*faces)[0]->keepTime, trans0 = (*faces)[0]->transformTime;
       (*faces)[0]->keepTime = 0;
       (*faces)[0]->transformTime = 1;
-      MorphPlayer still(ViewFrame{0, 0, 64, 64}, settings);
-      still.playInit(pair);
+      FrameRenderer still(pair, settings);
       const int pw = still.outputWidth(), ph = still.outputHeight();
       FrameBufferObject* target = nullptr;
       {
@@ -242,9 +241,8 @@ int main(int argc, char** argv) {
       {
         MovieWriter movie;
         movie.settings = enc;
-        movie.obj = &view;
-        movie.yuvFn = [](YuvFrame& out, void* object, int frame, bool previousDrawn) {
-          return static_cast<MorphPlayer*>(object)->drawMovieFrame(out, frame, previousDrawn);
+        movie.yuvFn = [&view](YuvFrame& out, int frame, bool previousDrawn) {
+          return view.drawMovieFrame(out, frame, previousDrawn);
         };
         bool done = false;
         MovieResult result;
@@ -252,9 +250,7 @@ int main(int argc, char** argv) {
         const double c0 = processCpu();
         movie.startWrite(
             work / "ours.mp4", w, h,
-            [](std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-              return static_cast<MorphPlayer*>(object)->renderToTexture(texture, frame);
-            },
+            [&view](std::uint32_t texture, int frame) { return view.renderToTexture(texture, frame); },
             [&](const MovieResult& r) {
               result = r;
               done = true;

@@ -22,7 +22,7 @@
 #include "platform/Log.h"
 #include "render/CpuMorph.h"
 #include "render/MorphDraw.h"
-#include "render/MorphPlayer.h"
+#include "render/FrameRenderer.h"
 #include "settings/Settings.h"
 
 using namespace fyrnel;
@@ -96,9 +96,8 @@ int main(int argc, char** argv) {
     const std::int32_t n = std::min(meshA.stnum, meshB.stnum);
     trimesh fromMesh = meshA, toMesh = meshB;
     fromMesh.stnum = toMesh.stnum = n;
-    MorphPlayer view(ViewFrame{0, 0, 64, 64}, settings);
     auto list = std::make_shared<FaceList>(FaceList{faces[0], faces[1]});
-    view.playInit(list);
+    FrameRenderer view(list, settings);
     YuvFrame frame;
     frame.allocate(view.outputWidth(), view.outputHeight());
 

@@ -48,7 +48,7 @@ extern "C" {
 #include "render/MorphDraw.h"
 #include "render/QuadDraw.h"
 #include "render/RenderCore.h"
-#include "render/MorphPlayer.h"
+#include "render/FrameRenderer.h"
 #include "settings/Settings.h"
 
 using namespace fyrnel;
@@ -137,17 +137,6 @@ FaceRef makeFace(const Sample& s, const std::vector<cv::Vec3i>& tris, float keep
   return f;
 }
 
-struct Ctx {
-  MorphPlayer* view;
-};
-
-int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-  return static_cast<Ctx*>(object)->view->renderToTexture(texture, frame);
-}
-
-int renderYuv(YuvFrame& out, void* object, int frame, bool previousDrawn) {
-  return static_cast<Ctx*>(object)->view->drawMovieFrame(out, frame, previousDrawn);
-}
 
 // The frame drawn step by step, as the player draws the frames it shows:
 // both warps into targets of their own, the blend stage, then an upside-down
@@ -200,10 +189,6 @@ struct StepByStep {
   TextureProgram* copy = nullptr;
   BlendStage* blend = nullptr;
 };
-
-int renderSteps(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-  return static_cast<StepByStep*>(object)->draw(texture, frame);
-}
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -281,11 +266,8 @@ int main(int argc, char** argv) {
     // Face A transforms into face B over the whole run (repeat mode 1, B held 0 s).
     const float trans = static_cast<float>(frames30) / 30.0f;
     auto list = std::make_shared<FaceList>(FaceList{makeFace(a, tris, 0, trans), makeFace(b, tris, 0, 0)});
-    MorphPlayer view(ViewFrame{0, 0, 64, 64}, settings);
-    view.setOutputSize(FrameSize{sz.w, sz.h});
-    view.start();
-    view.setMovieRate(sz.fps);
-    const float dur = view.playInit(list);
+    FrameRenderer view(list, settings, FrameSize{sz.w, sz.h}, sz.fps);
+    const float dur = view.duration();
     const int w = view.outputWidth(), h = view.outputHeight();
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     const std::string label = size + "@" + std::to_string(sz.fps);
@@ -320,7 +302,10 @@ int main(int argc, char** argv) {
         "bt709", "-video_track_timescale", std::to_string(10 * sz.fps), (work / "ffmpeg.mp4").string()};
 
     StepByStep steps(*(*list)[0], *(*list)[1], w, h, frames);
-    Ctx ctx{&view};
+    const MovieFrameFunc renderFrame = [&view](std::uint32_t t, int k) { return view.renderToTexture(t, k); };
+    const MovieYuvFrameFunc renderYuv = [&view](YuvFrame& out, int k, bool previousDrawn) {
+      return view.drawMovieFrame(out, k, previousDrawn);
+    };
 
     // Renders every frame into a new texture (so no frame is found already
     // drawn); false when a frame is missing.
@@ -338,11 +323,10 @@ int main(int argc, char** argv) {
       return rendered == frames;
     };
     // Renders and encodes into an MP4 through the movie writer.
-    auto timeMovie = [&](Best& best, MovieFrameFunc fn, void* object, MovieYuvFrameFunc yuv = nullptr) {
+    auto timeMovie = [&](Best& best, MovieFrameFunc fn, MovieYuvFrameFunc yuv = nullptr) {
       MovieWriter movie;
       movie.settings = enc;
       movie.fps = sz.fps;
-      movie.obj = object;
       movie.yuvFn = yuv;
       movie.renderer = yuv != nullptr ? MovieRenderer::Cpu : MovieRenderer::Gl;
       bool done = false;
@@ -398,8 +382,9 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
       bool ok = timeRender(render, [&](std::uint32_t t, int k) { return view.renderToTexture(t, k); }) &&
                 timeRender(stepRender, [&](std::uint32_t t, int k) { return steps.draw(t, k); }) &&
-                timeMovie(stepOurs, renderSteps, &steps) && timeMovie(ours, renderFrame, &ctx) &&
-                timeCpuRender(cpuRender) && timeMovie(cpuOurs, renderFrame, &ctx, renderYuv);
+                timeMovie(stepOurs, [&steps](std::uint32_t t, int k) { return steps.draw(t, k); }) &&
+                timeMovie(ours, renderFrame) && timeCpuRender(cpuRender) &&
+                timeMovie(cpuOurs, renderFrame, renderYuv);
       if (!ok) return 1;
       {
         auto t0 = Clock::now();

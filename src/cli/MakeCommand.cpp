@@ -23,6 +23,8 @@
 #include "face/FaceBatch.h"
 #include "face/FaceItem.h"
 #include "face/PickedPhoto.h"
+#include "face/SeriesExposure.h"
+#include "face/SeriesZoom.h"
 #include "export/ExportCommon.h"
 #include "platform/ImageCache.h"
 #include "platform/Localize.h"
@@ -87,6 +89,14 @@ const char* kHelp =
     "  --align, --no-align  turn and scale each face so that its eyes are level and\n"
     "                       in the same place in every face (default), or crop the\n"
     "                       photos as they are\n"
+    "  --edge blur|COLOUR|inside\n"
+    "                       what a crop shows where it reaches beyond its photo: the\n"
+    "                       photo's edge continued, blurred and darkened (default),\n"
+    "                       a colour (#rrggbb, black, white, grey), or nothing: the\n"
+    "                       whole series zoomed in until every crop lies inside its\n"
+    "                       photo (at most 2.5 times; the rest blurred)\n"
+    "  --match-exposure     even the brightness and colour of the faces over the\n"
+    "                       series (for photos of one person in different light)\n"
     "%s"
     "  --points FILE.json   use these points instead of detecting them, for the photos\n"
     "                       the file names (the form 'detect --json' writes; points in\n"
@@ -160,10 +170,11 @@ int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& 
 }  // namespace
 
 int runMake(const std::vector<std::string>& args) {
-  bool noLoop = false, saveProject = false, timings = false, json = false, align = false, noAlign = false;
+  bool noLoop = false, saveProject = false, timings = false, json = false, align = false, noAlign = false,
+       matchExposure = false;
   CommonOptions common;
   OutputOptions out;
-  std::optional<std::string> mode, keep, transform, order, pointsFile;
+  std::optional<std::string> mode, keep, transform, order, pointsFile, edge;
   MusicOptions music;
   ArgParser parser;
   parser.addCommon(common);
@@ -177,6 +188,8 @@ int runMake(const std::vector<std::string>& args) {
   parser.addValue("--transform", &transform);
   parser.addSwitch("--align", &align);
   parser.addSwitch("--no-align", &noAlign);
+  parser.addValue("--edge", &edge);
+  parser.addSwitch("--match-exposure", &matchExposure);
   parser.addValue("--order", &order);
   parser.addValue("--points", &pointsFile);
   music.addTo(parser);
@@ -201,6 +214,11 @@ int runMake(const std::vector<std::string>& args) {
   else if (!checkFrameShape(request, modes.screenMode)) bad = true;
   if (align && noAlign) {
     sayError("--align and --no-align exclude each other");
+    bad = true;
+  }
+  const std::optional<EdgeFill> edgeFill = edge ? parseEdgeFill(*edge) : EdgeFill{};
+  if (!edgeFill) {
+    sayError("--edge must be blur, inside or a colour (#rrggbb, black, white, grey), not '" + *edge + "'");
     bad = true;
   }
   if (order && *order != "given" && *order != "name" && *order != "date") {
@@ -236,6 +254,7 @@ int runMake(const std::vector<std::string>& args) {
   if (noLoop) settings.repeatMode = RepeatMode::EndOnLast;
   // A new project: its faces are aligned on their eyes unless asked not to.
   settings.face.alignEyes = !noAlign;
+  if (edgeFill) settings.face.edge = *edgeFill;
   if (!startDetection() || !startRendering()) return kFailure;
 
   // Decoded pictures kept at once: a few are enough, as each face is decoded
@@ -246,6 +265,8 @@ int runMake(const std::vector<std::string>& args) {
   project->screenmode = settings.screenMode;
   project->setFaceMode(settings.faceMode());
   project->aligneyes = settings.face.alignEyes;
+  project->edge = settings.face.edge;
+  project->matchexposure = matchExposure;
   project->music = musicSetting;
   auto detectStart = std::chrono::steady_clock::now();
   nlohmann::ordered_json used = nlohmann::ordered_json::array();
@@ -312,6 +333,8 @@ int runMake(const std::vector<std::string>& args) {
     sayError("at least two faces are needed for a morph");
     return kTooFewFaces;
   }
+  fitSeriesInside(project->faces, settings);
+  evenSeriesExposure(project->faces, project->matchexposure, settings);
 
   std::optional<std::string> savedAs;
   if (saveProject && saveAsProject(project, settings, savedAs) != kOk) return kFailure;

@@ -21,7 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
 #include "render/MovieWriter.h"
-#include "render/MorphPlayer.h"
+#include "render/FrameRenderer.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
@@ -32,16 +32,6 @@ namespace {
 // Ctrl-C stops the work the way going to the background stops the
 // application's export: the frame source ends and a running export cancels.
 void onInterrupt(int) { setExportInterrupted(true); }
-
-int renderFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-  if (isExportInterrupted()) return 0;
-  return static_cast<MorphPlayer*>(object)->renderToTexture(texture, frame);
-}
-
-int renderYuvFrame(YuvFrame& out, void* object, int frame, bool previousDrawn) {
-  if (isExportInterrupted()) return 0;
-  return static_cast<MorphPlayer*>(object)->drawMovieFrame(out, frame, previousDrawn);
-}
 
 // The command line has no screens: progress is shown by the commands
 // themselves and failures come back as errors.
@@ -448,14 +438,9 @@ int renderMovie(const MovieRequest& request) {
   auto size = frameSizeFor(request, request.settings.screenMode);
   if (!size) return kUsage;
   auto faces = std::make_shared<FaceList>(request.project->faces);
-  MorphPlayer player(ViewFrame{0, 0, 16, 16}, request.settings);  // started by its constructor
-  if (size->width > 0) {
-    player.setOutputSize(*size);
-    player.start();
-  }
-  player.setMovieRate(format.fps);
-  player.setEase(format.ease);
-  const float duration = player.playInit(faces);
+  FrameRenderer renderer(faces, request.settings, *size, format.fps);
+  renderer.setEase(format.ease);
+  const float duration = renderer.duration();
   if (!std::isfinite(duration) || duration <= 0.0f) {
     sayError("the movie has no length: the faces' keep and morph times are zero or not numbers");
     return kFailure;
@@ -463,8 +448,8 @@ int renderMovie(const MovieRequest& request) {
   const int frames = static_cast<int>(duration * static_cast<float>(format.fps) + 0.5f);
   // A rough size of the silent movie, for messages about a full disk.
   const std::uint64_t movieGuess = static_cast<std::uint64_t>(frames) *
-                                   static_cast<std::uint64_t>(player.outputWidth()) *
-                                   static_cast<std::uint64_t>(player.outputHeight()) / 10;
+                                   static_cast<std::uint64_t>(renderer.outputWidth()) *
+                                   static_cast<std::uint64_t>(renderer.outputHeight()) / 10;
 
   // 1. The morph into the silent movie.
   auto stageStart = std::chrono::steady_clock::now();
@@ -475,10 +460,14 @@ int renderMovie(const MovieRequest& request) {
     MovieWriter writer;
     writer.settings = encoderSettings(format);
     writer.fps = format.fps;
-    writer.obj = &player;
-    writer.yuvFn = renderYuvFrame;
+    writer.yuvFn = [&renderer](YuvFrame& out, int frame, bool previousDrawn) {
+      return isExportInterrupted() ? 0 : renderer.drawMovieFrame(out, frame, previousDrawn);
+    };
     writer.startWrite(
-        silent, player.outputWidth(), player.outputHeight(), renderFrame,
+        silent, renderer.outputWidth(), renderer.outputHeight(),
+        [&renderer](std::uint32_t texture, int frame) {
+          return isExportInterrupted() ? 0 : renderer.renderToTexture(texture, frame);
+        },
         [&](const MovieResult& r) {
           rendered = r;
           renderDone = true;
@@ -493,7 +482,7 @@ int renderMovie(const MovieRequest& request) {
   }
   if (!rendered.ok) {
     // A face's picture that cannot be read is named, not the frame it stopped.
-    const std::string problem = player.pictureProblem();
+    const std::string problem = renderer.pictureProblem();
     sayError("rendering failed: " + (problem.empty() ? failureText(rendered.error, work, movieGuess) : problem) +
              "; nothing was written");
     return kFailure;
@@ -501,7 +490,7 @@ int renderMovie(const MovieRequest& request) {
 
   if (request.timings) {
     printTiming("render+encode", since(stageStart));
-    std::fprintf(stderr, "timing frames %d %dx%d\n", rendered.frames, player.outputWidth(), player.outputHeight());
+    std::fprintf(stderr, "timing frames %d %dx%d\n", rendered.frames, renderer.outputWidth(), renderer.outputHeight());
   }
 
   // Pictures and a GIF alone have no sound: they go into place from here.
@@ -518,16 +507,16 @@ int renderMovie(const MovieRequest& request) {
     }
     say(false, "Wrote " + std::to_string(rendered.frames) + " pictures " + request.output.string());
     if (request.summary) {
-      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.outputWidth(),
-                          player.outputHeight()};
+      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, renderer.outputWidth(),
+                          renderer.outputHeight()};
     }
     return kOk;
   }
   if (gifOnly) {
     const int status = finishGifOnly(request, silent, work);
     if (status == kOk && request.summary) {
-      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.outputWidth(),
-                          player.outputHeight()};
+      *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, renderer.outputWidth(),
+                          renderer.outputHeight()};
     }
     return status;
   }
@@ -535,7 +524,7 @@ int renderMovie(const MovieRequest& request) {
   // 2. The music mixed under it, the video stream copied unchanged.
   stageStart = std::chrono::steady_clock::now();
   NullUi ui;
-  auto pipeline = MoviePipeline::create(player, request.project, ui);
+  auto pipeline = MoviePipeline::create(request.project, ui, [&request] { return request.settings; });
   pipeline->silentMovie = silent;
   pipeline->updateHasMusic();
   if (request.project->music && !pipeline->hasMusic) {
@@ -629,8 +618,8 @@ int renderMovie(const MovieRequest& request) {
   }
   say(false, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
   if (request.summary) {
-    *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, player.outputWidth(),
-                        player.outputHeight()};
+    *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, renderer.outputWidth(),
+                        renderer.outputHeight()};
   }
   return kOk;
 }

@@ -1,6 +1,8 @@
 #include "cli/ProjectModes.h"
 
 #include "cli/Progress.h"
+#include "face/SeriesExposure.h"
+#include "face/SeriesZoom.h"
 #include "settings/Settings.h"
 
 namespace fyrnel::cli {
@@ -24,9 +26,12 @@ MorphSettings applyProjectModes(Project& project, MorphSettings settings) {
   settings.setFaceMode(project.faceMode());
   settings.screenMode = project.screenmode;
   settings.face.alignEyes = project.aligneyes;
+  settings.face.edge = project.edge;
   for (const FaceRef& face : project.faces) {
     if (face) face->reCreate(settings);
   }
+  fitSeriesInside(project.faces, settings);
+  evenSeriesExposure(project.faces, project.matchexposure, settings);
   return settings;
 }
 

@@ -32,6 +32,8 @@ std::shared_ptr<Project> sampleOne(MorphSettings& settings) {
   settings.setFaceMode(FaceMode::WholePhoto);
   settings.screenMode = ScreenMode::Portrait;
   auto project = std::make_shared<Project>();
+  // Cropped as the application's sample is (the project's own edge fill).
+  settings.face.edge = project->edge;
   project->faces = loadSampleFaces(settings, nullptr, nullptr);
   project->screenmode = ScreenMode::Portrait;
   project->setFaceMode(FaceMode::WholePhoto);

@@ -18,7 +18,7 @@
 namespace fyrnel {
 
 // Raised whenever the face finder or the landmark fit changes what it finds.
-inline constexpr int kDetectionVersion = 1;
+inline constexpr int kDetectionVersion = 2;
 
 class DetectionCache {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/image_transforms.h>
@@ -173,6 +174,86 @@ std::vector<cv::Rect> findFaces(const cv::Mat& grey) {
   debugLine("%d face detected\n", static_cast<int>(found.size()));
   for (const cv::Rect& r : found) debugLine("%d %d %d %d\n", r.x, r.y, r.width, r.height);
   return found;
+}
+
+std::vector<TurnedFaces> findFacesAtTurns(const cv::Mat& grey, const std::vector<double>& turns) {
+  std::vector<TurnedFaces> out;
+  if (!usableGrey(grey) || turns.empty()) return out;
+  const LandmarkModel* model = landmarkModel();
+  if (model == nullptr) {
+    logLine("face finder: no landmark model loaded");
+    return out;
+  }
+  dlib::frontal_face_detector detector = model->faceDetector;
+  try {
+    const FirstCopy first = firstCopy(grey);
+    for (double degrees : turns) {
+      TurnedFaces found{degrees, searchTurned(first, degrees, detector)};
+      if (!found.faces.empty()) out.push_back(std::move(found));
+    }
+  } catch (const std::exception& e) {
+    logLine("face finder: detection failed: %s", e.what());
+    out.clear();
+  }
+  return out;
+}
+
+namespace {
+
+// The levelled copy uprightFaceScore looks at: the eyes this far apart, their
+// middle at the centre across and kScoreEyeLine of the way down. The
+// detector's box of a frontal face is about twice the eye distance wide, so
+// the face is seen a little above the detector's smallest window (80 pixels),
+// with just room around it, and the look costs about a tenth of a search.
+constexpr double kScoreEyes = 46.0;
+constexpr int kScoreSide = 160;
+constexpr double kScoreEyeLine = 0.4;
+// The detector's scores down to this are taken (its own threshold is 0).
+constexpr double kScoreFloor = -1.5;
+
+}  // namespace
+
+double uprightFaceScore(const cv::Mat& grey, cv::Point2d leftEye, cv::Point2d rightEye) {
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  if (!usableGrey(grey)) return kNone;
+  const LandmarkModel* model = landmarkModel();
+  if (model == nullptr) return kNone;
+  const cv::Point2d span = rightEye - leftEye;
+  const double eyes = std::hypot(span.x, span.y);
+  if (!std::isfinite(eyes) || eyes < 1.0) return kNone;
+  // Picture -> levelled copy: turned by the eye line, scaled, the eyes' middle put in place.
+  const double k = kScoreEyes / eyes;
+  const double c = k * span.x / eyes, s = k * span.y / eyes;
+  const cv::Point2d middle = (leftEye + rightEye) * 0.5;
+  const cv::Point2d target(kScoreSide / 2.0, kScoreSide * kScoreEyeLine);
+  const cv::Matx23d toCopy(c, s, target.x - c * middle.x - s * middle.y,  //
+                           -s, c, target.y + s * middle.x - c * middle.y);
+  cv::Mat copy;
+  const int interpolation = k < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR;
+  cv::warpAffine(grey, copy, cv::Mat(toCopy), cv::Size(kScoreSide, kScoreSide), interpolation, cv::BORDER_REPLICATE);
+  dlib::frontal_face_detector detector = model->faceDetector;
+  std::vector<dlib::rect_detection> found;
+  try {
+    detector(dlib::cv_image<unsigned char>(copy), found, kScoreFloor);
+  } catch (const std::exception& e) {
+    logLine("face finder: detection failed: %s", e.what());
+    return kNone;
+  }
+  // The detector's box of an upright face has its centre about half an eye
+  // distance below the eyes' middle; a box far from there, or of another
+  // size, is another face.
+  const cv::Point2d expected(target.x, target.y + 0.5 * kScoreEyes);
+  double best = kNone;
+  for (const dlib::rect_detection& d : found) {
+    const dlib::rectangle& r = d.rect;
+    const cv::Point2d centre((r.left() + r.right()) / 2.0, (r.top() + r.bottom()) / 2.0);
+    const double size = static_cast<double>(r.width());
+    if (cv::norm(centre - expected) > 0.6 * kScoreEyes) continue;
+    if (size < 1.2 * kScoreEyes || size > 3.5 * kScoreEyes) continue;
+    best = std::max(best, d.detection_confidence);
+  }
+  debugLine("upright score %.3f\n", best);
+  return best;
 }
 
 cv::Rect uprightBox(const cv::RotatedRect& face) {

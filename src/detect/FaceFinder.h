@@ -51,6 +51,20 @@ struct TurnedFaces {
 // thread, as findFaces.
 TurnedFaces findFacesAtAnyAngle(const cv::Mat& grey);
 
+// The faces of the reduced copy turned by each of `turns` (degrees), one
+// entry per turn that shows any, in the order given. What the upright search
+// found is not among them. Any thread, as findFaces.
+std::vector<TurnedFaces> findFacesAtTurns(const cv::Mat& grey, const std::vector<double>& turns);
+
+// How surely the detector takes a face for an upright frontal face when the
+// picture is turned and scaled so that its eye centres (`leftEye` the
+// image-left one) lie level, a fixed distance apart: the score of the
+// detector's box there (above 0 for a face it would report), or -infinity
+// when it sees no face where the eyes say. A face fitted upside down (the
+// points of an upright face laid over a face the other way up) scores far
+// lower than the same face fitted the right way up. Any thread, as findFaces.
+double uprightFaceScore(const cv::Mat& grey, cv::Point2d leftEye, cv::Point2d rightEye);
+
 // The face's box in whole pixels, not turned: for a face found upright, the
 // detector's box itself.
 cv::Rect uprightBox(const cv::RotatedRect& face);

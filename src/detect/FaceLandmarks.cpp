@@ -1,6 +1,7 @@
 #include "detect/FaceLandmarks.h"
 
 #include <cmath>
+#include <limits>
 
 #include <dlib/image_processing.h>
 #include <dlib/opencv.h>
@@ -95,22 +96,42 @@ double eyeLineDegrees(const Landmarks& p) {
 // A face whose eye line turns further than this from its box is fitted again.
 constexpr double kRefitDegrees = 15.0;
 
-}  // namespace
-
-LargestFace locateLargestFace(const cv::Mat& pixels) {
-  LargestFace result;
-  cv::Mat grey = greyOf(pixels);
-  if (grey.empty()) {
-    if (!pixels.empty()) logLine("landmark detector: unsupported image type %d", pixels.type());
-    return result;
+// How surely 68 points are an upright face in their own frame: the mouth
+// below the eye line, and the detector's score of the face levelled by the
+// eye centres (the means of 36..41 and 42..47).
+double uprightScore(const cv::Mat& grey, const Landmarks& p) {
+  cv::Point2d left(0, 0), right(0, 0);
+  for (int i = 36; i < 42; ++i) {
+    left += cv::Point2d(p.x[i], p.y[i]);
+    right += cv::Point2d(p.x[i + 6], p.y[i + 6]);
   }
-  const TurnedFaces found = findFacesAtAnyAngle(grey);
+  left *= 1.0 / 6;
+  right *= 1.0 / 6;
+  // The mouth (48..67) must lie below the eye line in the face's own frame.
+  cv::Point2d mouth(0, 0);
+  for (int i = 48; i < 68; ++i) mouth += cv::Point2d(p.x[i], p.y[i]);
+  mouth *= 1.0 / 20;
+  const cv::Point2d span = right - left, down = mouth - (left + right) * 0.5;
+  if (span.x * down.y - span.y * down.x <= 0) return -std::numeric_limits<double>::infinity();
+  return uprightFaceScore(grey, left, right);
+}
+
+// The largest of the faces found at one turn, fitted (and fitted again
+// levelled when its eye line says so), with how surely it is an upright face.
+struct Candidate {
+  LargestFace face;
+  double score = -std::numeric_limits<double>::infinity();
+};
+
+Candidate fitLargest(const cv::Mat& grey, const TurnedFaces& found) {
+  Candidate out;
   std::vector<cv::Rect> boxes;
   for (const cv::RotatedRect& face : found.faces) boxes.push_back(uprightBox(face));
-  result.faces = static_cast<int>(boxes.size());
+  out.face.faces = static_cast<int>(boxes.size());
   const int best = selectLargestFace(boxes);
-  if (best < 0) return result;
+  if (best < 0) return out;
   const std::size_t chosen = static_cast<std::size_t>(best);
+  LargestFace& result = out.face;
   result.degrees = found.degrees;
   result.box = found.faces[chosen];
   result.points = found.degrees == 0 ? fitLandmarks(grey, boxes[chosen]) : fitTurnedLandmarks(grey, found.faces[chosen]);
@@ -128,8 +149,43 @@ LargestFace locateLargestFace(const cv::Mat& pixels) {
         result.box = level;
       }
     }
+    out.score = uprightScore(grey, *result.points);
   }
-  return result;
+  return out;
+}
+
+// A face fitted this surely is taken without looking at the turned copies.
+// Upright faces fitted the right way up score 1 to 3; faces fitted upside down
+// (the detector takes about one upside-down face in seven for an upright
+// one) score below 0.5.
+constexpr double kSureScore = 0.8;
+
+}  // namespace
+
+LargestFace locateLargestFace(const cv::Mat& pixels) {
+  cv::Mat grey = greyOf(pixels);
+  if (grey.empty()) {
+    if (!pixels.empty()) logLine("landmark detector: unsupported image type %d", pixels.type());
+    return {};
+  }
+  // The first search that shows a face gives the first candidate. Only when
+  // its fit is doubtful are the other turns searched and fitted as well, and
+  // the face that is most surely upright in its own frame wins: a photo on
+  // its side or upside down whose face the detector also takes the wrong way
+  // up is then fitted the right way up.
+  const TurnedFaces found = findFacesAtAnyAngle(grey);
+  Candidate best = fitLargest(grey, found);
+  if (best.face.faces == 0 || best.score >= kSureScore) return best.face;
+  std::vector<double> others;
+  for (double degrees : kSearchTurns) {
+    if (degrees != found.degrees) others.push_back(degrees);
+  }
+  for (const TurnedFaces& turned : findFacesAtTurns(grey, others)) {
+    Candidate candidate = fitLargest(grey, turned);
+    debugLine("turn %g: score %.3f (best so far %.3f)\n", turned.degrees, candidate.score, best.score);
+    if (candidate.face.points && candidate.score > best.score) best = std::move(candidate);
+  }
+  return best.face;
 }
 
 std::optional<Landmarks> locateFaceLandmarks(const Image& picture) { return locateLargestFace(picture.pixels()).points; }

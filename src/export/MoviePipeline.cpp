@@ -19,22 +19,24 @@ namespace {
 constexpr std::int32_t kCompositionTimeScale = 1000000000;
 }  // namespace
 
-std::shared_ptr<MoviePipeline> MoviePipeline::create(MorphPlayer& view, std::shared_ptr<Project> project,
-                                                     ExportUi& ui) {
-  return std::shared_ptr<MoviePipeline>(new MoviePipeline(view, std::move(project), ui));
+std::shared_ptr<MoviePipeline> MoviePipeline::create(std::shared_ptr<Project> project, ExportUi& ui,
+                                                     SettingsSource settings, std::function<void()> pausePreview) {
+  return std::shared_ptr<MoviePipeline>(
+      new MoviePipeline(std::move(project), ui, std::move(settings), std::move(pausePreview)));
 }
 
-MoviePipeline::MoviePipeline(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui)
-    : exporter(ShareExporter::create(ui)), silentMovie(paths::tempDir() / "video.mp4"), view_(view),
-      project_(std::move(project)), ui_(ui) {}
+MoviePipeline::MoviePipeline(std::shared_ptr<Project> project, ExportUi& ui, SettingsSource settings,
+                             std::function<void()> pausePreview)
+    : exporter(ShareExporter::create(ui)), silentMovie(paths::tempDir() / "video.mp4"), project_(std::move(project)),
+      ui_(ui), settings_(std::move(settings)), pausePreview_(std::move(pausePreview)) {}
 
 void MoviePipeline::updateHasMusic() {
-  hasMusic = project_ && project_->music && project_->music->fullass(project_->totalLen(view_.settings().repeatMode));
+  hasMusic = project_ && project_->music && project_->music->fullass(project_->totalLen(settings_().repeatMode));
 }
 
 void MoviePipeline::share(const std::function<void()>& openShareMenu, const std::function<void()>& loadFacePop) {
   if (project_ && project_->faces.size() > 1) {
-    view_.pause();
+    if (pausePreview_) pausePreview_();
     if (openShareMenu) openShareMenu();
     return;
   }
@@ -44,16 +46,6 @@ void MoviePipeline::share(const std::function<void()>& openShareMenu, const std:
                             [loadFacePop](int button) {
                               if (button == 1 && loadFacePop) loadFacePop();
                             }});
-}
-
-int MoviePipeline::frameSource(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-  if (isExportInterrupted()) return 0;
-  return static_cast<MoviePipeline*>(object)->view_.renderToTexture(texture, frame);
-}
-
-int MoviePipeline::frameSourceYuv(YuvFrame& out, void* object, int frame, bool previousDrawn) {
-  if (isExportInterrupted()) return 0;
-  return static_cast<MoviePipeline*>(object)->view_.drawMovieFrame(out, frame, previousDrawn);
 }
 
 void MoviePipeline::startExport(std::int32_t index) {
@@ -77,42 +69,37 @@ void MoviePipeline::startExport(std::int32_t index) {
     silentMovie.replace_extension(workExtension(format.container));
     rendering_ = silentMovie;
   }
-  // The output size of the format, in the player's screen mode.
-  const FrameSize wanted = format.size.width > 0 ? format.size : defaultFrameSize(view_.settings().screenMode);
-  if (wanted.width != view_.outputWidth() || wanted.height != view_.outputHeight()) {
-    view_.setOutputSize(format.size);
-    view_.start();
-    view_.clearCache(nullptr);
-    resized_ = true;
-  }
-  view_.setMovieRate(format.fps);
-  view_.setEase(format.ease);
+  // The project's faces at the format's size, rate and pace.
+  renderer_ = std::make_shared<FrameRenderer>(std::shared_ptr<const FaceList>(project_, &project_->faces), settings_(),
+                                              format.size, format.fps);
+  renderer_->setEase(format.ease);
   writer_ = std::make_unique<MovieWriter>();
   writer_->settings = encoderSettings(format);
   writer_->fps = format.fps;
-  writer_->obj = this;
-  writer_->yuvFn = &MoviePipeline::frameSourceYuv;
+  // The frame sources hold the renderer until the writer lets them go; a stop
+  // ends the movie at the next frame.
+  writer_->yuvFn = [renderer = renderer_](YuvFrame& out, int frame, bool previousDrawn) {
+    return isExportInterrupted() ? 0 : renderer->drawMovieFrame(out, frame, previousDrawn);
+  };
   writer_->stop = exportInterruptedFlag();
   auto self = shared_from_this();  // alive until the writer has finished
   writer_->startWrite(
-      rendering_, view_.outputWidth(), view_.outputHeight(), &MoviePipeline::frameSource,
+      rendering_, renderer_->outputWidth(), renderer_->outputHeight(),
+      [renderer = renderer_](std::uint32_t texture, int frame) {
+        return isExportInterrupted() ? 0 : renderer->renderToTexture(texture, frame);
+      },
       [self, index](const MovieResult& result) { self->renderFinished(index, result); },
       [weak = weak_from_this(), silent](float fraction) {
         if (auto p = weak.lock()) p->ui_.setProgress(silent ? fraction : 0.5f * fraction);
       },
-      view_.duration());
+      renderer_->duration());
 }
 
 void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result) {
   lastFrames_ = result.frames;
-  if (resized_) {
-    // Back to the screen mode's usual size, which captures and later mode
-    // changes expect.
-    view_.setOutputSize(FrameSize{});
-    view_.start();
-    view_.clearCache(nullptr);
-    resized_ = false;
-  }
+  // The movie is over: its renderer and GL targets go.
+  const std::string problem = renderer_ ? renderer_->pictureProblem() : std::string();
+  renderer_.reset();
   // A stop asked for during rendering ends the movie early but whole: it is
   // not this project's movie, so it goes, and the stop is reported.
   if (isExportInterrupted()) {
@@ -142,7 +129,6 @@ void MoviePipeline::renderFinished(std::int32_t index, const MovieResult& result
     std::error_code ec;
     fs::remove_all(rendering_.parent_path(), ec);
   }
-  const std::string problem = view_.pictureProblem();
   const media::MediaError error{media::kMediaErrorDomain, -11800,
                                 "The movie could not be rendered: " + (problem.empty() ? result.error : problem)};
   exporter->saveFinish(std::nullopt, 1, error, nullptr);

@@ -1,12 +1,14 @@
 #pragma once
-// The movie pipeline of a share: render the morph player into the silent
+// The movie pipeline of a share: render the project's morph into the silent
 // movie "video.mp4" in the temporary folder, compose it with the project's
 // processed music (vitem), export it and, for library targets, add it to the
 // video library (ShareExporter), then hand the result to the share target.
 //
 // The editor screen and the command-line tool own one of these beside the
-// player and the project. Everything runs on the main thread; the movie
-// writer renders on a worker and answers on the main loop.
+// project. Each render makes a frame renderer of its own from the project's
+// faces and the settings asked for then (the preview is left alone).
+// Everything runs on the main thread; the movie writer renders on a worker
+// and answers on the main loop.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,7 +21,7 @@
 #include "export/ShareExporter.h"
 #include "project/Project.h"
 #include "render/MovieWriter.h"
-#include "render/MorphPlayer.h"
+#include "render/FrameRenderer.h"
 
 namespace fyrnel {
 
@@ -42,8 +44,12 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   // the pipeline succeeded.
   using SaveIndex = std::function<void(std::int32_t index, const std::string& result)>;
 
-  // The player, the project and the user interface must outlive the pipeline.
-  static std::shared_ptr<MoviePipeline> create(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui);
+  // The settings the movie follows, asked for at each render.
+  using SettingsSource = std::function<MorphSettings()>;
+  // The user interface must outlive the pipeline. pausePreview (may be
+  // empty) stops the preview before the share menu opens.
+  static std::shared_ptr<MoviePipeline> create(std::shared_ptr<Project> project, ExportUi& ui,
+                                               SettingsSource settings, std::function<void()> pausePreview = nullptr);
 
   std::shared_ptr<ShareExporter> exporter;
   // 1 when the project has playable music (the editor keeps it up to date;
@@ -52,7 +58,7 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   std::filesystem::path silentMovie;  // "video.mp4" in the temporary folder
   SaveIndex saveIndex;
   // What the next export writes (set before startExport): today's H.264 MP4
-  // unless changed. Its size is in pixels of the player's screen mode (none:
+  // unless changed. Its size is in pixels of the settings' screen mode (none:
   // the mode's usual size). The silent movie takes the container's ending
   // (silentMovie's is changed to it). A GIF or pictures are rendered silent and
   // handed over as they are (the movie for a GIF, the numbered pictures' name
@@ -61,7 +67,7 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   // renders again.
   MovieFormat format;
 
-  // The share button: with at least two faces pauses the player and opens
+  // The share button: with at least two faces pauses the preview and opens
   // the share menu; otherwise asks the user to load faces ("Load now" runs
   // loadFacePop).
   void share(const std::function<void()>& openShareMenu, const std::function<void()>& loadFacePop);
@@ -81,20 +87,19 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
   int lastRenderedFrames() const { return lastFrames_; }
 
  private:
-  MoviePipeline(MorphPlayer& view, std::shared_ptr<Project> project, ExportUi& ui);
-  static int frameSource(std::uint32_t texture, int width, int height, void* object, long reserved, int frame,
-                         float time, float duration);
-  static int frameSourceYuv(YuvFrame& out, void* object, int frame, bool previousDrawn);
+  MoviePipeline(std::shared_ptr<Project> project, ExportUi& ui, SettingsSource settings,
+                std::function<void()> pausePreview);
   void renderFinished(std::int32_t index, const MovieResult& result);
 
-  MorphPlayer& view_;
   std::shared_ptr<Project> project_;
   ExportUi& ui_;
+  SettingsSource settings_;
+  std::function<void()> pausePreview_;
+  std::shared_ptr<FrameRenderer> renderer_;  // the render under way
   std::unique_ptr<MovieWriter> writer_;
   int lastFrames_ = 0;
   MovieFormat lastFormat_;
   std::filesystem::path rendering_;  // the silent movie (or the pictures' pattern) being rendered
-  bool resized_ = false;  // the player's output size was changed for this export
 };
 
 }  // namespace fyrnel

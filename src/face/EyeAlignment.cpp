@@ -4,9 +4,11 @@
 #include <cmath>
 #include <complex>
 #include <optional>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
+#include "face/CropFill.h"
 #include "face/FaceCrop.h"
 #include "platform/Log.h"
 
@@ -74,7 +76,7 @@ std::optional<cv::Matx23d> eyeTransform(const mm& points, const EyeTargets& targ
 }
 
 AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, ScreenMode screenMode, float ratio,
-                              float headroom) {
+                              float headroom, const EdgeFill& fill, double zoom) {
   AlignedCrop out;
   out.fromImage = cv::Matx23d(1, 0, 0, 0, 1, 0);
   if (!picture) return out;
@@ -92,6 +94,17 @@ AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, ScreenMode
   const cv::Size size(std::max(1, static_cast<int>(std::lround(w * fit))), std::max(1, static_cast<int>(std::lround(h * fit))));
   std::optional<cv::Matx23d> transform = eyeTransform(points, eyeTargets(screenMode, ratio, headroom), size);
   if (!transform) return out;
+  if (zoom > 0 && std::isfinite(zoom) && zoom != 1.0) {
+    // Magnified about the crop's centre.
+    const double cx = size.width / 2.0, cy = size.height / 2.0;
+    cv::Matx23d& m = *transform;
+    for (int c = 0; c < 3; ++c) {
+      m(0, c) *= zoom;
+      m(1, c) *= zoom;
+    }
+    m(0, 2) += (1 - zoom) * cx;
+    m(1, 2) += (1 - zoom) * cy;
+  }
   cv::Mat source = picture.pixels();
   if (source.channels() == 1) {
     cv::cvtColor(source, source, cv::COLOR_GRAY2BGR);
@@ -102,8 +115,24 @@ AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, ScreenMode
     logLine("picture of type %d cannot be aligned", source.type());
     return out;
   }
-  // The photo's edge mirrored beyond it (not a blank fill).
-  cv::warpAffine(source, out.pixels, cv::Mat(*transform), size, cv::INTER_LINEAR, cv::BORDER_REFLECT);
+  if (fill.kind == EdgeFillKind::Unset) {
+    cv::warpAffine(source, out.pixels, cv::Mat(*transform), size, cv::INTER_LINEAR, cv::BORDER_REFLECT);
+  } else {
+    // The photo's edge repeated outwards, then filled over where the photo
+    // (its pixels' outer edges) does not reach.
+    cv::warpAffine(source, out.pixels, cv::Mat(*transform), size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    const cv::Matx23d& m = *transform;
+    const double x1 = source.cols - 0.5, y1 = source.rows - 0.5;
+    std::vector<cv::Point> corners;
+    for (const cv::Point2d p : {cv::Point2d(-0.5, -0.5), cv::Point2d(x1, -0.5), cv::Point2d(x1, y1), cv::Point2d(-0.5, y1)}) {
+      // In 1/16 pixels, for fillConvexPoly's sub-pixel corners.
+      corners.emplace_back(cvRound((m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2)) * 16),
+                           cvRound((m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2)) * 16));
+    }
+    cv::Mat inside(size, CV_8UC1, cv::Scalar(0));
+    cv::fillConvexPoly(inside, corners, cv::Scalar(255), cv::LINE_8, 4);
+    fillBeyondPhoto(out.pixels, inside, fill);
+  }
   out.fromImage = *transform;
   return out;
 }

@@ -4,7 +4,7 @@
 // 66 and 67) on two fixed points of the crop, the same for every face of a
 // screen mode and crop ratio. A tilted head comes out level and the eyes stay
 // where they are from one face to the next. Where the turned photo does not
-// cover the crop, its edge is mirrored outwards, so no blank wedge appears.
+// cover the crop, it is filled as the edge fill says (CropFill.h).
 //
 // Pure functions on values: any thread.
 #include <optional>
@@ -13,6 +13,7 @@
 
 #include "face/FaceTypes.h"
 #include "platform/Image.h"
+#include "settings/EdgeFill.h"
 #include "settings/ScreenMode.h"
 
 namespace fyrnel {
@@ -41,8 +42,11 @@ struct AlignedCrop {
 
 // The crop of the picture with the eyes on the targets. The crop keeps about
 // the photo's own resolution around the face (its size follows the eye
-// distance), between 256 and 4096 pixels on its longer side.
+// distance), between 256 and 4096 pixels on its longer side. Beyond the
+// photo: `fill`, or for Unset the photo's edge mirrored outwards (as crops
+// were made before the choice existed). `zoom` magnifies the crop about its
+// centre (FaceModeCrop::zoom).
 AlignedCrop cropAlignedOnEyes(const Image& picture, const mm& points, ScreenMode screenMode, float ratio,
-                              float headroom);
+                              float headroom, const EdgeFill& fill, double zoom = 1.0);
 
 }  // namespace fyrnel

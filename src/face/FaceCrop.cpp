@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include <opencv2/core.hpp>
+
+#include "face/CropFill.h"
 #include "platform/Log.h"
 
 namespace fyrnel {
@@ -139,7 +142,7 @@ CropWindow cropWholePictureWindow(int W, int H, const mm& points, ScreenMode scr
   return window(0, top, W, top + truncate(T));
 }
 
-cv::Mat composeCrop(const Image& picture, const CropWindow& w, float limitX, float limitY) {
+cv::Mat composeCrop(const Image& picture, const CropWindow& w, float limitX, float limitY, const EdgeFill& fill) {
   const int canvasW = truncate(w.width());
   const int canvasH = truncate(w.height());
   if (!picture || canvasW <= 0 || canvasH <= 0) {
@@ -164,24 +167,49 @@ cv::Mat composeCrop(const Image& picture, const CropWindow& w, float limitX, flo
     if (visible.area() > 0) {
       const cv::Rect from(source.x + (visible.x - target.x), source.y + (visible.y - target.y), visible.width,
                           visible.height);
-      picture.pixels()(from).copyTo(canvas(visible));
+      if (fill.kind == EdgeFillKind::Unset) {
+        picture.pixels()(from).copyTo(canvas(visible));
+      } else {
+        // The visible part with its edge repeated out to the canvas's edges, then filled over.
+        cv::copyMakeBorder(picture.pixels()(from), canvas, visible.y, canvasH - visible.y - visible.height, visible.x,
+                           canvasW - visible.x - visible.width, cv::BORDER_REPLICATE);
+        cv::Mat inside(canvasH, canvasW, CV_8UC1, cv::Scalar(0));
+        inside(visible).setTo(255);
+        fillBeyondPhoto(canvas, inside, fill);
+      }
+      return canvas;
     }
+  }
+  // Nothing of the picture shows: the whole canvas is fill (a blur of nothing is grey).
+  if (fill.kind == EdgeFillKind::Colour) fillBeyondPhoto(canvas, cv::Mat(canvasH, canvasW, CV_8UC1, cv::Scalar(0)), fill);
+  if (fill.kind == EdgeFillKind::Blur || fill.kind == EdgeFillKind::Inside) {
+    canvas.setTo(cv::Scalar::all(128 * kEdgeBlurBrightness));
   }
   return canvas;
 }
 
-CropResult cropAroundFace(const Image& picture, const mm& points, ScreenMode screenMode, float ratio, float headroom) {
-  const int W = picture.width();
-  const int H = picture.height();
-  CropWindow w = cropAroundFaceWindow(W, H, points, screenMode, ratio, headroom);
-  return CropResult{composeCrop(picture, w, static_cast<float>(W - 1), static_cast<float>(H - 1)), w.left, w.top};
+CropWindow zoomedWindow(const CropWindow& w, double zoom) {
+  if (!(zoom > 0) || !std::isfinite(zoom) || zoom == 1.0) return w;
+  const double cx = (static_cast<double>(w.left) + w.right) / 2, cy = (static_cast<double>(w.top) + w.bottom) / 2;
+  const double hw = w.width() / (2 * zoom), hh = w.height() / (2 * zoom);
+  const int left = truncate(cx - hw), top = truncate(cy - hh);
+  return window(left, top, left + std::max(1, truncate(2 * hw)), top + std::max(1, truncate(2 * hh)));
 }
 
-CropResult cropWholePicture(const Image& picture, const mm& points, ScreenMode screenMode) {
+CropResult cropAroundFace(const Image& picture, const mm& points, ScreenMode screenMode, float ratio, float headroom,
+                          const EdgeFill& fill, double zoom) {
   const int W = picture.width();
   const int H = picture.height();
-  CropWindow w = cropWholePictureWindow(W, H, points, screenMode);
-  return CropResult{composeCrop(picture, w, static_cast<float>(W), static_cast<float>(H)), w.left, w.top};
+  CropWindow w = zoomedWindow(cropAroundFaceWindow(W, H, points, screenMode, ratio, headroom), zoom);
+  return CropResult{composeCrop(picture, w, static_cast<float>(W - 1), static_cast<float>(H - 1), fill), w.left, w.top};
+}
+
+CropResult cropWholePicture(const Image& picture, const mm& points, ScreenMode screenMode, const EdgeFill& fill,
+                            double zoom) {
+  const int W = picture.width();
+  const int H = picture.height();
+  CropWindow w = zoomedWindow(cropWholePictureWindow(W, H, points, screenMode), zoom);
+  return CropResult{composeCrop(picture, w, static_cast<float>(W), static_cast<float>(H), fill), w.left, w.top};
 }
 
 }  // namespace fyrnel

@@ -63,6 +63,13 @@ class FaceItem : public Archivable {
   // the eyes aligned (FaceModeCrop::alignEyes) the turn and scale as well.
   // Set by adjustRatio with the crop; not stored.
   cv::Matx23d cropFromImage = cv::Matx23d(1, 0, 0, 0, 1, 0);
+  // The zoom the crop was made with (FaceModeCrop::zoom). Set by adjustRatio
+  // with the crop; not stored.
+  float cropZoom = 1.0f;
+  // Blue, green and red gains applied to the crop picture (1: none), which
+  // even the exposure of a series (SeriesExposure.h). Applied by adjustRatio
+  // with the crop; not stored.
+  cv::Vec3f cropGain{1.0f, 1.0f, 1.0f};
   std::optional<std::string> photoFile;  // identifier of the source picture
   std::optional<std::string> galleryName;  // name in the gallery (file stem)
   bool isBuiltIn = false;            // a built-in sample face

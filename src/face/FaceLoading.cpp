@@ -31,6 +31,12 @@ fs::path storedFile(int type, const std::string& name, const char* suffix) {
   return FaceItem::fallbackPath() / (name + suffix);
 }
 
+// The crop's pixels times the face's colour gains (none when all are 1).
+void applyGain(cv::Mat& pixels, const cv::Vec3f& gain) {
+  if (pixels.empty() || gain == cv::Vec3f(1.0f, 1.0f, 1.0f)) return;
+  cv::multiply(pixels, cv::Scalar(gain[0], gain[1], gain[2]), pixels);
+}
+
 }  // namespace
 
 std::shared_ptr<FaceItem> FaceItem::loadStored(const std::string& name, int type,
@@ -113,10 +119,12 @@ void FaceItem::adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCro
   }
   cropRatio = ratio;
   cropType = static_cast<float>(storedScreenMode(screenMode));
+  cropZoom = mode.zoom;
 
   mm points = sourcePoints;
   if (mode.alignEyes) {
-    AlignedCrop crop = cropAlignedOnEyes(sourcePicture, points, screenMode, ratio, mode.headroom);
+    AlignedCrop crop = cropAlignedOnEyes(sourcePicture, points, screenMode, ratio, mode.headroom, mode.edge, mode.zoom);
+    applyGain(crop.pixels, cropGain);
     cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, sourcePicture.cache());
     cropFromImage = crop.fromImage;
     // The crop's top-left corner in image space.
@@ -130,8 +138,10 @@ void FaceItem::adjustRatio(float ratio, ScreenMode screenMode, const FaceModeCro
       points.y[i] = static_cast<float>(crop.fromImage(1, 0) * x + crop.fromImage(1, 1) * y + crop.fromImage(1, 2));
     }
   } else {
-    CropResult crop = ratio > 5.0f ? cropWholePicture(sourcePicture, points, screenMode)
-                                   : cropAroundFace(sourcePicture, points, screenMode, ratio, mode.headroom);
+    CropResult crop = ratio > 5.0f ? cropWholePicture(sourcePicture, points, screenMode, mode.edge, mode.zoom)
+                                   : cropAroundFace(sourcePicture, points, screenMode, ratio, mode.headroom, mode.edge,
+                                                    mode.zoom);
+    applyGain(crop.pixels, cropGain);
     cropImage = crop.pixels.empty() ? Image() : Image::fromPixelsAsJpeg(crop.pixels, 0.8, sourcePicture.cache());
     xoff = crop.left;
     yoff = crop.top;

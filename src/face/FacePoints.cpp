@@ -21,67 +21,29 @@ void setEyeCentres(mm& p) {
   p.y[landmark::kRightEyeCentre] = (p.y[43] + p.y[44] + p.y[46] + p.y[47]) * 0.25f;
 }
 
-namespace {
-
-// Quarter turns of point coordinates that bring a face lying as chinQuarter
-// says upright (q), and back again (4 - q).
-void quarterTurn(float& x, float& y, int q) {
-  const float ox = x, oy = y;
-  switch (q) {
-    case 1: x = -oy; y = ox; break;   // chin to the image-right -> down
-    case 2: x = -ox; y = -oy; break;  // upside down
-    case 3: x = oy; y = -ox; break;   // chin to the image-left -> down
-    default: break;
+void addForeheadPoints(mm& p) {
+  // A true reflection across the line through the jaw's ends: the forehead
+  // turns, scales and moves with the face, at any tilt and also for a face
+  // lying on its side or upside down (a photo found turned). For a face whose
+  // jaw ends lie level it is the jaw mirrored upwards.
+  const double x0 = p.x[0], y0 = p.y[0];
+  double ux = static_cast<double>(p.x[16]) - x0, uy = static_cast<double>(p.y[16]) - y0;
+  const double length = std::hypot(ux, uy);
+  // Jaw ends at one place have no line; take it as level.
+  if (!(length > 1e-9) || !std::isfinite(length)) {
+    ux = 1;
+    uy = 0;
+  } else {
+    ux /= length;
+    uy /= length;
   }
-}
-
-// How the face lies, from the middle of the jaw's ends (0, 16) to the chin
-// (8): 0 within 45 degrees of upright, 1 with the chin to the image-right,
-// 2 upside down, 3 with the chin to the image-left.
-int chinQuarter(const mm& p) {
-  const float dx = p.x[8] - (p.x[0] + p.x[16]) * 0.5f;
-  const float dy = p.y[8] - (p.y[0] + p.y[16]) * 0.5f;
-  if (!(std::abs(dx) > std::abs(dy))) return dy < 0 ? 2 : 0;
-  return dx < 0 ? 3 : 1;
-}
-
-// The forehead of an upright face: the jaw points mirrored across the line
-// through the jaw's ends.
-void addUprightForehead(mm& p) {
-  const float x0 = p.x[0];
-  const float y0 = p.y[0];
-  float k = (p.y[16] - y0) / (p.x[16] - x0);
-  // Jaw ends one above the other have no usable slope; take the line as level.
-  if (!std::isfinite(k)) k = 0.0f;
   for (int i = 0; i < 7; ++i) {
     const int s = 2 + 2 * i;
     const int t = landmark::kForeheadFirst + i;
-    const float lineY = y0 + k * (p.x[s] - x0);
-    const float y = 2 * lineY - p.y[s];
-    const float x = p.x[s] - 2 * k * (y - y0);
-    p.x[t] = x;
-    p.y[t] = y;
-  }
-}
-
-}  // namespace
-
-void addForeheadPoints(mm& p) {
-  // A face lying on its side or upside down (a photo found turned) is
-  // brought upright by quarter turns, which change no distance, so its
-  // forehead is mirrored as an upright face's is.
-  const int q = chinQuarter(p);
-  if (q != 0) {
-    mm upright = p;
-    for (int i = 0; i <= 16; ++i) quarterTurn(upright.x[i], upright.y[i], q);
-    addUprightForehead(upright);
-    for (int t = landmark::kForeheadFirst; t <= landmark::kForeheadLast; ++t) {
-      quarterTurn(upright.x[t], upright.y[t], (4 - q) % 4);
-      p.x[t] = upright.x[t];
-      p.y[t] = upright.y[t];
-    }
-  } else {
-    addUprightForehead(p);
+    const double dx = p.x[s] - x0, dy = p.y[s] - y0;
+    const double along = dx * ux + dy * uy;
+    p.x[t] = static_cast<float>(x0 + 2 * along * ux - dx);
+    p.y[t] = static_cast<float>(y0 + 2 * along * uy - dy);
   }
   for (int t = landmark::kForeheadFirst; t <= landmark::kForeheadLast; ++t) {
     if (p.y[t] < 0.0f) p.y[t] = 1.0f;

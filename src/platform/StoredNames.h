@@ -47,6 +47,10 @@ inline constexpr const char* kProjectMusicKey = "music";
 inline constexpr const char* kProjectScreenModeKey = "screenmode";
 inline constexpr const char* kProjectFaceModeKey = "facemode";
 inline constexpr const char* kProjectAlignEyesKey = "aligneyes";  // absent when off
+// What crops show beyond their photos: "blur" or "#rrggbb"; absent in
+// projects saved before the choice existed.
+inline constexpr const char* kProjectEdgeKey = "edge";
+inline constexpr const char* kProjectMatchExposureKey = "matchexposure";  // absent when off
 
 // Keys of archived music ("MusicObj").
 inline constexpr const char* kMusicUrlKey = "music";

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "face/SeriesExposure.h"
+#include "face/SeriesZoom.h"
 #include "platform/Log.h"
 #include "platform/StoredNames.h"
 
@@ -19,6 +21,8 @@ void Project::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeInt32(stored::kProjectScreenModeKey, storedScreenMode(screenmode));
   coder.encodeInt32(stored::kProjectFaceModeKey, facemode);
   if (aligneyes) coder.encodeBool(stored::kProjectAlignEyesKey, true);
+  if (edge.kind != EdgeFillKind::Unset) coder.encodeString(stored::kProjectEdgeKey, edgeFillText(edge));
+  if (matchexposure) coder.encodeBool(stored::kProjectMatchExposureKey, true);
 }
 
 std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, const MorphSettings& given) {
@@ -26,6 +30,14 @@ std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, co
   p->aligneyes = coder.decodeBool(stored::kProjectAlignEyesKey);
   MorphSettings settings = given;
   settings.face.alignEyes = p->aligneyes;
+  if (const std::optional<std::string> edge = coder.decodeString(stored::kProjectEdgeKey)) {
+    if (std::optional<EdgeFill> fill = parseEdgeFill(*edge)) {
+      p->edge = *fill;
+    } else {
+      logLine("project edge fill \"%s\" is not known; the crops are filled as in older projects", edge->c_str());
+    }
+  }
+  settings.face.edge = p->edge;
   const std::vector<KeyedUnarchiver> entries = coder.decodeObjects(stored::kProjectFacesKey);
   p->storedFaces = entries.size();
   if (entries.size() > kMaxProjectFaces) {
@@ -53,6 +65,9 @@ std::shared_ptr<Project> Project::initWithCoder(const KeyedUnarchiver& coder, co
     }
     if (f) p->faces.push_back(std::move(f));
   }
+  fitSeriesInside(p->faces, settings);
+  p->matchexposure = coder.decodeBool(stored::kProjectMatchExposureKey);
+  if (p->matchexposure) evenSeriesExposure(p->faces, true, settings);
   if (auto stored = coder.decodeObject(stored::kProjectMusicKey)) p->music = MusicSetting::initWithCoder(*stored);
   p->screenmode = screenModeFromStored(coder.decodeInt32(stored::kProjectScreenModeKey));
   p->facemode = coder.decodeInt32(stored::kProjectFaceModeKey);

@@ -34,6 +34,13 @@ class Project : public Archivable {
   // "aligneyes" only when on, so a project without the key loads as off and
   // one made before it is written again byte for byte.
   bool aligneyes = false;
+  // What the crops show beyond their photos (FaceModeCrop::edge). Stored
+  // under "edge" except for Unset, which a project without the key loads
+  // as, so that it looks and is written again as before.
+  EdgeFill edge{EdgeFillKind::Unset};
+  // The faces' exposure evened over the series (SeriesExposure.h). Stored
+  // under "matchexposure" only when on.
+  bool matchexposure = false;
   // Face entries of the record it was loaded from; more than faces holds when
   // the record names more than kMaxProjectFaces (not stored).
   std::size_t storedFaces = 0;
@@ -42,7 +49,8 @@ class Project : public Archivable {
   void setFaceMode(FaceMode mode) { facemode = storedFaceMode(mode); }
 
   // Keys "photo", "music" (absent without music), "screenmode", "facemode",
-  // "aligneyes" (absent when off).
+  // "aligneyes" (absent when off), "edge" (absent when Unset),
+  // "matchexposure" (absent when off).
   std::string archiveClassName() const override { return stored::kProjectClass; }
   void encodeWithCoder(KeyedArchiver& coder) const override;
   // The faces are loaded and cropped under the settings (their archived crop,

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
 
 #include "render/CpuMorph.h"
 
@@ -50,6 +53,76 @@ Point landmarkAt(const FaceItem& f, int k) {
 }
 
 bool onEdge(float v) { return v == 0.0f || v == 1.0f; }
+
+// The texture keeps the faces' detail: a plain mean of many faces is soft,
+// as their fine detail (skin, lashes, hair strands) lies in different places
+// and averages out. So the mean is taken apart into a Laplacian pyramid, and
+// each detail band is raised, pixel by pixel, to the faces' own mean detail
+// energy there (the square root of the mean of their squared band values,
+// over the band of the mean), at most kMaxDetailGain times. Shape and
+// colour (the coarsest band) stay the plain mean; one face alone, or faces
+// alike, come back unchanged.
+constexpr int kCoarsestSide = 24;      // detail bands down to this size
+constexpr double kMaxDetailGain = 3.0;
+constexpr double kEnergyFloor = 3 * 1.5 * 1.5;  // JPEG noise is not raised
+constexpr double kEnergySmoothing = 1.5;        // sigma, in the band's pixels
+
+int detailBands(cv::Size size) {
+  int bands = 0;
+  while (bands < 8 && std::min(size.width, size.height) >> (bands + 1) >= kCoarsestSide) ++bands;
+  return bands;
+}
+
+// Bands 0..bands-1 of detail, then the coarsest picture.
+std::vector<cv::Mat> laplacianPyramid(const cv::Mat& picture, int bands) {
+  std::vector<cv::Mat> out;
+  cv::Mat current = picture;
+  for (int b = 0; b < bands; ++b) {
+    cv::Mat down, up;
+    cv::pyrDown(current, down);
+    cv::pyrUp(down, up, current.size());
+    out.push_back(current - up);
+    current = down;
+  }
+  out.push_back(current);
+  return out;
+}
+
+cv::Mat collapse(const std::vector<cv::Mat>& pyramid) {
+  cv::Mat current = pyramid.back();
+  for (std::size_t b = pyramid.size() - 1; b-- > 0;) {
+    cv::Mat up;
+    cv::pyrUp(current, up, pyramid[b].size());
+    current = up + pyramid[b];
+  }
+  return current;
+}
+
+// The squared band values summed over the colour channels.
+cv::Mat energyOf(const cv::Mat& band) {
+  cv::Mat squared = band.mul(band);
+  cv::Mat energy;
+  cv::transform(squared, energy, cv::Matx13f(1, 1, 1));
+  return energy;
+}
+
+// The mean picture with its detail bands raised to `energy` (the faces'
+// weighted mean energies, band by band).
+cv::Mat withFacesDetail(const cv::Mat& mean, const std::vector<cv::Mat>& energy) {
+  std::vector<cv::Mat> pyramid = laplacianPyramid(mean, static_cast<int>(energy.size()));
+  for (std::size_t b = 0; b < energy.size(); ++b) {
+    cv::Mat faces, own;
+    cv::GaussianBlur(energy[b], faces, cv::Size(), kEnergySmoothing);
+    cv::GaussianBlur(energyOf(pyramid[b]), own, cv::Size(), kEnergySmoothing);
+    cv::Mat gain;
+    cv::sqrt((faces + kEnergyFloor) / (own + kEnergyFloor), gain);
+    gain = cv::min(cv::max(gain, 1.0), kMaxDetailGain);
+    cv::Mat gain3;
+    cv::merge(std::vector<cv::Mat>{gain, gain, gain}, gain3);
+    pyramid[b] = pyramid[b].mul(gain3);
+  }
+  return collapse(pyramid);
+}
 
 }  // namespace
 
@@ -140,6 +213,9 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
   cv::Mat sum(height, width, CV_32FC3, cv::Scalar::all(0));
   cv::Mat cover(height, width, CV_32FC1, cv::Scalar::all(0));
   cv::Mat warped(height, width, CV_8UC4);
+  const int bands = detailBands(cv::Size(width, height));
+  std::vector<cv::Mat> energy;
+  cv::Mat picture;
   for (std::size_t i = 0; i < faces.size(); ++i) {
     if (w[i] == 0) continue;
     const FaceItem& f = *faces[i];
@@ -162,24 +238,33 @@ std::optional<AverageFace> averageFaces(const std::vector<FaceRef>& faces, const
         c[x] += weight;
       }
     }
+    cv::cvtColor(warped, picture, cv::COLOR_BGRA2BGR);
+    picture.convertTo(picture, CV_32FC3);
+    const std::vector<cv::Mat> pyramid = laplacianPyramid(picture, bands);
+    for (int b = 0; b < bands; ++b) {
+      cv::Mat e = energyOf(pyramid[static_cast<std::size_t>(b)]) * weight;
+      if (energy.size() <= static_cast<std::size_t>(b)) {
+        energy.push_back(e);
+      } else {
+        energy[static_cast<std::size_t>(b)] += e;
+      }
+    }
     if (progress && !progress(static_cast<float>(i + 1) / static_cast<float>(faces.size()))) {
       return fail(error, "stopped"), std::nullopt;
     }
   }
   AverageFace out;
-  out.pixels.create(height, width, CV_8UC3);
+  cv::Mat mean(height, width, CV_32FC3);
   for (int y = 0; y < height; ++y) {
     const auto* acc = sum.ptr<cv::Vec3f>(y);
     const auto* c = cover.ptr<float>(y);
-    auto* px = out.pixels.ptr<cv::Vec3b>(y);
+    auto* px = mean.ptr<cv::Vec3f>(y);
     for (int x = 0; x < width; ++x) {
-      // Pixels no face covers (none, with a whole mesh) are white, as crops are.
-      px[x] = c[x] > 0 ? cv::Vec3b(cv::saturate_cast<std::uint8_t>(acc[x][0] / c[x]),
-                                   cv::saturate_cast<std::uint8_t>(acc[x][1] / c[x]),
-                                   cv::saturate_cast<std::uint8_t>(acc[x][2] / c[x]))
-                       : cv::Vec3b(255, 255, 255);
+      // Pixels no face covers (none, with a whole mesh) are mid grey.
+      px[x] = c[x] > 0 ? acc[x] / c[x] : cv::Vec3f(128, 128, 128);
     }
   }
+  withFacesDetail(mean, energy).convertTo(out.pixels, CV_8UC3);
   out.landmarks.reserve(kLandmarks);
   for (int k = 0; k < kLandmarks; ++k) {
     double x = 0, y = 0;

@@ -4,10 +4,12 @@
 // centres where the faces' mean eye centres are, the (weighted) mean of
 // those shapes is the average shape, every face's crop picture is warped
 // onto it with the face's own triangle mesh (the CPU morph renderer), and
-// the warped pictures are averaged pixel by pixel with the faces' weights.
+// the warped pictures are averaged pixel by pixel with the faces' weights,
+// their fine detail raised back to the faces' own strength (a Laplacian
+// pyramid blend), so that the average is as sharp as the faces it is made of.
 //
 // A weighted average of two faces at weights 1 - r and r is the morph frame
-// between them at ratio r, apart from the eye alignment.
+// between them at ratio r, apart from the eye alignment and the detail.
 //
 // Threads: averageFaces may be called from any thread; it reads the faces
 // (which must not change meanwhile) and returns a value it owns.

@@ -26,7 +26,6 @@ struct MovieWriter::Loop {
   MovieYuvFrameFunc yuvFn = nullptr;
   const std::atomic<bool>* stop = nullptr;
   bool cpu = false;  // frames drawn by yuvFn into yuv[], else by fn into GL
-  void* obj = nullptr;
   Completion completion;
   Progress prog;
   float duration = 1;
@@ -200,7 +199,7 @@ struct MovieWriter::Loop {
       written = false;
       return 0;
     }
-    const int more = yuvFn(yuv[slot], obj, frame, frame > 0 && lastSlot >= 0);
+    const int more = yuvFn(yuv[slot], frame, frame > 0 && lastSlot >= 0);
     const auto pts = static_cast<std::int64_t>(frame) * 10;
     if (more <= 0) {
       releaseSlot(slot);
@@ -239,7 +238,7 @@ struct MovieWriter::Loop {
         GLLock lock;
         name = textureForPixelBuffer();
       }
-      int more = fn(name, width, height, obj, 0, frame, static_cast<float>(frame) / static_cast<float>(fps), duration);
+      int more = fn(name, frame);
       if (more < 0) {
         written = false;
         error = cannotDraw(frame);
@@ -306,19 +305,18 @@ MovieWriter::~MovieWriter() = default;
 
 bool MovieWriter::drawsOnCpu() const { return loop_ && loop_->cpu; }
 
-void MovieWriter::startWrite(const std::filesystem::path& path, int width, int height, MovieFrameFunc fn,
-                           Completion completion, Progress prog, float dur) {
+void MovieWriter::startWrite(const std::filesystem::path& path, int width, int height, MovieFrameFunc frames,
+                           Completion completion, Progress progress, float duration) {
   auto loop = std::make_shared<Loop>();
   loop->path = path;
   loop->width = width;
   loop->height = height;
-  loop->fn = fn;
+  loop->fn = std::move(frames);
   loop->yuvFn = yuvFn;
   loop->stop = stop;
-  loop->obj = obj;
   loop->completion = std::move(completion);
-  loop->prog = prog ? std::move(prog) : Progress([](float) {});
-  loop->duration = dur == 0.0f ? 1.0f : dur;
+  loop->prog = progress ? std::move(progress) : Progress([](float) {});
+  loop->duration = duration == 0.0f ? 1.0f : duration;
   loop->fps = fps;
 
   auto fail = [&](const std::string& why) { loop->finishWith(loop, MovieResult{false, 0, why}); };
@@ -328,7 +326,7 @@ void MovieWriter::startWrite(const std::filesystem::path& path, int width, int h
   std::filesystem::remove(path, ec);
   loop->cpu = drawsMovieOnCpu(renderer, renderer == MovieRenderer::Automatic ? glRendererName() : std::string(),
                               yuvFn != nullptr);
-  if (!loop->cpu && fn == nullptr) return fail("no frame callback");
+  if (!loop->cpu && loop->fn == nullptr) return fail("no frame callback");
   if (fps <= 0 || fps > 240) return fail("the frame rate must be 1 to 240 frames per second");
   std::string error;
   if (!loop->writer.open(path, width, height, 10 * fps, 10, settings, &error)) return fail(error);

@@ -2,7 +2,7 @@
 // Turns a rendered morph into a silent H.264 movie (MPEG-4). Frames are
 // pulled one by one from a frame callback that renders frame k into a GL
 // texture, or from a YUV callback that draws it on the CPU (see
-// MovieRenderer); frame k is stamped k / fps s (10k units of 1/(10 fps) s;
+// MovieRenderer; FrameRenderer gives both); frame k is stamped k / fps s (10k units of 1/(10 fps) s;
 // 30 frames per second unless asked otherwise). The loop
 // runs on a global queue; progress and completion are posted to the main
 // queue. Frames are converted (GL's) and encoded on a thread of their own
@@ -20,13 +20,14 @@
 
 namespace fyrnel {
 
-// Renders frame `frame` into `texture` (width x height; texture row 0 is the
-// top row of the video frame). Returns a positive number when the frame was
-// rendered and more may follow, 0 when there is no such frame (past the end,
-// or stop), a negative number when the frame cannot be drawn (the movie then
-// fails, "frame N cannot be drawn"; the callback's owner knows why).
-using MovieFrameFunc = std::function<int(std::uint32_t texture, int width, int height, void* object, long reserved,
-                                         int frame, float time, float duration)>;
+// Renders frame `frame` into `texture` (the movie's size; texture row 0 is
+// the top row of the video frame); frame k is the moment k / fps s. Returns a
+// positive number when the frame was rendered and more may follow, 0 when
+// there is no such frame (past the end, or stop), a negative number when the
+// frame cannot be drawn (the movie then fails, "frame N cannot be drawn"; the
+// callback's owner knows why). Called on the writer's thread, one frame at a
+// time; the callable is kept (and so what it holds) until the movie ends.
+using MovieFrameFunc = std::function<int(std::uint32_t texture, int frame)>;
 
 // Draws frame `frame` on the CPU straight into `out` (allocated at the
 // movie's size, in the encoder's layout). previousDrawn: frame - 1 was drawn
@@ -35,7 +36,7 @@ using MovieFrameFunc = std::function<int(std::uint32_t texture, int width, int h
 // picture as frame - 1 (only when previousDrawn; out is left as it is and the
 // encoder's last picture is used again), a negative number when the frame
 // cannot be drawn (the movie fails, as for MovieFrameFunc).
-using MovieYuvFrameFunc = std::function<int(YuvFrame& out, void* object, int frame, bool previousDrawn)>;
+using MovieYuvFrameFunc = std::function<int(YuvFrame& out, int frame, bool previousDrawn)>;
 
 // Who draws the movie's frames: GL through the frame callback, or the CPU
 // through the YUV callback. Automatic takes the CPU when GL itself draws on
@@ -66,14 +67,11 @@ class MovieWriter {
   MovieWriter(const MovieWriter&) = delete;
   MovieWriter& operator=(const MovieWriter&) = delete;
 
-  // Handed unchanged to the frame callback.
-  void* obj = nullptr;
-
   // Deletes a file at the path, sets up the track and returns at once; the
   // frames are produced on a global queue. A duration of 0 counts as 1. One
   // writer makes one movie; later calls report failure through completion.
-  void startWrite(const std::filesystem::path& path, int width, int height, MovieFrameFunc fn,
-                  Completion completion, Progress prog, float dur);
+  void startWrite(const std::filesystem::path& path, int width, int height, MovieFrameFunc frames,
+                  Completion completion, Progress progress, float duration);
 
   // Encoder settings and frame rate (before startWrite).
   H264Settings settings;

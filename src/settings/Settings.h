@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/StoredNames.h"
+#include "settings/EdgeFill.h"
 #include "settings/FaceMode.h"
 #include "settings/ScreenMode.h"
 
@@ -24,6 +25,12 @@ struct FaceModeCrop {
   // Each face turned and scaled so that its eyes sit on the same two points
   // of the crop (EyeAlignment.h); off: the crop is cut from the photo as it is.
   bool alignEyes = false;
+  // What a crop shows beyond its photo (EdgeFill.h).
+  EdgeFill edge;
+  // How far every crop is zoomed in about its centre (1: not at all). Only
+  // the Inside fill zooms; its zoom belongs to the series and is set for
+  // all its faces at once (fitSeriesInside, SeriesZoom.h).
+  float zoom = 1.0f;
 
   bool operator==(const FaceModeCrop&) const = default;
 };
@@ -41,11 +48,12 @@ struct MorphSettings {
   RepeatMode repeatMode = RepeatMode::Loop;
   FaceModeCrop face;              // the face alone unless chosen otherwise
 
-  // Keeps the eye alignment, which is not part of a face mode.
+  // Keeps the eye alignment and the edge fill, which are not part of a face mode.
   void setFaceMode(FaceMode mode) {
-    const bool align = face.alignEyes;
+    const FaceModeCrop kept = face;
     face = faceModeCrop(mode);
-    face.alignEyes = align;
+    face.alignEyes = kept.alignEyes;
+    face.edge = kept.edge;
   }
   FaceMode faceMode() const { return face.facemode; }
   // The same settings in another screen mode.

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "export/ShareExporter.h"
+#include "face/SeriesExposure.h"
+#include "face/SeriesZoom.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
@@ -89,9 +91,11 @@ ProjectDocument::ProjectDocument(const fyrnel::MorphSettings& settings, QObject*
   // Every change of mode or eye alignment is a change of the settings.
   connect(this, &ProjectDocument::modesChanged, this, [this] { emit settingsChanged(settings_); });
   connect(this, &ProjectDocument::alignEyesChanged, this, [this] { emit settingsChanged(settings_); });
+  connect(this, &ProjectDocument::edgeChanged, this, [this] { emit settingsChanged(settings_); });
   record_->music = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
   applyAlignEyes(kNewWorkAlignsEyes);
+  applyEdge(fyrnel::EdgeFill{});
 }
 
 ProjectDocument::~ProjectDocument() = default;
@@ -116,10 +120,12 @@ std::string ProjectDocument::savedText() const { return fyrnel::KeyedArchiver::a
 void ProjectDocument::reset() {
   undo_.clear();
   record_->faces.clear();
+  record_->matchexposure = false;
   // New work never inherits the music of the work before it.
   record_->music = fyrnel::MusicSetting::noMusic();
   applyModes(settings_.screenMode, settings_.faceMode());
   applyAlignEyes(kNewWorkAlignsEyes);
+  applyEdge(fyrnel::EdgeFill{});
   const bool renamed = name_.has_value();
   name_.reset();
   selected_.reset();
@@ -139,6 +145,7 @@ void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel:
   undo_.clear();
   applyModes(stored.screenmode, stored.faceMode());
   applyAlignEyes(stored.aligneyes);
+  applyEdge(stored.edge);
   record_->faces = stored.faces;
   record_->music = stored.music;
   // The faces were decoded under the modes before; re-crop them under the
@@ -146,6 +153,10 @@ void ProjectDocument::load(const std::optional<std::string>& name, const fyrnel:
   for (const FaceRef& face : record_->faces) {
     if (face && recrop) face->adjustRatio(face->cropRatio, settings_.screenMode, settings_.face);
   }
+  // The series' zoom (of the Inside fill) and exposure, as its faces are cropped with them.
+  fyrnel::fitSeriesInside(record_->faces, settings_);
+  record_->matchexposure = stored.matchexposure;
+  fyrnel::evenSeriesExposure(record_->faces, record_->matchexposure, settings_);
   const bool renamed = name_ != name;
   name_ = name;
   selected_.reset();
@@ -189,8 +200,10 @@ void ProjectDocument::select(const FaceRef& face) {
 void ProjectDocument::setSettings(const fyrnel::MorphSettings& settings) {
   const bool modesChange = settings.screenMode != settings_.screenMode || settings.faceMode() != settings_.faceMode();
   const bool alignEyes = settings_.face.alignEyes;
+  const fyrnel::EdgeFill edge = settings_.face.edge;
   settings_ = settings;
   settings_.face.alignEyes = alignEyes;
+  settings_.face.edge = edge;
   record_->screenmode = settings_.screenMode;
   record_->setFaceMode(settings_.faceMode());
   if (modesChange) {
@@ -217,6 +230,11 @@ void ProjectDocument::applyModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode
 void ProjectDocument::applyAlignEyes(bool alignEyes) {
   settings_.face.alignEyes = alignEyes;
   record_->aligneyes = alignEyes;
+}
+
+void ProjectDocument::applyEdge(const fyrnel::EdgeFill& edge) {
+  settings_.face.edge = edge;
+  record_->edge = edge;
 }
 
 void ProjectDocument::push(const QString& text, std::function<void()> undo, std::function<void()> redo,
@@ -459,8 +477,8 @@ void ProjectDocument::setPlacement(fyrnel::ScreenMode screenMode, fyrnel::FaceMo
   if (both) undo_.endMacro();
 }
 
-void ProjectDocument::setAlignEyes(bool alignEyes) {
-  if (alignEyes == settings_.face.alignEyes) return;
+void ProjectDocument::recropEveryFace(const QString& text, const std::function<void(bool done)>& apply,
+                                      const std::function<void(bool done)>& announce) {
   using Looks = std::vector<std::pair<FaceRef, FaceItem>>;
   auto capture = [this] {
     auto looks = std::make_shared<Looks>();
@@ -470,21 +488,35 @@ void ProjectDocument::setAlignEyes(bool alignEyes) {
     return looks;
   };
   std::shared_ptr<const Looks> before = capture();
-  applyAlignEyes(alignEyes);
+  apply(true);
   // Each face keeps its crop ratio; only its placement changes.
   for (const FaceRef& face : record_->faces) {
     if (face) face->adjustRatio(face->cropRatio, settings_.screenMode, settings_.face);
   }
   std::shared_ptr<const Looks> after = capture();
-  auto restore = [this](bool align, const Looks& looks) {
-    applyAlignEyes(align);
+  auto restore = [this, apply, announce](bool done, const Looks& looks) {
+    apply(done);
     for (const auto& [face, look] : looks) restoreLook(*face, look);
-    emit alignEyesChanged(align);
+    announce(done);
   };
-  push(alignEyes ? tr("Align eyes") : tr("Stop aligning eyes"),
-       [restore, before, alignEyes] { restore(!alignEyes, *before); },
-       [restore, after, alignEyes] { restore(alignEyes, *after); });
-  emit alignEyesChanged(alignEyes);
+  push(text, [restore, before] { restore(false, *before); }, [restore, after] { restore(true, *after); });
+  announce(true);
+}
+
+void ProjectDocument::setAlignEyes(bool alignEyes) {
+  if (alignEyes == settings_.face.alignEyes) return;
+  recropEveryFace(
+      alignEyes ? tr("Align eyes") : tr("Stop aligning eyes"),
+      [this, alignEyes](bool done) { applyAlignEyes(done ? alignEyes : !alignEyes); },
+      [this, alignEyes](bool done) { emit alignEyesChanged(done ? alignEyes : !alignEyes); });
+}
+
+void ProjectDocument::setEdge(const fyrnel::EdgeFill& edge) {
+  const fyrnel::EdgeFill before = settings_.face.edge;
+  if (edge == before) return;
+  recropEveryFace(
+      tr("Edges"), [this, edge, before](bool done) { applyEdge(done ? edge : before); },
+      [this](bool) { emit edgeChanged(); });
 }
 
 void ProjectDocument::setMusic(const std::optional<fyrnel::MusicSetting>& music) {

@@ -138,6 +138,10 @@ class ProjectDocument : public QObject {
   // sit level on the same two points of the frame). Every face is re-cropped
   // with its own crop ratio. Announced by alignEyesChanged and settingsChanged.
   void setAlignEyes(bool alignEyes);
+  // What the crops show beyond their photos (EdgeFill.h). Every face is
+  // re-cropped with its own crop ratio. Announced by edgeChanged and
+  // settingsChanged.
+  void setEdge(const fyrnel::EdgeFill& edge);
   // setModes and setAlignEyes together, each only where it changes anything,
   // as one edit (undone at once).
   void setPlacement(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios, bool alignEyes);
@@ -168,6 +172,9 @@ class ProjectDocument : public QObject {
   // The faces are placed by their eyes or no longer (setAlignEyes, its undo
   // and redo); every face has a new crop.
   void alignEyesChanged(bool alignEyes);
+  // The crops show something else beyond their photos (setEdge, its undo and
+  // redo); every face has a new crop.
+  void edgeChanged();
   // The settings changed (setSettings, setModes, setAlignEyes, load, undo of
   // a mode or alignment change).
   void settingsChanged(const fyrnel::MorphSettings& settings);
@@ -183,6 +190,13 @@ class ProjectDocument : public QObject {
   void setModified(bool modified);
   void applyModes(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode);
   void applyAlignEyes(bool alignEyes);
+  // The project's edge fill (new work: the blurred edge; a loaded project: its own).
+  void applyEdge(const fyrnel::EdgeFill& edge);
+  // Re-crops every face after apply(true) as one edit; undo calls
+  // apply(false) and restores the crops, redo apply(true). announce(done)
+  // follows each, once the crops are in place.
+  void recropEveryFace(const QString& text, const std::function<void(bool done)>& apply,
+                       const std::function<void(bool done)>& announce);
   void keepSelectionValid(int formerIndex);
   void restoreFaces(const std::vector<fyrnel::FaceRef>& faces);
   // The faces in a new order, as one edit named `text`.

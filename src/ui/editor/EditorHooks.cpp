@@ -201,6 +201,11 @@ void EditorScreen::openSettings() {
   auto* settings = new SettingsScreen(doc_->settings());
   connect(settings, &SettingsScreen::settingsChanged, doc_, &ProjectDocument::setSettings);
   connect(settings, &SettingsScreen::placementSaved, this, &EditorScreen::changePlacement);
+  connect(settings, &SettingsScreen::edgeSaved, this, [this](const fyrnel::EdgeFill& edge) {
+    pause();
+    doc_->setEdge(edge);
+    saveProject();
+  });
   connect(settings, &SettingsScreen::repeatModeChanged, this,
           [this] { glView_->player().updateDuration(); });
   navigationStack()->push(settings);

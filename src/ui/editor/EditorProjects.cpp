@@ -129,6 +129,7 @@ void EditorScreen::openSample(int flag) {
     settings.setFaceMode(fyrnel::FaceMode::WholePhoto);
     settings.screenMode = fyrnel::ScreenMode::Portrait;
     settings.face.alignEyes = sample.aligneyes;
+    settings.face.edge = sample.edge;
     sample.faces = fyrnel::loadSampleFaces(settings, nullptr, nullptr);
     if (sample.faces.empty()) {
       blankProj();

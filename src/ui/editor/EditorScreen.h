@@ -135,11 +135,6 @@ class EditorScreen : public Screen,
 
   // --- Playback (GLDelegate and controls) ----------------------------------
   void tapped() override;
-  void doubleTapped() override {}
-  void leftSwipe() override {}
-  void rightSwipe() override {}
-  void upSwipe() override {}
-  void downSwipe() override {}
   void notifyPosition(float fraction) override;
   void notifyEnd() override;
   void play();

@@ -243,6 +243,7 @@ void EditorScreen::watchDocument() {
   connect(doc_, &ProjectDocument::faceChanged, this, &EditorScreen::faceChanged);
   connect(doc_, &ProjectDocument::modesChanged, this, &EditorScreen::modesChanged);
   connect(doc_, &ProjectDocument::alignEyesChanged, this, &EditorScreen::alignEyesChanged);
+  connect(doc_, &ProjectDocument::edgeChanged, this, &EditorScreen::alignEyesChanged);
   connect(doc_, &ProjectDocument::musicChanged, this, [this] { reAudio(); });
   connect(doc_, &ProjectDocument::selectionChanged, this, [this](const fyrnel::FaceRef& face) {
     showTip(face ? 0 : 1);

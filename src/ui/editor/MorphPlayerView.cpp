@@ -113,7 +113,6 @@ void MorphPlayerView::mousePressEvent(QMouseEvent* event) {
   }
   pressed_ = true;
   pressPos_ = event->position().toPoint();
-  pressTime_.start();
   event->accept();
 }
 
@@ -125,19 +124,7 @@ void MorphPlayerView::mouseReleaseEvent(QMouseEvent* event) {
   pressed_ = false;
   event->accept();
   const QPoint d = event->position().toPoint() - pressPos_;
-  const int ax = std::abs(d.x());
-  const int ay = std::abs(d.y());
-  if (ax <= kTapSlop && ay <= kTapSlop) {
-    if (rect().contains(event->position().toPoint())) player_->handleTap(1);
-    return;
-  }
-  if (pressTime_.elapsed() > kSwipeMaxMs) return;
-  // A swipe goes mostly along one axis: at least twice as far as across it.
-  if (ax >= kSwipeMin && ax >= 2 * ay) {
-    if (d.x() < 0) player_->handleSwipeLeft();
-    else player_->handleSwipeRight();
-  } else if (ay >= kSwipeMin && ay >= 2 * ax) {
-    if (d.y() < 0) player_->handleSwipeUp();
-    else player_->handleSwipeDown();
+  if (std::abs(d.x()) <= kTapSlop && std::abs(d.y()) <= kTapSlop && rect().contains(event->position().toPoint())) {
+    player_->handleTap();
   }
 }

@@ -1,12 +1,11 @@
 #pragma once
 // The morph on screen: a widget around the morph player (MorphPlayer).
 //
-// The player renders each frame at output size, scales it into a target of
-// the widget's pixel size and hands that target over here (PresentHook). The
+// The player draws each frame into a target of the widget's pixel size and
+// hands that target over here (PresentHook). The
 // widget reads it back once per painted frame into a picture it keeps (no
 // allocation per frame) and paints it. The 1/30 s tick runs on this thread's
-// event loop. A click is a tap; a short, quick drag along one axis is a swipe.
-#include <QElapsedTimer>
+// event loop. A click (a press and release on the spot) is a tap.
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -49,10 +48,8 @@ class MorphPlayerView : public QWidget, public fyrnel::PresentHook {
   // PresentHook: called with the GL lock held.
   void present(const fyrnel::FrameBufferObject& view) override;
 
-  // Drag lengths (logical pixels) and time that make a swipe.
+  // How far (logical pixels) a click may move and still be a tap.
   static constexpr int kTapSlop = 8;
-  static constexpr int kSwipeMin = 30;
-  static constexpr int kSwipeMaxMs = 800;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -75,5 +72,4 @@ class MorphPlayerView : public QWidget, public fyrnel::PresentHook {
 
   bool pressed_ = false;
   QPoint pressPos_;
-  QElapsedTimer pressTime_;
 };

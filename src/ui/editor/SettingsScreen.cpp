@@ -45,6 +45,7 @@ SettingsScreen::SettingsScreen(const fyrnel::MorphSettings& settings, QWidget* p
   setObjectName("SettingsScreen");
   facemode_ = settings.faceMode();
   aligneyes_ = settings.face.alignEyes;
+  edge_ = settings.face.edge;
   screenmode_ = settings.screenMode;
   keeptime_ = settings.keepTime;
   transtime_ = settings.transTime;
@@ -85,6 +86,19 @@ void SettingsScreen::buildSections() {
   if (alignEyesSwitch != nullptr) {
     alignEyesSwitch->setObjectName("alignEyesSwitch");
     connect(alignEyesSwitch, &ToggleSwitch::toggled, this, [this](bool on) { aligneyes_ = on; });
+  }
+  // Where a crop reaches beyond its photo: the photo's edge blurred, or white.
+  TableRow blur;
+  blur.title = ui::L("Blur the edges");
+  blur.accessory = TableRow::Accessory::Switch;
+  blur.checked = edge_.kind == fyrnel::EdgeFillKind::Blur;
+  table_->addRow(s, blur);
+  blurEdgesSwitch = table_->rowSwitch(s, 1);
+  if (blurEdgesSwitch != nullptr) {
+    blurEdgesSwitch->setObjectName("blurEdgesSwitch");
+    connect(blurEdgesSwitch, &ToggleSwitch::toggled, this, [this](bool on) {
+      edge_ = on ? fyrnel::EdgeFill{} : fyrnel::EdgeFill{fyrnel::EdgeFillKind::Colour, 0xffffff};
+    });
   }
 
   const QString resolutions[3] = {ui::L("Square"), ui::L("Landscape (16:9)"), ui::L("Portrait (9:16)")};
@@ -173,6 +187,10 @@ void SettingsScreen::btnsave() {
     settings_.screenMode = screenmode_;
     settings_.face.alignEyes = aligneyes_;
     emit placementSaved(screenmode_, facemode_, screenmode_ == oldScreen, aligneyes_);
+  }
+  if (edge_ != settings_.face.edge) {
+    settings_.face.edge = edge_;
+    emit edgeSaved(edge_);
   }
   if (navigationStack() != nullptr) navigationStack()->pop();
 }

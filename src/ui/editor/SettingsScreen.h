@@ -1,10 +1,11 @@
 #pragma once
-// The settings screen: face mode, eye alignment, resolution (screen mode),
+// The settings screen: face mode, eye alignment and edge fill, resolution (screen mode),
 // repeat switch and the default keep and transform times, kept on the screen
 // until "Save" (only the "Repeatable" switch is stored at once); then the
 // rating page, sharing the application, feedback mail, the privacy notice and
 // the credits. New modes and the eye alignment go to the project
-// (placementSaved), which applies them as one edit; the default times and the
+// (placementSaved), which applies them as one edit, and so does the edge
+// fill (edgeSaved); the default times and the
 // repeat mode are stored here.
 #include <QString>
 
@@ -31,11 +32,14 @@ class SettingsScreen : public Screen {
   fyrnel::FaceMode facemode_ = fyrnel::FaceMode::Face;
   // "Align eyes" as switched (the project's own setting until Save).
   bool aligneyes_ = false;
+  // What crops show beyond their photos, as switched (the project's own until Save).
+  fyrnel::EdgeFill edge_;
   fyrnel::ScreenMode screenmode_ = fyrnel::ScreenMode::Square;
   float keeptime_ = 0;
   float transtime_ = 0;
   ToggleSwitch* warnningSwitch = nullptr;
   ToggleSwitch* alignEyesSwitch = nullptr;
+  ToggleSwitch* blurEdgesSwitch = nullptr;  // "Blur the edges": blurred, or white
   int nm = 0;
   int baseop = 0;
 
@@ -70,6 +74,9 @@ class SettingsScreen : public Screen {
   // screen mode is the same) and places its faces by their eyes or not.
   void placementSaved(fyrnel::ScreenMode screenMode, fyrnel::FaceMode faceMode, bool keepCropRatios,
                       bool alignEyes);
+  // "Save" with the "Blur the edges" switch turned: the project fills its
+  // crops beyond their photos so. Comes after placementSaved.
+  void edgeSaved(const fyrnel::EdgeFill& edge);
   // The "Repeatable" switch was turned: the morph's length changes.
   void repeatModeChanged();
   // The settings other than the modes changed: the repeat mode (at once) or

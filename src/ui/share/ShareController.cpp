@@ -16,6 +16,7 @@
 #include "export/DiskSpace.h"
 #include "export/ExportCommon.h"
 #include "export/MoviePipeline.h"
+#include "render/MorphPlayer.h"
 #include "export/VideoLibrary.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -59,7 +60,9 @@ ShareController::~ShareController() = default;
 
 fyrnel::MoviePipeline& ShareController::pipeline() {
   if (!pipeline_) {
-    pipeline_ = fyrnel::MoviePipeline::create(player_, doc_.recordPtr(), *ui_);
+    fyrnel::MorphPlayer& player = player_;
+    pipeline_ = fyrnel::MoviePipeline::create(
+        doc_.recordPtr(), *ui_, [&player] { return player.settings(); }, [&player] { player.pause(); });
     // The document marks the export out of date on every change.
     LastExport& exported = doc_.lastExport();
     if (exported.exporter) pipeline_->exporter = exported.exporter;

@@ -1,5 +1,5 @@
 // The morph view widget: what it paints, how often it reads frames back, its
-// 1/30 s tick, and the tap and swipes.
+// 1/30 s tick, and the tap.
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,12 +22,7 @@ class RecordingDelegate : public fyrnel::GLDelegate {
  public:
   std::vector<std::string> calls;
   std::vector<float> positions;
-  void doubleTapped() override { calls.push_back("doubleTapped"); }
   void tapped() override { calls.push_back("tapped"); }
-  void leftSwipe() override { calls.push_back("left"); }
-  void rightSwipe() override { calls.push_back("right"); }
-  void upSwipe() override { calls.push_back("up"); }
-  void downSwipe() override { calls.push_back("down"); }
   void notifyPosition(float f) override { positions.push_back(f); }
   void notifyEnd() override { calls.push_back("end"); }
 };
@@ -152,8 +147,7 @@ class MorphPlayerViewTest : public QObject {
     QCOMPARE(ticks, 3);
   }
 
-  // A click is a tap; short, quick drags along one axis are swipes; anything
-  // else is nothing.
+  // A click is a tap, however long it is held; a drag or another button is nothing.
   void gestures_data() {
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
@@ -162,13 +156,10 @@ class MorphPlayerViewTest : public QObject {
     QTest::addColumn<QString>("expected");
     QTest::newRow("click") << QPoint(45, 80) << QPoint(45, 80) << 0 << int(Qt::LeftButton) << "tapped";
     QTest::newRow("jitter is still a tap") << QPoint(45, 80) << QPoint(49, 77) << 0 << int(Qt::LeftButton) << "tapped";
-    QTest::newRow("left") << QPoint(80, 80) << QPoint(20, 85) << 0 << int(Qt::LeftButton) << "left";
-    QTest::newRow("right") << QPoint(10, 80) << QPoint(70, 76) << 0 << int(Qt::LeftButton) << "right";
-    QTest::newRow("up") << QPoint(45, 140) << QPoint(48, 40) << 0 << int(Qt::LeftButton) << "up";
-    QTest::newRow("down") << QPoint(45, 20) << QPoint(40, 120) << 0 << int(Qt::LeftButton) << "down";
-    QTest::newRow("diagonal") << QPoint(10, 10) << QPoint(70, 70) << 0 << int(Qt::LeftButton) << "";
-    QTest::newRow("too short") << QPoint(40, 80) << QPoint(60, 80) << 0 << int(Qt::LeftButton) << "";
-    QTest::newRow("too slow") << QPoint(80, 80) << QPoint(20, 80) << 900 << int(Qt::LeftButton) << "";
+    QTest::newRow("held still is a tap") << QPoint(45, 80) << QPoint(45, 80) << 300 << int(Qt::LeftButton) << "tapped";
+    QTest::newRow("sideways drag") << QPoint(80, 80) << QPoint(20, 85) << 0 << int(Qt::LeftButton) << "";
+    QTest::newRow("just past the slop") << QPoint(40, 80) << QPoint(49, 80) << 0 << int(Qt::LeftButton) << "";
+    QTest::newRow("released outside") << QPoint(86, 80) << QPoint(92, 80) << 0 << int(Qt::LeftButton) << "";
     QTest::newRow("right button") << QPoint(45, 80) << QPoint(45, 80) << 0 << int(Qt::RightButton) << "";
   }
 

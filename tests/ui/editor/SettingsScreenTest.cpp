@@ -203,6 +203,36 @@ class SettingsScreenTest : public QObject {
     QVERIFY(e->document().settings().face.alignEyes);
   }
 
+  // "Blur the edges" shows the project's edge fill (blurred for new work) and
+  // goes to it on "Save" as one edit: off fills the crops white beyond their
+  // photos, the project is written with it, and undo brings the blur back.
+  void blurTheEdgesGoesToTheProjectOnSave() {
+    edtest::resetModes(fyrnel::FaceMode::Face, fyrnel::ScreenMode::Square, 0);
+    edtest::EditorWindow w;
+    EditorScreen* e = w.editor();
+    const auto faces = giveProjectFaces(e);
+    QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
+    QCOMPARE(e->document().settings().face.edge.kind, fyrnel::EdgeFillKind::Blur);
+    SettingsScreen* s = openSettings(w);
+    QVERIFY(s->blurEdgesSwitch != nullptr);
+    QCOMPARE(s->table()->rowTitle(S::kAlignEyesSection, 1), QString("Blur the edges"));
+    QVERIFY(s->blurEdgesSwitch->isChecked());
+    QTest::mouseClick(s->blurEdgesSwitch, Qt::LeftButton);
+    QCOMPARE(e->document().settings().face.edge.kind, fyrnel::EdgeFillKind::Blur);  // nothing before Save
+    const int edits = e->document().undoStack().count();
+    const fyrnel::Image blurred = faces[1]->cropImage;
+    QVERIFY(w.stack()->bar()->tapRight());
+    const fyrnel::EdgeFill white{fyrnel::EdgeFillKind::Colour, 0xffffff};
+    QVERIFY(e->document().settings().face.edge == white);
+    QCOMPARE(e->document().undoStack().count(), edits + 1);
+    QVERIFY2(!(faces[1]->cropImage == blurred), "every face is cropped anew");
+    QVERIFY(e->document().name().has_value());
+    QCOMPARE(storedRecord(*e->document().name()).value("edge").toString(), QString("#ffffff"));
+    e->document().undoStack().undo();
+    QCOMPARE(e->document().settings().face.edge.kind, fyrnel::EdgeFillKind::Blur);
+    QVERIFY(faces[1]->cropImage == blurred);
+  }
+
   // A new face mode and "Align eyes" turned in one "Save" are one edit: a
   // single undo brings back both, with every face as it was.
   void modesAndAlignEyesSavedTogetherAreOneEdit() {

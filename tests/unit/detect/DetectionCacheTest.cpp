@@ -97,7 +97,8 @@ TEST_F(DetectionCacheTest, DamagedOrForeignEntriesAreNotTrusted) {
   const std::string other(64, 'a');
   const std::string damaged[] = {
       text.substr(0, text.size() / 2),                                            // cut short
-      replaced("\"version\":1", "\"version\":0"),                                 // another detector
+      replaced("\"version\":" + std::to_string(kDetectionVersion),
+               "\"version\":" + std::to_string(kDetectionVersion - 1)),               // another detector
       replaced("\"key\":\"" + key + "\"", "\"key\":\"" + other + "\""),           // another photo's
       replaced("\"faces\":2", "\"faces\":-1"),
       replaced("\"points\":[[", "\"points\":[[1e999,0],["),                       // not a number

@@ -149,6 +149,40 @@ cv::Mat turnedPhoto(const cv::Mat& pixels, double degrees, const std::vector<cv:
   return out;
 }
 
+// A photo's landmark error upright and turned by each of `angles` (in that
+// order; -1 where no face was found, which is a failure). With
+// `oneFaceEach`, each turned photo must also show exactly one face.
+struct TurnErrors {
+  double upright = -1;
+  std::vector<double> turned;
+};
+TurnErrors errorsAtTurns(const fs::path& photo, const std::vector<double>& angles, bool oneFaceEach) {
+  TurnErrors out;
+  auto tem = photo;
+  tem.replace_extension(".tem");
+  auto truth = readTemplate(tem);
+  cv::Mat pixels = Image::fromFile(photo).pixels();
+  if (!truth || pixels.empty()) {
+    ADD_FAILURE() << photo << " or its template cannot be read";
+    return out;
+  }
+  auto found = detectLikeFaceCreation(Image::fromPixels(pixels));
+  if (!found) ADD_FAILURE() << "no face found on " << photo;
+  else out.upright = relativeError(*found, *truth);
+  for (double angle : angles) {
+    SCOPED_TRACE(photo.filename().string() + " turned " + std::to_string(angle));
+    std::vector<cv::Point2f> turnedTruth;
+    const cv::Mat turned = turnedPhoto(pixels, angle, *truth, turnedTruth);
+    if (oneFaceEach) {
+      EXPECT_EQ(locateLargestFace(turned).faces, 1);
+    }
+    auto points = detectLikeFaceCreation(Image::fromPixels(turned));
+    if (!points) ADD_FAILURE() << "no face found";
+    out.turned.push_back(points ? relativeError(*points, turnedTruth) : -1);
+  }
+  return out;
+}
+
 TEST(DetectionQuality, PhotosAtAnyAngleAreFoundAsAccuratelyAsUpright) {
   // Photos saved sideways or upside down, and heads tilted beyond what the
   // detector finds on its own: every face is found, and the landmarks,
@@ -156,31 +190,18 @@ TEST(DetectionQuality, PhotosAtAnyAngleAreFoundAsAccuratelyAsUpright) {
   auto photos = londonPhotos();
   ASSERT_GE(photos.size(), 20u) << "the London test photographs are missing from " << londonDir();
   constexpr std::size_t kPhotos = 4;
-  const double angles[] = {90, 180, 270, 50, -50, 30, -30};
+  const std::vector<double> angles = {90, 180, 270, 50, -50, 30, -30};
   double upright = 0;
   std::map<double, double> turnedSum;
   for (std::size_t n = 0; n < kPhotos; ++n) {
     const auto& photo = photos[n * photos.size() / kPhotos + 1];
-    auto tem = photo;
-    tem.replace_extension(".tem");
-    auto truth = readTemplate(tem);
-    ASSERT_TRUE(truth.has_value());
-    cv::Mat pixels = Image::fromFile(photo).pixels();
-    ASSERT_FALSE(pixels.empty());
-    auto found = detectLikeFaceCreation(Image::fromPixels(pixels));
-    ASSERT_TRUE(found.has_value()) << photo;
-    upright += relativeError(*found, *truth);
-    for (double angle : angles) {
-      SCOPED_TRACE(photo.filename().string() + " turned " + std::to_string(angle));
-      std::vector<cv::Point2f> turnedTruth;
-      const cv::Mat turned = turnedPhoto(pixels, angle, *truth, turnedTruth);
-      const LargestFace face = locateLargestFace(turned);
-      EXPECT_EQ(face.faces, 1);
-      auto points = detectLikeFaceCreation(Image::fromPixels(turned));
-      ASSERT_TRUE(points.has_value()) << "no face found";
-      const double error = relativeError(*points, turnedTruth);
-      EXPECT_LT(error, 0.08);  // one face badly placed is a fault even when the mean hides it
-      turnedSum[angle] += error;
+    const TurnErrors errors = errorsAtTurns(photo, angles, true);
+    ASSERT_EQ(errors.turned.size(), angles.size());
+    upright += errors.upright;
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+      // One face badly placed is a fault even when the mean hides it.
+      EXPECT_LT(errors.turned[i], 0.08) << photo.filename() << " turned " << angles[i];
+      turnedSum[angles[i]] += errors.turned[i];
     }
   }
   upright /= kPhotos;
@@ -189,6 +210,41 @@ TEST(DetectionQuality, PhotosAtAnyAngleAreFoundAsAccuratelyAsUpright) {
     std::printf("turned %+5.0f degrees: mean error %.4f (upright %.4f)\n", angle, mean, upright);
     EXPECT_LE(mean, 1.5 * upright) << "turned " << angle << " degrees";
   }
+}
+
+TEST(DetectionQuality, EveryPortraitAtEveryTurnIsFittedTheRightWayUp) {
+  // Every London photo saved sideways, upside down and turned by 45 degrees:
+  // the detector also takes some of these faces the wrong way up, and none
+  // may be fitted so. No face is placed badly (an upside-down fit is off by
+  // about the face's height), and at each turn the mean error stays within a
+  // tenth of the upright one.
+  auto photos = londonPhotos();
+  ASSERT_GE(photos.size(), 20u) << "the London test photographs are missing from " << londonDir();
+  const std::vector<double> angles = {90, 180, 270, 45};
+  double upright = 0;
+  std::map<double, double> turnedSum;
+  int wrong = 0;
+  for (const auto& photo : photos) {
+    const TurnErrors errors = errorsAtTurns(photo, angles, false);
+    ASSERT_EQ(errors.turned.size(), angles.size());
+    upright += errors.upright;
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+      if (errors.turned[i] > 0.1 || errors.turned[i] < 0) {
+        ++wrong;
+        ADD_FAILURE() << photo.filename() << " turned " << angles[i] << " fitted with error " << errors.turned[i];
+      }
+      turnedSum[angles[i]] += errors.turned[i];
+    }
+  }
+  const double count = static_cast<double>(photos.size());
+  upright /= count;
+  std::printf("%zu photos: %d wrong fits; upright mean error %.4f\n", photos.size(), wrong, upright);
+  for (const auto& [angle, sum] : turnedSum) {
+    const double mean = sum / count;
+    std::printf("turned %3.0f degrees: mean error %.4f (%.3f of upright)\n", angle, mean, mean / upright);
+    EXPECT_LE(mean, 1.1 * upright) << "turned " << angle << " degrees";
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(DetectionQuality, DetectionsAtTheSameTimeGiveTheSameResults) {

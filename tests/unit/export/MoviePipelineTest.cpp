@@ -1,4 +1,4 @@
-// The movie pipeline end to end: render the player into video.mp4, compose
+// The movie pipeline end to end: render the project's faces into video.mp4, compose
 // it with the music, export, save to the video library, hand over. Files are
 // checked by reading them back with libavformat.
 #include <gtest/gtest.h>
@@ -43,10 +43,8 @@ class MoviePipelineTest : public ::testing::Test {
     project_->faces = {test::makeFace(test::quadrants(64, 64), 0.2f, 0.3f),
                     test::solidFace(cv::Vec3b(200, 40, 40), 0.2f, 0.3f),
                     test::solidFace(cv::Vec3b(40, 200, 40), 0.2f, 0.3f)};
-    view_ = std::make_unique<MorphPlayer>(
-        ViewFrame{0, 0, 8, 8}, MorphSettings{}, 1, std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
-    view_->playInit(std::shared_ptr<const FaceList>(project_, &project_->faces));
-    pipeline_ = MoviePipeline::create(*view_, project_, ui_);
+    pipeline_ = MoviePipeline::create(
+        project_, ui_, [] { return MorphSettings{}; }, [this] { ++previewPauses_; });
     pipeline_->saveIndex = [this](std::int32_t index, const std::string& result) {
       handovers_.push_back(Handover{index, result});
     };
@@ -83,7 +81,7 @@ class MoviePipelineTest : public ::testing::Test {
   }
 
   std::shared_ptr<Project> project_;
-  std::unique_ptr<MorphPlayer> view_;
+  int previewPauses_ = 0;
   test::RecordingUi ui_;
   std::shared_ptr<MoviePipeline> pipeline_;
   std::vector<Handover> handovers_;
@@ -328,6 +326,7 @@ TEST_F(MoviePipelineTest, ShareNeedsTwoFaces) {
   int menus = 0, loads = 0;
   pipeline_->share([&] { ++menus; }, [&] { ++loads; });
   EXPECT_EQ(menus, 1);
+  EXPECT_EQ(previewPauses_, 1) << "the preview stops before the menu opens";
   EXPECT_TRUE(ui_.alerts.empty());
 
   project_->faces.resize(1);

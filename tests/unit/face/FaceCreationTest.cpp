@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "face/CropFill.h"
 #include "face/FaceItem.h"
 #include "face/FacePoints.h"
 #include "face/PointFile.h"
@@ -168,7 +169,8 @@ TEST_F(FaceCreationTest, WholePictureModeOnAPortraitPhoto) {
   EXPECT_EQ(f->cropRatio, 20.0f);
   EXPECT_EQ(f->cropMesh.stnum, 220);
   // The face with its forehead is taller than the 600-pixel square band, so
-  // the whole picture is fitted into the square with white bands at the sides.
+  // the whole picture is fitted into the square with bands at the sides,
+  // which continue the photo's edge blurred and darkened.
   float minY = f->sourcePoints.y[0], maxY = f->sourcePoints.y[0];
   for (int i = 0; i < 126; ++i) {
     if (i >= 66 && i < 120) continue;
@@ -180,8 +182,9 @@ TEST_F(FaceCreationTest, WholePictureModeOnAPortraitPhoto) {
   EXPECT_EQ(f->height, 800);
   EXPECT_EQ(f->xoff, -100.0f);
   EXPECT_EQ(f->yoff, 0.0f);
-  cv::Vec3b band = f->cropImage.pixels().at<cv::Vec3b>(400, 50);
-  EXPECT_GT(band[0] + band[1] + band[2], 3 * 235);
+  const cv::Vec3b band = f->cropImage.pixels().at<cv::Vec3b>(400, 50);
+  const cv::Scalar edge = cv::mean(photo.pixels()(cv::Rect(0, 360, 3, 80)));
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(band[c], kEdgeBlurBrightness * edge[c], 30) << c;
 }
 
 TEST(FacePointsTest, ForeheadMirrorsTheJawAcrossTheLineOfItsEnds) {
@@ -193,8 +196,10 @@ TEST(FacePointsTest, ForeheadMirrorsTheJawAcrossTheLineOfItsEnds) {
   };
   const Case cases[] = {
       {"level", 200, 350, 200, 50},
-      {"tilted", 300, 400, 300, 100},    // k = 0.5: line at 250, y' = 100, x' = 200 - (100 - 200)
-      {"above the top", 300, 600, 500, 1},  // y' = -100 is stored as 1; x' from the unclamped -100
+      // Slope 0.5: (200, 400) reflected across the line through (100, 200)
+      // and (300, 300); the midpoint (260, 280) lies on the line.
+      {"tilted", 300, 400, 320, 160},
+      {"above the top", 200, 450, 200, 1},  // y' = -50 is stored as 1
   };
   for (const Case& c : cases) {
     mm p;
@@ -249,6 +254,39 @@ TEST(FacePointsTest, AFaceLyingOnItsSideGetsItsForeheadAboveItsEyes) {
       const cv::Point2f expected = c.turn({upright.x[i], upright.y[i]});
       EXPECT_NEAR(turned.x[i], expected.x, 1e-3) << c.what << " point " << i;
       EXPECT_NEAR(turned.y[i], expected.y, 1e-3) << c.what << " point " << i;
+    }
+  }
+}
+
+TEST(FacePointsTest, ForeheadTurnsScalesAndMovesWithTheFace) {
+  // The forehead of a face turned, scaled and moved is the upright face's
+  // forehead turned, scaled and moved alike: its points keep their place on
+  // the head between copies of one face at any tilt.
+  mm upright = test::syntheticFace(300, 200, 400);
+  addForeheadPoints(upright);
+  struct Case {
+    double degrees, scale, dx, dy;
+  };
+  const Case cases[] = {{12, 1, 0, 400},   {-12, 1, 0, 400},        {30, 0.5, 40, 900},   {-45, 2, 700, 1200},
+                        {90, 1, 1500, 0}, {170, 1.3, 1600, 2200}, {0, 0.7, -100, 300}, {5, 1, 3.5, 99.75}};
+  for (const Case& c : cases) {
+    const double r = c.degrees * CV_PI / 180.0;
+    const cv::Matx23d m(c.scale * std::cos(r), -c.scale * std::sin(r), c.dx,  //
+                        c.scale * std::sin(r), c.scale * std::cos(r), c.dy);
+    auto move = [&](float x, float y) { return m * cv::Vec3d(x, y, 1); };
+    mm turned;
+    std::memset(&turned, 0, sizeof turned);
+    for (int i = 0; i < 68; ++i) {
+      const cv::Vec2d t = move(upright.x[i], upright.y[i]);
+      turned.x[i] = static_cast<float>(t[0]);
+      turned.y[i] = static_cast<float>(t[1]);
+    }
+    addForeheadPoints(turned);
+    for (int i = 120; i <= 126; ++i) {
+      const cv::Vec2d expected = move(upright.x[i], upright.y[i]);
+      ASSERT_GT(expected[1], 0) << "the case must keep the forehead inside the picture";
+      EXPECT_NEAR(turned.x[i], expected[0], 2e-3 * c.scale * 400) << c.degrees << " degrees, point " << i;
+      EXPECT_NEAR(turned.y[i], expected[1], 2e-3 * c.scale * 400) << c.degrees << " degrees, point " << i;
     }
   }
 }

@@ -40,6 +40,9 @@ FaceItem faceOn(const cv::Mat& picture, const mm& points) {
 
 class FaceCropTest : public ::testing::Test {
  protected:
+  // White beyond the picture (the fill of projects saved before the choice),
+  // which shows where the window lies; CropFillTest checks the other fills.
+  FaceCropTest() { settings.face.edge = EdgeFill{EdgeFillKind::Unset}; }
   MorphSettings settings;
 };
 
@@ -187,7 +190,7 @@ TEST_F(FaceCropTest, ComposeCopiesUnscaledAndLeavesTheRestWhite) {
     float limitX, limitY;
   };
   for (Case c : {Case{49, 39}, Case{50, 40}}) {
-    cv::Mat crop = composeCrop(picture, w, c.limitX, c.limitY);
+    cv::Mat crop = composeCrop(picture, w, c.limitX, c.limitY, EdgeFill{EdgeFillKind::Unset});
     ASSERT_EQ(crop.cols, 55);
     ASSERT_EQ(crop.rows, 65);
     for (int y = 0; y < crop.rows; ++y) {
@@ -199,8 +202,8 @@ TEST_F(FaceCropTest, ComposeCopiesUnscaledAndLeavesTheRestWhite) {
       }
     }
   }
-  EXPECT_TRUE(composeCrop(picture, CropWindow{5, 5, 5, 30}, 49, 39).empty());
-  EXPECT_TRUE(composeCrop(Image(), w, 49, 39).empty());
+  EXPECT_TRUE(composeCrop(picture, CropWindow{5, 5, 5, 30}, 49, 39, EdgeFill{}).empty());
+  EXPECT_TRUE(composeCrop(Image(), w, 49, 39, EdgeFill{}).empty());
 }
 
 TEST_F(FaceCropTest, SquarePictureInSquareModeIsTheWholePicture) {

@@ -493,6 +493,63 @@ TEST_F(ProjectStoreTest, EyeAlignmentIsKeptWithTheProjectAndItsFacesAreLoadedAli
   }
 }
 
+TEST_F(ProjectStoreTest, TheEdgeFillIsKeptWithTheProjectAndOlderProjectsKeepTheirs) {
+  FaceRef a = londonFace("003_03.jpg");
+  ASSERT_TRUE(a);
+  struct Case {
+    const char* name;
+    EdgeFill edge;
+    const char* stored;  // nullptr: no key
+  };
+  const Case cases[] = {
+      {"older", EdgeFill{EdgeFillKind::Unset}, nullptr},
+      {"blurred", EdgeFill{}, "blur"},
+      {"coloured", EdgeFill{EdgeFillKind::Colour, 0x102030}, "#102030"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto project = projectWith({a});
+    project->edge = c.edge;
+    ASSERT_TRUE(store().save(*project, c.name, settings));
+    const std::string first = bytesOf(paths::documentsDir() / (std::string(c.name) + ".dat"));
+    const nlohmann::json record = nlohmann::json::parse(first)["$top"];
+    ASSERT_EQ(record.contains("edge"), c.stored != nullptr);
+    if (c.stored != nullptr) {
+      EXPECT_EQ(record["edge"], c.stored);
+    }
+    // Loaded under settings of another fill: the project's own wins, and it
+    // is written back byte for byte.
+    MorphSettings other = settings;
+    other.face.edge = EdgeFill{EdgeFillKind::Colour, 0xff00ff};
+    auto loaded = store().load(c.name, other);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->edge, c.edge);
+    ASSERT_TRUE(store().save(*loaded, c.name, other));
+    EXPECT_EQ(bytesOf(paths::documentsDir() / (std::string(c.name) + ".dat")), first);
+  }
+}
+
+TEST_F(ProjectStoreTest, EvenExposureIsKeptWithTheProjectAndItsFacesAreLoadedEvened) {
+  FaceRef a = londonFace("003_03.jpg");
+  FaceRef b = londonFace("004_03.jpg");
+  ASSERT_TRUE(a && b);
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    auto project = projectWith({a, b});
+    project->matchexposure = on;
+    const std::string name = on ? "even" : "asis";
+    ASSERT_TRUE(store().save(*project, name, settings));
+    const nlohmann::json record = nlohmann::json::parse(bytesOf(paths::documentsDir() / (name + ".dat")))["$top"];
+    EXPECT_EQ(record.contains("matchexposure"), on);
+    auto loaded = store().load(name, settings);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->matchexposure, on);
+    ASSERT_EQ(loaded->faces.size(), 2u);
+    // Two different photos: evened, their faces' gains are not 1.
+    EXPECT_EQ(loaded->faces[0]->cropGain != cv::Vec3f(1, 1, 1), on);
+  }
+}
+
 // Another process's save in progress holds its name's claim file until its
 // record is written: a save in that second takes the next name, at once,
 // instead of coming back to the claimed one until its attempts run out.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include "detect/DetectFixtures.h"
 #include "face/FaceItem.h"
@@ -97,6 +98,59 @@ TEST(AverageFace, TheAverageOfTheLondonSetIsAFaceOfTheAverageShape) {
   std::printf("average of %zu faces: landmarks off by %.2f %% of the inter-ocular distance on average, %.2f %% at most\n",
               faces.size(), 100.0 * mean / interocular, 100.0 * worst / interocular);
   EXPECT_LT(mean / interocular, 0.02);
+}
+
+// Variance of the Laplacian of the picture's grey levels inside the box of
+// `points`, with the picture scaled so that the eye centres are 100 pixels
+// apart: how sharp a face is, at a size faces are compared at.
+double sharpness(const cv::Mat& bgr, const std::vector<cv::Point2f>& points) {
+  const cv::Point2f eyes = points[landmark::kLeftEyeCentre] - points[landmark::kRightEyeCentre];
+  const double scale = 100.0 / std::hypot(eyes.x, eyes.y);
+  cv::Mat grey, scaled, laplacian;
+  cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+  cv::resize(grey, scaled, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+  cv::Laplacian(scaled, laplacian, CV_64F);
+  std::vector<cv::Point2f> box(points.begin(), points.begin() + 66);
+  for (cv::Point2f& p : box) p *= static_cast<float>(scale);
+  const cv::Rect inside = cv::boundingRect(box) & cv::Rect(0, 0, laplacian.cols, laplacian.rows);
+  cv::Scalar mean, deviation;
+  cv::meanStdDev(laplacian(inside), mean, deviation);
+  return deviation[0] * deviation[0];
+}
+
+TEST(AverageFace, TheAverageIsAsSharpAsAFaceAndFilledLikeItsCrops) {
+  // Ten faces of the London set: the plain mean of so many is soft (its
+  // fine detail averages out; about 24 here); the average keeps its faces'
+  // detail. Where the crops reach beyond their photos the average shows
+  // their blurred edge, not white strips.
+  auto photos = test::londonPhotos();
+  ASSERT_GE(photos.size(), 10u) << "the London test photographs are missing from " << test::londonDir();
+  const MorphSettings settings = test::settingsIn(FaceMode::Headshot, ScreenMode::Square);
+  ASSERT_EQ(settings.face.edge.kind, EdgeFillKind::Blur);
+  std::vector<FaceRef> faces;
+  double faceSharpness = 0;
+  for (std::size_t i = 0; i < 10; ++i) {
+    FaceRef f = prepared(photos[i], settings);
+    ASSERT_TRUE(f) << photos[i];
+    faces.push_back(f);
+    std::vector<cv::Point2f> own;
+    for (int k = 0; k < 68; ++k) own.emplace_back(f->sourcePoints.x[k] - f->xoff, f->sourcePoints.y[k] - f->yoff);
+    faceSharpness += sharpness(f->cropImage.pixels(), own) / 10;
+  }
+  std::string error;
+  auto avg = averageFaces(faces, {}, 2, &error);
+  ASSERT_TRUE(avg) << error;
+  const double sharp = sharpness(avg->pixels, avg->landmarks);
+  std::printf("average of 10 faces: sharpness %.1f (the faces: %.1f on average)\n", sharp, faceSharpness);
+  EXPECT_GE(sharp, 60.0);
+  // No column at the sides is white from top to bottom.
+  for (int x : {0, 2, avg->pixels.cols - 3, avg->pixels.cols - 1}) {
+    cv::Mat column;
+    cv::cvtColor(avg->pixels.col(x), column, cv::COLOR_BGR2GRAY);
+    double lowest = 0;
+    cv::minMaxLoc(column, &lowest);
+    EXPECT_LT(lowest, 235) << "column " << x;
+  }
 }
 
 TEST(AverageFace, BadWeightsAndMixedModesAreRefused) {

@@ -125,8 +125,7 @@ TEST_F(CpuMorphTest, CpuFramesAreTheGlFramesInEveryScreenMode) {
     b->keepTime = 0.5f;
     sets.emplace_back("london", std::make_shared<FaceList>(FaceList{a, b}));
     for (const auto& [name, list] : sets) {
-      MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings);
-      view.playInit(list);
+      FrameRenderer view(list, settings);
       const int w = view.outputWidth(), h = view.outputHeight();
       acquireGL();
       std::uint32_t tex = test::textureWithPixels(std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 9), w, h);
@@ -437,20 +436,17 @@ TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
                 {MovieRenderer::Cpu, dir / "cpu.mp4"},
                 {MovieRenderer::Automatic, dir / "automatic.mp4"}};
   for (Run& run : runs) {
-    MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings);
-    const float duration = view.playInit(list);
+    FrameRenderer view(list, settings);
+    const float duration = view.duration();
     MovieWriter movie;
-    movie.obj = &view;
     movie.renderer = run.renderer;
-    movie.yuvFn = [](YuvFrame& out, void* object, int frame, bool previousDrawn) {
-      return static_cast<MorphPlayer*>(object)->drawMovieFrame(out, frame, previousDrawn);
+    movie.yuvFn = [&view](YuvFrame& out, int frame, bool previousDrawn) {
+      return view.drawMovieFrame(out, frame, previousDrawn);
     };
     bool done = false;
     movie.startWrite(
         run.file, view.outputWidth(), view.outputHeight(),
-        [](std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-          return static_cast<MorphPlayer*>(object)->renderToTexture(texture, frame);
-        },
+        [&view](std::uint32_t texture, int frame) { return view.renderToTexture(texture, frame); },
         [&](const MovieResult& r) {
           run.result = r;
           done = true;
@@ -489,10 +485,8 @@ TEST_F(CpuMorphTest, FramesFollowTheTimelineAtEveryRateAndPace) {
   settings.repeatMode = RepeatMode::EndOnLast;
   auto list = std::make_shared<FaceList>(FaceList{patternFace(0, 1.0f, 3.2f), patternFace(5, 1.0f, 0.0f)});
   auto frameAt = [&](int fps, Ease ease, int frame) {
-    MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings);
-    view.setMovieRate(fps);
+    FrameRenderer view(list, settings, FrameSize{}, fps);
     view.setEase(ease);
-    view.playInit(list);
     YuvFrame out;
     EXPECT_EQ(view.drawMovieFrame(out, frame, false), 1) << fps << " fps, frame " << frame;
     return out;

@@ -232,26 +232,23 @@ TEST_F(MorphPlayerTest, PauseKeepsThePositionAndPlayIsIdempotent) {
   EXPECT_FLOAT_EQ(view->currentTime(), 1.0f);
 }
 
-TEST_F(MorphPlayerTest, GetgltexRendersTopRowFirstAndLeavesTheTextureAlonePastTheEnd) {
+TEST_F(MorphPlayerTest, MovieFramesAreTopRowFirstAndLeaveTheTextureAlonePastTheEnd) {
   // Face 0 is red on top, blue below.
   cv::Mat split(16, 16, CV_8UC3, cv::Scalar(0, 0, 255));
   split.rowRange(8, 16).setTo(cv::Scalar(255, 0, 0));
   auto list = std::make_shared<FaceList>(FaceList{test::makeFace(split, 1, 1), test::solidFace(kBlue, 1, 1)});
-  auto view = makeView();
-  view->playInit(list);
-  const int w = view->outputWidth(), h = view->outputHeight();
+  FrameRenderer movie(list, settings);
+  const int w = movie.outputWidth(), h = movie.outputHeight();
   acquireGL();
   std::uint32_t tex = test::textureWithPixels(test::solid(w, h, 1, 2, 3, 4), w, h);
   releaseGL();
-  std::size_t presented = hook_.frames.size();
 
-  EXPECT_EQ(view->renderToTexture(tex, 4 * 30), 0);
+  EXPECT_EQ(movie.renderToTexture(tex, 4 * 30), 0);
   acquireGL();
   EXPECT_EQ(test::readTexture(tex, w, h), test::solid(w, h, 1, 2, 3, 4));
   releaseGL();
 
-  EXPECT_EQ(view->renderToTexture(tex, 0), 1);
-  EXPECT_EQ(hook_.frames.size(), presented) << "frames rendered for the movie are not presented";
+  EXPECT_EQ(movie.renderToTexture(tex, 0), 1);
   acquireGL();
   auto px = test::readTexture(tex, w, h);
   glDeleteTextures(1, &tex);
@@ -264,16 +261,20 @@ TEST_F(MorphPlayerTest, GetgltexRendersTopRowFirstAndLeavesTheTextureAlonePastTh
   EXPECT_EQ(last[0], 0);
 }
 
-// Movie frames are drawn in one pass straight into the texture; the view's
-// own frame catches up when it is captured. Both must be the same picture,
-// held frames included, whichever texture the next frame goes to.
-TEST_F(MorphPlayerTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
+// Movie frames are drawn by a renderer of their own, with no player, in one
+// pass straight into the texture; the player's frame is drawn at output size
+// when it is captured. Both must be the same picture, held frames included,
+// whichever texture the next frame goes to.
+TEST_F(MorphPlayerTest, MovieFramesWithoutAPlayerAreThePlayersCapturedFrames) {
   settings.repeatMode = RepeatMode::EndOnLast;
   auto list = std::make_shared<FaceList>(
       FaceList{bentGradientFace(0, 0.35f, 0.5f, 1.0f), bentGradientFace(90, 0.65f, 0.5f, 0)});
   auto view = makeView();
   view->playInit(list);  // frames 0-14 hold face 0, 15-44 transform, 45-59 hold face 1
-  const int w = view->outputWidth(), h = view->outputHeight();
+  FrameRenderer movie(list, settings);
+  const int w = movie.outputWidth(), h = movie.outputHeight();
+  ASSERT_EQ(w, view->outputWidth());
+  ASSERT_EQ(h, view->outputHeight());
   // Two movie textures, each filled with a colour no frame has.
   std::vector<std::uint8_t> fill(static_cast<std::size_t>(w) * h * 4, 9);
   acquireGL();
@@ -308,12 +309,12 @@ TEST_F(MorphPlayerTest, GetgltexFramesAreTheCapturedFramesHeldOrMoving) {
   const std::vector<Step> steps = {{texA, 0},  {texA, 1},  {texB, 2},  {texB, 3},  {texA, 20},
                                    {texA, 21}, {texA, 45}, {texA, 46}, {texB, 47}, {texA, 5}};
   for (const Step& s : steps) {
-    ASSERT_EQ(view->renderToTexture(s.tex, s.frame), 1) << s.frame;
+    ASSERT_EQ(movie.renderToTexture(s.tex, s.frame), 1) << s.frame;
     EXPECT_LE(largestDifference(s.tex, captured(s.frame)), 2.0) << "frame " << s.frame;
   }
-  // Captured right after a movie frame, without a seek: that frame.
-  ASSERT_EQ(view->renderToTexture(texB, 30), 1);
-  cv::Mat shot = view->capture().pixels();
+  // The renderer's own capture right after a movie frame, without a seek: that frame.
+  ASSERT_EQ(movie.renderToTexture(texB, 30), 1);
+  cv::Mat shot = movie.capture().pixels();
   cv::Mat expected = captured(30);
   cv::Mat expectedBgr;
   cv::cvtColor(expected, expectedBgr, cv::COLOR_RGBA2BGR);
@@ -429,7 +430,7 @@ TEST_F(MorphPlayerTest, ClearCacheAndUpdateMesh) {
   EXPECT_EQ(hook_.frames.back()[3], 0) << "the centre is no longer covered";
 }
 
-TEST_F(MorphPlayerTest, UpdateDurationAndGesturesReachTheDelegate) {
+TEST_F(MorphPlayerTest, UpdateDurationAndTapReachTheDelegate) {
   auto list = exampleFaces();
   auto view = makeView();
   view->playInit(list);
@@ -441,13 +442,8 @@ TEST_F(MorphPlayerTest, UpdateDurationAndGesturesReachTheDelegate) {
   EXPECT_FLOAT_EQ(delegate_.positions.back(), 0.25f);
 
   delegate_.events.clear();
-  view->handleTap(2);
-  view->handleSwipeLeft();
-  view->handleSwipeRight();
-  view->handleSwipeUp();
-  view->handleSwipeDown();
-  EXPECT_EQ(delegate_.events,
-            (std::vector<std::string>{"tapped", "leftSwipe", "rightSwipe", "upSwipe", "downSwipe"}));
+  view->handleTap();
+  EXPECT_EQ(delegate_.events, (std::vector<std::string>{"tapped"}));
 }
 
 TEST_F(MorphPlayerTest, EmptyOrVanishedListIsPastTheEnd) {

@@ -23,24 +23,19 @@ struct CallbackLog {
   int frames = 0;  // frames 0..frames-1 are rendered
   int hold = 1;    // paintFrame: each grey lasts this many frames
   std::vector<int> indexes;
-  std::vector<float> times;
-  std::vector<float> durations;
-  bool argsOk = true;
+  bool texturesOk = true;  // every call was given a texture
   int width = 0, height = 0;
-  MorphPlayer* view = nullptr;
+  FrameRenderer* view = nullptr;
 };
 
 int greyOf(int frame, int hold) { return (frame / hold * 7) % 200; }
 
 // Paints the top half red and the bottom half a grey that changes with k
 // (every `hold` frames).
-int paintFrame(std::uint32_t texture, int width, int height, void* object, long reserved, int frame, float time,
-               float duration) {
-  auto* log = static_cast<CallbackLog*>(object);
+int paintFrame(CallbackLog* log, std::uint32_t texture, int frame) {
+  const int width = log->width, height = log->height;
   log->indexes.push_back(frame);
-  log->times.push_back(time);
-  log->durations.push_back(duration);
-  log->argsOk = log->argsOk && reserved == 0 && width == log->width && height == log->height && texture != 0;
+  log->texturesOk = log->texturesOk && texture != 0;
   if (frame >= log->frames) return 0;
   GLLock lock;
   FrameBufferObject* fbo = wrapTexture(width, height, texture);
@@ -61,8 +56,7 @@ int paintFrame(std::uint32_t texture, int width, int height, void* object, long 
   return 1;
 }
 
-int viewFrame(std::uint32_t texture, int, int, void* object, long, int frame, float, float) {
-  auto* log = static_cast<CallbackLog*>(object);
+int viewFrame(CallbackLog* log, std::uint32_t texture, int frame) {
   log->indexes.push_back(frame);
   return log->view->renderToTexture(texture, frame);
 }
@@ -78,15 +72,15 @@ class MovieWriterTest : public ::testing::Test {
   }
 
   // Writes a movie and waits on the main loop for its completion.
-  MovieResult write(const std::filesystem::path& path, int w, int h, MovieFrameFunc fn, CallbackLog& log,
-                    float dur, const std::atomic<bool>* stop = nullptr) {
+  using Frame = int (*)(CallbackLog*, std::uint32_t texture, int frame);
+  MovieResult write(const std::filesystem::path& path, int w, int h, Frame frame, CallbackLog& log, float dur,
+                    const std::atomic<bool>* stop = nullptr) {
     MovieWriter movie;
-    movie.obj = &log;
     movie.stop = stop;
     bool done = false;
     MovieResult result;
     movie.startWrite(
-        path, w, h, fn,
+        path, w, h, [frame, &log](std::uint32_t texture, int k) { return frame(&log, texture, k); },
         [&](const MovieResult& r) {
           result = r;
           done = true;
@@ -112,14 +106,10 @@ TEST_F(MovieWriterTest, ThreeHundredFramesMakeTenSecondsAtThirtyFramesPerSecond)
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.frames, 300);
 
-  // The callback: frames 0..300 in order (300 refused), with time k / 30 and the length.
+  // The callback: frames 0..300 in order (300 refused).
   ASSERT_EQ(log.indexes.size(), 301u);
-  EXPECT_TRUE(log.argsOk);
-  for (int k = 0; k <= 300; ++k) {
-    ASSERT_EQ(log.indexes[k], k);
-    ASSERT_FLOAT_EQ(log.times[k], k / 30.0f);
-    ASSERT_FLOAT_EQ(log.durations[k], 10.0f);
-  }
+  EXPECT_TRUE(log.texturesOk);
+  for (int k = 0; k <= 300; ++k) ASSERT_EQ(log.indexes[k], k);
   // Progress after every frame, ending slightly past 1 (the refused call counts).
   ASSERT_EQ(progress_.size(), 301u);
   EXPECT_TRUE(std::is_sorted(progress_.begin(), progress_.end()));
@@ -183,8 +173,7 @@ TEST_F(MovieWriterTest, CallbackRefusingTheFirstFrameGivesAMovieWithoutFrames) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.frames, 0);
   EXPECT_EQ(log.indexes, std::vector<int>{0});
-  // A length of 0 counts as 1, for the callback and for the progress fraction.
-  EXPECT_FLOAT_EQ(log.durations[0], 1.0f);
+  // A length of 0 counts as 1 for the progress fraction.
   ASSERT_EQ(progress_.size(), 1u);
   EXPECT_FLOAT_EQ(progress_[0], 1.0f / 30.0f);
   test::DecodedMovie m = test::decodeMovie(path);
@@ -266,12 +255,15 @@ TEST_F(MovieWriterTest, DecodedFramesMatchTheCapturedFrames) {
   std::sort(names.begin(), names.end());
   ASSERT_GE(names.size(), 2u);
   auto list = std::make_shared<FaceList>(FaceList{face(names[0].c_str(), -0.1f), face(names[1].c_str(), 0.1f)});
-  MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings, 1,
-                  std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
-  const float dur = view.playInit(list);  // 1 s: 30 frames
+  // The movie from a renderer of its own; the frames it must match from the player.
+  FrameRenderer renderer(list, settings);
+  const float dur = renderer.duration();  // 1 s: 30 frames
   CallbackLog log;
-  log.view = &view;
-  MovieResult r = write(dir_ / "morph.mp4", view.outputWidth(), view.outputHeight(), viewFrame, log, dur);
+  log.view = &renderer;
+  MovieResult r = write(dir_ / "morph.mp4", renderer.outputWidth(), renderer.outputHeight(), viewFrame, log, dur);
+  MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings, 1,
+                   std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
+  view.playInit(list);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.frames, 30);
   const std::vector<int> probe = {0, 8, 15, 22, 29};
@@ -299,30 +291,26 @@ TEST_F(MovieWriterTest, AFacePictureThatCannotBeReadFailsTheMovie) {
   FaceItem& second = *list->back();
   second.cropImage = second.cropImage.keptInWorkFile(dir_);
   ASSERT_FALSE(second.cropImage.file().empty());
-  struct Cpu {
-    static int frame(YuvFrame& out, void* object, int frame, bool previousDrawn) {
-      return static_cast<CallbackLog*>(object)->view->drawMovieFrame(out, frame, previousDrawn);
-    }
-  };
   for (const bool present : {true, false}) {
     if (!present) {
       ASSERT_TRUE(std::filesystem::remove(second.cropImage.file()));
     }
     for (const MovieRenderer renderer : {MovieRenderer::Gl, MovieRenderer::Cpu}) {
-      MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings, 1,
-                       std::make_unique<test::ManualTicker>(std::make_shared<test::ManualTicker::State>()));
-      const float dur = view.playInit(list);  // ends on the last face: 1.5 s, 45 frames
+      FrameRenderer view(list, settings);
+      const float dur = view.duration();  // ends on the last face: 1.5 s, 45 frames
       CallbackLog log;
       log.view = &view;
       const auto path = dir_ / "morph.mp4";
       MovieWriter movie;
-      movie.obj = &log;
-      movie.yuvFn = Cpu::frame;
+      movie.yuvFn = [&view](YuvFrame& out, int frame, bool previousDrawn) {
+        return view.drawMovieFrame(out, frame, previousDrawn);
+      };
       movie.renderer = renderer;
       bool done = false;
       MovieResult r;
       movie.startWrite(
-          path, view.outputWidth(), view.outputHeight(), viewFrame,
+          path, view.outputWidth(), view.outputHeight(),
+          [&log](std::uint32_t texture, int frame) { return viewFrame(&log, texture, frame); },
           [&](const MovieResult& result) {
             r = result;
             done = true;

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Dispatch.h"
-#include "render/MorphPlayer.h"
+#include "render/FrameRenderer.h"
 #include "render/PreparedPictures.h"
 #include "render/RenderCore.h"
 #include "render/ViewTestSupport.h"
@@ -135,10 +135,7 @@ TEST_F(PlayerPrefetchTest, TheFaceAfterThePairIsPreparedWhileThePairPlays) {
   for (int k = 0; k < kFaces; ++k) {
     list->push_back(test::makeFace(cv::Mat(24, 24, CV_8UC3, cv::Scalar::all(40 + 50 * k)), 0.5f, 0.5f));
   }
-  MorphPlayer view(ViewFrame{0, 0, 8, 8}, settings);
-  view.setOutputSize(FrameSize{64, 64});
-  view.start();
-  view.playInit(list);
+  FrameRenderer view(list, settings, FrameSize{64, 64});
   struct Face {
     std::promise<void> release;
     std::shared_future<void> released;

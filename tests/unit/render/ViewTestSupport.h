@@ -68,12 +68,7 @@ class RecordingHook : public PresentHook {
 
 class RecordingDelegate : public GLDelegate {
  public:
-  void doubleTapped() override { events.push_back("doubleTapped"); }
   void tapped() override { events.push_back("tapped"); }
-  void leftSwipe() override { events.push_back("leftSwipe"); }
-  void rightSwipe() override { events.push_back("rightSwipe"); }
-  void upSwipe() override { events.push_back("upSwipe"); }
-  void downSwipe() override { events.push_back("downSwipe"); }
   void notifyPosition(float f) override {
     events.push_back("position");
     positions.push_back(f);
