@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
 cli="$build/src/cli/fyrnel-cli"
-data=../shared/data/faces/london
+. bench/cli/photo-set.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export FYRNEL_HOME="$work/home" FYRNEL_RESOURCES="$build/resources"

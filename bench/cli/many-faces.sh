@@ -13,7 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
 cli="$(pwd)/$build/src/cli/fyrnel-cli"
-data="$(pwd)/../shared/data/faces/london"
+. bench/cli/photo-set.sh
+data="$(realpath "$data")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export FYRNEL_HOME="$work/home" FYRNEL_RESOURCES="$(pwd)/$build/resources"

@@ -19,7 +19,7 @@ shift || true
 counts=("$@")
 [[ ${#counts[@]} -gt 0 ]] || counts=(10 100 1000)
 cli="$build/src/cli/fyrnel-cli"
-data=../shared/data/faces/london
+. bench/cli/photo-set.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export FYRNEL_HOME="$work/home" FYRNEL_RESOURCES="$build/resources"

@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  fs::path cascadePath = paths::resourceDir() / "haarcascade_frontalface_alt.xml";
+  fs::path cascadePath = FYRNEL_FACE_CASCADE;  // opencv-data's, where Debian keeps it
   auto loadStart = Clock::now();
   if (!loadLandmarkModel()) {
     std::printf("the landmark model does not load from %s\n", paths::resourceDir().c_str());

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   EditorScreen* editor = &window.editor();
   editor->loadsample(0);
   if (editor->document().faces().size() < 2) {
-    std::fprintf(stderr, "the sample faces are missing (build the resources from ../shared/data)\n");
+    std::fprintf(stderr, "the sample faces are missing (the build makes them from resources/photos)\n");
     return 1;
   }
   waitFor([] { return false; }, 1500);  // the music renders first

@@ -6,9 +6,13 @@ include(GNUInstallDirs)
 set(FYRNEL_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/resources/desktop)
 configure_file(${FYRNEL_DESKTOP_DIR}/fyrnel.svg ${FYRNEL_BUILD_RESOURCES}/fyrnel.svg COPYONLY)
 
-install(FILES ${FYRNEL_DESKTOP_DIR}/fyrnel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${FYRNEL_DESKTOP_DIR}/org.fyrnel.Fyrnel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${FYRNEL_DESKTOP_DIR}/fyrnel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# Every name follows the application id (the desktop file name the
+# application gives Qt, src/ui/shell/main.cpp).
+set(FYRNEL_APP_ID io.github.fyrnel.Fyrnel)
+install(FILES ${FYRNEL_DESKTOP_DIR}/${FYRNEL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${FYRNEL_DESKTOP_DIR}/${FYRNEL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${FYRNEL_DESKTOP_DIR}/fyrnel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${FYRNEL_APP_ID}.svg)
 
 if(TARGET fyrnel-render-icon)
   set(_icon_outputs)
@@ -24,7 +28,8 @@ if(TARGET fyrnel-render-icon)
       COMMENT "Drawing the ${_size} pixel application icon"
       VERBATIM)
     list(APPEND _icon_outputs ${_png})
-    install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+    install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
+            RENAME ${FYRNEL_APP_ID}.png)
   endforeach()
   add_custom_target(fyrnel_icons ALL DEPENDS ${_icon_outputs})
 endif()

@@ -10,7 +10,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/resources/default.pt)
   configure_file(${CMAKE_SOURCE_DIR}/resources/default.pt ${FYRNEL_BUILD_RESOURCES}/default.pt COPYONLY)
 endif()
 
-set(FYRNEL_SAMPLE_PHOTOS ${FYRNEL_DATA_DIR}/faces/london)
+set(FYRNEL_SAMPLE_PHOTOS ${FYRNEL_PHOTOS_DIR}/gallery)
 file(GLOB FYRNEL_SAMPLE_PHOTO_FILES ${FYRNEL_SAMPLE_PHOTOS}/*.jpg)
 if(FYRNEL_SAMPLE_PHOTO_FILES)
   set(FYRNEL_GALLERY_STAMP ${CMAKE_BINARY_DIR}/tools/faces/sample-gallery.stamp)

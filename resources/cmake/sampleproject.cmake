@@ -5,7 +5,7 @@
 # or the tool's sources change; changes elsewhere in the core do not redo it
 # (delete the stamp file to force it). Other files in newui.bundle are left
 # alone.
-set(FYRNEL_SAMPLE_PROJECT_PHOTOS ${FYRNEL_DATA_DIR}/faces/london)
+set(FYRNEL_SAMPLE_PROJECT_PHOTOS ${FYRNEL_PHOTOS_DIR}/sample-project)
 file(GLOB FYRNEL_SAMPLE_PROJECT_PHOTO_FILES ${FYRNEL_SAMPLE_PROJECT_PHOTOS}/*.jpg)
 file(MAKE_DIRECTORY ${FYRNEL_BUILD_RESOURCES}/newui.bundle)
 if(FYRNEL_SAMPLE_PROJECT_PHOTO_FILES)

@@ -1,24 +1,35 @@
 #include "cli/ArgParser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "cli/CliSession.h"
+#include "cli/CommandTables.h"
 #include "cli/Progress.h"
 
 namespace fyrnel::cli {
+
+ArgParser::ArgParser(const CommandSpec& spec) : spec_(&spec) {}
+
+const OptionSpec* ArgParser::find(const std::string& name) const {
+  for (const auto* options : {&spec_->options, &globalOptions()}) {
+    for (const OptionSpec& option : *options) {
+      if (std::find(option.names.begin(), option.names.end(), name) != option.names.end()) return &option;
+    }
+  }
+  return nullptr;
+}
 
 void ArgParser::addCommon(CommonOptions& options) {
   addSwitch("--quiet", &options.quiet);
   addSwitch("--verbose", &options.verbose);
   addSwitch("--help", &options.help);
-  addSwitch("-h", &options.help);
 }
 
 void ArgParser::addOutput(OutputOptions& options) {
-  addValue("-o", &options.output);
   addValue("--output", &options.output);
   addValue("--gif", &options.gif);
   addValue("--gif-width", &options.gifWidth);
@@ -31,36 +42,52 @@ void ArgParser::addOutput(OutputOptions& options) {
   addValue("--ease", &options.ease);
 }
 
-const char* const kOutputFormatHelp =
-    "  --format F           mp4, mov, mkv, webm, gif or png (pictures); by default\n"
-    "                       the output's name decides (.mp4 .m4v .mov .mkv .webm\n"
-    "                       .gif, or a sequence such as frames/%05d.png)\n"
-    "  --codec C            h264 (default), hevc (mp4, mov, mkv) or vp9 (webm, mkv)\n"
-    "  --size S             the short side: 480, 720, 1080, 1440 or 2160, or WxH in\n"
-    "                       the screen mode's shape (default: 1280 square, 1080)\n"
-    "  --fps N              24, 25, 30 (default), 50 or 60 frames per second\n"
-    "  --quality Q          constant quality, lower is better: h264 0-51 (18),\n"
-    "                       hevc 0-51 (22), vp9 0-63 (31)\n"
-    "  --preset P           x264/x265 speed, ultrafast .. veryslow (veryfast)\n"
-    "  --ease E             linear (default) or smooth: transitions slow at both ends\n";
+void ArgParser::addSwitch(const std::string& name, bool* out) {
+  const OptionSpec* option = find(name);
+  if (option == nullptr || !option->value.empty()) {
+    unknown_.push_back(name);
+    return;
+  }
+  for (const std::string& n : option->names) switches_[n] = out;
+}
+
+void ArgParser::addValue(const std::string& name, std::optional<std::string>* out) {
+  const OptionSpec* option = find(name);
+  if (option == nullptr || option->value.empty()) {
+    unknown_.push_back(name);
+    return;
+  }
+  for (const std::string& n : option->names) values_[n] = out;
+}
+
+std::string ArgParser::mismatch() const {
+  if (!unknown_.empty()) return unknown_.front() + " is bound but not in the table of '" + spec_->name + "'";
+  for (const auto* options : {&spec_->options, &globalOptions()}) {
+    for (const OptionSpec& option : *options) {
+      const std::string& name = option.names.front();
+      if (!switches_.count(name) && !values_.count(name)) return name + " of '" + spec_->name + "' is not bound";
+    }
+  }
+  return {};
+}
 
 int parseCommand(const ArgParser& parser, const std::vector<std::string>& args, std::vector<std::string>& positional,
-                 const CommonOptions& common, const char* help) {
+                 const CommonOptions& common) {
+  if (std::string wrong = parser.mismatch(); !wrong.empty()) {
+    sayError("internal error: " + wrong);
+    return kFailure;
+  }
   std::string error;
   if (!parser.parse(args, positional, error)) {
     sayError(error);
-    std::fputs(help, stderr);
     return kUsage;
   }
   if (common.help) {
-    std::fputs(help, stdout);
+    printCommandHelp(parser.spec(), stdout);
     return kOk;
   }
   return -1;
 }
-
-void ArgParser::addSwitch(const std::string& name, bool* out) { switches_[name] = out; }
-void ArgParser::addValue(const std::string& name, std::optional<std::string>* out) { values_[name] = out; }
 
 bool ArgParser::parse(const std::vector<std::string>& args, std::vector<std::string>& positional,
                       std::string& error) const {

@@ -1,6 +1,8 @@
 #pragma once
 // A small command-line option parser: "--name value", "--name=value",
 // "-o value", switches, and positional arguments ("--" ends the options).
+// It takes exactly the options of the command's table (CommandTables.h): each
+// is bound to where its value goes under any of its names.
 #include <map>
 #include <optional>
 #include <string>
@@ -23,11 +25,13 @@ struct OutputOptions {
   std::optional<std::string> format, codec, size, fps, quality, preset, ease;
 };
 
-// The help lines of the movie's format options.
-extern const char* const kOutputFormatHelp;
+struct CommandSpec;
+struct OptionSpec;
 
 class ArgParser {
  public:
+  explicit ArgParser(const CommandSpec& spec);
+  const CommandSpec& spec() const { return *spec_; }
   void addCommon(CommonOptions& options);
   void addOutput(OutputOptions& options);
   void addSwitch(const std::string& name, bool* out);
@@ -35,17 +39,23 @@ class ArgParser {
   // Parses the arguments; false with a message for an unknown option or a
   // missing value.
   bool parse(const std::vector<std::string>& args, std::vector<std::string>& positional, std::string& error) const;
+  // What the table and the bindings disagree on (an option bound that the
+  // table lacks, or one of the table left unbound); empty when they agree.
+  std::string mismatch() const;
 
  private:
+  const OptionSpec* find(const std::string& name) const;
+  const CommandSpec* spec_;
+  std::vector<std::string> unknown_;
   std::map<std::string, bool*> switches_;
   std::map<std::string, std::optional<std::string>*> values_;
 };
 
 // Parses the arguments of a command. Returns -1 when the command goes on;
-// otherwise the exit status, after printing the help (--help) or the error
-// followed by the help.
+// otherwise the exit status, after printing the help (--help, on standard
+// output) or the error (one line; fyrnel-cli then points to --help).
 int parseCommand(const ArgParser& parser, const std::vector<std::string>& args, std::vector<std::string>& positional,
-                 const CommonOptions& common, const char* help);
+                 const CommonOptions& common);
 
 // Strict number parsing: the whole text must be a finite number.
 std::optional<double> parseNumber(const std::string& text);

@@ -11,6 +11,7 @@
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
+#include "cli/CommandTables.h"
 #include "cli/Commands.h"
 #include "cli/MovieJob.h"
 #include "cli/PhotoInput.h"
@@ -27,20 +28,6 @@ namespace fyrnel::cli {
 namespace {
 namespace fs = std::filesystem;
 
-const char* kHelp =
-    "usage: fyrnel-cli average [--mode MODE] [--weights W1,W2,...] -o FILE PHOTO|FOLDER|@LIST...\n"
-    "\n"
-    "Finds the face on each photo and writes their average face: the faces' landmark\n"
-    "shapes aligned on the eye centres and averaged, every face warped onto that\n"
-    "shape with its triangle mesh, and the pixels averaged. A folder stands for its\n"
-    "photos, sorted by name; @LIST for the photos listed in the file LIST.\n"
-    "\n"
-    "  -o FILE              the picture to write, .jpg or .png\n"
-    "  --mode MODE          headshot (square, face with hair; default), face (square,\n"
-    "                       face), portrait (9:16, whole photo), landscape (16:9)\n"
-    "  --weights W1,W2,...  one weight per photo (numbers of at least 0, not all 0)\n"
-    "                       for a weighted blend; by default all count the same\n"
-    "  --quiet              no progress\n";
 
 std::string lowerExtension(const fs::path& p) {
   std::string ext = p.extension().string();
@@ -67,17 +54,16 @@ std::optional<std::vector<double>> parseWeights(const std::string& text) {
 int runAverage(const std::vector<std::string>& args) {
   CommonOptions common;
   std::optional<std::string> output, mode, weightText;
-  ArgParser parser;
+  ArgParser parser(*findCommand("average"));
   parser.addCommon(common);
   parser.addValue("-o", &output);
   parser.addValue("--output", &output);
   parser.addValue("--mode", &mode);
   parser.addValue("--weights", &weightText);
   std::vector<std::string> given;
-  if (int status = parseCommand(parser, args, given, common, kHelp); status >= 0) return status;
+  if (int status = parseCommand(parser, args, given, common); status >= 0) return status;
   if (given.empty() || !output) {
     sayError(given.empty() ? "average needs photos" : "average needs -o FILE");
-    std::fputs(kHelp, stderr);
     return kUsage;
   }
   // Headshot unless told otherwise.
@@ -91,7 +77,7 @@ int runAverage(const std::vector<std::string>& args) {
     return kUsage;
   }
   auto expanded = expandPhotoArguments(given);
-  if (!expanded) return kFailure;
+  if (!expanded) return kInput;
   const std::vector<std::string>& photos = *expanded;
   std::vector<double> weights;
   if (weightText) {
@@ -114,7 +100,7 @@ int runAverage(const std::vector<std::string>& args) {
   if (!checkOutputPath(out)) return kFailure;
   MovieRequest targets;
   targets.output = out;
-  if (!checkOutputTargets(targets, std::vector<fs::path>(photos.begin(), photos.end()))) return kFailure;
+  if (checkOutputTargets(targets, std::vector<fs::path>(photos.begin(), photos.end())) != kOk) return kFailure;
   catchInterrupts();
   if (!startDetection()) return kFailure;
 
@@ -158,7 +144,7 @@ int runAverage(const std::vector<std::string>& args) {
   }
   if (faces.empty()) {
     sayError("no face was detected on any photo");
-    return kTooFewFaces;
+    return kInput;
   }
   std::string error;
   const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -178,7 +164,7 @@ int runAverage(const std::vector<std::string>& args) {
     sayError(out.string() + ": cannot be written: " + error);
     return kFailure;
   }
-  say(false, "Wrote the average of " + std::to_string(faces.size()) + " faces to " + out.string());
+  say(common.quiet, "Wrote the average of " + std::to_string(faces.size()) + " faces to " + out.string());
   return kOk;
 }
 

@@ -8,7 +8,19 @@
 
 namespace fyrnel::cli {
 
-enum ExitCode { kOk = 0, kUsage = 1, kTooFewFaces = 2, kFailure = 3 };
+// The exit status of every command (fyrnel-cli(1), EXIT STATUS): input errors
+// are photos, lists, points or music that cannot be read and too few faces;
+// failures are outputs that cannot be written and runs that fail; a run
+// stopped by a signal exits with 128 + its number.
+enum ExitCode {
+  kOk = 0,
+  kUsage = 1,
+  kInput = 2,
+  kFailure = 3,
+  kHangUp = 128 + 1,
+  kInterrupted = 128 + 2,
+  kTerminated = 128 + 15,
+};
 
 struct SessionOptions {
   bool verbose = false;  // pass the core's diagnostic lines through

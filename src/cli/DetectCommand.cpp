@@ -10,6 +10,7 @@
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
+#include "cli/CommandTables.h"
 #include "cli/Commands.h"
 #include "cli/PhotoInput.h"
 #include "cli/Progress.h"
@@ -21,21 +22,6 @@
 namespace fyrnel::cli {
 namespace {
 
-const char* kHelp =
-    "usage: fyrnel-cli detect [--json] [--draw OUT.jpg] [--pts DIR] [--quiet] PHOTO|FOLDER|@LIST...\n"
-    "\n"
-    "Finds the largest face on each photo and prints its 75 points (landmarks\n"
-    "0-67 and forehead points 120-126) in pixels of the upright photo. A folder\n"
-    "stands for its photos, sorted by name; @LIST for the photos listed in LIST.\n"
-    "\n"
-    "  --json          one JSON array, an object per photo:\n"
-    "                  {\"photo\", \"faces\", \"points\": [[x, y], ...] or null, \"error\"}\n"
-    "  --draw OUT.jpg  also write the photo with the points and the mesh drawn\n"
-    "                  (OUT-2.jpg, OUT-3.jpg, ... for further photos)\n"
-    "  --pts DIR       also write the 68 landmarks of each face found as an iBUG\n"
-    "                  .pts file into the folder DIR: NAME.pts for NAME.jpg\n"
-    "                  (NAME-2.pts, ... when names repeat)\n"
-    "  --quiet         no progress\n";
 
 // Indices of the face record that carry landmarks, in output order.
 std::vector<int> landmarkIndices() {
@@ -95,21 +81,20 @@ int runDetect(const std::vector<std::string>& args) {
   bool json = false;
   CommonOptions common;
   std::optional<std::string> draw, ptsDir;
-  ArgParser parser;
+  ArgParser parser(*findCommand("detect"));
   parser.addCommon(common);
   parser.addSwitch("--json", &json);
   parser.addValue("--draw", &draw);
   parser.addValue("--pts", &ptsDir);
   std::vector<std::string> given;
-  if (int status = parseCommand(parser, args, given, common, kHelp); status >= 0) return status;
+  if (int status = parseCommand(parser, args, given, common); status >= 0) return status;
   const bool quiet = common.quiet;
   if (given.empty()) {
     sayError("detect needs at least one photo");
-    std::fputs(kHelp, stderr);
     return kUsage;
   }
   auto expanded = expandPhotoArguments(given);
-  if (!expanded) return kFailure;
+  if (!expanded) return kInput;
   const std::vector<std::string>& photos = *expanded;
   if (ptsDir) {
     std::error_code ec;
@@ -126,7 +111,7 @@ int runDetect(const std::vector<std::string>& args) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
   int found = 0;
-  bool failed = false;
+  bool failed = false, unreadable = false;  // an output not written; a photo not read
   // The photo being looked at stays decoded while it is (detection, drawing).
   const auto pictures = ImageCache::create(kJobImageCacheBytes);
   for (std::size_t n = 0; n < photos.size(); ++n) {
@@ -137,7 +122,7 @@ int runDetect(const std::vector<std::string>& args) {
     if (!photo) {
       entry["error"] = reason;
       sayError(path + ": " + reason);
-      failed = true;
+      unreadable = true;
     } else {
       // The detector's own 68 points go into the .pts file; the face is made from them.
       const LargestFace located = locateLargestFace(photo.pixels());
@@ -190,9 +175,9 @@ int runDetect(const std::vector<std::string>& args) {
     progress.update(static_cast<int>(n + 1));
   }
   progress.finish();
-  if (json) std::cout << out.dump(2) << "\n";
+  if (json) printJson(out.dump(2));
   if (failed) return kFailure;
-  return found > 0 ? kOk : kTooFewFaces;
+  return found > 0 && !unreadable ? kOk : kInput;
 }
 
 }  // namespace fyrnel::cli

@@ -11,6 +11,7 @@
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
+#include "cli/CommandTables.h"
 #include "cli/GivenPoints.h"
 #include "cli/Commands.h"
 #include "cli/MovieJob.h"
@@ -69,50 +70,6 @@ void keepPicturesInFiles(FaceItem& face, const std::filesystem::path& dir, std::
   if (Image kept = face.cropImage.keptInFile(name(face.cropImage, "-crop"))) face.cropImage = kept;
 }
 
-const char* kHelp =
-    "usage: fyrnel-cli make [options] PHOTO|FOLDER|@LIST...\n"
-    "\n"
-    "Finds the face on each photo (in the given order) and makes the morph video.\n"
-    "A folder stands for its photos, sorted by name; @LIST for the photos listed\n"
-    "in the file LIST, one path per line (relative to the list's folder).\n"
-    "Photos may be JPEG, PNG, HEIC/HEIF, AVIF, WebP or TIFF.\n"
-    "\n"
-    "  -o FILE              the movie to write (default fyrnel.mp4; not '-': a movie\n"
-    "                       needs a file that can be sought)\n"
-    "%s"
-    "  --mode MODE          portrait (9:16, whole photo; default), landscape (16:9,\n"
-    "                       whole photo), headshot (square, face with hair), face\n"
-    "                       (square, face)\n"
-    "  --keep S             seconds each face is held (default from the settings)\n"
-    "  --transform S        seconds each face takes to morph into the next\n"
-    "  --no-loop            end on the last face instead of morphing back to the first\n"
-    "  --align, --no-align  turn and scale each face so that its eyes are level and\n"
-    "                       in the same place in every face (default), or crop the\n"
-    "                       photos as they are\n"
-    "  --edge blur|COLOUR|inside\n"
-    "                       what a crop shows where it reaches beyond its photo: the\n"
-    "                       photo's edge continued, blurred and darkened (default),\n"
-    "                       a colour (#rrggbb, black, white, grey), or nothing: the\n"
-    "                       whole series zoomed in until every crop lies inside its\n"
-    "                       photo (at most 2.5 times; the rest blurred)\n"
-    "  --match-exposure     even the brightness and colour of the faces over the\n"
-    "                       series (for photos of one person in different light)\n"
-    "%s"
-    "  --points FILE.json   use these points instead of detecting them, for the photos\n"
-    "                       the file names (the form 'detect --json' writes; points in\n"
-    "                       pixels of the upright photo)\n"
-    "%s"
-    "  --gif FILE           also write an animated GIF\n"
-    "  --gif-width N        its width, 64..640 (default 200)\n"
-    "  --save-project       also keep the work as a project of the application\n"
-    "  --json               print what was written as JSON on standard output:\n"
-    "                       {\"movie\": {\"path\", \"size\", \"seconds\", \"frames\",\n"
-    "                       \"width\", \"height\"}, \"gif\": {\"path\", \"size\"} or null,\n"
-    "                       \"project\": name or null, \"photos\": [{\"photo\", \"used\",\n"
-    "                       \"reason\" when skipped}]}\n"
-    "  --timings            print the time each stage took\n"
-    "  --quiet              no progress\n";
-
 std::optional<float> seconds(const std::optional<std::string>& text, const char* option, bool& bad) {
   if (!text) return std::nullopt;
   auto v = parseNumber(*text);
@@ -126,7 +83,7 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
 
 // The faces, then the project that uses them, into the documents folder: all
 // of it, or (after a message naming what could not be written where) none.
-int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& settings,
+int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& settings, bool quiet,
                   std::optional<std::string>& savedAs) {
   const ProjectStore store(paths::documentsDir());
   if (project->music && !keepMusicWithProject(*project->music)) return kFailure;
@@ -161,7 +118,7 @@ int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& 
              (error.empty() ? std::string() : ": " + error) + "; nothing was kept");
     return kFailure;
   }
-  say(false, "Saved as project " + *name);
+  say(quiet, "Saved as project " + *name);
   savedAs = *name;
   return kOk;
 }
@@ -176,7 +133,7 @@ int runMake(const std::vector<std::string>& args) {
   OutputOptions out;
   std::optional<std::string> mode, keep, transform, order, pointsFile, edge;
   MusicOptions music;
-  ArgParser parser;
+  ArgParser parser(*findCommand("make"));
   parser.addCommon(common);
   parser.addOutput(out);
   parser.addSwitch("--no-loop", &noLoop);
@@ -194,13 +151,10 @@ int runMake(const std::vector<std::string>& args) {
   parser.addValue("--points", &pointsFile);
   music.addTo(parser);
   std::vector<std::string> given;
-  char help[8192];
-  std::snprintf(help, sizeof help, kHelp, kOutputFormatHelp, kOrderHelp, kMusicHelp);
-  if (int status = parseCommand(parser, args, given, common, help); status >= 0) return status;
+  if (int status = parseCommand(parser, args, given, common); status >= 0) return status;
   const bool quiet = common.quiet;
   if (given.empty()) {
     sayError("make needs photos");
-    std::fputs(help, stderr);
     return kUsage;
   }
   const std::optional<Modes> chosenModes = modesOption(mode, Modes{FaceMode::WholePhoto, ScreenMode::Portrait});
@@ -227,25 +181,30 @@ int runMake(const std::vector<std::string>& args) {
   }
   if (bad) return kUsage;
   auto expanded = expandPhotoArguments(given);
-  if (!expanded) return kFailure;
+  if (!expanded) return kInput;
   if (order && !orderPhotos(*order, *expanded)) return kUsage;
   const std::vector<std::string>& photos = *expanded;
   std::optional<GivenPoints> givenPoints;
   if (pointsFile) {
     givenPoints = GivenPoints::read(*pointsFile);
-    if (!givenPoints) return kFailure;
+    if (!givenPoints) return kInput;
   }
 
   MorphSettings settings = startSession({common.verbose, quiet});
   catchInterrupts();
   std::optional<MusicSetting> musicSetting;
   if (int status = music.build(musicSetting); status != kOk) return status;
+  if (musicSetting && (request.format.container == MovieContainer::Pictures ||
+                       request.format.container == MovieContainer::Gif)) {
+    say(quiet, std::string("warning: --music has no effect on ") +
+                   (request.format.container == MovieContainer::Gif ? "a GIF" : "PNG frames") + "; no sound is written");
+  }
   request.quiet = quiet;
   request.timings = timings;
   if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   std::vector<fs::path> inputs(photos.begin(), photos.end());
   if (musicSetting && musicSetting->musicurl && musicSetting->musictype == 1) inputs.push_back(*musicSetting->musicurl);
-  if (!checkOutputTargets(request, inputs)) return kFailure;
+  if (int status = checkOutputTargets(request, inputs); status != kOk) return status;
 
   settings.setFaceMode(modes.faceMode);
   settings.screenMode = modes.screenMode;
@@ -328,16 +287,16 @@ int runMake(const std::vector<std::string>& args) {
   for (std::size_t n : {project->faces.size(), photos.size()}) {
     if (auto pos = summary.find("%d"); pos != std::string::npos) summary.replace(pos, 2, std::to_string(n));
   }
-  say(false, summary);
+  say(quiet, summary);
   if (project->faces.size() < 2) {
     sayError("at least two faces are needed for a morph");
-    return kTooFewFaces;
+    return kInput;
   }
   fitSeriesInside(project->faces, settings);
   evenSeriesExposure(project->faces, project->matchexposure, settings);
 
   std::optional<std::string> savedAs;
-  if (saveProject && saveAsProject(project, settings, savedAs) != kOk) return kFailure;
+  if (saveProject && saveAsProject(project, settings, quiet, savedAs) != kOk) return kFailure;
   request.project = project;
   request.settings = settings;
   MovieSummary written;
@@ -358,7 +317,7 @@ int runMake(const std::vector<std::string>& args) {
                               : nlohmann::ordered_json(nullptr);
   report["project"] = savedAs ? nlohmann::ordered_json(*savedAs) : nlohmann::ordered_json(nullptr);
   report["photos"] = std::move(used);
-  std::cout << report.dump(2) << "\n";
+  printJson(report.dump(2));
   return kOk;
 }
 

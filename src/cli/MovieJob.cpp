@@ -31,7 +31,12 @@ namespace {
 
 // Ctrl-C stops the work the way going to the background stops the
 // application's export: the frame source ends and a running export cancels.
-void onInterrupt(int) { setExportInterrupted(true); }
+// The signal is kept for the exit status (128 + its number, as a shell says).
+volatile std::sig_atomic_t gCaughtSignal = 0;
+void onInterrupt(int signal) {
+  gCaughtSignal = signal;
+  setExportInterrupted(true);
+}
 
 // The command line has no screens: progress is shown by the commands
 // themselves and failures come back as errors.
@@ -262,27 +267,30 @@ bool checkMovieOutput(const MovieRequest& request) {
   return checkOutputPath(folder);
 }
 
-bool checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
+int checkOutputTargets(const MovieRequest& request, const std::vector<fs::path>& inputs) {
   for (const fs::path& input : inputs) {
     for (const fs::path* out : {&request.output, request.gif ? &*request.gif : nullptr}) {
       if (out && sameFile(*out, input)) {
         sayError(out->string() + ": is one of the inputs (" + input.string() + "); choose another output name");
-        return false;
+        return kFailure;
       }
     }
   }
   if (request.gif && sameFile(*request.gif, request.output)) {
     sayError(request.output.string() + ": the movie and the GIF cannot be the same file");
-    return false;
+    return kFailure;
   }
   if (!request.unknownName.empty()) {
     sayError(request.unknownName);
-    return false;
+    return kUsage;
   }
-  return true;
+  return kOk;
 }
 
+int interruptedStatus() { return gCaughtSignal == SIGTERM ? kTerminated : gCaughtSignal == SIGHUP ? kHangUp : kInterrupted; }
+
 void catchInterrupts() {
+  gCaughtSignal = 0;
   setExportInterrupted(false);
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGTERM, onInterrupt);
@@ -411,7 +419,7 @@ int finishGifOnly(const MovieRequest& request, const fs::path& silent, const fs:
     sayError(request.output.string() + ": cannot be written: " + error);
     return kFailure;
   }
-  say(false, "Wrote " + request.output.string());
+  say(request.quiet, "Wrote " + request.output.string());
   return kOk;
 }
 
@@ -505,7 +513,7 @@ int renderMovie(const MovieRequest& request) {
                                            "; none was written");
       return kFailure;
     }
-    say(false, "Wrote " + std::to_string(rendered.frames) + " pictures " + request.output.string());
+    say(request.quiet, "Wrote " + std::to_string(rendered.frames) + " pictures " + request.output.string());
     if (request.summary) {
       *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, renderer.outputWidth(),
                           renderer.outputHeight()};
@@ -612,11 +620,11 @@ int renderMovie(const MovieRequest& request) {
     return kFailure;
   }
   if (gifFailure) {
-    say(false, "Wrote " + request.output.string());
+    say(request.quiet, "Wrote " + request.output.string());
     sayError(*gifFailure);
     return kFailure;
   }
-  say(false, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
+  say(request.quiet, "Wrote " + request.output.string() + (request.gif ? " and " + request.gif->string() : ""));
   if (request.summary) {
     *request.summary = {rendered.frames, static_cast<double>(rendered.frames) / format.fps, renderer.outputWidth(),
                         renderer.outputHeight()};

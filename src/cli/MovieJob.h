@@ -64,14 +64,17 @@ bool checkMovieOutput(const MovieRequest& request);
 bool checkFrameShape(const MovieRequest& request, ScreenMode screenMode);
 
 // Checks the outputs against the inputs: an output that is one of the input
-// files is refused with a message; then an output name that names no format,
-// with the list of known ones.
-bool checkOutputTargets(const MovieRequest& request, const std::vector<std::filesystem::path>& inputs);
+// files is refused with a message (3); then an output name that names no
+// format, with the list of known ones (a usage error, 1). 0 when all is well.
+int checkOutputTargets(const MovieRequest& request, const std::vector<std::filesystem::path>& inputs);
 
 // From here on SIGINT, SIGTERM and SIGHUP stop the job at its next step
 // (detection, rendering, mixing or the GIF); the run then ends normally, so
 // its work folder and half-written files are removed. Main thread only.
 void catchInterrupts();
+// After an interruption: the exit status of the signal that stopped the run
+// (130 SIGINT, 143 SIGTERM, 129 SIGHUP).
+int interruptedStatus();
 
 // Returns the exit status; messages name what failed.
 int renderMovie(const MovieRequest& request);

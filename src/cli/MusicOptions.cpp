@@ -14,15 +14,6 @@
 namespace fyrnel::cli {
 namespace fs = std::filesystem;
 
-const char* kMusicHelp =
-    "  --music FILE|TRACK   music: an audio or video file, or a built-in track name\n"
-    "  --music-start S      start of the part of the music to use, seconds\n"
-    "  --music-end S        end of that part (0: the end of the music)\n"
-    "  --music-cut          leave the part out instead of keeping it\n"
-    "  --music-speed X      playback speed, 0.5..2 (the pitch is kept)\n"
-    "  --music-volume V     volume, 0..1 (default 1)\n"
-    "  --fade-in S          fade-in, seconds\n"
-    "  --fade-out S         fade-out, seconds\n";
 
 void MusicOptions::addTo(ArgParser& parser) {
   parser.addValue("--music", &music);
@@ -131,7 +122,7 @@ int MusicOptions::build(std::optional<MusicSetting>& out) const {
     }
     sayError(*music + ": no such file or built-in track" +
              (names.empty() ? std::string(" (no built-in tracks are installed)") : "; the built-in tracks are:" + names));
-    return kFailure;
+    return kInput;
   }
   m.vol = 1.0f;
   const Number numbers[] = {
@@ -159,7 +150,7 @@ int MusicOptions::build(std::optional<MusicSetting>& out) const {
   auto asset = m.fullvideoass();
   if (!asset || !asset->firstTrack(media::MediaKind::Audio)) {
     sayError(*music + ": cannot be played (not audio, damaged, or without sound)");
-    return kFailure;
+    return kInput;
   }
   if (m.musiclen <= 0) m.musiclen = static_cast<float>(asset->duration());
   // A part that lies beyond the music, or a cut that leaves none of it, would

@@ -14,7 +14,7 @@ struct MusicOptions {
 
   void addTo(ArgParser& parser);
   // The music setting, none without --music. Returns 0, or the exit status
-  // after a message: 1 for a bad value, 3 for music that is missing or
+  // after a message: 1 for a bad value, 2 for music that is missing or
   // cannot be played.
   int build(std::optional<MusicSetting>& out) const;
 };
@@ -27,7 +27,5 @@ bool keepMusicWithProject(MusicSetting& music);
 
 // The built-in track named `name` (with or without ".mp4"), as a music setting.
 std::optional<MusicSetting> builtInTrack(const std::string& name);
-
-extern const char* kMusicHelp;
 
 }  // namespace fyrnel::cli

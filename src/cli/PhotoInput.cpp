@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "face/PickedPhoto.h"
 #include "platform/AtomicFile.h"
@@ -40,12 +41,29 @@ bool addFolder(const fs::path& folder, std::vector<std::string>& photos) {
     sayError(folder.string() + ": the folder has no photos (JPEG, PNG, HEIC, AVIF, WebP or TIFF)");
     return false;
   }
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(), naturalLess);
   photos.insert(photos.end(), found.begin(), found.end());
   return true;
 }
 
+// The list's lines: "# ..." and empty lines skipped, relative paths taken
+// from `base` when it is not empty.
+void addListLines(std::istream& in, const fs::path& base, std::vector<std::string>& photos) {
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (line.empty() || line.front() == '#') continue;
+    fs::path photo(line);
+    photos.push_back((photo.is_relative() && !base.empty() ? base / photo : photo).string());
+  }
+}
+
 bool addList(const fs::path& list, std::vector<std::string>& photos) {
+  if (list == "-") {
+    // The list on standard input: paths as given, relative to the current folder.
+    addListLines(std::cin, {}, photos);
+    return true;
+  }
   std::error_code ec;
   if (!fs::is_regular_file(list, ec)) {
     sayError("@" + list.string() + ": " + (fs::exists(list, ec) ? "the list is not a file" : "no such list file"));
@@ -56,18 +74,39 @@ bool addList(const fs::path& list, std::vector<std::string>& photos) {
     sayError("@" + list.string() + ": the list cannot be read");
     return false;
   }
-  const fs::path base = list.parent_path();
-  std::string line;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    if (line.empty() || line.front() == '#') continue;
-    fs::path photo(line);
-    photos.push_back((photo.is_relative() && !base.empty() ? base / photo : photo).string());
-  }
+  addListLines(in, list.parent_path(), photos);
   return true;
 }
 
 }  // namespace
+
+bool naturalLess(const std::string& a, const std::string& b) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      // Runs of digits compare as numbers: without leading zeros, the longer
+      // is larger, else the first differing digit decides.
+      std::size_t ia = i, jb = j;
+      while (ia < a.size() && a[ia] == '0') ++ia;
+      while (jb < b.size() && b[jb] == '0') ++jb;
+      std::size_t ea = ia, eb = jb;
+      while (ea < a.size() && digit(a[ea])) ++ea;
+      while (eb < b.size() && digit(b[eb])) ++eb;
+      if (ea - ia != eb - jb) return ea - ia < eb - jb;
+      if (int c = a.compare(ia, ea - ia, b, jb, eb - jb); c != 0) return c < 0;
+      // Equal numbers: fewer leading zeros first, then go on after them.
+      if (ia - i != jb - j) return ia - i < jb - j;
+      i = ea;
+      j = eb;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
 
 std::optional<std::vector<std::string>> expandPhotoArguments(const std::vector<std::string>& args) {
   std::vector<std::string> photos;

@@ -9,11 +9,16 @@
 
 namespace fyrnel::cli {
 
+// Natural order of names: runs of digits compare as numbers, so "photo (2)"
+// comes before "photo (10)" and "img9" before "img10"; other bytes as they are.
+bool naturalLess(const std::string& a, const std::string& b);
+
 // The photos the arguments name, in order: a file is itself; a folder means
-// its photos (files with a picture's extension, not in subfolders), sorted by
-// name; "@LIST" means the photos listed in the file LIST, one path per line
-// (empty lines and lines starting with '#' are skipped; relative paths are
-// taken from the list's folder). None, after a message naming the folder or
+// its photos (files with a picture's extension, not in subfolders), in
+// natural name order; "@LIST" means the photos listed in the file LIST, one
+// path per line (empty lines and lines starting with '#' are skipped;
+// relative paths are taken from the list's folder), "@-" the same list read
+// from standard input (relative paths from the current folder). None, after a message naming the folder or
 // list, when a folder has no photos or a list cannot be read.
 std::optional<std::vector<std::string>> expandPhotoArguments(const std::vector<std::string>& args);
 

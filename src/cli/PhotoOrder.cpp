@@ -4,15 +4,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/PhotoInput.h"
 #include "cli/Progress.h"
 #include "platform/PhotoDate.h"
 
 namespace fyrnel::cli {
-
-const char* const kOrderHelp =
-    "  --order ORDER        given (as on the command line; default), name (by file\n"
-    "                       name) or date (when taken: EXIF date, else the file's\n"
-    "                       modification time; photos without one go last)\n";
 
 bool orderPhotos(const std::string& order, std::vector<std::string>& photos) {
   if (order == "given") return true;
@@ -20,7 +16,7 @@ bool orderPhotos(const std::string& order, std::vector<std::string>& photos) {
     std::stable_sort(photos.begin(), photos.end(), [](const std::string& a, const std::string& b) {
       const std::string fa = std::filesystem::path(a).filename().string();
       const std::string fb = std::filesystem::path(b).filename().string();
-      return fa != fb ? fa < fb : a < b;
+      return fa != fb ? naturalLess(fa, fb) : a < b;
     });
     return true;
   }

@@ -5,9 +5,6 @@
 
 namespace fyrnel::cli {
 
-// The help line of --order.
-extern const char* const kOrderHelp;
-
 // Puts the photos in the order the word names: "given" (as they are),
 // "name" (by file name, then by the whole path), "date" (when each was
 // taken: EXIF DateTimeOriginal, else the file's modification time; photos

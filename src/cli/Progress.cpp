@@ -82,7 +82,33 @@ void say(bool quiet, const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-void sayError(const std::string& text) { std::fprintf(stderr, "fyrnel-cli: %s\n", text.c_str()); }
+namespace {
+// What this process said on its two streams, kept for the closing JSON
+// report: one command runs per process, on its main thread.
+struct Said {
+  std::string lastError;
+  bool json = false;
+};
+Said& said() {
+  static Said record;
+  return record;
+}
+}  // namespace
+
+void sayError(const std::string& text) {
+  std::fprintf(stderr, "fyrnel-cli: %s\n", text.c_str());
+  said().lastError = text;
+}
+
+std::string lastError() { return said().lastError; }
+
+void printJson(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  said().json = true;
+}
+
+bool jsonPrinted() { return said().json; }
 
 std::string printableName(std::string_view name) {
   static const char* hex = "0123456789abcdef";

@@ -32,6 +32,12 @@ class Progress {
 // Messages for the user on standard error (suppressed by --quiet except errors).
 void say(bool quiet, const std::string& text);
 void sayError(const std::string& text);
+// The last error said, for the JSON report of a failed run.
+std::string lastError();
+// A command's JSON report on standard output; jsonPrinted() tells whether
+// one was printed (a failed run prints its error as JSON otherwise).
+void printJson(const std::string& text);
+bool jsonPrinted();
 
 // A name from the disk as it may be printed: control characters (C0, DEL and
 // C1) and backslashes shown as escapes, so a name can neither drive the

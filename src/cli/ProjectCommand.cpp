@@ -8,6 +8,7 @@
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
+#include "cli/CommandTables.h"
 #include "cli/Commands.h"
 #include "cli/MovieJob.h"
 #include "cli/ProjectModes.h"
@@ -22,17 +23,6 @@ namespace fyrnel::cli {
 namespace {
 namespace fs = std::filesystem;
 
-const char* kHelp =
-    "usage: fyrnel-cli project list [--json]\n"
-    "       fyrnel-cli project render NAME [-o FILE] [--gif FILE] [--gif-width N] [--quiet]\n"
-    "\n"
-    "list    the projects saved by the application, newest first: name, photos,\n"
-    "        length and last change; with --json an array of\n"
-    "        {\"name\", \"photos\", \"seconds\", \"length\", \"lastChange\"} (null where\n"
-    "        the summary cannot be read)\n"
-    "render  renders a saved project with its music into FILE (default NAME.mp4)\n"
-    "        and, with --gif, an animated GIF N pixels wide (64..640, default 200);\n"
-    "        the movie's format options are those of 'fyrnel-cli make --help'\n";
 
 std::string lastChange(const fs::path& file, const char* format = "%Y-%m-%d %H:%M") {
   std::error_code ec;
@@ -47,7 +37,7 @@ std::string lastChange(const fs::path& file, const char* format = "%Y-%m-%d %H:%
 }
 
 // The list as JSON, numbers as numbers: the summary file (N.inf) read directly.
-void printJson(const ProjectStore& store, const std::vector<std::string>& names) {
+void printProjectsJson(const ProjectStore& store, const std::vector<std::string>& names) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const std::string& name : names) {
     nlohmann::ordered_json entry = {{"name", name}, {"photos", nullptr}, {"seconds", nullptr}, {"length", nullptr}};
@@ -62,7 +52,7 @@ void printJson(const ProjectStore& store, const std::vector<std::string>& names)
     entry["lastChange"] = changed == "-" ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(changed);
     out.push_back(std::move(entry));
   }
-  std::cout << out.dump(2) << "\n";
+  printJson(out.dump(2));
 }
 
 int list(bool quiet, bool json) {
@@ -70,7 +60,7 @@ int list(bool quiet, bool json) {
   const ProjectStore store(paths::documentsDir());
   auto names = store.list();
   if (json) {
-    printJson(store, names);
+    printProjectsJson(store, names);
     return kOk;
   }
   if (names.empty()) {
@@ -94,17 +84,16 @@ int runProject(const std::vector<std::string>& args) {
   CommonOptions common;
   OutputOptions out;
   bool json = false;
-  ArgParser parser;
+  ArgParser parser(*findCommand("project"));
   parser.addCommon(common);
   parser.addOutput(out);
   parser.addSwitch("--json", &json);
   std::vector<std::string> positional;
-  if (int status = parseCommand(parser, args, positional, common, kHelp); status >= 0) return status;
+  if (int status = parseCommand(parser, args, positional, common); status >= 0) return status;
   const bool quiet = common.quiet;
   if (positional.size() == 1 && positional[0] == "list") return list(quiet, json);
   if (positional.size() != 2 || positional[0] != "render") {
     sayError(positional.empty() ? "project needs 'list' or 'render NAME'" : "unexpected arguments");
-    std::fputs(kHelp, stderr);
     return kUsage;
   }
   const std::string& name = positional[1];
@@ -116,7 +105,7 @@ int runProject(const std::vector<std::string>& args) {
   const ProjectStore store(paths::documentsDir());
   if (!paths::isSingleComponent(name) || !store.exists(name)) {
     sayError("no saved project named '" + printableName(name) + "' (see 'fyrnel-cli project list')");
-    return kFailure;
+    return kInput;
   }
   // The record names the screen mode: --size is checked against it before the
   // faces are loaded and cropped (the older form is checked once loaded).
@@ -124,15 +113,15 @@ int runProject(const std::vector<std::string>& args) {
   catchInterrupts();
   if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   const fs::path& docs = store.folder();
-  if (!checkOutputTargets(request, {docs / (name + "." + stored::kProjectRecordExt), docs / (name + "." + stored::kProjectCoverExt), docs / (name + "." + stored::kProjectSummaryExt)})) {
-    return kFailure;
+  if (int status = checkOutputTargets(request, {docs / (name + "." + stored::kProjectRecordExt), docs / (name + "." + stored::kProjectCoverExt), docs / (name + "." + stored::kProjectSummaryExt)}); status != kOk) {
+    return status;
   }
   if (!startRendering()) return kFailure;
 
   std::shared_ptr<Project> project = store.load(name, settings);
   if (!project) {
     sayError("project '" + printableName(name) + "' cannot be read (damaged or of another kind)");
-    return kFailure;
+    return kInput;
   }
   if (project->storedFaces > kMaxProjectFaces) {
     sayError("project '" + printableName(name) + "' names " + std::to_string(project->storedFaces) +
@@ -154,7 +143,7 @@ int runProject(const std::vector<std::string>& args) {
   request.settings = applyProjectModes(*project, settings);
   if (project->faces.size() < 2) {
     sayError("project '" + printableName(name) + "' has fewer than two faces that can be loaded");
-    return kTooFewFaces;
+    return kInput;
   }
   request.project = project;
   return renderMovie(request);

@@ -3,6 +3,7 @@
 
 #include "cli/ArgParser.h"
 #include "cli/CliSession.h"
+#include "cli/CommandTables.h"
 #include "cli/Commands.h"
 #include "cli/MovieJob.h"
 #include "cli/MusicOptions.h"
@@ -17,14 +18,6 @@
 namespace fyrnel::cli {
 namespace {
 
-const char* kHelp =
-    "usage: fyrnel-cli sample [1|2] [-o FILE] [--gif FILE] [--gif-width N] [--quiet]\n"
-    "\n"
-    "Renders a built-in sample with its music into FILE (default fyrnel.mp4):\n"
-    "  1  the sample faces, portrait 9:16 (default)\n"
-    "  2  the sample project\n"
-    "The movie's format options (--format, --codec, --size, --fps, --quality,\n"
-    "--preset, --ease) are those of 'fyrnel-cli make --help'.\n";
 
 constexpr const char* kSampleProject = stored::kSampleProjectName;
 
@@ -54,15 +47,14 @@ std::shared_ptr<Project> sampleTwo(MorphSettings& settings) {
 int runSample(const std::vector<std::string>& args) {
   CommonOptions common;
   OutputOptions out;
-  ArgParser parser;
+  ArgParser parser(*findCommand("sample"));
   parser.addCommon(common);
   parser.addOutput(out);
   std::vector<std::string> positional;
-  if (int status = parseCommand(parser, args, positional, common, kHelp); status >= 0) return status;
+  if (int status = parseCommand(parser, args, positional, common); status >= 0) return status;
   int which = 1;
   if (positional.size() > 1 || (positional.size() == 1 && positional[0] != "1" && positional[0] != "2")) {
     sayError("sample takes 1 or 2");
-    std::fputs(kHelp, stderr);
     return kUsage;
   }
   if (positional.size() == 1) which = positional[0] == "2" ? 2 : 1;
@@ -77,16 +69,14 @@ int runSample(const std::vector<std::string>& args) {
                  : ProjectStore(paths::resourceDir() / stored::kSampleProjectBundle).screenMode(kSampleProject);
   if (mode && !checkFrameShape(request, *mode)) return kUsage;
   catchInterrupts();
-  if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif)) ||
-      !checkOutputTargets(request, {})) {
-    return kFailure;
-  }
+  if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
+  if (int status = checkOutputTargets(request, {}); status != kOk) return status;
   if (!startRendering()) return kFailure;
   request.project = which == 1 ? sampleOne(request.settings) : sampleTwo(request.settings);
   if (!request.project || request.project->faces.size() < 2) {
     sayError(std::string("the built-in sample ") + (which == 1 ? "faces are" : "project is") +
              " missing from " + paths::resourceDir().string() +
-             " (the build makes them from ../shared/data/faces/london)");
+             " (the build makes them from resources/photos)");
     return kFailure;
   }
   if (!request.project->music) say(quiet, "The built-in music is missing; the sample is rendered without music.");

@@ -5,35 +5,38 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/CliSession.h"
+#include "cli/CommandTables.h"
 #include "cli/Commands.h"
+#include "cli/MovieJob.h"
 #include "cli/Progress.h"
+#include "export/ExportCommon.h"
 #include "platform/Version.h"
 
 namespace {
 
-const char* kHelp =
-    "Usage: fyrnel-cli COMMAND [options]\n"
-    "Make face-morph videos from photos without a display.\n"
-    "\n"
-    "Commands:\n"
-    "  make PHOTO...            morph video (and GIF) from face photos\n"
-    "  sample [1|2]             render a built-in sample\n"
-    "  project list             the projects saved by the application\n"
-    "  project render NAME      render a saved project\n"
-    "  detect PHOTO...          print the landmarks of the largest face\n"
-    "  average -o FILE PHOTO... the average face of the photos\n"
-    "\n"
-    "A PHOTO may also be a folder (its photos, sorted by name) or @LIST (a file\n"
-    "with one photo path per line). Photos may be JPEG, PNG, HEIC/HEIF, AVIF,\n"
-    "WebP or TIFF.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help               display this help and exit\n"
-    "  --version                output version information and exit\n"
-    "\n"
-    "'fyrnel-cli COMMAND --help' describes a command's options.\n"
-    "Exit status: 0 success, 1 usage error, 2 too few faces, 3 other failure.\n";
+using namespace fyrnel::cli;
+
+int runCommand(const std::string& command, const std::vector<std::string>& args) {
+  if (command == "make") return runMake(args);
+  if (command == "sample") return runSample(args);
+  if (command == "project") return runProject(args);
+  if (command == "detect") return runDetect(args);
+  return runAverage(args);
+}
+
+// Whether the arguments ask for JSON (before any "--").
+bool wantsJson(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == "--json") return true;
+  }
+  return false;
+}
+
+bool isGlobalOption(const std::string& a) { return a == "-q" || a == "--quiet" || a == "-v" || a == "--verbose"; }
 
 }  // namespace
 
@@ -42,28 +45,45 @@ int main(int argc, char** argv) {
   // glibc's self-raising threshold they would come from the heap instead and
   // keep it grown, so memory would climb with the number of photos.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  using namespace fyrnel::cli;
   std::vector<std::string> args(argv + 1, argv + argc);
+  // -q and -v may come before the command too; the command takes them.
+  std::vector<std::string> global;
+  while (!args.empty() && isGlobalOption(args.front())) {
+    global.push_back(args.front());
+    args.erase(args.begin());
+  }
   if (args.empty()) {
-    std::fputs(kHelp, stderr);
+    sayError("no command given");
+    std::fputs("Try 'fyrnel-cli --help'.\n", stderr);
     return kUsage;
   }
-  std::string command = args.front();
-  std::vector<std::string> rest(args.begin() + 1, args.end());
+  const std::string command = args.front();
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kHelp, stdout);
+    printMainHelp(stdout);
     return kOk;
   }
   if (command == "--version") {
     std::printf("fyrnel-cli %s\n%s", fyrnel::versionText(), fyrnel::kLicenceNotice);
     return kOk;
   }
-  if (command == "make") return runMake(rest);
-  if (command == "sample") return runSample(rest);
-  if (command == "project") return runProject(rest);
-  if (command == "detect") return runDetect(rest);
-  if (command == "average") return runAverage(rest);
-  sayError("unknown command '" + command + "'");
-  std::fputs(kHelp, stderr);
-  return kUsage;
+  if (command == "--man") {
+    printManPage(stdout);
+    return kOk;
+  }
+  if (findCommand(command) == nullptr) {
+    sayError("unknown command '" + printableName(command) + "'");
+    std::fputs("Try 'fyrnel-cli --help'.\n", stderr);
+    return kUsage;
+  }
+  std::vector<std::string> rest = global;
+  rest.insert(rest.end(), args.begin() + 1, args.end());
+  int status = runCommand(command, rest);
+  // A run stopped by a signal says which, as a shell does.
+  if (status != kOk && fyrnel::isExportInterrupted()) status = interruptedStatus();
+  if (status == kUsage) std::fprintf(stderr, "Try 'fyrnel-cli %s --help'.\n", command.c_str());
+  if (status != kOk && wantsJson(rest) && !jsonPrinted()) {
+    nlohmann::ordered_json failure = {{"error", lastError()}, {"status", status}};
+    std::printf("%s\n", failure.dump(2).c_str());
+  }
+  return status;
 }

@@ -93,9 +93,7 @@ const LandmarkModel* landmarkModel() {
   auto model = std::make_unique<LandmarkModel>();
   fs::path resources = paths::resourceDir();
   model->modelLocation = resources.string() + "/model.bundle/model/main_clnf_general.txt";
-  model->faceDetectorLocation = resources.string() + "/model.bundle/classifiers/haarcascade_frontalface_alt.xml";
   debugLine("model_location = %s", model->modelLocation.c_str());
-  debugLine("face_detector_location = %s", model->faceDetectorLocation.c_str());
 
   std::error_code ec;
   if (!fs::is_directory(resources, ec)) {

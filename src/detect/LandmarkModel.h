@@ -26,11 +26,9 @@
 namespace fyrnel {
 
 struct LandmarkModel {
-  std::filesystem::path modelLocation;         // .../model.bundle/model/main_clnf_general.txt
-  // .../model.bundle/classifiers/haarcascade_frontalface_alt.xml: shipped and
-  // logged with the model; faces are found by dlib's own HOG detector, whose
-  // boxes are what the shape predictor was trained on.
-  std::filesystem::path faceDetectorLocation;
+  // .../model.bundle/model/main_clnf_general.txt. Faces are found by dlib's
+  // own HOG detector, whose boxes are what the shape predictor was trained on.
+  std::filesystem::path modelLocation;
   std::shared_ptr<const ModelFile> file;  // holds what predictor reads
   ShapeForest predictor;
   dlib::frontal_face_detector faceDetector;

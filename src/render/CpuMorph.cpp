@@ -7,6 +7,11 @@
 #include <thread>
 #include <vector>
 
+// The vector kernels are x86-64's (AVX2, AVX-512, chosen at run time by what
+// the processor has); elsewhere, or built with FYRNEL_SIMD off, the plain
+// loop draws everything.
+#if defined(__x86_64__) && !defined(FYRNEL_NO_SIMD)
+#define FYRNEL_X86_KERNELS 1
 // GCC 12 takes the intrinsics' deliberately undefined starting values for
 // uninitialised uses (its bug 105593); the warnings point into the header.
 #pragma GCC diagnostic push
@@ -14,6 +19,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#endif
 
 #include <opencv2/imgproc.hpp>
 
@@ -455,7 +461,7 @@ using SpanTwo = void (*)(std::uint8_t* const* out, int n, const Planes& a, Steps
 
 constexpr std::int32_t kBiasBack = 128 << 14;
 
-// ---- plain C++ (any x86-64) ----
+// ---- plain C++ (any processor) ----
 
 // Where a sample reads: its unit and its 7-bit fractions.
 struct Tap {
@@ -502,6 +508,7 @@ void spanTwoPlain(std::uint8_t* const* out, int n, const Planes& a, Steps sa, co
   }
 }
 
+#ifdef FYRNEL_X86_KERNELS
 // ---- AVX2: 8 pixels at a time, the same arithmetic ----
 //
 // The compiler does not turn the plain loops' table reads into gather
@@ -823,6 +830,7 @@ FYRNEL_VBMI void spanTwoVbmi(std::uint8_t* const* out, int n, const Planes& a, S
 
 #undef FYRNEL_VBMI
 #undef FYRNEL_AVX512
+#endif  // FYRNEL_X86_KERNELS
 
 struct Kernels {
   SpanOne one;
@@ -843,9 +851,11 @@ Kernels kernelsFor(MorphKernel kernel) {
   }
   if (!morphKernelAvailable(kernel)) kernel = MorphKernel::Plain;
   switch (kernel) {
+#ifdef FYRNEL_X86_KERNELS
     case MorphKernel::Avx512Vbmi: return {spanOneVbmi, spanTwoVbmi};
     case MorphKernel::Avx512: return {spanOneAvx512, spanTwoAvx512};
     case MorphKernel::Avx2: return {spanOneAvx2, spanTwoAvx2};
+#endif
     default: return {spanOnePlain, spanTwoPlain};
   }
 }
@@ -941,11 +951,17 @@ bool morphKernelAvailable(MorphKernel kernel) {
   switch (kernel) {
     case MorphKernel::Best:
     case MorphKernel::Plain: return true;
+#ifdef FYRNEL_X86_KERNELS
     case MorphKernel::Avx2: return __builtin_cpu_supports("avx2") != 0;
     case MorphKernel::Avx512: return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
     case MorphKernel::Avx512Vbmi:
       return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
              __builtin_cpu_supports("avx512vbmi") != 0;
+#else
+    case MorphKernel::Avx2:
+    case MorphKernel::Avx512:
+    case MorphKernel::Avx512Vbmi: return false;
+#endif
   }
   return false;
 }

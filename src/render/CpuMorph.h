@@ -94,7 +94,8 @@ class MorphSource {
 // picking them by byte permutes where it can. Best is the fastest this
 // processor has; the others are there to be compared (tests, bench).
 enum class MorphKernel { Best, Plain, Avx2, Avx512, Avx512Vbmi };
-// Whether this processor runs the kernel (Best and Plain always). Any thread.
+// Whether this processor runs the kernel (Best and Plain always; the vector
+// kernels only in x86-64 builds with FYRNEL_SIMD on). Any thread.
 bool morphKernelAvailable(MorphKernel kernel);
 
 // Draws into `out` (its size is the frame's) picture A cut by mesh A times

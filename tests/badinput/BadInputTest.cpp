@@ -121,7 +121,7 @@ TEST_F(BadInputTest, EachHostilePictureGetsAClearMessageOrItsFace) {
     args.push_back((box_->in() / c.file).string());
   }
   CliRun r = run(args);
-  EXPECT_EQ(r.status, 3) << "some photos cannot be read: " << r.output;
+  EXPECT_EQ(r.status, 2) << "some photos cannot be read: " << r.output;
   const auto start = r.output.find("[\n");
   ASSERT_NE(start, std::string::npos) << r.output;
   auto doc = nlohmann::json::parse(r.output.substr(start, r.output.rfind(']') - start + 1), nullptr, false);
@@ -163,7 +163,7 @@ TEST_F(BadInputTest, EachHostilePictureGetsAClearMessageOrItsFace) {
 TEST_F(BadInputTest, MakeSkipsWhatItCannotReadAndMorphsTheRest) {
   for (const PictureCase& c : hostilePictures()) test::writeBytes(box_->in() / c.file, c.bytes);
   const fs::path movie = box_->out() / "mixed.mp4";
-  std::vector<std::string> args = {"make", "--quiet", "--mode", "headshot", "--keep", "0.1", "--transform", "0.1",
+  std::vector<std::string> args = {"make", "--mode", "headshot", "--keep", "0.1", "--transform", "0.1",
                                    "--no-loop", "-o", movie.string()};
   for (const char* f : {"zero.jpg", "cmyk.jpg", "huge.jpg", "deep16.png", "notes.jpg", "grey.png", "truncated.png"}) {
     args.push_back((box_->in() / f).string());
@@ -230,7 +230,7 @@ TEST_F(BadInputTest, FifosOutputsOnInputsAndForeignContainersAreRefusedByName) {
     fs::path absent;  // an output that must not appear
   };
   const Case cases[] = {
-      {"a FIFO as the only photo", {"detect", "--quiet", fifo.string()}, 3, fifo.string() + notRegular, {}},
+      {"a FIFO as the only photo", {"detect", "--quiet", fifo.string()}, 2, fifo.string() + notRegular, {}},
       {"a FIFO among photos",
        {"make", "--quiet", "--keep", "0.1", "--transform", "0.1", "-o", (box_->out() / "fifo.mp4").string(),
         fifo.string(), a.string(), b.string()},
@@ -243,7 +243,7 @@ TEST_F(BadInputTest, FifosOutputsOnInputsAndForeignContainersAreRefusedByName) {
        {"make", "--quiet", "--gif", b.string(), "-o", (box_->out() / "gif.mp4").string(), a.string(), b.string()}, 3,
        b.string() + ": is one of the inputs", box_->out() / "gif.mp4"},
       {"-o names an unknown container", {"make", "--quiet", "-o", (box_->out() / "x.avi").string(), a.string(), b.string()},
-       3, "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4", box_->out() / "x.avi"},
+       1, "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4", box_->out() / "x.avi"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -414,7 +414,7 @@ TEST_F(BadProjectTest, DamagedProjectsLoadWhatTheyCanAndNothingOutside) {
   };
   const Case cases[] = {
       {"whole", 0, {}, 24},
-      {"truncated", 3, {"project 'truncated' cannot be read (damaged or of another kind)"}, 0},
+      {"truncated", 2, {"project 'truncated' cannot be read (damaged or of another kind)"}, 0},
       {"escape", 2,
        {"face 2 of 2 cannot be loaded (its files are missing or damaged)",
         "project 'escape' has fewer than two faces that can be loaded"},
@@ -422,9 +422,9 @@ TEST_F(BadProjectTest, DamagedProjectsLoadWhatTheyCanAndNothingOutside) {
       {"shortpoints", 0, {"face 2 of 3 cannot be loaded"}, 24},
       // Keep time not a number and a negative transform time count as 0.
       {"badtimes", 0, {}, 12},
-      {"deepdat", 3, {"project 'deepdat' cannot be read (damaged or of another kind)"}, 0},
+      {"deepdat", 2, {"project 'deepdat' cannot be read (damaged or of another kind)"}, 0},
       {"deepinf", 0, {}, 24},
-      {"fifo", 3, {"project 'fifo' cannot be read (damaged or of another kind)"}, 0},
+      {"fifo", 2, {"project 'fifo' cannot be read (damaged or of another kind)"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.project);
@@ -517,7 +517,7 @@ TEST_F(BadProjectTest, RandomBytesAsMusicOnTheCommandLine) {
   CliRun r = run({"make", "--quiet", "--music", noise.string(), "-o", (box_->out() / "random-music.mp4").string(),
                   (test::dataDir() / "faces/london/001_03.jpg").string(),
                   (test::dataDir() / "faces/london/002_03.jpg").string()});
-  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_EQ(r.status, 2) << r.output;  // an input that cannot be used
   EXPECT_TRUE(r.says(noise.string() + ": cannot be played (not audio, damaged, or without sound)")) << r.output;
   EXPECT_FALSE(fs::exists(box_->out() / "random-music.mp4"));
 }

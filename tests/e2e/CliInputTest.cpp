@@ -71,7 +71,7 @@ TEST_F(CliInputTest, FoldersAndListsNamePhotosInOrder) {
   };
   for (const Case& c : bad) {
     CliRun failed = cli({"make", "--quiet", "-o", (dir_ / "x.mp4").string(), c.arg});
-    EXPECT_EQ(failed.status, 3) << c.arg << ": " << failed.output;
+    EXPECT_EQ(failed.status, 2) << c.arg << ": " << failed.output;
     EXPECT_TRUE(failed.says(c.message)) << failed.output;
   }
   EXPECT_FALSE(fs::exists(dir_ / "x.mp4"));
@@ -108,7 +108,7 @@ TEST_F(CliInputTest, MakeReportsWhatItWroteAsJson) {
 }
 
 TEST_F(CliInputTest, ProjectListAsJson) {
-  CliRun made = cli({"make", "--quiet", "--save-project", "--mode", "face", "--keep", "0.5", "--transform", "1.5",
+  CliRun made = cli({"make", "--save-project", "--mode", "face", "--keep", "0.5", "--transform", "1.5",
                      "-o", (dir_ / "saved.mp4").string(), london("016_03.jpg").string(),
                      london("017_03.jpg").string(), london("018_03.jpg").string()});
   ASSERT_EQ(made.status, 0) << made.output;

@@ -41,7 +41,7 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, MakeWritesTheMorphWithMusic) {
   fs::path movie = out_ / "three.mp4";
-  CliRun r = cli({"make", "--quiet", "--keep", "0.5", "--transform", "0.5", "--music", "A02_Landra's Dream.mp4",
+  CliRun r = cli({"make", "--keep", "0.5", "--transform", "0.5", "--music", "A02_Landra's Dream.mp4",
                "--fade-out", "1", "-o", movie.string(), london("001_03.jpg"), london("002_03.jpg"),
                london("003_03.jpg")});
   ASSERT_EQ(r.status, 0) << r.output;
@@ -151,7 +151,7 @@ TEST_F(CliTest, NoLoopLandscapeAndSkippedPhotos) {
   fs::path movie = out_ / "wide.mp4";
   fs::path gif = out_ / "wide.gif";
   std::string noface = (test::dataDir() / "nofaces/bled-2608425_640.jpg").string();
-  CliRun r = cli({"make", "--quiet", "--mode", "landscape", "--no-loop", "--keep", "0.4", "--transform", "0.6",
+  CliRun r = cli({"make", "--mode", "landscape", "--no-loop", "--keep", "0.4", "--transform", "0.6",
                "--gif", gif.string(), "--gif-width", "160", "-o", movie.string(), london("004_03.jpg"), noface,
                london("005_03.jpg")});
   ASSERT_EQ(r.status, 0) << r.output;
@@ -305,7 +305,7 @@ TEST_F(CliTest, SizeAndFrameRate) {
 
 TEST_F(CliTest, AverageFaceOfPhotos) {
   const fs::path avg = out_ / "avg.jpg";
-  CliRun r = cli({"average", "--quiet", "--weights", "1,1,2", "-o", avg.string(), london("001_03.jpg"),
+  CliRun r = cli({"average", "--weights", "1,1,2", "-o", avg.string(), london("001_03.jpg"),
                   london("002_03.jpg"), london("003_03.jpg")});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(r.says("Wrote the average of 3 faces")) << r.output;
@@ -349,7 +349,7 @@ TEST_F(CliTest, Samples) {
 TEST_F(CliTest, DetectPrintsSeventyFivePoints) {
   std::string missing = (out_ / "missing.jpg").string();
   CliRun r = cli({"detect", "--json", "--quiet", london("006_03.jpg"), missing});
-  EXPECT_EQ(r.status, 3) << r.output;  // one photo could not be read
+  EXPECT_EQ(r.status, 2) << r.output;  // one photo could not be read
   auto start = r.output.find('[');
   ASSERT_NE(start, std::string::npos) << r.output;
   auto doc = nlohmann::json::parse(r.output.substr(start), nullptr, false);
@@ -380,7 +380,7 @@ TEST_F(CliTest, ExitStatusesAndMessages) {
       {{"make", "--bogus", london("001_03.jpg")}, 1, "unknown option --bogus"},
       {{"make", "--gif-width", "700", london("001_03.jpg")}, 1, "--gif-width must be"},
       {{"make", "--mode", "round", london("001_03.jpg")}, 1, "--mode must be"},
-      {{"make", "--music", "/nonexistent/song.mp3", london("001_03.jpg")}, 3, "no such file or built-in track"},
+      {{"make", "--music", "/nonexistent/song.mp3", london("001_03.jpg")}, 2, "no such file or built-in track"},
       {{"make", "--music-volume", "2", "--music", "A02_Landra's Dream.mp4", london("001_03.jpg")}, 1, "--music-volume must be"},
       // Keep and transform times lie in (0, 60] seconds.
       {{"make", "--keep", "0", london("001_03.jpg")}, 1,
@@ -396,13 +396,13 @@ TEST_F(CliTest, ExitStatusesAndMessages) {
        2, "is truncated or damaged"},
       {{"make", "-o", "/proc/no/such/folder/x.mp4", london("001_03.jpg"), london("002_03.jpg")},
        3, "does not exist"},
-      {{"project", "render", "../etc"}, 3, "no saved project"},
+      {{"project", "render", "../etc"}, 2, "no saved project"},
       {{"frobnicate"}, 1, "unknown command"},
       // Output formats: an unknown name is refused with the list of known ones.
-      {{"make", "-o", (out_ / "x.avi").string(), london("001_03.jpg")}, 3,
+      {{"make", "-o", (out_ / "x.avi").string(), london("001_03.jpg")}, 1,
        "x.avi: fyrnel-cli cannot tell the format from this name; give a name ending in .mp4, .m4v, .webm, .mkv, "
        ".mov, .gif, or a picture sequence such as frames/%05d.png"},
-      {{"make", "-o", (out_ / "still.png").string(), london("001_03.jpg")}, 3, "cannot tell the format"},
+      {{"make", "-o", (out_ / "still.png").string(), london("001_03.jpg")}, 1, "cannot tell the format"},
       {{"make", "--format", "png", "-o", (out_ / "still.png").string(), london("001_03.jpg")}, 1,
        "pictures need a frame number in the name"},
       {{"make", "--format", "webm", "-o", (out_ / "x.mp4").string(), london("001_03.jpg")}, 1,
@@ -450,7 +450,7 @@ TEST_F(CliTest, ExitStatusesAndMessages) {
 }
 
 TEST_F(CliTest, SavedProjectsAreListedAndRendered) {
-  CliRun made = cli({"make", "--quiet", "--save-project", "--mode", "face", "--keep", "0.3", "--transform", "0.3",
+  CliRun made = cli({"make", "--save-project", "--mode", "face", "--keep", "0.3", "--transform", "0.3",
                   "-o", (out_ / "saved.mp4").string(), london("008_03.jpg"), london("009_03.jpg")});
   ASSERT_EQ(made.status, 0) << made.output;
   CliRun list = cli({"project", "list"});

@@ -91,7 +91,7 @@ TEST(PhotoFormatsTest, SidewaysPhotosInEveryFormatGiveTheUprightLandmarks) {
 
   // And they make a movie.
   const fs::path movie = dir / "formats.mp4";
-  std::vector<std::string> make = {"make", "--quiet", "--keep", "0.25", "--transform", "0.25", "-o", movie.string()};
+  std::vector<std::string> make = {"make", "--keep", "0.25", "--transform", "0.25", "-o", movie.string()};
   make.insert(make.end(), photos.begin() + 2, photos.end());
   CliRun made = cli(make);
   ASSERT_EQ(made.status, 0) << made.output;

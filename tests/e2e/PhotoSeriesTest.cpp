@@ -247,7 +247,7 @@ TEST(PhotoSeries, PointsEditedInTheDetectorsJsonAreThePointsTheMorphUses) {
   // A points file that is not one is refused, naming it.
   std::ofstream(dir / "bad.json") << "[{\"photo\": \"x.jpg\", \"points\": [[1, 2]]}]";
   CliRun bad = cli({"make", "--quiet", "--points", (dir / "bad.json").string(), "-o", (dir / "b.mp4").string(), one, two});
-  EXPECT_EQ(bad.status, 3);
+  EXPECT_EQ(bad.status, 2);
   EXPECT_TRUE(bad.says((dir / "bad.json").string() + ": entry 1 (x.jpg): \"points\" must hold 75")) << bad.output;
 }
 

@@ -36,15 +36,19 @@ runs)
   export FYRNEL_HOME="$work/home"
   # The model file made from the .dat goes into the user's cache folder.
   export XDG_CACHE_HOME="$work/cache"
-  # The landmark model is a link to Debian's file, not a copy.
-  link="$tree/share/fyrnel/model.bundle/model/main_clnf_general.txt"
-  [ -L "$link" ] || fail "$link is not a link"
-  [ "$(readlink "$link")" = /usr/share/dlib/shape_predictor_68_face_landmarks.dat ] || fail "$link -> $(readlink "$link")"
+  # The landmark model is Debian's file, named by a line of text (no link
+  # into another package, no copy).
+  pointer="$tree/share/fyrnel/model.bundle/model/main_clnf_general.txt"
+  [ -f "$pointer" ] && [ ! -L "$pointer" ] || fail "$pointer is not a plain file"
+  [ "$(cat "$pointer")" = /usr/share/dlib/shape_predictor_68_face_landmarks.dat ] || fail "$pointer names $(cat "$pointer")"
+  [ -z "$(find "$stage" -type l -lname '/*')" ] || fail "absolute links installed: $(find "$stage" -type l -lname '/*')"
   for f in share/fyrnel/config.json share/fyrnel/default.pt share/fyrnel/default.json \
-           "share/fyrnel/track.bundle/A02_Landra's Dream.mp4" share/fyrnel/haarcascade_frontalface_alt.xml \
+           "share/fyrnel/track.bundle/A02_Landra's Dream.mp4" \
            share/fyrnel/ui/about.svg share/doc/fyrnel/LICENSE share/doc/fyrnel/NOTICE; do
     [ -s "$tree/$f" ] || fail "$f is not installed"
   done
+  # Nothing reads a Haar cascade at run time: none is installed.
+  [ -z "$(find "$stage" -name 'haarcascade*')" ] || fail "a Haar cascade is installed: $(find "$stage" -name 'haarcascade*')"
   for junk in CMakeFiles cmake_install.cmake audio-work fyrnel_trackgen; do
     [ ! -e "$tree/share/fyrnel/$junk" ] || fail "the build's $junk is installed as a resource"
   done
@@ -70,7 +74,7 @@ runs)
   expect "fyrnel-cli 0." "$work/cli-version.log"
 
   # Without the model's package file: the file and the package are named.
-  ln -sfn "$work/no-dlib/shape_predictor_68_face_landmarks.dat" "$link"
+  echo "$work/no-dlib/shape_predictor_68_face_landmarks.dat" >"$pointer"
   if "$tree/bin/fyrnel-cli" detect "$data/faces/london/020_03.jpg" >"$work/nomodel.log" 2>&1; then
     fail "detect succeeded without the model"
   fi
@@ -85,16 +89,16 @@ runs)
   if grep -q "libdlib-data" "$work/nores.log"; then fail "missing resources blamed on libdlib-data"; fi
   ;;
 desktop)
-  desktop-file-validate "$stage/share/applications/fyrnel.desktop" || fail "desktop-file-validate"
-  appstreamcli validate --no-net "$stage/share/metainfo/org.fyrnel.Fyrnel.metainfo.xml" || fail "appstreamcli validate"
-  expect "Exec=fyrnel %F" "$stage/share/applications/fyrnel.desktop"
-  expect "GenericName=Face Morph Video Maker" "$stage/share/applications/fyrnel.desktop"
+  desktop-file-validate "$stage/share/applications/io.github.fyrnel.Fyrnel.desktop" || fail "desktop-file-validate"
+  appstreamcli validate --no-net "$stage/share/metainfo/io.github.fyrnel.Fyrnel.metainfo.xml" || fail "appstreamcli validate"
+  expect "Exec=fyrnel %F" "$stage/share/applications/io.github.fyrnel.Fyrnel.desktop"
+  expect "GenericName=Face Morph Video Maker" "$stage/share/applications/io.github.fyrnel.Fyrnel.desktop"
   for t in image/jpeg image/png image/heic image/avif image/webp image/tiff; do
-    expect "$t;" "$stage/share/applications/fyrnel.desktop"
+    expect "$t;" "$stage/share/applications/io.github.fyrnel.Fyrnel.desktop"
   done
-  [ -s "$stage/share/icons/hicolor/scalable/apps/fyrnel.svg" ] || fail "no scalable icon"
+  [ -s "$stage/share/icons/hicolor/scalable/apps/io.github.fyrnel.Fyrnel.svg" ] || fail "no scalable icon"
   for size in 16 32 48 64 128 256; do
-    png="$stage/share/icons/hicolor/${size}x${size}/apps/fyrnel.png"
+    png="$stage/share/icons/hicolor/${size}x${size}/apps/io.github.fyrnel.Fyrnel.png"
     [ -s "$png" ] || fail "no ${size} pixel icon"
     dims=$(file -b "$png" | grep -o '[0-9]* x [0-9]*')
     [ "$dims" = "$size x $size" ] || fail "$png is $dims"
@@ -112,6 +116,15 @@ man)
   done
   expect "@LIST" "$work/fyrnel-cli.txt"
   expect "PHOTO" "$work/fyrnel.txt"
+  for section in "EXIT STATUS" ENVIRONMENT FILES EXAMPLES; do expect "$section" "$work/fyrnel-cli.txt"; done
+  for section in KEYS ENVIRONMENT FILES; do expect "$section" "$work/fyrnel.txt"; done
+  expect "Ctrl+E" "$work/fyrnel.txt"
+  # Every option each command's --help lists is in the manual too.
+  for command in make sample project detect average; do
+    options=$("$stage/bin/fyrnel-cli" "$command" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
+    [ -n "$options" ] || fail "$command --help lists no options"
+    for option in $options; do expect "$option" "$work/fyrnel-cli.txt"; done
+  done
   ;;
 *) fail "unknown check $check" ;;
 esac

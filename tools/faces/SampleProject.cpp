@@ -2,8 +2,8 @@
 //
 //   fyrnel-sample-project <photo folder> <resource folder> <work folder>
 //
-// 1. takes five photos spread over those the sample gallery does not use,
-//    detects their faces and imports them (as the batch import does) under
+// 1. takes five photos spread over the folder (the repository keeps the
+//    sample project's photos apart from the gallery's), detects their faces and imports them (as the batch import does) under
 //    the names "sample2_<photo>" into a private documents folder under <work>,
 //    in the square screen mode and the head-shot face mode (crops around the face);
 // 2. archives the project "2023-11-21_14_23_46" with the project store
@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -50,16 +49,6 @@ void removeEarlierOutput(const fs::path& bundle) {
   for (const auto& p : old) fs::remove(p, ec);
 }
 
-std::vector<fs::path> photosOutsideGallery(const std::vector<fs::path>& all) {
-  std::vector<fs::path> gallery = fyrnel::tools::galleryPhotos(all);
-  std::set<fs::path> used(gallery.begin(), gallery.end());
-  std::vector<fs::path> rest;
-  for (const auto& p : all) {
-    if (!used.count(p)) rest.push_back(p);
-  }
-  return rest;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,8 +60,8 @@ int main(int argc, char** argv) {
   const fs::path bundle = resources / fyrnel::stored::kSampleProjectBundle;
   std::error_code ec;
   fs::create_directories(bundle, ec);
-  std::vector<fs::path> rest = photosOutsideGallery(fyrnel::tools::photosIn(photos));
-  if (rest.empty()) {
+  std::vector<fs::path> photoFiles = fyrnel::tools::photosIn(photos);
+  if (photoFiles.empty()) {
     std::printf("No sample photographs in %s: no sample project\n", photos.c_str());
     removeEarlierOutput(bundle);
     return 0;
@@ -98,7 +87,7 @@ int main(int argc, char** argv) {
   project->screenmode = fyrnel::ScreenMode::Square;
   project->setFaceMode(fyrnel::FaceMode::Headshot);
   std::vector<std::string> names;
-  for (const fs::path& photo : fyrnel::tools::spread(rest, kProjectFaces)) {
+  for (const fs::path& photo : fyrnel::tools::spread(photoFiles, kProjectFaces)) {
     auto points = fyrnel::tools::detect68(photo);
     if (!points) continue;
     const std::string name = kFacePrefix + photo.stem().string();

@@ -19,7 +19,7 @@ void quietDetectionLog() {
     std::string text(line);
     bool routine = std::sscanf(text.c_str(), "%d face detected%c", &a, &end) == 2 ||
                    std::sscanf(text.c_str(), "%d %d %d %d%c", &a, &b, &c, &d, &end) == 5 ||
-                   text.starts_with("model_location = ") || text.starts_with("face_detector_location = ");
+                   text.starts_with("model_location = ");
     if (!routine) std::fwrite(text.data(), 1, text.size(), stderr);
   });
 }

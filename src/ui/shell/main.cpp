@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("fyrnel");
   QApplication::setApplicationDisplayName("Fyrnel");
-  QApplication::setDesktopFileName("fyrnel");
+  QApplication::setDesktopFileName("io.github.fyrnel.Fyrnel");  // the desktop file and AppStream id
   QApplication::setWindowIcon(QIcon::fromTheme(
       "fyrnel", QIcon(QString::fromStdString((fyrnel::paths::resourceDir() / "fyrnel.svg").string()))));
   // What is left once Qt took its own options: photos to start with.

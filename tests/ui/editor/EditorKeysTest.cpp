@@ -135,7 +135,7 @@ class EditorKeysTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
-    QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
+    QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from resources/photos");
     edtest::giveFaces(e, faces);
     QTest::keySequence(w.window(), QKeySequence::Save);
     QVERIFY(!e->document().isModified());

@@ -45,7 +45,7 @@ class EditorModesTest : public QObject {
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
     edtest::resetModes(fyrnel::FaceMode::Headshot, fyrnel::ScreenMode::Square);
-    QVERIFY2(edtest::galleryFaces(2).size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
+    QVERIFY2(edtest::galleryFaces(2).size() >= 2, "the sample gallery is missing: the build makes it from resources/photos");
   }
 
   // Square headshots to landscape: every face is re-cropped at the new

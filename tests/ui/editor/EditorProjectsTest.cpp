@@ -52,7 +52,7 @@ class EditorProjectsTest : public QObject {
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
     edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
-    QVERIFY2(edtest::galleryFaces(4).size() >= 4, "the sample gallery is missing: the build makes it from ../shared/data");
+    QVERIFY2(edtest::galleryFaces(4).size() >= 4, "the sample gallery is missing: the build makes it from resources/photos");
   }
 
   void cleanup() { fyrnel::setExportInterrupted(false); }
@@ -252,7 +252,7 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadsample(0);
-    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
+    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample set is missing: the build makes it from resources/photos");
     QCOMPARE(uitest::storedSettings().screenMode, fyrnel::ScreenMode::Portrait);
     QCOMPARE(uitest::storedSettings().faceMode(), fyrnel::FaceMode::WholePhoto);
     QCOMPARE(e->faceStrip()->itemCount(), static_cast<int>(e->document().recordPtr()->faces.size()));
@@ -272,7 +272,7 @@ class EditorProjectsTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadsample(1);
-    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample project is missing: the build makes it from ../shared/data");
+    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample project is missing: the build makes it from resources/photos");
     QVERIFY(!e->document().name());
     QVERIFY(!e->document().isModified());
     QVERIFY(e->document().musicReady());

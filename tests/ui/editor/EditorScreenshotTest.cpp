@@ -52,7 +52,7 @@ class EditorScreenshotTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     e->loadsample(0);
-    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample set is missing: the build makes it from ../shared/data");
+    QVERIFY2(e->document().recordPtr()->faces.size() >= 2, "the sample set is missing: the build makes it from resources/photos");
     QVERIFY(!e->isPlaying());
     auto frameAt = [&](float t) {
       e->morphView()->player().seek(t);

@@ -19,7 +19,7 @@ class EditorShellTest : public QObject {
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
     edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
-    QVERIFY2(edtest::galleryFaces(2).size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
+    QVERIFY2(edtest::galleryFaces(2).size() >= 2, "the sample gallery is missing: the build makes it from resources/photos");
   }
 
   void cleanup() { fyrnel::setExportInterrupted(false); }

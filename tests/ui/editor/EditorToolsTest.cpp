@@ -52,7 +52,7 @@ class EditorToolsTest : public QObject {
   void initTestCase() {
     if (!edtest::startGL()) QSKIP("no GL context on this machine");
     edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
-    QVERIFY2(edtest::galleryFaces(3).size() >= 3, "the sample gallery is missing: the build makes it from ../shared/data");
+    QVERIFY2(edtest::galleryFaces(3).size() >= 3, "the sample gallery is missing: the build makes it from resources/photos");
   }
 
   // Without music the tool opens the music list; its choice becomes the

@@ -124,7 +124,7 @@ class SettingsScreenTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = edtest::galleryFaces(2);
-    QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
+    QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from resources/photos");
     edtest::giveFaces(e, faces);
     const fyrnel::Image before = faces[1]->cropImage;
     SettingsScreen* s = openSettings(w);
@@ -151,7 +151,7 @@ class SettingsScreenTest : public QObject {
       edtest::EditorWindow w;
       EditorScreen* e = w.editor();
       const auto faces = giveProjectFaces(e);
-      QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
+      QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from resources/photos");
       QVERIFY(placedByEyes(*faces[1]));
       SettingsScreen* s = openSettings(w);
       QVERIFY(s->alignEyesSwitch != nullptr);
@@ -240,7 +240,7 @@ class SettingsScreenTest : public QObject {
     edtest::EditorWindow w;
     EditorScreen* e = w.editor();
     const auto faces = giveProjectFaces(e);
-    QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from ../shared/data");
+    QVERIFY2(faces.size() >= 2, "the sample gallery is missing: the build makes it from resources/photos");
     QVERIFY(e->document().settings().face.alignEyes);
     const fyrnel::Image before = faces[1]->cropImage;
     const cv::Matx23d placed = faces[1]->cropFromImage;

@@ -165,7 +165,7 @@ class AddFacesTest : public QObject {
     DetectionProgressScreen* progress = adder_->progressScreen();
     QVERIFY(progress != nullptr);
     QCOMPARE(NavigationStack::topmostIn(win_->window())->rootScreen(), progress);
-    QCOMPARE(progress->image().width(), 1350);
+    QCOMPARE(progress->image().width(), 1080);
     QVERIFY(progress->timer()->isActive());
     QTest::qWait(300);  // the scan line on its way down
     uitest::saveScreenshot(win_->window(), "detecting_face");
@@ -425,7 +425,7 @@ class AddFacesTest : public QObject {
     QCOMPARE(e_->startEntry(), 0);
     const auto record = e_->document().recordPtr();
     QCOMPARE(record->faces.size(), std::size_t{2});  // the earlier face is gone: new work
-    QCOMPARE(record->faces[0]->sourcePicture.width(), 1350);
+    QCOMPARE(record->faces[0]->sourcePicture.width(), 1080);
     QVERIFY(e_->document().name().has_value());
     QVERIFY(*e_->document().name() != "2024-01-01_10_00_00");
     QVERIFY(fs::exists(fyrnel::paths::documentsDir() / (*e_->document().name() + ".dat")));
@@ -594,8 +594,8 @@ class AddFacesTest : public QObject {
     QCOMPARE(picked[1]->origin.taken, std::optional<std::int64_t>(taken2019));
     QCOMPARE(picked[2]->origin.taken, std::optional<std::int64_t>(taken2015));
     QCOMPARE(picked[3]->origin.taken, std::optional<std::int64_t>(file2017));
-    QCOMPARE(picked[1]->origin.width, 1350);
-    QCOMPARE(picked[1]->origin.height, 1350);
+    QCOMPARE(picked[1]->origin.width, 1080);
+    QCOMPARE(picked[1]->origin.height, 1080);
     QVERIFY(Alert::current(win_->window()) == nullptr);  // every photo has a face
     QVERIFY(uitest::waitFor([&] { return win_->stack()->presentedStack() == nullptr; }));
 

@@ -37,7 +37,7 @@ class StripScreenshotTest : public QObject {
 
   void toolBarOverStripWithSampleFaces() {
     std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(portrait(), nullptr, nullptr);
-    QVERIFY2(!faces.empty(), "the sample faces are missing: the build makes them from ../shared/data");
+    QVERIFY2(!faces.empty(), "the sample faces are missing: the build makes them from resources/photos");
 
     std::unique_ptr<QWidget> window = makeWindow(430, 220);
     window->setAutoFillBackground(true);
@@ -89,7 +89,7 @@ class StripScreenshotTest : public QObject {
 
   void draggingShowsMarkerAndLiftedPicture() {
     std::vector<fyrnel::FaceRef> faces = fyrnel::loadSampleFaces(portrait(), nullptr, nullptr);
-    QVERIFY2(faces.size() >= 3, "the sample faces are missing: the build makes them from ../shared/data");
+    QVERIFY2(faces.size() >= 3, "the sample faces are missing: the build makes them from resources/photos");
     std::unique_ptr<QWidget> window = makeWindow(430, 160);
     RecordingStripDelegate delegate;
     FaceStrip* strip = makeEditorStrip(window.get(), 60, &delegate);

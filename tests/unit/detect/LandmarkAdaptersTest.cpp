@@ -182,8 +182,6 @@ TEST(LandmarkModelLoading, LoadsOnceAndLogsBothLocations) {
     EXPECT_TRUE(loadLandmarkModel());
     std::string resources = paths::resourceDir().string();
     EXPECT_TRUE(log.contains("model_location = " + resources + "/model.bundle/model/main_clnf_general.txt"));
-    EXPECT_TRUE(log.contains("face_detector_location = " + resources +
-                             "/model.bundle/classifiers/haarcascade_frontalface_alt.xml"));
   }
   LogCapture log;
   LandmarkDetector detector;  // loading again does nothing

@@ -43,7 +43,6 @@ class SampleGalleryTool : public ::testing::Test {
     // The models come from the build's resources.
     fs::path built = paths::resourceDir();
     fs::create_directory_symlink(built / "model.bundle", resources_ / "model.bundle");
-    fs::create_symlink(built / "haarcascade_frontalface_alt.xml", resources_ / "haarcascade_frontalface_alt.xml");
     const char* old = std::getenv("FYRNEL_RESOURCES");
     oldResources_ = old ? old : "";
   }

@@ -17,7 +17,7 @@ TEST(SampleProjectTest, LoadsFromTheResourcesWithFacesTheGalleryDoesNotHave) {
   const fs::path bundle = paths::resourceDir() / "newui.bundle";
   const std::string name = "2023-11-21_14_23_46";
   ASSERT_TRUE(fs::exists(bundle / (name + ".dat")))
-      << "the sample project is missing from " << bundle << " (the build makes it from ../shared/data)";
+      << "the sample project is missing from " << bundle << " (the build makes it from resources/photos)";
   test::clearDocuments();
 
   const ProjectStore store(bundle);
@@ -69,7 +69,7 @@ TEST(SampleProjectTest, SavesBackByteIdentical) {
   const fs::path bundle = paths::resourceDir() / "newui.bundle";
   const std::string name = "2023-11-21_14_23_46";
   ASSERT_TRUE(fs::exists(bundle / (name + ".dat")))
-      << "the sample project is missing from " << bundle << " (the build makes it from ../shared/data)";
+      << "the sample project is missing from " << bundle << " (the build makes it from resources/photos)";
   test::clearDocuments();
   auto original = readWholeFile(bundle / (name + ".dat"));
   auto originalSummary = readWholeFile(bundle / (name + ".inf"));

@@ -31,11 +31,11 @@ using test::jpegWithOrientation;
 TEST(ImageTest, DecodesARealPhotograph) {
   Image img = Image::fromFile(test::dataDir() / "faces/london/001_03.jpg");
   ASSERT_FALSE(img.isNull());
-  EXPECT_EQ(img.width(), 1350);
-  EXPECT_EQ(img.height(), 1350);
+  EXPECT_EQ(img.width(), 1080);
+  EXPECT_EQ(img.height(), 1080);
   cv::Mat px = img.pixels();
   EXPECT_EQ(px.type(), CV_8UC3);
-  EXPECT_EQ(px.size(), cv::Size(1350, 1350));
+  EXPECT_EQ(px.size(), cv::Size(1080, 1080));
   EXPECT_EQ(img.encodedFormat(), ImageFormat::Jpeg);
 }
 
