@@ -97,9 +97,9 @@ void BM_ExportM4A(benchmark::State& state) {
   auto item = setting().fullass(kNoLengthLimit);
   std::shared_ptr<media::AudioMix> mix = item->audioMix;
   for (auto _ : state) {
-    auto session = media::ExportSession::create(item->ass, media::ExportPreset::AppleM4A);
+    auto session = media::ExportSession::create(item->ass, media::ExportPreset::AudioOnly);
     session->outputURL = workDir() / "ours.m4a";
-    session->outputFileType = media::ExportFileType::AppleM4A;
+    session->outputFileType = media::ExportFileType::M4a;
     session->shouldOptimizeForNetworkUse = true;
     session->audioMix = mix;
     session->exportSynchronously();

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/Image.h"
+#include "platform/decode/ColourProfile.h"
 
 namespace {
 using namespace fyrnel;
@@ -31,6 +32,27 @@ void BM_ImageFromEncoded(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImageFromEncoded)->Unit(benchmark::kMillisecond);
+
+// The same photo tagged with a wide-gamut profile (Adobe RGB primaries) in
+// an APP2 segment: decoding plus the conversion to sRGB.
+void BM_ImageFromEncodedWithProfile(benchmark::State& state) {
+  const double primaries[6] = {0.64, 0.33, 0.21, 0.71, 0.15, 0.06}, white[2] = {0.3127, 0.3290};
+  const std::vector<std::uint8_t> icc = rgbProfile(primaries, white);
+  Bytes tagged = photo();
+  Bytes app2 = {0xFF, 0xE2, 0, 0};
+  const char mark[] = "ICC_PROFILE";
+  app2.insert(app2.end(), mark, mark + sizeof mark);
+  app2.insert(app2.end(), {1, 1});
+  app2.insert(app2.end(), icc.begin(), icc.end());
+  app2[2] = static_cast<std::uint8_t>((app2.size() - 2) >> 8);
+  app2[3] = static_cast<std::uint8_t>((app2.size() - 2) & 0xFF);
+  tagged.insert(tagged.begin() + 2, app2.begin(), app2.end());
+  for (auto _ : state) {
+    Image img = Image::fromEncoded(tagged);
+    benchmark::DoNotOptimize(img.id());
+  }
+}
+BENCHMARK(BM_ImageFromEncodedWithProfile)->Unit(benchmark::kMillisecond);
 
 // Pixels of a picture already decoded: a cache hit.
 void BM_ImagePixelsCached(benchmark::State& state) {

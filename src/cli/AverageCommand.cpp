@@ -13,11 +13,11 @@
 #include "cli/CliSession.h"
 #include "cli/CommandTables.h"
 #include "cli/Commands.h"
-#include "cli/MovieJob.h"
+#include "cli/Interrupts.h"
+#include "cli/MovieOptions.h"
 #include "cli/PhotoInput.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
-#include "export/ExportCommon.h"
 #include "face/FaceBatch.h"
 #include "face/FaceItem.h"
 #include "platform/ImageCache.h"
@@ -101,7 +101,7 @@ int runAverage(const std::vector<std::string>& args) {
   MovieRequest targets;
   targets.output = out;
   if (checkOutputTargets(targets, std::vector<fs::path>(photos.begin(), photos.end())) != kOk) return kFailure;
-  catchInterrupts();
+  const InterruptWatch interrupts;
   if (!startDetection()) return kFailure;
 
   std::vector<FaceRef> faces;
@@ -116,7 +116,9 @@ int runAverage(const std::vector<std::string>& args) {
       FaceRef face = FaceItem::prepareFromImage(pickedPhoto(photo), nullptr, settings);
       return face ? PhotoFace{face, {}} : PhotoFace{nullptr, "no face was detected"};
     };
+    // Stopped by a photo a weighted blend cannot do without, or by a signal.
     std::stop_source stop;
+    std::stop_callback interrupted(interrupts.token(), [&stop] { stop.request_stop(); });
     bool failed = false;
     auto takeFace = [&](std::size_t i, PhotoFace made) {
       if (!made.face) {
@@ -132,11 +134,10 @@ int runAverage(const std::vector<std::string>& args) {
         if (!weights.empty()) faceWeights.push_back(weights[i]);
       }
       progress.update(static_cast<int>(i + 1));
-      if (isExportInterrupted()) stop.request_stop();
     };
     makeFacesInOrder(photos.size(), makeFace, takeFace, {.stop = stop.get_token()});
     if (failed) return kFailure;
-    if (isExportInterrupted()) {
+    if (interrupts.interrupted()) {
       sayError("interrupted; nothing was written");
       return kFailure;
     }

@@ -9,7 +9,7 @@ const char* const kPhotoArguments =
     "A PHOTO may also be a folder (its photos, in natural name order: \"photo (2)\" before \"photo (10)\"), "
     "@LIST (a file with one photo path per line, relative to the list's folder; empty lines and lines "
     "starting with # are skipped) or @- (that list on standard input, relative to the current folder). "
-    "Photos may be JPEG, PNG, HEIC/HEIF, AVIF, WebP or TIFF.";
+    "Photos may be JPEG, PNG, HEIC/HEIF, AVIF, WebP, TIFF, JPEG XL, BMP, GIF (its first frame), PGM or PPM.";
 
 std::vector<OptionSpec> outputOptions(const char* defaultName) {
   return {

@@ -18,6 +18,7 @@
 #include "face/FaceItem.h"
 #include "face/PtsFile.h"
 #include "platform/ImageCache.h"
+#include "platform/JsonText.h"
 
 namespace fyrnel::cli {
 namespace {
@@ -175,7 +176,7 @@ int runDetect(const std::vector<std::string>& args) {
     progress.update(static_cast<int>(n + 1));
   }
   progress.finish();
-  if (json) printJson(out.dump(2));
+  if (json) printJson(jsonText(out));
   if (failed) return kFailure;
   return found > 0 && !unreadable ? kOk : kInput;
 }

@@ -13,8 +13,9 @@
 #include "cli/CliSession.h"
 #include "cli/CommandTables.h"
 #include "cli/GivenPoints.h"
+#include "cli/Interrupts.h"
 #include "cli/Commands.h"
-#include "cli/MovieJob.h"
+#include "cli/MovieOptions.h"
 #include "cli/MusicOptions.h"
 #include "cli/PhotoInput.h"
 #include "cli/PhotoOrder.h"
@@ -26,8 +27,8 @@
 #include "face/PickedPhoto.h"
 #include "face/SeriesExposure.h"
 #include "face/SeriesZoom.h"
-#include "export/ExportCommon.h"
 #include "platform/ImageCache.h"
+#include "platform/JsonText.h"
 #include "platform/Localize.h"
 #include "platform/Paths.h"
 #include "platform/StagedFile.h"
@@ -81,48 +82,49 @@ std::optional<float> seconds(const std::optional<std::string>& text, const char*
   return static_cast<float>(*v);
 }
 
-// The faces, then the project that uses them, into the documents folder: all
-// of it, or (after a message naming what could not be written where) none.
-int saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& settings, bool quiet,
-                  std::optional<std::string>& savedAs) {
+// The music, the faces, then the project that uses them, into the documents
+// folder: all of it, or none (the error says what could not be written where).
+// Run once the movie is in place, so the project and the outputs are kept
+// together; a stop asked for before the project's record is written keeps
+// nothing.
+std::optional<std::string> saveAsProject(const std::shared_ptr<Project>& project, const MorphSettings& settings,
+                                         std::stop_token stop, std::optional<std::string>& savedAs) {
   const ProjectStore store(paths::documentsDir());
-  if (project->music && !keepMusicWithProject(*project->music)) return kFailure;
+  std::filesystem::path musicCopy;
   std::vector<FaceRef> saved;
   auto undo = [&] {
     for (const FaceRef& face : saved) face->removeFiles();
+    std::error_code ec;
+    if (!musicCopy.empty()) std::filesystem::remove(musicCopy, ec);
   };
+  if (project->music && !keepMusicWithProject(*project->music, &musicCopy)) return "the project was not saved";
   for (std::size_t i = 0; i < project->faces.size(); ++i) {
     const FaceRef& face = project->faces[i];
     face->isBuiltIn = false;
     if (!face->saveToFile(settings.face)) {
       face->removeFiles();
       undo();
-      sayError("face " + std::to_string(i + 1) + " could not be written into " + store.folder().string() + " (" +
-               (freeBytesAt(store.folder()) < (std::uint64_t{8} << 20) ? diskFullMessage(store.folder(), 0)
-                                                                       : std::string("no permission")) +
-               "); the project was not saved");
-      return kFailure;
+      return "face " + std::to_string(i + 1) + " could not be written into " + store.folder().string() + " (" +
+             (freeBytesAt(store.folder()) < (std::uint64_t{8} << 20) ? diskFullMessage(store.folder(), 0)
+                                                                     : std::string("no permission")) +
+             "); the project was not saved";
     }
     saved.push_back(face);
-    if (isExportInterrupted()) {
+    if (stop.stop_requested()) {
       undo();
-      sayError("interrupted; nothing was written");
-      return kFailure;
+      return "interrupted";
     }
   }
   std::string error;
   auto name = store.add(*project, settings, &error);
   if (!name) {
     undo();
-    sayError("the project could not be saved in " + store.folder().string() +
-             (error.empty() ? std::string() : ": " + error) + "; nothing was kept");
-    return kFailure;
+    return "the project could not be saved in " + store.folder().string() +
+           (error.empty() ? std::string() : ": " + error);
   }
-  say(quiet, "Saved as project " + *name);
   savedAs = *name;
-  return kOk;
+  return std::nullopt;
 }
-
 
 }  // namespace
 
@@ -191,7 +193,8 @@ int runMake(const std::vector<std::string>& args) {
   }
 
   MorphSettings settings = startSession({common.verbose, quiet});
-  catchInterrupts();
+  const InterruptWatch interrupts;
+  request.stop = interrupts.token();
   std::optional<MusicSetting> musicSetting;
   if (int status = music.build(musicSetting); status != kOk) return status;
   if (musicSetting && (request.format.container == MovieContainer::Pictures ||
@@ -257,7 +260,6 @@ int runMake(const std::vector<std::string>& args) {
       keepPicturesInFiles(*face, runFolder.dir(), i);
       return {face, {}};
     };
-    std::stop_source stop;
     auto takeFace = [&](std::size_t i, PhotoFace made) {
       if (made.face) {
         project->faces.push_back(made.face);
@@ -268,14 +270,14 @@ int runMake(const std::vector<std::string>& args) {
         used.push_back({{"photo", photos[i]}, {"used", false}, {"reason", made.problem}});
       }
       progress.update(static_cast<int>(i + 1));
-      if (isExportInterrupted()) stop.request_stop();
     };
-    makeFacesInOrder(photos.size(), makeFace, takeFace, {.stop = stop.get_token()});
+    // A signal stops the photos as it stops the rest of the job.
+    makeFacesInOrder(photos.size(), makeFace, takeFace, {.stop = interrupts.token()});
     // The movie needs no more of the model: its pages leave the process's memory.
     releaseLandmarkModelPages();
     progress.finish();
   }
-  if (isExportInterrupted()) {
+  if (interrupts.interrupted()) {
     sayError("interrupted; nothing was written");
     return kFailure;
   }
@@ -296,13 +298,19 @@ int runMake(const std::vector<std::string>& args) {
   evenSeriesExposure(project->faces, project->matchexposure, settings);
 
   std::optional<std::string> savedAs;
-  if (saveProject && saveAsProject(project, settings, quiet, savedAs) != kOk) return kFailure;
+  if (saveProject) {
+    request.alongside = [project, settings, &savedAs](std::stop_token stop) {
+      return saveAsProject(project, settings, stop, savedAs);
+    };
+  }
   request.project = project;
   request.settings = settings;
   MovieSummary written;
   request.summary = &written;
   const int status = renderMovie(request);
-  if (status != kOk || !json) return status;
+  if (status != kOk) return status;
+  if (savedAs) say(quiet, "Saved as project " + *savedAs);
+  if (!json) return status;
 
   auto fileSize = [](const std::filesystem::path& file) {
     std::error_code ec;
@@ -317,7 +325,7 @@ int runMake(const std::vector<std::string>& args) {
                               : nlohmann::ordered_json(nullptr);
   report["project"] = savedAs ? nlohmann::ordered_json(*savedAs) : nlohmann::ordered_json(nullptr);
   report["photos"] = std::move(used);
-  printJson(report.dump(2));
+  printJson(jsonText(report));
   return kOk;
 }
 

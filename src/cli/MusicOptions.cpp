@@ -49,7 +49,7 @@ bool sameContent(const fs::path& a, const Bytes& b) {
 
 }  // namespace
 
-bool keepMusicWithProject(MusicSetting& music) {
+bool keepMusicWithProject(MusicSetting& music, fs::path* madeCopy) {
   if (music.musictype != 1 || !music.musicurl || music.musicurl->empty()) return true;
   const fs::path file = *music.musicurl;
   if (isLibraryFile(file)) return true;
@@ -74,7 +74,10 @@ bool keepMusicWithProject(MusicSetting& music) {
   for (int n = 2;; ++n) {
     if (sameContent(folder / name, *bytes)) break;
     Claim claim = staged->commitNew(folder / name, error);
-    if (claim == Claim::Taken) break;
+    if (claim == Claim::Taken) {
+      if (madeCopy != nullptr) *madeCopy = folder / name;
+      break;
+    }
     if (claim == Claim::Failed || n > 10000) {
       sayError(file.string() + ": the music cannot be copied into " + folder.string() + " (" + error + ")");
       return false;

@@ -1,5 +1,6 @@
 #pragma once
 // The music options shared by the commands that render.
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -22,8 +23,9 @@ struct MusicOptions {
 // Before a project is saved with it: a music file from outside the user's
 // library is copied into the imported-music folder of the documents and the
 // setting names that copy, so the project keeps its music (a saved project
-// never names files elsewhere). False, after a message, when the copy fails.
-bool keepMusicWithProject(MusicSetting& music);
+// never names files elsewhere). False, after a message, when the copy fails;
+// `madeCopy` (when given) is set to a copy made by this call, for undoing.
+bool keepMusicWithProject(MusicSetting& music, std::filesystem::path* madeCopy = nullptr);
 
 // The built-in track named `name` (with or without ".mp4"), as a music setting.
 std::optional<MusicSetting> builtInTrack(const std::string& name);

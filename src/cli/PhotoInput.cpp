@@ -20,7 +20,7 @@ namespace {
 bool hasPhotoExtension(const fs::path& file) {
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* known : {".jpg", ".jpeg", ".jpe", ".png", ".heic", ".heif", ".hif", ".avif", ".webp", ".tif", ".tiff"}) {
+  for (const char* known : pictureExtensions()) {
     if (ext == known) return true;
   }
   return false;
@@ -38,7 +38,7 @@ bool addFolder(const fs::path& folder, std::vector<std::string>& photos) {
     return false;
   }
   if (found.empty()) {
-    sayError(folder.string() + ": the folder has no photos (JPEG, PNG, HEIC, AVIF, WebP or TIFF)");
+    sayError(folder.string() + ": the folder has no photos (" + readableFormatNames() + ")");
     return false;
   }
   std::sort(found.begin(), found.end(), naturalLess);
@@ -135,7 +135,7 @@ Image readPhoto(const std::string& path, std::string& reason, const std::shared_
   }
   ImageHeader header = readImageHeader(*bytes);
   if (header.format == ImageFormat::Unknown) {
-    reason = "is not a picture Fyrnel reads (JPEG, PNG, HEIC, AVIF, WebP or TIFF)";
+    reason = std::string("is not a picture Fyrnel reads (") + readableFormatNames() + ")";
     return {};
   }
   const std::int64_t limit = header.format == ImageFormat::Jpeg ? Image::kMaxJpegPixels : Image::kMaxPixels;

@@ -10,9 +10,11 @@
 #include "cli/CliSession.h"
 #include "cli/CommandTables.h"
 #include "cli/Commands.h"
-#include "cli/MovieJob.h"
+#include "cli/Interrupts.h"
+#include "cli/MovieOptions.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
+#include "platform/JsonText.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
 #include "platform/StoredNames.h"
@@ -52,7 +54,7 @@ void printProjectsJson(const ProjectStore& store, const std::vector<std::string>
     entry["lastChange"] = changed == "-" ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(changed);
     out.push_back(std::move(entry));
   }
-  printJson(out.dump(2));
+  printJson(jsonText(out));
 }
 
 int list(bool quiet, bool json) {
@@ -110,7 +112,8 @@ int runProject(const std::vector<std::string>& args) {
   // The record names the screen mode: --size is checked against it before the
   // faces are loaded and cropped (the older form is checked once loaded).
   if (const auto mode = store.screenMode(name); mode && !checkFrameShape(request, *mode)) return kUsage;
-  catchInterrupts();
+  const InterruptWatch interrupts;
+  request.stop = interrupts.token();
   if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   const fs::path& docs = store.folder();
   if (int status = checkOutputTargets(request, {docs / (name + "." + stored::kProjectRecordExt), docs / (name + "." + stored::kProjectCoverExt), docs / (name + "." + stored::kProjectSummaryExt)}); status != kOk) {

@@ -5,7 +5,8 @@
 #include "cli/CliSession.h"
 #include "cli/CommandTables.h"
 #include "cli/Commands.h"
-#include "cli/MovieJob.h"
+#include "cli/Interrupts.h"
+#include "cli/MovieOptions.h"
 #include "cli/MusicOptions.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
@@ -68,7 +69,8 @@ int runSample(const std::vector<std::string>& args) {
       which == 1 ? std::optional(ScreenMode::Portrait)
                  : ProjectStore(paths::resourceDir() / stored::kSampleProjectBundle).screenMode(kSampleProject);
   if (mode && !checkFrameShape(request, *mode)) return kUsage;
-  catchInterrupts();
+  const InterruptWatch interrupts;
+  request.stop = interrupts.token();
   if (!checkMovieOutput(request) || (request.gif && !checkOutputPath(*request.gif))) return kFailure;
   if (int status = checkOutputTargets(request, {}); status != kOk) return status;
   if (!startRendering()) return kFailure;

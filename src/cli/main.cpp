@@ -10,9 +10,9 @@
 #include "cli/CliSession.h"
 #include "cli/CommandTables.h"
 #include "cli/Commands.h"
-#include "cli/MovieJob.h"
+#include "cli/Interrupts.h"
 #include "cli/Progress.h"
-#include "export/ExportCommon.h"
+#include "platform/JsonText.h"
 #include "platform/Version.h"
 
 namespace {
@@ -79,11 +79,11 @@ int main(int argc, char** argv) {
   rest.insert(rest.end(), args.begin() + 1, args.end());
   int status = runCommand(command, rest);
   // A run stopped by a signal says which, as a shell does.
-  if (status != kOk && fyrnel::isExportInterrupted()) status = interruptedStatus();
+  if (status != kOk && interruptedStatus() != 0) status = interruptedStatus();
   if (status == kUsage) std::fprintf(stderr, "Try 'fyrnel-cli %s --help'.\n", command.c_str());
   if (status != kOk && wantsJson(rest) && !jsonPrinted()) {
     nlohmann::ordered_json failure = {{"error", lastError()}, {"status", status}};
-    std::printf("%s\n", failure.dump(2).c_str());
+    std::printf("%s\n", fyrnel::jsonText(failure).c_str());
   }
   return status;
 }

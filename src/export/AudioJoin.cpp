@@ -46,22 +46,21 @@ std::vector<std::shared_ptr<const media::Asset>> joinSources(const std::vector<M
 fs::path joinedAudioPath() { return paths::tempDir() / "ao8.m4a"; }
 
 void exportAudio(std::shared_ptr<const media::Asset> composition, const fs::path& outputPath,
-                 ExportCallback callback) {
-  setExportInterrupted(false);
+                 ExportCallback callback, std::stop_token stop) {
   std::error_code ec;
   fs::remove(outputPath, ec);
   if (callback) callback(kExportStarted, std::nullopt, 0.0f);
 
-  auto session = media::ExportSession::create(composition, media::ExportPreset::AppleM4A);
+  auto session = media::ExportSession::create(composition, media::ExportPreset::AudioOnly);
   if (!session) {
     reportExportFailure(media::MediaError{media::kMediaErrorDomain, -11800, "There is no audio to export"}, callback);
     return;
   }
   session->outputURL = outputPath;
-  session->outputFileType = media::ExportFileType::AppleM4A;
+  session->outputFileType = media::ExportFileType::M4a;
   session->shouldOptimizeForNetworkUse = true;
   session->timeRange = TimeRange::fromSeconds(0, composition->duration(), kJoinTimeScale);
-  runExport(std::move(session), outputPath, std::move(callback));
+  runExport(std::move(session), outputPath, std::move(callback), std::move(stop));
 }
 
 }  // namespace fyrnel

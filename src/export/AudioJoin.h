@@ -3,6 +3,7 @@
 // as one M4A file ("ao8.m4a" in the temporary folder).
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include "audio/MusicSource.h"
@@ -25,12 +26,11 @@ std::vector<std::shared_ptr<const media::Asset>> joinSources(const std::vector<M
 // Where the join is written: "ao8.m4a" in the temporary folder.
 std::filesystem::path joinedAudioPath();
 
-// Exports the composition to an M4A file (AAC), moov atom first. Clears the
-// interruption flag and deletes an existing file first; reports state 0,
-// then state 1 with the fraction every 0.1 s, then 2 or 3, on the main loop.
-// A set interruption flag cancels the export at the next tick (state 3 with
-// exportCancelError()).
+// Exports the composition to an M4A file (AAC), moov atom first. Deletes an
+// existing file first; reports state 0, then state 1 with the fraction every
+// 0.1 s, then 2 or 3, on the main loop. A stop asked for through `stop`
+// cancels the export at the next tick (state 4).
 void exportAudio(std::shared_ptr<const media::Asset> composition, const std::filesystem::path& outputPath,
-                 ExportCallback callback);
+                 ExportCallback callback, std::stop_token stop = {});
 
 }  // namespace fyrnel

@@ -1,7 +1,5 @@
 #pragma once
-// What the exports share: the progress callback and its states, the
-// process-wide interruption flag and the cancellation error.
-#include <atomic>
+// What the exports share: the progress callback and its states.
 #include <functional>
 #include <optional>
 
@@ -14,23 +12,10 @@ enum ExportEvent : int {
   kExportProgress = 1,   // fraction valid
   kExportFinished = 2,   // no error
   kExportFailed = 3,     // error set, fraction 1.0
+  kExportCancelled = 4,  // stopped through its stop token; nothing was written
 };
 
 using ExportCallback =
     std::function<void(int state, const std::optional<media::MediaError>& error, float fraction)>;
-
-// Set when the application goes to the background: running exports stop at
-// their next progress tick and new ones fail at once. Process-wide on
-// purpose: leaving the app (or SIGINT / SIGTERM in the command-line tool,
-// from a signal handler) stops every export of the process. Any thread.
-void setExportInterrupted(bool interrupted);
-bool isExportInterrupted();
-// The flag itself, for work that polls it (the GIF tool's runs stop when it is set).
-const std::atomic<bool>* exportInterruptedFlag();
-
-// Domain "com.user.cancel", code -1000.
-media::MediaError exportCancelError();
-// True for that error: the export was stopped, nothing failed.
-bool isExportCancelError(const media::MediaError& error);
 
 }  // namespace fyrnel

@@ -16,14 +16,15 @@ void reportExportFailure(const media::MediaError& error, const ExportCallback& c
   if (callback) callback(kExportFailed, error, 1.0f);
 }
 
-void runExport(std::shared_ptr<media::ExportSession> session, const fs::path& outputPath, ExportCallback callback) {
+void runExport(std::shared_ptr<media::ExportSession> session, const fs::path& outputPath, ExportCallback callback,
+               std::stop_token stop) {
   auto progress = std::make_shared<VideoProgress>();
   progress->perfunc = [callback](float f) {
     if (callback) callback(kExportProgress, std::nullopt, f);
   };
   std::weak_ptr<media::ExportSession> weak = session;
-  auto timer = std::make_shared<MainLoopTimer>(std::chrono::milliseconds(100), [progress, weak]() {
-    if (auto s = weak.lock()) progress->updateProgress(*s);
+  auto timer = std::make_shared<MainLoopTimer>(std::chrono::milliseconds(100), [progress, weak, stop]() {
+    if (auto s = weak.lock()) progress->updateProgress(*s, stop);
   });
 
   session->exportAsynchronously([session, timer, outputPath, callback]() {
@@ -40,7 +41,7 @@ void runExport(std::shared_ptr<media::ExportSession> session, const fs::path& ou
         if (!sizeError) debugLine("filesize=%d\n", static_cast<int>(size));
         if (callback) callback(kExportFinished, std::nullopt, 1.0f);
       } else if (status == media::ExportStatus::Cancelled) {
-        if (callback) callback(kExportFailed, exportCancelError(), 1.0f);
+        if (callback) callback(kExportCancelled, std::nullopt, 1.0f);
       } else {
         logLine("save error");
         media::MediaError err = error ? *error

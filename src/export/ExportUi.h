@@ -1,7 +1,7 @@
 #pragma once
-// What the export pipeline shows the user, as calls the screens implement
-// (and tests record): the modal progress indicator, the interaction block
-// and alerts. Every call arrives on the main thread.
+// What the share steps show the user, as calls the screens implement (and
+// tests record): the progress indicator with its Cancel, and alerts. Every
+// call arrives on the main thread.
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,14 +22,12 @@ class ExportUi {
  public:
   virtual ~ExportUi() = default;
 
-  // The modal progress indicator in fraction mode with a status text.
-  virtual void showProgress(const std::string& text) = 0;
+  // The progress indicator in fraction mode with a status text; the screen
+  // stays blocked while it shows. `cancel` (when given) is what the
+  // indicator's Cancel does: it asks the running job to stop.
+  virtual void showProgress(const std::string& text, std::function<void()> cancel) = 0;
   virtual void setProgress(float fraction) = 0;
   virtual void hideProgress() = 0;
-
-  // Nested: interaction comes back when every begin has had its end.
-  virtual void beginIgnoringInteraction() = 0;
-  virtual void endIgnoringInteraction() = 0;
 
   virtual void showAlert(const ExportAlert& alert) = 0;
 
@@ -39,10 +37,6 @@ class ExportUi {
   virtual void exportCancelled() {
     showAlert(ExportAlert{"", "The export was cancelled.", {"OK"}, nullptr});
   }
-
-  // Shows where the user can give Fyrnel access to the video library (the
-  // "Setting" button of the access alert).
-  virtual void openSettings() = 0;
 };
 
 }  // namespace fyrnel

@@ -9,13 +9,8 @@ namespace fyrnel {
 namespace fs = std::filesystem;
 
 void exportMovie(std::shared_ptr<const VideoItem> item, const fs::path& outputPath, ExportCallback callback,
-                 media::ExportFileType container) {
+                 media::ExportFileType container, std::stop_token stop) {
   if (callback) callback(kExportStarted, std::nullopt, 0.0f);
-  if (isExportInterrupted()) {
-    setExportInterrupted(false);
-    if (callback) callback(kExportFailed, exportCancelError(), 1.0f);
-    return;
-  }
   std::error_code ec;
   fs::remove(outputPath, ec);
 
@@ -28,7 +23,7 @@ void exportMovie(std::shared_ptr<const VideoItem> item, const fs::path& outputPa
   session->outputFileType = container;
   session->shouldOptimizeForNetworkUse = true;
   session->audioMix = item->audioMix;  // the video composition is always none
-  runExport(std::move(session), outputPath, std::move(callback));
+  runExport(std::move(session), outputPath, std::move(callback), std::move(stop));
 }
 
 }  // namespace fyrnel

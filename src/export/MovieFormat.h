@@ -96,13 +96,13 @@ struct QualityRange {
 QualityRange qualityRange(VideoCodec codec);
 
 // The encoder settings of the movie the frames are written into: for
-// pictures PNG files, for a GIF the H.264 MP4 it is made from, otherwise the
-// container itself. Keyframes every two seconds.
+// pictures PNG files, otherwise the container itself (a GIF alone is drawn
+// without a movie; H.264 stands for it). Keyframes every two seconds.
 H264Settings encoderSettings(const MovieFormat& format);
 // The file type of the finished movie (the containers with sound).
 media::ExportFileType exportFileType(MovieContainer container);
-// The extension of the rendered movie in the work folder (".mp4" for a GIF),
-// empty for pictures.
+// The extension of the rendered movie in the work folder (".mp4" for a GIF,
+// which has none), empty for pictures.
 std::string workExtension(MovieContainer container);
 
 }  // namespace fyrnel

@@ -1,50 +1,51 @@
 #pragma once
-// The movie pipeline of a share: render the project's morph into the silent
-// movie "video.mp4" in the temporary folder, compose it with the project's
-// processed music (vitem), export it and, for library targets, add it to the
-// video library (ShareExporter), then hand the result to the share target.
+// The movie of a share: the application's front end of the movie job
+// (MovieJob). It builds the job's request from the project and the player's
+// settings, shows the job's progress with its Cancel, and ends with the
+// export state (ShareExporter): the exported movie, for library targets
+// added to the video library, handed to the share target; or, for a file the
+// user chose, the movie, GIF or pictures written there directly.
 //
-// The editor screen and the command-line tool own one of these beside the
-// project. Each render makes a frame renderer of its own from the project's
-// faces and the settings asked for then (the preview is left alone).
-// Everything runs on the main thread; the movie writer renders on a worker
-// and answers on the main loop.
+// The editor screen owns one of these beside the project. Each job draws
+// with a frame renderer of its own from the project's faces and the settings
+// asked for then (the preview is left alone). Everything runs on the main
+// thread; the job works on workers and answers on the main loop.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 
-#include "audio/VideoItem.h"
 #include "export/ExportUi.h"
 #include "export/MovieFormat.h"
+#include "export/MovieJob.h"
 #include "export/ShareExporter.h"
 #include "project/Project.h"
-#include "render/MovieWriter.h"
-#include "render/FrameRenderer.h"
+#include "settings/Settings.h"
 
 namespace fyrnel {
 
 // Share targets that come through the movie pipeline.
 enum ShareTarget : std::int32_t {
-  kShareInstagram = 1,
   kShareChat = 2,  // "Wechat" or "Facebook"
   kShareEmail = 3,
   kSharePhotos = 4,
   kShareMore = 5,
   kShareGif = 6,
   kShareJoinVideo = 8,
-  kShareSaveFile = 9,  // the movie file, for the caller to put where the user chose
+  kShareSaveFile = 9,  // written where the user chose (destination)
 };
 
 class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
  public:
-  // The result for target `index`: a library identifier for Instagram,
-  // Photos and Join Video, else the exported file's path. Called only when
-  // the pipeline succeeded.
+  // The result for target `index`: a library identifier for Photos and Join
+  // Video, else the exported file's path. Called only when the pipeline
+  // succeeded.
   using SaveIndex = std::function<void(std::int32_t index, const std::string& result)>;
 
-  // The settings the movie follows, asked for at each render.
+  // The settings the movie follows, asked for at each job.
   using SettingsSource = std::function<MorphSettings()>;
   // The user interface must outlive the pipeline. pausePreview (may be
   // empty) stops the preview before the share menu opens.
@@ -52,20 +53,18 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
                                                SettingsSource settings, std::function<void()> pausePreview = nullptr);
 
   std::shared_ptr<ShareExporter> exporter;
-  // 1 when the project has playable music (the editor keeps it up to date;
-  // updateHasMusic works it out from the project).
+  // True when the project has playable music (updateHasMusic works it out).
   bool hasMusic = false;
-  std::filesystem::path silentMovie;  // "video.mp4" in the temporary folder
   SaveIndex saveIndex;
   // What the next export writes (set before startExport): today's H.264 MP4
   // unless changed. Its size is in pixels of the settings' screen mode (none:
-  // the mode's usual size). The silent movie takes the container's ending
-  // (silentMovie's is changed to it). A GIF or pictures are rendered silent and
-  // handed over as they are (the movie for a GIF, the numbered pictures' name
-  // pattern "%05d.png" in the folder "frames" beside silentMovie for pictures);
-  // the caller finishes them. An export in another format than the last one
+  // the mode's usual size). An export in another format than the last one
   // renders again.
   MovieFormat format;
+  // kShareSaveFile's destination (set before startExport): the movie, the
+  // GIF (format.container Gif, gifWidth wide) or the pictures' name pattern.
+  std::filesystem::path destination;
+  int gifWidth = 200;
 
   // The share button: with at least two faces pauses the preview and opens
   // the share menu; otherwise asks the user to load faces ("Load now" runs
@@ -74,32 +73,35 @@ class MoviePipeline : public std::enable_shared_from_this<MoviePipeline> {
 
   // Runs the pipeline for share target `index`.
   void startExport(std::int32_t index);
-  // Stages 2 to 4 and the hand-over; hasvideo 1 when the movie was just rendered.
-  void finishExport(std::int32_t index, std::int32_t hasvideo);
-  // The composition to export: the silent movie with the music cut at its end.
-  std::shared_ptr<VideoItem> vitem() const;
+  // Stops the running job (the progress indicator's Cancel, the application
+  // leaving); it ends cancelled, with nothing handed over.
+  void cancel();
+  bool running() const { return running_; }
+
+  // The job request for the project in the current settings, writing `output`.
+  MovieJobRequest jobRequest(const std::filesystem::path& output) const;
 
   // Marks the last export out of date (after any change of the project).
   void setExportCurrent(bool value) { exporter->setCurrent(value); }
   void updateHasMusic();
 
-  // Frames rendered by the last completed render (for diagnostics).
+  // Frames rendered by the last completed job (for diagnostics).
   int lastRenderedFrames() const { return lastFrames_; }
 
  private:
   MoviePipeline(std::shared_ptr<Project> project, ExportUi& ui, SettingsSource settings,
                 std::function<void()> pausePreview);
-  void renderFinished(std::int32_t index, const MovieResult& result);
+  void jobDone(std::int32_t index, const std::filesystem::path& output, const MovieJobResult& result);
+  void deliver(std::int32_t index);
 
   std::shared_ptr<Project> project_;
   ExportUi& ui_;
   SettingsSource settings_;
   std::function<void()> pausePreview_;
-  std::shared_ptr<FrameRenderer> renderer_;  // the render under way
-  std::unique_ptr<MovieWriter> writer_;
+  std::stop_source stop_;
+  bool running_ = false;
   int lastFrames_ = 0;
   MovieFormat lastFormat_;
-  std::filesystem::path rendering_;  // the silent movie (or the pictures' pattern) being rendered
 };
 
 }  // namespace fyrnel

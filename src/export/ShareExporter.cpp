@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "export/ExportCommon.h"
-#include "export/MovieExport.h"
 #include "export/VideoLibrary.h"
 #include "platform/Localize.h"
 #include "platform/Paths.h"
@@ -26,8 +24,6 @@ std::string localizedWith(const std::string& english, const std::string& value) 
 
 std::shared_ptr<ShareExporter> ShareExporter::create(ExportUi& ui) { return std::shared_ptr<ShareExporter>(new ShareExporter(ui)); }
 
-std::string ShareExporter::displayName() { return localized("Fyrnel"); }
-
 void ShareExporter::setCurrent(bool value) {
   isCurrent = value;
   if (!value) {
@@ -38,57 +34,9 @@ void ShareExporter::setCurrent(bool value) {
 
 void ShareExporter::invalidLocal() { localId.reset(); }
 
-void ShareExporter::endOperation() {
-  ui_.hideProgress();
-  ui_.endIgnoringInteraction();
-}
-
-void ShareExporter::doSave(std::shared_ptr<const VideoItem> item, bool islocal, Completion comp) {
-  std::weak_ptr<ShareExporter> weak = weak_from_this();
-  checkAuthorizationStatus([weak, item, islocal, comp]() {
-    if (auto self = weak.lock()) self->exportAndSave(item, islocal, comp);
-  });
-}
-
-void ShareExporter::checkAuthorizationStatus(std::function<void()> cont) {
-  const LibraryAuthorization status = libraryAuthorizationStatus();
-  if (status == kLibraryRestricted || status == kLibraryDenied) {
-    showAccessDenied(std::move(cont));
-  } else if (status == kLibraryNotDetermined) {
-    requestAuthorizationStatus(std::move(cont));
-  } else {
-    cont();
-  }
-}
-
-void ShareExporter::requestAuthorizationStatus(std::function<void()> cont) {
-  std::weak_ptr<ShareExporter> weak = weak_from_this();
-  requestLibraryAuthorization([weak, cont](LibraryAuthorization status) {
-    if (auto self = weak.lock()) self->checkAuthorizationSuccess(status, cont);
-  });
-}
-
-void ShareExporter::checkAuthorizationSuccess(int status, std::function<void()> cont) {
-  if (status == kLibraryAuthorized) {
-    cont();
-  } else {
-    showAccessDenied(std::move(cont));
-  }
-}
-
-void ShareExporter::showAccessDenied(std::function<void()> cont) {
-  (void)cont;  // access refused: the operation ends here
-  endOperation();
-  ExportUi* ui = &ui_;
-  ui_.showAlert(ExportAlert{"",
-                            localizedWith("%@ does not have permission to access to your Photo Library.", displayName()),
-                            {localized("Setting")},
-                            [ui](int) { ui->openSettings(); }});
-}
-
 void ShareExporter::saveToLibrary(const std::string& file, Completion comp) {
   std::weak_ptr<ShareExporter> weak = weak_from_this();
-  saveVideoToLibrary(file, std::nullopt,
+  saveVideoToLibrary(file,
                      [weak, comp](const std::optional<std::string>& identifier, bool,
                                   const std::optional<media::MediaError>& error) {
                        auto self = weak.lock();
@@ -98,59 +46,29 @@ void ShareExporter::saveToLibrary(const std::string& file, Completion comp) {
                      });
 }
 
-void ShareExporter::exportAndSave(std::shared_ptr<const VideoItem> item, bool islocal, Completion comp) {
-  if (path) {
-    if (islocal && !localId) {
-      saveToLibrary(*path, comp);
-    } else if (islocal) {
-      endOperation();
-      if (comp) comp(localId, 1, std::nullopt);
-    } else {
-      endOperation();
-      if (comp) comp(path, 0, std::nullopt);
-    }
-    return;
+void ShareExporter::deliver(bool islocal, Completion comp) {
+  if (!path) {
+    saveFinish(std::nullopt, islocal, media::MediaError{media::kMediaErrorDomain, -11800, "There is no movie to export"},
+               comp);
+  } else if (islocal && !localId) {
+    saveToLibrary(*path, comp);
+  } else {
+    saveFinish(islocal ? localId : path, islocal, std::nullopt, comp);
   }
-  removeOutFile();
-  const std::string out = fs::path(newOutputPath()).replace_extension(extension).string();
-  std::weak_ptr<ShareExporter> weak = weak_from_this();
-  exportMovie(item, out,
-              [weak, out, islocal, comp](int state, const std::optional<media::MediaError>& error, float fraction) {
-                auto self = weak.lock();
-                if (!self) return;
-                if (state == kExportProgress) {
-                  self->ui_.setProgress(0.5f + 0.5f * fraction);
-                } else if (state == kExportFinished) {
-                  self->path = out;
-                  if (islocal) {
-                    self->saveToLibrary(out, comp);
-                  } else {
-                    self->saveFinish(out, 0, std::nullopt, comp);
-                  }
-                } else if (state == kExportFailed) {
-                  self->saveFinish(std::nullopt, 1, error, comp);
-                }
-              },
-              fileType);
+}
+
+void ShareExporter::cancelled() {
+  ui_.hideProgress();
+  ui_.exportCancelled();
 }
 
 void ShareExporter::saveFinish(const std::optional<std::string>& result, bool islocal,
-                        const std::optional<media::MediaError>& err, Completion comp) {
-  endOperation();
-  if (err && isExportCancelError(*err)) {
-    // Stopped on purpose: whatever the export had begun is gone (the
-    // exporter writes under a temporary name), and the user is told so.
-    if (comp) comp(std::nullopt, 1, err);
-    ui_.exportCancelled();
-    return;
-  }
+                               const std::optional<media::MediaError>& err, Completion comp) {
+  ui_.hideProgress();
   if (err) {
     if (comp) comp(std::nullopt, 1, err);
-    const bool access = err->code == 1 || err->code == 2 || err->code == 3;
     ui_.showAlert(ExportAlert{localized("Video"),
-                              access ? localized("Cannot save to photo album, please configure [Set]->[Privacy]->[Photo]")
-                                     : localizedWith("Cannot save to photo album, error message:%@",
-                                                     err->localizedDescription),
+                              localizedWith("Cannot save to photo album, error message:%@", err->localizedDescription),
                               {localized("OK")},
                               nullptr});
     return;

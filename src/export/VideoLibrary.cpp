@@ -13,28 +13,15 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StagedFile.h"
 
 namespace fyrnel {
 namespace fs = std::filesystem;
 
 namespace {
 
-// True when a new file can be made in the folder (tried, since permission
-// bits say little to a privileged user).
-bool canWriteIn(const fs::path& dir) {
-  std::string probe = (dir / ".fyrnel-probe-XXXXXX").string();
-  int fd = ::mkstemp(probe.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return true;
-}
-
-media::MediaError libraryError(int err) {
-  // Refused access reads as kLibraryDenied, so the user is told
-  // to grant access rather than shown a bare system message.
-  const bool refused = err == EACCES || err == EPERM || err == EROFS;
-  return media::MediaError{kLibraryErrorDomain, refused ? kLibraryDenied : -1, std::strerror(err)};
+media::MediaError libraryError(const fs::path& folder, int err) {
+  return media::MediaError{kLibraryErrorDomain, -1, writeFailure(folder, err)};
 }
 
 // Gives the finished copy its name: "<stem>.mp4", else "<stem>_2.mp4",
@@ -60,11 +47,17 @@ std::optional<fs::path> copyIntoLibrary(const fs::path& file, media::MediaError*
     *error = media::MediaError{kLibraryErrorDomain, -1, "The movie to save does not exist"};
     return std::nullopt;
   }
+  std::error_code made;
+  fs::create_directories(dir, made);
+  if (made) {
+    *error = libraryError(dir, made.value());
+    return std::nullopt;
+  }
   // A hidden work file in the library folder, flushed before it gets a name.
   std::string partName = (dir / ".fyrnel-save-XXXXXX").string();
   int fd = ::mkstemp(partName.data());
   if (fd < 0) {
-    *error = libraryError(errno);
+    *error = libraryError(dir, errno);
     return std::nullopt;
   }
   ::close(fd);
@@ -85,7 +78,7 @@ std::optional<fs::path> copyIntoLibrary(const fs::path& file, media::MediaError*
   std::error_code ignored;
   fs::remove(part, ignored);
   if (ec) {
-    *error = libraryError(ec.value());
+    *error = libraryError(dir, ec.value());
     return std::nullopt;
   }
   return fs::absolute(*target);
@@ -95,32 +88,7 @@ std::optional<fs::path> copyIntoLibrary(const fs::path& file, media::MediaError*
 
 fs::path videoLibraryDir() { return paths::userDir("XDG_VIDEOS_DIR", "Videos") / "Fyrnel"; }
 
-LibraryAuthorization libraryAuthorizationStatus() {
-  const fs::path dir = videoLibraryDir();
-  std::error_code ec;
-  fs::file_status st = fs::symlink_status(dir, ec);
-  if (st.type() == fs::file_type::not_found) return kLibraryNotDetermined;
-  if (!fs::is_directory(dir, ec)) return kLibraryDenied;
-  return canWriteIn(dir) ? kLibraryAuthorized : kLibraryDenied;
-}
-
-void requestLibraryAuthorization(std::function<void(LibraryAuthorization)> answer) {
-  dispatch::postGlobal([answer = std::move(answer)]() {
-    const fs::path dir = videoLibraryDir();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    LibraryAuthorization status = !ec && fs::is_directory(dir, ec) && canWriteIn(dir) ? kLibraryAuthorized
-                                                                                       : kLibraryDenied;
-    if (status != kLibraryAuthorized) logLine("video library %s cannot be written", dir.c_str());
-    dispatch::postMain([answer, status]() {
-      if (answer) answer(status);
-    });
-  });
-}
-
-void saveVideoToLibrary(const fs::path& file, const std::optional<std::string>& albumTitle,
-                        LibrarySaveCompletion completion) {
-  (void)albumTitle;  // the library is one folder; no albums are made
+void saveVideoToLibrary(const fs::path& file, LibrarySaveCompletion completion) {
   dispatch::postGlobal([file, completion = std::move(completion)]() {
     media::MediaError error;
     std::optional<fs::path> saved = copyIntoLibrary(file, &error);

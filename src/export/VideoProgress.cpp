@@ -1,16 +1,12 @@
 #include "export/VideoProgress.h"
 
-#include "export/ExportCommon.h"
 #include "platform/Dispatch.h"
 
 namespace fyrnel {
 
-void VideoProgress::updateProgress(media::ExportSession& session) {
+void VideoProgress::updateProgress(media::ExportSession& session, const std::stop_token& stop) {
   if (perfunc) perfunc(session.progress());
-  if (isExportInterrupted()) {
-    setExportInterrupted(false);
-    session.cancelExport();
-  }
+  if (stop.stop_requested()) session.cancelExport();
 }
 
 MainLoopTimer::MainLoopTimer(std::chrono::milliseconds interval, std::function<void()> tick)

@@ -1,12 +1,12 @@
 #pragma once
 // Progress of a running export: every 0.1 s on the main loop the exporter's
-// fraction goes to `perfunc`, and a set interruption flag (cleared here)
-// cancels the exporter.
+// fraction goes to `perfunc`, and a stop asked for cancels the exporter.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "platform/media/ExportSession.h"
@@ -17,7 +17,7 @@ class VideoProgress {
  public:
   std::function<void(float)> perfunc;
 
-  void updateProgress(media::ExportSession& session);
+  void updateProgress(media::ExportSession& session, const std::stop_token& stop);
 };
 
 // A repeating timer whose ticks run on the main loop. stop() (or the

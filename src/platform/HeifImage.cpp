@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ImageHeader.h"
+#include "platform/decode/ColourProfile.h"
 
 namespace fyrnel {
 namespace {
@@ -40,12 +41,40 @@ Handle primaryImage(std::span<const std::uint8_t> data, Context& context) {
   return Handle(handle);
 }
 
+// The colour profile of the picture, as ICC data.
+std::vector<std::uint8_t> colourProfile(const heif_image_handle* handle) {
+  const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size == 0 || size > (std::size_t{16} << 20)) return {};
+    std::vector<std::uint8_t> icc(size);
+    if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok) return {};
+    return icc;
+  }
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || nclx == nullptr) return {};
+  std::vector<std::uint8_t> icc;
+  // Phones write Display P3 this way; BT.709 primaries are sRGB's.
+  if (nclx->color_primaries != heif_color_primaries_ITU_R_BT_709_5 &&
+      nclx->color_primaries != heif_color_primaries_unspecified) {
+    const double primaries[6] = {nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                                 nclx->color_primary_green_x, nclx->color_primary_green_y,
+                                 nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
+    const double white[2] = {nclx->color_primary_white_x, nclx->color_primary_white_y};
+    icc = rgbProfile(primaries, white);
+  }
+  heif_nclx_color_profile_free(nclx);
+  return icc;
+}
+
 }  // namespace
 
-cv::Mat decodeHeif(std::span<const std::uint8_t> data) {
+cv::Mat decodeHeif(std::span<const std::uint8_t> data, std::int64_t maxPixels, std::vector<std::uint8_t>* icc) {
   Context context;
   Handle handle = primaryImage(data, context);
   if (!handle) return {};
+  const std::int64_t w = heif_image_handle_get_width(handle.get()), h = heif_image_handle_get_height(handle.get());
+  if (w <= 0 || h <= 0 || w * h > maxPixels) return {};
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   heif_image* decoded = nullptr;
   if (heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
@@ -56,23 +85,13 @@ cv::Mat decodeHeif(std::span<const std::uint8_t> data) {
   HeifPicture picture(decoded);
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);
-  const int w = heif_image_get_width(picture.get(), heif_channel_interleaved);
-  const int h = heif_image_get_height(picture.get(), heif_channel_interleaved);
-  if (plane == nullptr || w <= 0 || h <= 0) return {};
-  cv::Mat rgb(h, w, alpha ? CV_8UC4 : CV_8UC3, const_cast<std::uint8_t*>(plane), static_cast<std::size_t>(stride));
+  const int pw = heif_image_get_width(picture.get(), heif_channel_interleaved);
+  const int ph = heif_image_get_height(picture.get(), heif_channel_interleaved);
+  if (plane == nullptr || pw <= 0 || ph <= 0) return {};
+  cv::Mat rgb(ph, pw, alpha ? CV_8UC4 : CV_8UC3, const_cast<std::uint8_t*>(plane), static_cast<std::size_t>(stride));
   cv::Mat bgr;
-  if (!alpha) {
-    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
-  }
-  // Over white, as the other formats' transparent pixels.
-  cv::Mat rgbaF, out;
-  rgb.convertTo(rgbaF, CV_32FC4, 1.0 / 255.0);
-  std::vector<cv::Mat> ch;
-  cv::split(rgbaF, ch);
-  for (int c = 0; c < 3; ++c) ch[c] = ch[c].mul(ch[3]) + (1.0 - ch[3]);
-  cv::merge(std::vector<cv::Mat>{ch[2], ch[1], ch[0]}, out);
-  out.convertTo(bgr, CV_8UC3, 255.0);
+  cv::cvtColor(rgb, bgr, alpha ? cv::COLOR_RGBA2BGRA : cv::COLOR_RGB2BGR);
+  if (icc) *icc = colourProfile(handle.get());
   return bgr;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/HeifImage.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/decode/PictureDecoder.h"
 
 namespace fyrnel {
 
@@ -93,59 +94,20 @@ cv::Mat applyOrientation(const cv::Mat& m, int orientation) {
   return out;
 }
 
-cv::Mat toBgr(const cv::Mat& in) {
-  cv::Mat m8 = in;
-  if (in.depth() != CV_8U) {
-    double scale = in.depth() == CV_16U ? 1.0 / 257.0 : 1.0;
-    in.convertTo(m8, CV_8U, scale);
-  }
-  cv::Mat out;
-  switch (m8.channels()) {
-    case 1: cv::cvtColor(m8, out, cv::COLOR_GRAY2BGR); break;
-    case 3: out = m8.isContinuous() ? m8.clone() : m8.clone(); break;
-    case 4: {
-      // Composite over white.
-      std::vector<cv::Mat> ch;
-      cv::split(m8, ch);
-      cv::Mat alpha;
-      ch[3].convertTo(alpha, CV_32F, 1.0 / 255.0);
-      cv::Mat bgr;
-      cv::merge(std::vector<cv::Mat>{ch[0], ch[1], ch[2]}, bgr);
-      cv::Mat f;
-      bgr.convertTo(f, CV_32FC3);
-      cv::Mat a3;
-      cv::merge(std::vector<cv::Mat>{alpha, alpha, alpha}, a3);
-      cv::Mat white(f.size(), CV_32FC3, cv::Scalar(255, 255, 255));
-      cv::Mat blended = f.mul(a3) + white.mul(cv::Scalar(1, 1, 1) - a3);
-      blended.convertTo(out, CV_8UC3);
-      break;
-    }
-    default: break;
-  }
-  return out;
-}
-
 bool isHeif(ImageFormat format) { return format == ImageFormat::Heif || format == ImageFormat::Avif; }
 
-// The orientation still to apply once the decoder is done: OpenCV's TIFF
-// reader (libtiff's RGBA interface) turns the picture upright itself, and
-// HEIF/AVIF files that rotate or mirror themselves (which libheif applies)
-// keep their EXIF orientation only as a note.
+// The orientation still to apply once the decoder is done: HEIF/AVIF files
+// that rotate or mirror themselves (which libheif applies) keep their EXIF
+// orientation only as a note.
 int orientationAfterDecoding(const ImageHeader& h, const Bytes& data) {
-  if (h.format == ImageFormat::Tiff) return 1;
   if (isHeif(h.format)) return h.transformed ? 1 : heifExifOrientation(data);
   return h.orientation;
 }
 
-cv::Mat decode(const Bytes& encoded, ImageFormat format, int orientation) {
-  if (encoded.empty()) return {};
-  cv::Mat raw;
-  if (isHeif(format)) {
-    raw = decodeHeif(encoded);
-  } else {
-    raw = cv::imdecode(cv::Mat(1, static_cast<int>(encoded.size()), CV_8U, const_cast<std::uint8_t*>(encoded.data())),
-                       cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-  }
+// Decoded by the decoder of the format the header named, and made upright.
+cv::Mat decode(const Bytes& encoded, ImageFormat format, int orientation, int reduce = 1) {
+  const std::int64_t limit = reduce > 1 ? Image::kMaxJpegPixels / (reduce * reduce) : Image::kMaxPixels;
+  cv::Mat raw = decodePicture(encoded, DecodeRequest{format, limit, reduce});
   if (raw.empty()) return {};
   return applyOrientation(raw, orientation);
 }
@@ -180,14 +142,10 @@ Image Image::fromEncoded(Bytes data, const std::shared_ptr<ImageCache>& cache) {
     // libjpeg scales while decoding, so the full-size pixels never exist.
     int denominator = 2;
     while (pixels / (static_cast<std::int64_t>(denominator) * denominator) > kMaxPixels) denominator *= 2;
-    const int flag = denominator == 2   ? cv::IMREAD_REDUCED_COLOR_2
-                     : denominator == 4 ? cv::IMREAD_REDUCED_COLOR_4
-                                        : cv::IMREAD_REDUCED_COLOR_8;
-    cv::Mat reduced = cv::imdecode(cv::Mat(1, static_cast<int>(data.size()), CV_8U, data.data()),
-                                   flag | cv::IMREAD_IGNORE_ORIENTATION);
+    cv::Mat reduced = decode(data, h.format, h.orientation, denominator);
     data = Bytes();
     if (reduced.empty()) return {};
-    return fromPixelsAsJpeg(applyOrientation(reduced, h.orientation), 0.92, cache);
+    return fromPixelsAsJpeg(reduced, 0.92, cache);
   }
   if (pixels > kMaxPixels) return {};
   const int orientation = orientationAfterDecoding(h, data);
@@ -237,7 +195,7 @@ Image Image::fromFile(const std::filesystem::path& file, const std::shared_ptr<I
 
 Image Image::fromPixels(const cv::Mat& pixels, const std::shared_ptr<ImageCache>& cache) {
   if (pixels.empty()) return {};
-  cv::Mat bgr = toBgr(pixels);
+  cv::Mat bgr = toBgr8(pixels);
   if (bgr.empty()) return {};
   std::vector<std::uint8_t> png;
   if (!cv::imencode(".png", bgr, png, {cv::IMWRITE_PNG_COMPRESSION, 1})) return {};
@@ -246,7 +204,7 @@ Image Image::fromPixels(const cv::Mat& pixels, const std::shared_ptr<ImageCache>
 
 Image Image::fromPixelsAsJpeg(const cv::Mat& pixels, double quality, const std::shared_ptr<ImageCache>& cache) {
   if (pixels.empty()) return {};
-  cv::Mat bgr = toBgr(pixels);
+  cv::Mat bgr = toBgr8(pixels);
   if (bgr.empty()) return {};
   int q = std::clamp(static_cast<int>(std::lround(quality * 100.0)), 0, 100);
   std::vector<std::uint8_t> jpg;

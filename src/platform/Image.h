@@ -1,12 +1,12 @@
 #pragma once
-// A picture: immutable and shared, kept encoded (JPEG, PNG, WebP, TIFF, HEIF
-// or AVIF, as it came) in memory or in a file (fromFile, keptInFile,
+// A picture: immutable and shared, kept encoded (in any format of the header
+// walk, ImageHeader.h, as it came) in memory or in a file (fromFile, keptInFile,
 // keptInWorkFile), and decoded when its pixels are needed. A picture made
 // with an ImageCache (the factories take one; pictures made from a picture
 // take its cache) keeps its decoded pixels there while the cache's owner
 // holds it; otherwise every pixels() decodes afresh and nothing decoded
-// stays. Pixels are always upright: the EXIF orientation is applied when
-// decoding.
+// stays. Pixels are always upright and in sRGB: the EXIF orientation and any
+// embedded colour profile are applied when decoding (PictureDecoder.h).
 //
 // A default-constructed Image is "none". Copies share everything; any thread
 // may use a picture, and several at once.
@@ -35,8 +35,9 @@ class Image {
 
   Image() = default;
 
-  // Decodes a JPEG, PNG, WebP, TIFF, HEIF (HEIC) or AVIF picture. None when
-  // the data is not a whole picture of these kinds, its header claims more
+  // Decodes a JPEG, PNG, WebP, TIFF, HEIF (HEIC), AVIF, JPEG XL, BMP, GIF
+  // (its first frame), PGM or PPM picture with the decoder of the format its
+  // header names. None when the data is not a whole picture of these kinds, its header claims more
   // than kMaxPixels (kMaxJpegPixels for a JPEG, which is then decoded
   // reduced; checked before decoding), or it does not decode.
   // With a cache, the pixels decoded here are put into it.

@@ -1,10 +1,12 @@
 #include "platform/ImageHeader.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <optional>
 
 #include "platform/ExifBlock.h"
+#include "platform/decode/Layouts.h"
 
 namespace fyrnel {
 namespace {
@@ -56,9 +58,24 @@ class TiffView {
     }
     return true;
   }
+  // DateTimeOriginal ("YYYY:MM:DD HH:MM:SS") of the EXIF IFD at `ifd`;
+  // empty when it is not there or not 19 characters of text.
+  std::string dateTimeOriginal(std::size_t ifd) const {
+    if (!ok_ || ifd < 8 || ifd + 2 > d_.size()) return {};
+    const std::uint32_t count = u16(ifd);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t e = ifd + 2 + static_cast<std::size_t>(i) * 12;
+      if (e + 12 > d_.size()) return {};
+      if (u16(e) != 36867 || u16(e + 2) != 2 || u32(e + 4) < 19) continue;
+      const std::size_t at = u32(e + 8);
+      if (at > d_.size() || d_.size() - at < 19) return {};
+      return std::string(reinterpret_cast<const char*>(d_.data() + at), 19);
+    }
+    return {};
+  }
   // Value k of a SHORT (3) or LONG (4) entry; none outside the data.
   std::optional<std::uint32_t> value(std::uint32_t type, std::uint32_t count, std::size_t field, std::size_t k) const {
-    const std::size_t width = type == 3 ? 2 : (type == 4 ? 4 : 0);
+    const std::size_t width = type == 3 ? 2 : (type == 4 || type == 13 ? 4 : 0);  // 13: IFD
     if (width == 0 || k >= count) return std::nullopt;
     std::size_t at = static_cast<std::size_t>(count) * width <= 4 ? field : u32(field);
     at += k * width;
@@ -147,6 +164,7 @@ ImageHeader readPng(Span d) {
   h.format = ImageFormat::Png;
   std::size_t p = 8;
   bool first = true;
+  bool sawExif = false;
   while (p + 8 <= d.size()) {
     std::uint32_t len = be32(d, p);
     if (len > 0x7FFFFFFFu) return h;
@@ -162,6 +180,13 @@ ImageHeader readPng(Span d) {
     if (std::memcmp(type, "IEND", 4) == 0) {
       h.complete = h.width > 0 && h.height > 0;
       return h;
+    }
+    if (std::memcmp(type, "eXIf", 4) == 0 && !sawExif) {
+      // The EXIF block as a TIFF structure, without the "Exif\0\0" mark.
+      sawExif = true;
+      const ExifFields exif = readExifFields(d.subspan(p + 8, len));
+      h.orientation = exif.orientation;
+      h.dateTaken = exif.dateTaken;
     }
     p = end;
   }
@@ -228,8 +253,13 @@ ImageHeader readTiff(Span d) {
     std::uint32_t type = 0, count = 0;
     std::size_t field = 0;
   };
-  Entry offsets, counts;
+  Entry offsets, counts, exifIfd;
+  // libtiff takes the first of repeated tags and ignores the others: so does
+  // the walk, or a second width could let the decoder see another size.
+  std::bitset<65536> seen;
   bool ok = view.firstIfd([&](std::uint32_t tag, std::uint32_t type, std::uint32_t count, std::size_t field) {
+    if (seen.test(tag)) return;
+    seen.set(tag);
     auto first = [&] { return view.value(type, count, field, 0).value_or(0); };
     switch (tag) {
       case 256: h.width = static_cast<int>(std::min<std::uint32_t>(first(), 0x7FFFFFFF)); break;
@@ -241,9 +271,11 @@ ImageHeader readTiff(Span d) {
       }
       case 273: case 324: offsets = {type, count, field}; break;   // strip or tile offsets
       case 279: case 325: counts = {type, count, field}; break;    // and their byte counts
+      case 34665: exifIfd = {type, count, field}; break;            // where the EXIF fields are
       default: break;
     }
   });
+  if (exifIfd.count == 1) h.dateTaken = view.dateTimeOriginal(view.value(exifIfd.type, 1, exifIfd.field, 0).value_or(0));
   if (!ok || h.width <= 0 || h.height <= 0) return h;
   if (offsets.count == 0 || offsets.count != counts.count || offsets.count > (1u << 22)) return h;
   for (std::size_t k = 0; k < offsets.count; ++k) {
@@ -330,7 +362,27 @@ ImageHeader readHeif(Span d, ImageFormat format) {
   return h;
 }
 
+ImageHeader fromLayout(ImageFormat format, int width, int height, bool complete) {
+  ImageHeader h;
+  h.format = format;
+  h.width = width;
+  h.height = height;
+  h.complete = complete && width > 0 && height > 0;
+  return h;
+}
+
 }  // namespace
+
+const char* readableFormatNames() {
+  return "JPEG, PNG, HEIC, AVIF, WebP, TIFF, JPEG XL, BMP, GIF, PGM or PPM";
+}
+
+std::span<const char* const> pictureExtensions() {
+  static const char* const kExtensions[] = {".jpg", ".jpeg", ".jpe", ".png", ".heic", ".heif", ".hif", ".avif",
+                                            ".webp", ".tif", ".tiff", ".jxl", ".bmp", ".dib", ".gif", ".pgm",
+                                            ".ppm", ".pnm"};
+  return kExtensions;
+}
 
 int tiffHeaderOrientation(std::span<const std::uint8_t> tiff) { return readExifFields(tiff).orientation; }
 
@@ -346,6 +398,17 @@ ImageHeader readImageHeader(std::span<const std::uint8_t> data) {
   }
   if (data.size() >= 16 && std::memcmp(data.data() + 4, "ftyp", 4) == 0) {
     if (ImageFormat f = heifBrand(data); f != ImageFormat::Unknown) return readHeif(data, f);
+  }
+  if (auto jxl = decode::jxlLayout(data)) {
+    ImageHeader h = fromLayout(ImageFormat::Jxl, jxl->width, jxl->height, jxl->complete);
+    h.orientation = jxl->orientation;
+    h.dateTaken = jxl->dateTaken;
+    return h;
+  }
+  if (auto gif = decode::gifLayout(data)) return fromLayout(ImageFormat::Gif, gif->width, gif->height, gif->complete);
+  if (auto bmp = decode::bmpLayout(data)) return fromLayout(ImageFormat::Bmp, bmp->width, bmp->height, bmp->complete);
+  if (auto pnm = decode::netpbmLayout(data)) {
+    return fromLayout(ImageFormat::Netpbm, pnm->width, pnm->height, pnm->complete);
   }
   return {};
 }

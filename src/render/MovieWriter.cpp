@@ -25,6 +25,7 @@ struct MovieWriter::Loop {
   MovieFrameFunc fn = nullptr;
   MovieYuvFrameFunc yuvFn = nullptr;
   const std::atomic<bool>* stop = nullptr;
+  FrameTap tap;
   bool cpu = false;  // frames drawn by yuvFn into yuv[], else by fn into GL
   Completion completion;
   Progress prog;
@@ -75,6 +76,11 @@ struct MovieWriter::Loop {
           ok = writer.addYuvFrame(f.y(), f.u(), f.v(), p.pts, &error);
         } else {
           ok = writer.addFrame(buffers[p.slot].data(), p.pts, &error);
+        }
+        if (ok && tap) {
+          ok = p.slot < 0 ? tap(nullptr, nullptr, &error)
+               : cpu      ? tap(&yuv[p.slot], nullptr, &error)
+                          : tap(nullptr, buffers[p.slot].data(), &error);
         }
       }
       std::lock_guard lock(mutex);
@@ -314,6 +320,7 @@ void MovieWriter::startWrite(const std::filesystem::path& path, int width, int h
   loop->fn = std::move(frames);
   loop->yuvFn = yuvFn;
   loop->stop = stop;
+  loop->tap = tap;
   loop->completion = std::move(completion);
   loop->prog = progress ? std::move(progress) : Progress([](float) {});
   loop->duration = duration == 0.0f ? 1.0f : duration;

@@ -83,6 +83,12 @@ class MovieWriter {
   // when set, the movie is abandoned (result not ok, no file) instead of
   // finished, so a stop does not wait for the encoder's buffered frames.
   const std::atomic<bool>* stop = nullptr;
+  // Sees every frame once the encoder has taken it, on the encoding thread
+  // (before startWrite): the picture drawn on the CPU (yuv) or by GL (rgba,
+  // packed, top row first), or neither for a frame that shows the picture of
+  // the one before. False fails the movie with `error`.
+  using FrameTap = std::function<bool(const YuvFrame* yuv, const std::uint8_t* rgba, std::string* error)>;
+  FrameTap tap;
   // After startWrite: true when the frames are drawn by the YUV callback.
   bool drawsOnCpu() const;
 

@@ -95,7 +95,32 @@ std::vector<PictureCase> hostilePictures() {
   cv::cvtColor(face, grey, cv::COLOR_BGR2GRAY);
   face.convertTo(deep, CV_16UC3, 257.0);
   const std::string text = "Dear diary, this is not a picture.\n";
+  const Bytes bmp = test::encoded(face, ".bmp");
+  const Bytes ppm = test::encoded(face, ".ppm");
+  const std::string hugePpm = "P6\n30000 30000\n255\n" + std::string(256, '\x7f');
+  // A GIF cut inside its first frame's descriptor; a JPEG XL codestream
+  // whose header is noise.
+  const Bytes cutGif = {'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 16};
+  Bytes noiseJxl = {0xFF, 0x0A};
+  for (int i = 0; i < 64; ++i) noiseJxl.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+  // A RIFF/WebP header over a body that is not WebP (libwebp refuses its
+  // frame) but carries DICOM's mark at byte 128, where a reader that sniffs
+  // the content would hand it to the DICOM decoder.
+  Bytes foreign(297, 0);
+  std::memcpy(foreign.data(), "RIFF\x21\x01\0\0WEBPVP8 \x15\x01\0\0", 20);
+  const std::uint8_t frame[] = {0x01, 0x02, 0x00, 0x9d, 0x01, 0x2a, 16, 0, 16, 0};
+  std::memcpy(foreign.data() + 20, frame, sizeof frame);
+  std::memcpy(foreign.data() + 128, "DICM", 4);
   return {
+      {"foreign.webp", Expect::Message, "cannot be decoded (damaged picture)", foreign},
+      {"face.bmp", Expect::Face, nullptr, bmp},
+      {"face.ppm", Expect::Face, nullptr, ppm},
+      {"face.pgm", Expect::Face, nullptr, test::encoded(grey, ".pgm")},
+      {"truncated.bmp", Expect::Message, "is truncated or damaged", Bytes(bmp.begin(), bmp.end() - 500)},
+      {"truncated.ppm", Expect::Message, "is truncated or damaged", Bytes(ppm.begin(), ppm.begin() + ppm.size() / 2)},
+      {"truncated.gif", Expect::Message, "is truncated or damaged", cutGif},
+      {"noise.jxl", Expect::Message, "is truncated or damaged", noiseJxl},
+      {"huge.ppm", Expect::Message, "is too large (30000 x 30000 pixels)", Bytes(hugePpm.begin(), hugePpm.end())},
       {"zero.jpg", Expect::Message, "is empty", {}},
       {"truncated.jpg", Expect::Message, "is truncated or damaged", Bytes(jpg.begin(), jpg.begin() + jpg.size() / 2)},
       {"truncated.png", Expect::Message, "is truncated or damaged", Bytes(png.begin(), png.end() - 20)},
@@ -103,7 +128,7 @@ std::vector<PictureCase> hostilePictures() {
       {"badtable.jpg", Expect::Message, "cannot be decoded (damaged picture)", test::withBrokenHuffmanTable(jpg)},
       {"damaged.png", Expect::Message, "cannot be decoded (damaged picture)", test::withDamagedImageData(png)},
       {"huge.jpg", Expect::Message, "is too large (30000 x 30000 pixels)", test::withClaimedSize(jpg, 30000, 30000)},
-      {"notes.jpg", Expect::Message, "is not a picture Fyrnel reads (JPEG, PNG, HEIC, AVIF, WebP or TIFF)", Bytes(text.begin(), text.end())},
+      {"notes.jpg", Expect::Message, "is not a picture Fyrnel reads (JPEG, PNG, HEIC, AVIF, WebP, TIFF, JPEG XL, BMP, GIF, PGM or PPM)", Bytes(text.begin(), text.end())},
       {"cmyk.jpg", Expect::Face, nullptr, test::cmykJpeg(face)},
       {"deep16.png", Expect::Face, nullptr, test::encoded(deep, ".png")},
       {"grey.png", Expect::Face, nullptr, test::encoded(grey, ".png")},
@@ -185,6 +210,39 @@ TEST_F(BadInputTest, MakeSkipsWhatItCannotReadAndMorphsTheRest) {
   EXPECT_EQ(two.status, 2) << two.output;
   EXPECT_TRUE(two.says("at least two faces are needed")) << two.output;
   EXPECT_FALSE(fs::exists(none));
+}
+
+TEST_F(BadInputTest, NamesThatAreNotUtf8AreReplacedInJson) {
+  // Linux names are bytes: 0xFF 0xFE is no UTF-8. The JSON reports write
+  // each such byte as U+FFFD and stay valid JSON.
+  const std::string bad = "\xff\xfe";
+  const std::string replaced = "\xef\xbf\xbd\xef\xbf\xbd";
+  const cv::Mat face = portrait("001_03.jpg");
+  const fs::path a = box_->in() / (bad + "a.jpg"), b = box_->in() / "b.jpg";
+  test::writeBytes(a, test::encoded(face, ".jpg", {cv::IMWRITE_JPEG_QUALITY, 90}));
+  test::writeBytes(b, test::encoded(portrait("002_03.jpg"), ".jpg", {cv::IMWRITE_JPEG_QUALITY, 90}));
+  auto report = [](const CliRun& r, char open, char close) {
+    const auto start = r.output.find(open);
+    return start == std::string::npos ? nlohmann::json()
+                                      : nlohmann::json::parse(r.output.substr(start, r.output.rfind(close) - start + 1),
+                                                              nullptr, false);
+  };
+
+  CliRun detect = run({"detect", "--json", "--quiet", a.string(), (box_->in() / (bad + "missing.jpg")).string()});
+  EXPECT_EQ(detect.status, 3) << detect.output;  // the missing photo
+  const auto found = report(detect, '[', ']');
+  ASSERT_TRUE(found.is_array() && found.size() == 2) << detect.output;
+  EXPECT_EQ(found[0]["photo"], (box_->in() / (replaced + "a.jpg")).string());
+  EXPECT_TRUE(found[0]["points"].is_array());
+
+  const fs::path movie = box_->out() / (bad + ".mp4");
+  CliRun made = run({"make", "--json", "--quiet", "--mode", "headshot", "--keep", "0.1", "--transform", "0.1",
+                     "--no-loop", "-o", movie.string(), a.string(), b.string()});
+  ASSERT_EQ(made.status, 0) << made.output;
+  const auto written = report(made, '{', '}');
+  ASSERT_TRUE(written.is_object()) << made.output;
+  EXPECT_EQ(written["movie"]["path"], (box_->out() / (replaced + ".mp4")).string()) << written.dump();
+  EXPECT_TRUE(fs::exists(movie));  // under its real name
 }
 
 TEST_F(BadInputTest, AllEightExifOrientationsGiveTheUprightFace) {

@@ -7,10 +7,14 @@
 
 #include <cmath>
 
+#include <lcms2.h>
 #include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "CliSupport.h"
 #include "platform/ChildProcess.h"
+#include "platform/Image.h"
 #include "support/TestSupport.h"
 
 namespace fyrnel {
@@ -56,6 +60,7 @@ TEST(PhotoFormatsTest, SidewaysPhotosInEveryFormatGiveTheUprightLandmarks) {
       {"photo.avif", {FYRNEL_HEIF_ENC, "-A", "-L", "-p", "chroma=444", "--matrix_coefficients=0", "-o", "{out}", "{in}"}},
       {"photo.webp", {FYRNEL_CWEBP, "-quiet", "-lossless", "-metadata", "exif", "{in}", "-o", "{out}"}},
       {"photo.tif", {FYRNEL_IM_CONVERT, "{in}", "{out}"}},
+      {"photo.jxl", {FYRNEL_CJXL, "--quiet", "-d", "0", "{in}", "{out}"}},
   };
   std::vector<std::string> photos = {upright.string(), sideways.string()};
   for (const Format& f : formats) {
@@ -87,7 +92,32 @@ TEST(PhotoFormatsTest, SidewaysPhotosInEveryFormatGiveTheUprightLandmarks) {
   // The sideways JPEG shows the upright face (its pixels went through one
   // more lossy encoding, which moves the jaw line a little).
   EXPECT_LE(distances(1, 0).second, 3.0);
-  for (std::size_t i = 2; i < photos.size(); ++i) EXPECT_LE(distances(i, 1).first, 2.0) << photos[i];
+  // JPEG XL keeps the JPEG's coefficients but decodes them with its own
+  // transform and upsampling, a pixel-level difference.
+  for (std::size_t i = 2; i < photos.size(); ++i) {
+    EXPECT_LE(distances(i, 1).first, photos[i].ends_with(".jxl") ? 5.0 : 2.0) << photos[i];
+  }
+
+  // Formats without an orientation tag, made from the upright photo: BMP and
+  // PPM keep its pixels as they are, PGM makes them grey and GIF reduces
+  // them to 256 colours, which moves a landmark by a few pixels.
+  const char* upright_formats[] = {"photo.bmp", "photo.ppm", "photo.pgm", "photo.gif"};
+  std::vector<std::string> plain = {upright.string()};
+  for (const char* name : upright_formats) {
+    run({FYRNEL_IM_CONVERT, upright.string(), (dir / name).string()});
+    plain.push_back((dir / name).string());
+  }
+  nlohmann::json plainFound = detect(plain);
+  ASSERT_EQ(plainFound.size(), plain.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    ASSERT_TRUE(plainFound[i]["points"].is_array()) << plainFound[i];
+    double worst = 0;
+    for (std::size_t k = 0; k < 68; ++k) {
+      worst = std::max(worst, std::hypot(plainFound[i]["points"][k][0].get<double>() - plainFound[0]["points"][k][0].get<double>(),
+                                         plainFound[i]["points"][k][1].get<double>() - plainFound[0]["points"][k][1].get<double>()));
+    }
+    EXPECT_LE(worst, i >= 3 ? 8.0 : 2.0) << plain[i];
+  }
 
   // And they make a movie.
   const fs::path movie = dir / "formats.mp4";
@@ -95,8 +125,70 @@ TEST(PhotoFormatsTest, SidewaysPhotosInEveryFormatGiveTheUprightLandmarks) {
   make.insert(make.end(), photos.begin() + 2, photos.end());
   CliRun made = cli(make);
   ASSERT_EQ(made.status, 0) << made.output;
-  EXPECT_TRUE(made.says("4 faces detected in 4 photos")) << made.output;
-  EXPECT_EQ(test::probe(movie).frames, 60);  // four faces, 0.25 + 0.25 s each, looping
+  EXPECT_TRUE(made.says("5 faces detected in 5 photos")) << made.output;
+  EXPECT_EQ(test::probe(movie).frames, 75);  // five faces, 0.25 + 0.25 s each, looping
+}
+
+// A ProPhoto RGB (ROMM) profile: D50 white, gamma 1.8, primaries far
+// outside sRGB's.
+void writeProPhotoProfile(const fs::path& file) {
+  const cmsCIExyY white{0.3457, 0.3585, 1.0};
+  const cmsCIExyYTRIPLE primaries{{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  ASSERT_NE(profile, nullptr);
+  ASSERT_TRUE(cmsSaveProfileToFile(profile, file.c_str()));
+  cmsCloseProfile(profile);
+  cmsFreeToneCurve(gamma);
+}
+
+TEST(PhotoFormatsTest, PhotosWithAWideGamutProfileDecodeToTheColoursOfTheSrgbOriginal) {
+  const fs::path dir = paths::tempDir() / "profiles";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path original = test::dataDir() / "faces/london/019_03.jpg";
+  const fs::path srgb = "/usr/share/color/icc/sRGB.icc";
+  const fs::path adobe = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+  ASSERT_TRUE(fs::exists(adobe)) << "icc-profiles-free is missing (scripts/setup-deps tests)";
+  const fs::path prophoto = dir / "prophoto.icc";
+  writeProPhotoProfile(prophoto);
+
+  // The face region: the landmarks' box on the original.
+  nlohmann::json found = detect({original.string()});
+  ASSERT_TRUE(found.size() == 1 && found[0]["points"].is_array()) << found;
+  std::vector<cv::Point2f> points;
+  for (const auto& p : found[0]["points"]) points.emplace_back(p[0].get<float>(), p[1].get<float>());
+  const cv::Rect face = cv::boundingRect(points);
+  const cv::Mat reference = Image::fromFile(original).pixels();
+  ASSERT_FALSE(reference.empty());
+  const cv::Scalar expected = cv::mean(reference(face));
+
+  for (const fs::path& profile : {adobe, prophoto}) {
+    const std::string stem = profile.stem().string();
+    const fs::path png = dir / (stem + ".png");
+    run({FYRNEL_IM_CONVERT, original.string(), "-profile", srgb.string(), "-profile", profile.string(), "-depth", "8",
+         png.string()});
+    std::vector<fs::path> files = {png};
+    for (const char* ext : {".jpg", ".tif", ".webp"}) {
+      files.push_back(dir / (stem + ext));
+      run({FYRNEL_IM_CONVERT, png.string(), "-quality", "98", files.back().string()});
+    }
+    files.push_back(dir / (stem + ".jxl"));
+    run({FYRNEL_CJXL, "--quiet", "-d", "0", png.string(), files.back().string()});
+    files.push_back(dir / (stem + ".heic"));
+    run({FYRNEL_HEIF_ENC, "-L", "-p", "chroma=444", "--matrix_coefficients=0", "-o", files.back().string(), png.string()});
+
+    // Read as sRGB, the converted pixels differ from the original by far more.
+    const cv::Scalar raw = cv::mean(cv::imread(png.string())(face));
+    EXPECT_GT(cv::norm(raw - expected, cv::NORM_INF), 6.0) << stem;
+    for (const fs::path& file : files) {
+      const cv::Mat decoded = Image::fromFile(file).pixels();
+      ASSERT_EQ(decoded.size(), reference.size()) << file;
+      const cv::Scalar mean = cv::mean(decoded(face));
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[c], expected[c], 3.0) << file << " channel " << c;
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "detect/LandmarkDetector.h"
 #include "face/FaceFixtures.h"
 #include "face/PointFile.h"
+#include "support/EncodedPictures.h"
 #include "support/TestPictures.h"
 
 using namespace fyrnel;
@@ -90,5 +91,12 @@ int main(int argc, char** argv) {
   cv::Mat rgba;
   cv::cvtColor(q, rgba, cv::COLOR_BGR2BGRA);
   put(root / "picture/seeds/alpha.png", encode(rgba, ".png"));
+  put(root / "picture/seeds/plain.webp", encode(q, ".webp"));
+  put(root / "picture/seeds/plain.tif", encode(q, ".tif"));
+  put(root / "picture/seeds/plain.bmp", encode(q, ".bmp"));
+  put(root / "picture/seeds/plain.ppm", encode(q, ".ppm"));
+  put(root / "picture/seeds/grey.pgm", encode(grey, ".pgm"));
+  put(root / "picture/seeds/plain.gif", test::gifOf(q));
+  put(root / "picture/seeds/turned6.jxl", test::jxlWithOrientation(q, 6));
   return 0;
 }

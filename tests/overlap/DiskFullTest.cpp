@@ -29,7 +29,7 @@ TEST(DiskFullTest, AFullFolderIsNamedAndNothingThereIsLost) {
     std::function<void()> before;  // what is in it already
     std::vector<std::string> args;
   };
-  const fs::path docs = box.documents(), tmp = box.tmp(), out = box.out() / "full";
+  const fs::path docs = box.documents(), tmp = box.tmp(), out = box.out() / "full", gifs = box.out() / "gifs";
   const Case cases[] = {
       {"the documents folder, while a project is saved",
        docs, "1m",
@@ -50,6 +50,11 @@ TEST(DiskFullTest, AFullFolderIsNamedAndNothingThereIsLost) {
          fill(out / "keep.gif", 50 * 1024);
        },
        {"--gif", (out / "keep.gif").string(), "-o", (out / "keep.mp4").string()}},
+      // The movie is made and could be placed; the GIF cannot: no new movie either.
+      {"the GIF's folder, while the movie and the GIF are put in place",
+       gifs, "64k",
+       [&] { fill(gifs / "old.gif", 1000); },
+       {"--gif", (gifs / "new.gif").string(), "-o", (box.out() / "new.mp4").string()}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,6 +74,7 @@ TEST(DiskFullTest, AFullFolderIsNamedAndNothingThereIsLost) {
     EXPECT_TRUE(r.says("is full")) << r.output;
     EXPECT_FALSE(r.says("Saved as project")) << r.output;
     EXPECT_FALSE(r.says("Wrote")) << r.output;
+    EXPECT_TRUE(r.says("nothing was written")) << r.output;
     EXPECT_EQ(test::listing(docs), docsBefore);
     EXPECT_EQ(test::listing(box.out()), outBefore);
   }

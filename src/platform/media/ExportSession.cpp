@@ -29,7 +29,7 @@ constexpr int kOpusSampleRate = 48000;
 
 const char* muxerFor(ExportFileType type) {
   switch (type) {
-    case ExportFileType::AppleM4A:
+    case ExportFileType::M4a:
       return "ipod";
     case ExportFileType::QuickTime:
       return "mov";
@@ -44,7 +44,7 @@ const char* muxerFor(ExportFileType type) {
 }
 
 bool isMpeg4Family(ExportFileType type) {
-  return type == ExportFileType::MPEG4 || type == ExportFileType::AppleM4A || type == ExportFileType::QuickTime;
+  return type == ExportFileType::MPEG4 || type == ExportFileType::M4a || type == ExportFileType::QuickTime;
 }
 
 struct OutputCloser {
@@ -245,7 +245,7 @@ void ExportSession::run() {
 }
 
 bool ExportSession::write(const fs::path& tmp) {
-  const bool audioOnly = outputFileType == ExportFileType::AppleM4A || preset_ == ExportPreset::AppleM4A;
+  const bool audioOnly = outputFileType == ExportFileType::M4a || preset_ == ExportPreset::AudioOnly;
   const double start = timeRange ? std::max(0.0, timeRange->startSeconds()) : 0.0;
   double length = timeRange ? timeRange->durationSeconds() : asset_->duration() - start;
   length = std::min(length, asset_->duration() - start);

@@ -23,9 +23,9 @@ namespace fyrnel::media {
 // Where an export stands, from waiting to done.
 enum class ExportStatus : int { Unknown = 0, Waiting = 1, Exporting = 2, Completed = 3, Failed = 4, Cancelled = 5 };
 
-enum class ExportFileType { MPEG4, AppleM4A, QuickTime, Matroska, WebM };
+enum class ExportFileType { MPEG4, M4a, QuickTime, Matroska, WebM };
 
-enum class ExportPreset { HighestQuality, AppleM4A };
+enum class ExportPreset { HighestQuality, AudioOnly };
 
 class ExportSession : public std::enable_shared_from_this<ExportSession> {
  public:

@@ -7,13 +7,13 @@
 #include "editor/EditorScreen.h"
 #include "editor/MorphPlayerView.h"
 #include "editor/ProcessedMusicPlayer.h"
-#include "export/ExportCommon.h"
 #include "export/ShareExporter.h"
 #include "face/SampleFaces.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/StoredNames.h"
 #include "project/ProjectStore.h"
+#include "share/ShareController.h"
 #include "settings/Settings.h"
 #include "widgets/Alert.h"
 #include "widgets/Texts.h"
@@ -149,9 +149,13 @@ void EditorScreen::openSample(int flag) {
 
 void EditorScreen::enterBackground() {
   pause();
-  // A running export stops at its next progress report.
-  fyrnel::setExportInterrupted(true);
+  stopJobs();
   if (doc_->isModified()) saveProject();
+}
+
+void EditorScreen::stopJobs() {
+  // Each running movie job stops at its next frame or step.
+  if (share_ != nullptr) share_->cancelJobs();
 }
 
 void EditorScreen::removeTmpFile() { fyrnel::paths::clearTempDir(); }

@@ -195,6 +195,8 @@ class EditorScreen : public Screen,
   // Going to the background (window minimised or closed): pause, stop a
   // running export, save unsaved work.
   void enterBackground();
+  // Stops the running movie jobs (exports, GIFs); each ends with nothing handed over.
+  void stopJobs();
   void enterForeground() {}
   static void removeTmpFile();
   static void scanDir();

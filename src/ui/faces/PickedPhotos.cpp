@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 
 #include "face/PickedPhoto.h"
+#include "platform/ImageHeader.h"
 #include "widgets/Texts.h"
 
 namespace facesui {
@@ -63,8 +64,8 @@ QStringList localFiles(const QList<QUrl>& urls) {
 
 QString pictureNameFilter() {
   QStringList patterns;
-  for (const char* ext : {"jpg", "jpeg", "jpe", "png", "heic", "heif", "hif", "avif", "webp", "tif", "tiff"}) {
-    patterns << QString("*.") + ext << QString("*.") + QString(ext).toUpper();
+  for (const char* ext : fyrnel::pictureExtensions()) {
+    patterns << QString("*") + ext << QString("*") + QString(ext).toUpper();
   }
   return ui::L("Pictures") + " (" + patterns.join(' ') + ")";
 }

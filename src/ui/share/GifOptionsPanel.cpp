@@ -5,12 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <filesystem>
-#include <system_error>
-
-#include "export/ExportCommon.h"
-#include "export/GifTool.h"
-#include "platform/Dispatch.h"
 #include "widgets/Alert.h"
 #include "widgets/ColorConfig.h"
 #include "widgets/Notice.h"
@@ -19,8 +13,8 @@
 #include "widgets/Texts.h"
 #include "widgets/ValueSlider.h"
 
-GifOptionsPanel::GifOptionsPanel(QWidget* host, Files files, QWidget* parent)
-    : QWidget(parent), host_(host), files_(std::move(files)) {
+GifOptionsPanel::GifOptionsPanel(QWidget* host, Maker make, std::function<void()> cancel, QWidget* parent)
+    : QWidget(parent), host_(host), make_(std::move(make)), cancel_(std::move(cancel)) {
   viewDidLoad();
 }
 
@@ -88,40 +82,26 @@ void GifOptionsPanel::onsave() { makeGif(8); }
 void GifOptionsPanel::onother() { makeGif(9); }
 
 void GifOptionsPanel::makeGif(int destination) {
-  if (host_ == nullptr) return;
+  if (host_ == nullptr || !make_) return;
   if (beforeMaking && !beforeMaking(destination)) return;
   const int width = gifWidth(slider->value());
   ProgressOverlay* hud = ProgressOverlay::show(host_, ui::L("Making GIF"));
   QPointer<ProgressOverlay> progress(hud);
-  // Cancel stops the GIF tool (it watches the interruption flag).
-  fyrnel::setExportInterrupted(false);
-  hud->setCancelAction([progress] {
-    fyrnel::setExportInterrupted(true);
+  hud->setCancelAction([progress, cancel = cancel_] {
+    if (cancel) cancel();
     if (progress) progress->setStatus(ui::L("Cancelling…"));
   });
   QPointer<GifOptionsPanel> self(this);
   QPointer<QWidget> host(host_);
-  const Files files = files_;
   // One GIF at a time: the overlay blocks the window until this one is made.
-  fyrnel::dispatch::postGlobal([progress, self, host, destination, width, files] {
-    std::string why;
-    const bool made = fyrnel::saveGIF(width, files.mp4, files.png, files.gif, &why);
-    const bool cancelled = fyrnel::isExportInterrupted();
-    std::error_code ec;
-    std::filesystem::remove(files.png, ec);  // the palette is only a step
-    if (!made || cancelled) std::filesystem::remove(files.gif, ec);
-    fyrnel::setExportInterrupted(false);
-    fyrnel::dispatch::postMain([progress, self, host, destination, made, cancelled, why] {
-      if (progress) progress->dismiss();
-      if (cancelled) {
-        if (host) Notice::show(host, ui::L("The GIF was cancelled."));
-      } else if (!made) {
-        if (host)
-          Alert::show(host, ui::L("GIF"),
-                      ui::L("The GIF could not be made: %1").arg(QString::fromStdString(why)), {ui::L("OK")});
-      } else if (self) {
-        emit self->gifMade(destination);
-      }
-    });
+  make_(width, [progress, self, host, destination](bool made, bool cancelled, const QString& why) {
+    if (progress) progress->dismiss();
+    if (cancelled) {
+      if (host) Notice::show(host, ui::L("The GIF was cancelled."));
+    } else if (!made) {
+      if (host) Alert::show(host, ui::L("GIF"), ui::L("The GIF could not be made: %1").arg(why), {ui::L("OK")});
+    } else if (self) {
+      emit self->gifMade(destination);
+    }
   });
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The GIF options: the width (64 to 640, 200 to start), three width presets
-// and one button per destination. A destination button makes the GIF from
-// the last exported movie behind the "Making GIF" overlay (over `host`, with
-// Cancel), on a worker, then reports gifMade(destination): 7 mail, 8 saving
-// to a file, 9 another application; a GIF that could not be made is said in
-// an alert naming the reason, a cancelled one in a notice, and neither is
-// reported.
+// and one button per destination. A destination button has the GIF made (by
+// `make`, the movie job of the share side) behind the "Making GIF" overlay
+// (over `host`, whose Cancel runs `cancel`), then reports gifMade(destination):
+// 7 mail, 8 saving to a file, 9 another application; a GIF that could not be
+// made is said in an alert naming the reason, a cancelled one in a notice, and
+// neither is reported.
 #include <QWidget>
 
 #include <functional>
@@ -18,12 +18,11 @@ class ValueSlider;
 class GifOptionsPanel : public QWidget {
   Q_OBJECT
  public:
-  // The files of the export: the movie the GIF is made from, the working
-  // picture and the GIF.
-  struct Files {
-    std::string mp4, png, gif;
-  };
-  GifOptionsPanel(QWidget* host, Files files, QWidget* parent = nullptr);
+  // How the GIF ended, on the main thread.
+  using Done = std::function<void(bool made, bool cancelled, QString why)>;
+  // Makes the GIF `width` pixels wide, then calls done once.
+  using Maker = std::function<void(int width, Done done)>;
+  GifOptionsPanel(QWidget* host, Maker make, std::function<void()> cancel, QWidget* parent = nullptr);
 
   QPushButton* emailButton = nullptr;  // mail
   QPushButton* saveButton = nullptr;  // save to a file
@@ -53,5 +52,6 @@ class GifOptionsPanel : public QWidget {
   void viewDidLoad();
   void makeGif(int destination);
   QWidget* host_;
-  Files files_;
+  Maker make_;
+  std::function<void()> cancel_;
 };

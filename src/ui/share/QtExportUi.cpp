@@ -5,29 +5,28 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "export/ExportCommon.h"
 #include "widgets/Alert.h"
 #include "widgets/Notice.h"
 #include "widgets/ProgressOverlay.h"
 #include "widgets/Texts.h"
 
-QtExportUi::QtExportUi(QWidget* over, std::function<void()> openLibrarySettings, QObject* parent)
-    : QObject(parent), over_(over), openLibrarySettings_(std::move(openLibrarySettings)) {}
+QtExportUi::QtExportUi(QWidget* over, QObject* parent) : QObject(parent), over_(over) {}
 
 QtExportUi::~QtExportUi() {
   if (ignoring_ > 0 && qApp != nullptr) qApp->removeEventFilter(this);
 }
 
-void QtExportUi::showProgress(const std::string& text) {
+void QtExportUi::showProgress(const std::string& text, std::function<void()> cancel) {
   if (!over_) return;
   if (progress_) progress_->dismiss();
   progress_ = ProgressOverlay::show(over_, QString::fromStdString(text));
   progress_->setFraction(0);
-  // The running export stops at its next progress tick (every 0.1 s) and
-  // ends through exportCancelled.
+  block(true);
+  // The running job stops at its next frame or step and ends through
+  // exportCancelled.
   QPointer<ProgressOverlay> hud = progress_;
-  progress_->setCancelAction([hud] {
-    fyrnel::setExportInterrupted(true);
+  progress_->setCancelAction([hud, cancel] {
+    if (cancel) cancel();
     if (hud) hud->setStatus(ui::L("Cancelling…"));
   });
 }
@@ -39,15 +38,15 @@ void QtExportUi::setProgress(float fraction) {
 void QtExportUi::hideProgress() {
   if (progress_) progress_->dismiss();
   progress_.clear();
+  block(false);
 }
 
-void QtExportUi::beginIgnoringInteraction() {
-  if (ignoring_++ == 0 && qApp != nullptr) qApp->installEventFilter(this);
-}
-
-void QtExportUi::endIgnoringInteraction() {
-  if (ignoring_ == 0) return;
-  if (--ignoring_ == 0 && qApp != nullptr) qApp->removeEventFilter(this);
+void QtExportUi::block(bool on) {
+  if (on == (ignoring_ > 0)) return;
+  ignoring_ = on ? 1 : 0;
+  if (qApp == nullptr) return;
+  if (on) qApp->installEventFilter(this);
+  else qApp->removeEventFilter(this);
 }
 
 bool QtExportUi::reachesProgress(QObject* watched) const {
@@ -106,6 +105,3 @@ void QtExportUi::exportCancelled() {
   Notice::show(over_, ui::L("The export was cancelled."));
 }
 
-void QtExportUi::openSettings() {
-  if (openLibrarySettings_) openLibrarySettings_();
-}

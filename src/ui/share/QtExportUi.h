@@ -1,9 +1,8 @@
 #pragma once
 // The export pipeline's user interface on the screens: the progress overlay
-// ("Rendering..." with the render and export halves of the fraction), the
-// input block over the whole application while the pipeline runs (all but
-// the overlay's Cancel button and Escape, which stop the export), and its
-// alerts.
+// ("Rendering..." with the render and export halves of the fraction) with the
+// input block over the whole application while it shows (all but the
+// overlay's Cancel button and Escape, which stop the job), and its alerts.
 #include <QObject>
 #include <QPointer>
 
@@ -18,17 +17,13 @@ class QtExportUi : public QObject, public fyrnel::ExportUi {
   Q_OBJECT
  public:
   // `over`: a widget of the window to show the overlay and alerts in.
-  // `openFolder` opens a folder in the file manager (the "Setting" button).
-  QtExportUi(QWidget* over, std::function<void()> openLibrarySettings, QObject* parent = nullptr);
+  explicit QtExportUi(QWidget* over, QObject* parent = nullptr);
   ~QtExportUi() override;
 
-  void showProgress(const std::string& text) override;
+  void showProgress(const std::string& text, std::function<void()> cancel) override;
   void setProgress(float fraction) override;
   void hideProgress() override;
-  void beginIgnoringInteraction() override;
-  void endIgnoringInteraction() override;
   void showAlert(const fyrnel::ExportAlert& alert) override;
-  void openSettings() override;
   // A short notice, not an alert: the editor is usable at once.
   void exportCancelled() override;
 
@@ -40,10 +35,10 @@ class QtExportUi : public QObject, public fyrnel::ExportUi {
 
  private:
   bool reachesProgress(QObject* watched) const;
+  void block(bool on);
 
  private:
   QPointer<QWidget> over_;
-  std::function<void()> openLibrarySettings_;
   QPointer<ProgressOverlay> progress_;
   int ignoring_ = 0;
 };

@@ -14,7 +14,7 @@
 
 #include "document/ProjectDocument.h"
 #include "export/DiskSpace.h"
-#include "export/ExportCommon.h"
+#include "export/MovieJob.h"
 #include "export/MoviePipeline.h"
 #include "render/MorphPlayer.h"
 #include "export/VideoLibrary.h"
@@ -45,15 +45,7 @@ constexpr const char* kLastSaveFolderKey = fyrnel::stored::kLastSaveFolderPref;
 
 ShareController::ShareController(QWidget* host, ProjectDocument& document, fyrnel::MorphPlayer& player)
     : QObject(host), editor_(host), doc_(document), player_(player) {
-  ui_ = new QtExportUi(
-      host,
-      [this] {
-        // Where access to the video library is given: its folder's parent in
-        // the file manager.
-        const fs::path folder = fyrnel::videoLibraryDir().parent_path();
-        if (handoff.openUrl) handoff.openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
-      },
-      this);
+  ui_ = new QtExportUi(host, this);
 }
 
 ShareController::~ShareController() = default;
@@ -156,7 +148,6 @@ void ShareController::didClickOnImageIndex(int index, int tag) {
     emit addFacesRequested();
     return;
   }
-  fyrnel::setExportInterrupted(false);
   switch (index) {
     case share::kJoinVideo:
       if (!handoff.canOpenScheme || !handoff.canOpenScheme("klipjoin")) {
@@ -176,6 +167,9 @@ void ShareController::didClickOnImageIndex(int index, int tag) {
     case share::kEmail:
       if (!mailAvailable()) return;  // said before a whole render
       break;
+    case share::kGif:
+      showGifOptions();  // the GIF is drawn by a job of its own: no movie first
+      return;
     default:
       break;
   }
@@ -215,23 +209,12 @@ void ShareController::saveIndex(int index, const std::string& resultText) {
     return;
   }
   switch (index) {
-    case share::kInstagram:
-      if (handoff.canOpenScheme && handoff.canOpenScheme("instagram") && handoff.openUrl) {
-        handoff.openUrl(QUrl("instagram://library?LocalIdentifier=" + QUrl::toPercentEncoding(result)));
-      } else {
-        Alert::show(editor_, QString(), ui::L("Cannot open instagram app."), {ui::L("OK")});
-      }
-      break;
     case share::kChat:
     case share::kMore:
       openOrComplain(result, ui::L("Extend application is not available!"));
       break;
     case share::kEmail:
       mail(result, "video.mp4");
-      break;
-    case share::kGif:
-      doc_.lastExport().mp4 = resultText;
-      showGifOptions();
       break;
     case share::kJoinVideo:
       if (handoff.openUrl)
@@ -314,10 +297,16 @@ void ShareController::showOtherApps() {
 }
 
 void ShareController::showGifOptions() {
-  const LastExport& exported = doc_.lastExport();
-  auto* options = new GifOptionsPanel(editor_, {exported.mp4, exported.png, exported.gif});
-  connect(options, &GifOptionsPanel::gifMade, this, &ShareController::gifDestination);
   QPointer<ShareController> self(this);
+  auto* options = new GifOptionsPanel(
+      editor_,
+      [self](int width, GifOptionsPanel::Done done) {
+        if (self) self->makeGif(width, std::move(done));
+      },
+      [self] {
+        if (self) self->gifStop_.request_stop();
+      });
+  connect(options, &GifOptionsPanel::gifMade, this, &ShareController::gifDestination);
   options->beforeMaking = [self](int destination) {
     if (!self) return false;
     if (destination == 7) return self->mailAvailable();
@@ -354,4 +343,30 @@ void ShareController::gifDestination(int index) {
       return;
   }
   emit handedOver(index, gif);
+}
+
+void ShareController::cancelJobs() {
+  if (pipeline_) pipeline_->cancel();
+  gifStop_.request_stop();
+}
+
+void ShareController::makeGif(int width, std::function<void(bool made, bool cancelled, QString why)> done) {
+  emit pauseRequested();
+  fyrnel::MoviePipeline& movie = pipeline();
+  movie.updateHasMusic();
+  // The GIF goes to the editor's work file ("out.gif"), handed on from there.
+  const fs::path gif = doc_.lastExport().gif;
+  fyrnel::MovieJobRequest request = movie.jobRequest(gif);
+  request.format = fyrnel::MovieFormat{};
+  request.format.container = fyrnel::MovieContainer::Gif;
+  request.gifWidth = width;
+  // Stopped by the panel's Cancel or by the application leaving.
+  gifStop_ = std::stop_source();
+  fyrnel::startMovieJob(std::move(request), gifStop_.get_token(), nullptr,
+                        [done](const fyrnel::MovieJobResult& result) {
+                          if (done) {
+                            done(result.ok(), result.end == fyrnel::JobEnd::Cancelled,
+                                 QString::fromStdString(result.error));
+                          }
+                        });
 }

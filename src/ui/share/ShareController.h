@@ -4,9 +4,10 @@
 // the user chooses (the file dialog starts in the last folder used, else the
 // videos folder's "Fyrnel" folder, with the project's name), mail, the
 // desktop's application for the file, the project saved. A saved file is
-// shown with its path, "Open" and "Show in folder". (The other
-// targets, Instagram, a chat application and the video-joining application,
-// are still handled when asked for, but the menu does not offer them.)
+// shown with its path, "Open" and "Show in folder". (The other targets, a
+// chat application and the video-joining application, are still handled when
+// asked for, but the menu does not offer them.) Every movie, GIF or set of
+// pictures is made by the core's movie job, each with its own stop token.
 //
 // It works on the project document (record, export state, saving) and the
 // morph player it renders with; the screen it shows over is its parent.
@@ -15,7 +16,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "share/DesktopHandoff.h"
@@ -55,6 +58,9 @@ class ShareController : public QObject {
   // The GIF's destinations after the GIF options made it: 7 mail, 8 message,
   // 9 another application.
   void gifDestination(int index);
+  // Stops every job this side runs (the application leaving); each ends
+  // cancelled with nothing handed over.
+  void cancelJobs();
 
   // "Save movie…": asks where and as what (the dialog's types are the movie
   // formats' output types, the export options' one selected; the one chosen
@@ -97,11 +103,11 @@ class ShareController : public QObject {
   // Asks where to save (empty: cancelled) and remembers the folder.
   QString askWhere(const QString& title, const QString& suffix, const QString& filter,
                    QString* selectedFilter = nullptr);
-  // The rendered movie (or GIF source, or frames) of "Save movie…" put where
-  // the user chose (MovieSaving.cpp).
+  // "Save movie…" done: the movie, GIF or frames are where the user chose
+  // (MovieSaving.cpp).
   void finishSavedMovie(const QString& result);
-  void makeGifThenPlace(const QString& movie, const QString& destination, int width);
-  void placeFrames(const QString& pattern, const QString& folder, const QString& frames);
+  // The GIF options' GIF: a job of its own, drawn at the GIF's size.
+  void makeGif(int width, std::function<void(bool made, bool cancelled, QString why)> done);
   // Copies the made file into place on a worker, then shows the result.
   void placeFile(const QString& source, const QString& destination, const QString& savedTitle, int index);
   void showSaved(const QString& path, const QString& savedTitle);
@@ -115,6 +121,6 @@ class ShareController : public QObject {
   QString lastAttachment_;
   QString movieDestination_;  // where the movie being made goes
   MovieSaveChoice movieChoice_;  // and what it is
-  int gifWidth_ = 200;          // the width of a GIF saved as the movie
   QString gifDestination_;    // where the GIF being made goes
+  std::stop_source gifStop_;  // the GIF options' running job
 };

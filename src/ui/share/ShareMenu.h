@@ -15,7 +15,6 @@ inline constexpr int kLoadMenuTag = 10;
 
 enum ShareIndex {
   kProject = 0,
-  kInstagram = 1,
   kChat = 2,
   kEmail = 3,
   kPhotos = 4,  // "Save movie…": the movie where the user chooses

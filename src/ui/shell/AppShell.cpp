@@ -109,8 +109,7 @@ bool AppShell::didFinishLaunching() {
     steps_.showLaunchError(ui::L("Fyrnel"), message);
     return false;
   }
-  // 5. The GIF tool (GIF making reports its own failure when it is missing).
-  if (steps_.initTool) steps_.initTool();
+  // 5. Nothing for GIFs: they are made in-process, with the FFmpeg libraries.
   // 6. No remote configuration on the desktop.
   // 7. The editor as the root of the one navigation stack.
   createMain();

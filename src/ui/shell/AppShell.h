@@ -35,7 +35,6 @@ struct LaunchSteps {
   std::function<void(std::function<void(bool loaded, const std::string& problem)> loaded)> startLandmarkModel;
   // False (with the reason) when OpenGL ES cannot start: the launch stops.
   std::function<bool(std::string* error)> initRenderCore;
-  std::function<bool()> initTool;
   std::function<Screen*()> createMain;
   std::function<void()> removeTmpFile;
   // The editor's enterBackground / enterForeground.

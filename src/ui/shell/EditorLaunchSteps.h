@@ -11,7 +11,6 @@
 #include "detect/LandmarkModel.h"
 #include "editor/AboutBox.h"
 #include "editor/EditorScreen.h"
-#include "export/ExportCommon.h"
 #include "faces/FaceAdder.h"
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
@@ -46,9 +45,6 @@ inline LaunchSteps editorLaunchSteps(QPointer<EditorScreen>* editor) {
     });
   };
   steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
-  // No initTool: running the GIF tool to see that it is there cost every
-  // start-up a child process on the main thread; making a GIF reports a
-  // missing tool itself.
   steps.createMain = [editor, store] {
     *editor = new EditorScreen(store());
     shell::attachHome(editor->data());
@@ -72,8 +68,10 @@ inline LaunchSteps editorLaunchSteps(QPointer<EditorScreen>* editor) {
     if (*editor) (*editor)->enterForeground();
   };
   steps.stopWork = [editor] {
-    if (*editor) (*editor)->pause();
-    fyrnel::setExportInterrupted(true);
+    if (*editor) {
+      (*editor)->pause();
+      (*editor)->stopJobs();
+    }
   };
   steps.hasUnsavedWork = [editor] { return *editor && (*editor)->document().isModified(); };
   return steps;

@@ -1,4 +1,4 @@
-// Pictures as face creation takes them (JPEG, PNG, WebP, TIFF, HEIF/AVIF):
+// Pictures as face creation takes them (every format of the header walk):
 // the header walk, the decoder with
 // the EXIF orientation and the size limit, then the steps before detection
 // (made upright, limited in size, kept as JPEG).

@@ -55,7 +55,6 @@ class EditorProjectsTest : public QObject {
     QVERIFY2(edtest::galleryFaces(4).size() >= 4, "the sample gallery is missing: the build makes it from resources/photos");
   }
 
-  void cleanup() { fyrnel::setExportInterrupted(false); }
 
   // Unsaved changes are never lost silently: loading another project or
   // starting a new one ("+ Create a project", no project) asks first, with one
@@ -134,7 +133,8 @@ class EditorProjectsTest : public QObject {
     QVERIFY(e->tipView()->isVisible());
   }
 
-  // Going to the background pauses, stops exports and writes unsaved work.
+  // Going to the background pauses and writes unsaved work (the stop of a
+  // running export is ShareTest's).
   void backgroundSavesUnsavedWork() {
     edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
     edtest::EditorWindow w;
@@ -149,7 +149,6 @@ class EditorProjectsTest : public QObject {
     e->play();
     e->enterBackground();
     QVERIFY(!e->isPlaying());
-    QVERIFY(fyrnel::isExportInterrupted());
     QVERIFY(!e->document().isModified());
     QVERIFY(edtest::storedProject(name)->faces.front()->flipped);
   }

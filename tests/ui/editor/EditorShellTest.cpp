@@ -22,7 +22,6 @@ class EditorShellTest : public QObject {
     QVERIFY2(edtest::galleryFaces(2).size() >= 2, "the sample gallery is missing: the build makes it from resources/photos");
   }
 
-  void cleanup() { fyrnel::setExportInterrupted(false); }
 
   void closingTheWindowSavesUnsavedWork() {
     edtest::resetModes(fyrnel::FaceMode::WholePhoto, fyrnel::ScreenMode::Portrait);
@@ -31,7 +30,6 @@ class EditorShellTest : public QObject {
     steps.loadSettings = [] {};  // the test's preferences are in place already
     steps.startLandmarkModel = [](std::function<void(bool, const std::string&)> loaded) { loaded(true, {}); };
     steps.initRenderCore = [](std::string* error) { return fyrnel::initRenderCore(error); };
-    steps.initTool = [] { return true; };
     steps.createMain = [&editor] {
       editor = new EditorScreen(uitest::preferences());
       shell::attachHome(editor.data());
@@ -45,8 +43,9 @@ class EditorShellTest : public QObject {
       if (editor) editor->enterForeground();
     };
     steps.stopWork = [&editor] {
-      if (editor) editor->pause();
-      fyrnel::setExportInterrupted(true);
+      if (!editor) return;
+      editor->pause();
+      editor->stopJobs();
     };
     steps.hasUnsavedWork = [&editor] { return editor && editor->document().isModified(); };
     steps.showLaunchError = [](const QString&, const QString&) {};

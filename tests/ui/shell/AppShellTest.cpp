@@ -42,10 +42,6 @@ class AppShellTest : public QObject {
       if (!glWorks && error != nullptr) *error = "no EGL display";
       return glWorks;
     };
-    s.initTool = [this] {
-      steps << "initTool";
-      return true;
-    };
     s.createMain = [this] {
       steps << "createMain";
       editor = new Screen;
@@ -82,7 +78,7 @@ class AppShellTest : public QObject {
   void launchRunsTheStepsInOrderAndShowsTheEditor() {
     AppShell app(makeSteps());
     QVERIFY(app.didFinishLaunching());
-    QCOMPARE(steps, QStringList({"loadSettings", "initRenderCore", "initTool", "createMain", "removeTmpFile",
+    QCOMPARE(steps, QStringList({"loadSettings", "initRenderCore", "createMain", "removeTmpFile",
                                  "startLandmarkModel"}));
     QVERIFY(app.window->isVisible());
     QCOMPARE(app.window->size(), QSize(430, 932));

@@ -1,8 +1,9 @@
 // The audio join: sources back to back in one M4A, exported with progress,
-// log lines and cancellation when the application goes to the background.
+// log lines and cancellation through a stop token.
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -56,14 +57,15 @@ class AudioJoinTest : public ::testing::Test {
   }
 
   // Runs the export and the main loop until the last report.
-  std::vector<Report> exportAndWait(std::shared_ptr<const media::Asset> comp, bool interruptAtStart = false) {
+  std::vector<Report> exportAndWait(std::shared_ptr<const media::Asset> comp, bool stopAtStart = false) {
     std::vector<Report> reports;
     bool done = false;
+    std::stop_source stop;
     exportAudio(comp, joinedAudioPath(), [&](int state, const std::optional<media::MediaError>& e, float f) {
       reports.push_back(Report{state, e, f});
-      if (state == kExportStarted && interruptAtStart) setExportInterrupted(true);
+      if (state == kExportStarted && stopAtStart) stop.request_stop();
       if (state >= kExportFinished) done = true;
-    });
+    }, stop.get_token());
     EXPECT_TRUE(dispatch::runMainUntil([&] { return done; }, std::chrono::seconds(120)));
     return reports;
   }
@@ -144,7 +146,7 @@ TEST_F(AudioJoinTest, NothingWithAudioGivesNoComposition) {
   EXPECT_EQ(joinAudio({}), nullptr);
 }
 
-TEST_F(AudioJoinTest, GoingToTheBackgroundCancelsWithTheCancelError) {
+TEST_F(AudioJoinTest, AStopAskedForCancelsTheExportAndKeepsNothing) {
   // Long enough that the first 0.1 s tick comes before the end.
   std::vector<std::shared_ptr<const media::Asset>> many;
   auto a = joinSources({joined("a.m4a")});
@@ -155,16 +157,12 @@ TEST_F(AudioJoinTest, GoingToTheBackgroundCancelsWithTheCancelError) {
   // An earlier file of the same name is removed first.
   ASSERT_TRUE(writeFileAtomic(joinedAudioPath(), std::string_view("old")));
 
-  auto reports = exportAndWait(comp, /*interruptAtStart=*/true);
+  auto reports = exportAndWait(comp, /*stopAtStart=*/true);
   ASSERT_FALSE(reports.empty());
   const Report& last = reports.back();
-  EXPECT_EQ(last.state, kExportFailed);
-  ASSERT_TRUE(last.error.has_value());
-  EXPECT_EQ(last.error->domain, "com.user.cancel");
-  EXPECT_EQ(last.error->code, -1000);
-  EXPECT_EQ(last.error->localizedDescription, "The app entered background and export session is cancelled");
+  EXPECT_EQ(last.state, kExportCancelled);  // its own state, not an error
+  EXPECT_FALSE(last.error.has_value());
   EXPECT_EQ(last.fraction, 1.0f);
-  EXPECT_FALSE(isExportInterrupted());  // the tick that cancelled cleared it
   EXPECT_FALSE(fs::exists(joinedAudioPath()));
   auto lines = logLines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),

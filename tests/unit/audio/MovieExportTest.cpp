@@ -144,9 +144,9 @@ TEST(MovieExportTest, AFailedExportLeavesNothing) {
   ASSERT_TRUE(writeFileAtomic(dir / "keep.txt", std::string_view("keep")));
   fs::remove(dir / "tone.m4a");  // the source goes away before the export reads it
 
-  auto session = media::ExportSession::create(comp, media::ExportPreset::AppleM4A);
+  auto session = media::ExportSession::create(comp, media::ExportPreset::AudioOnly);
   session->outputURL = dir / "out.m4a";
-  session->outputFileType = media::ExportFileType::AppleM4A;
+  session->outputFileType = media::ExportFileType::M4a;
   session->exportSynchronously();
   EXPECT_EQ(session->status(), media::ExportStatus::Failed);
   ASSERT_TRUE(session->error().has_value());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/ExportUi.h"
+#include "platform/AtomicFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,9 +20,11 @@ namespace fyrnel::test {
 
 class RecordingUi : public ExportUi {
  public:
-  void showProgress(const std::string& text) override {
+  void showProgress(const std::string& text, std::function<void()> cancelAction) override {
     events.push_back("show " + text);
     progressShown = true;
+    ++blocked;
+    cancel = std::move(cancelAction);
   }
   void setProgress(float fraction) override {
     fractions.push_back(fraction);
@@ -29,12 +32,11 @@ class RecordingUi : public ExportUi {
   }
   void hideProgress() override {
     events.push_back("hide");
+    if (progressShown) --blocked;
     progressShown = false;
+    cancel = nullptr;
   }
-  void beginIgnoringInteraction() override { ++blocked; }
-  void endIgnoringInteraction() override { --blocked; }
   void showAlert(const ExportAlert& alert) override { alerts.push_back(alert); }
-  void openSettings() override { ++settingsOpened; }
   void exportCancelled() override { ++cancelled; }
 
   int renders() const {
@@ -47,9 +49,9 @@ class RecordingUi : public ExportUi {
   std::vector<float> fractions;
   std::vector<ExportAlert> alerts;
   std::function<void(float)> onProgress;
+  std::function<void()> cancel;  // the shown indicator's Cancel
   bool progressShown = false;
-  int blocked = 0;
-  int settingsOpened = 0;
+  int blocked = 0;  // 1 while the indicator blocks the screen
   int cancelled = 0;
 };
 
@@ -84,6 +86,26 @@ inline std::vector<std::string> streamCodecs(const std::filesystem::path& file) 
   for (unsigned i = 0; i < fmt->nb_streams; ++i) out.push_back(avcodec_get_name(fmt->streams[i]->codecpar->codec_id));
   avformat_close_input(&fmt);
   return out;
+}
+
+// Width and height from a GIF's logical screen descriptor.
+inline std::pair<int, int> gifSize(const std::filesystem::path& gif) {
+  auto bytes = readWholeFile(gif);
+  if (!bytes || bytes->size() < 10 || std::string(bytes->begin(), bytes->begin() + 3) != "GIF") return {0, 0};
+  return {(*bytes)[6] | (*bytes)[7] << 8, (*bytes)[8] | (*bytes)[9] << 8};
+}
+
+// The delays of the GIF's frames, in hundredths of a second (from each
+// graphic control extension).
+inline std::vector<int> gifDelays(const std::filesystem::path& gif) {
+  std::vector<int> delays;
+  auto bytes = readWholeFile(gif);
+  if (!bytes) return delays;
+  const auto& b = *bytes;
+  for (std::size_t i = 0; i + 5 < b.size(); ++i) {
+    if (b[i] == 0x21 && b[i + 1] == 0xf9 && b[i + 2] == 4) delays.push_back(b[i + 4] | b[i + 5] << 8);
+  }
+  return delays;
 }
 
 }  // namespace fyrnel::test

@@ -1,8 +1,9 @@
-// The movie pipeline end to end: render the project's faces into video.mp4, compose
-// it with the music, export, save to the video library, hand over. Files are
+// The application's movie pipeline end to end, through the movie job: render
+// the project's faces, mix the music, save to the video library, hand over. Files are
 // checked by reading them back with libavformat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "audio/AudioTestSupport.h"
 #include "export/ExportTestSupport.h"
 #include "export/MovieExport.h"
+#include "export/MovieMix.h"
 #include "export/MoviePipeline.h"
 #include "export/VideoLibrary.h"
 #include "platform/Dispatch.h"
@@ -35,7 +37,6 @@ class MoviePipelineTest : public ::testing::Test {
     test::requireGL();
     if (IsSkipped()) return;
     dispatch::setMainThread();
-    setExportInterrupted(false);
     std::error_code ec;
     fs::remove_all(videoLibraryDir(), ec);
     project_ = std::make_shared<Project>();
@@ -49,8 +50,6 @@ class MoviePipelineTest : public ::testing::Test {
       handovers_.push_back(Handover{index, result});
     };
   }
-
-  void TearDown() override { setExportInterrupted(false); }
 
   // Puts a 10 s tone (amplitude 0.5) under the project, with a fade-out.
   void addMusic(float fadeout) {
@@ -94,7 +93,12 @@ fs::file_time_type modified(const fs::path& p) {
 
 TEST_F(MoviePipelineTest, MusicIsCutAtTheMovieEndAndFadedOutUnderTheCopiedVideo) {
   addMusic(1.0f);
+  std::vector<std::string> log;
+  setLogSink([&](std::string_view line) { log.emplace_back(line); });
   share(kShareEmail);
+  setLogSink({});
+  // The application's export is the movie job, as the command line's is.
+  EXPECT_NE(std::find(log.begin(), log.end(), "movie job done: 45 frames\n"), log.end());
   ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].message;
   ASSERT_EQ(handovers_.size(), 1u);
   EXPECT_EQ(handovers_[0].index, kShareEmail);
@@ -112,12 +116,10 @@ TEST_F(MoviePipelineTest, MusicIsCutAtTheMovieEndAndFadedOutUnderTheCopiedVideo)
   EXPECT_LE(ui_.fractions.front(), 0.5f);
   for (float f : ui_.fractions) EXPECT_LE(f, 1.0f);
 
-  // Video: the rendered packets, unchanged. Audio: AAC. Three faces of
-  // 0.2 + 0.3 s, looping back to the first: 1.5 s, 45 frames at 30 a second.
-  auto rendered = test::streamPackets(pipeline_->silentMovie, AVMEDIA_TYPE_VIDEO);
-  ASSERT_EQ(rendered.size(), 45u);
+  // Video and AAC audio. Three faces of 0.2 + 0.3 s, looping back to the
+  // first: 1.5 s, 45 frames at 30 a second.
+  EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO).size(), 45u);
   EXPECT_EQ(pipeline_->lastRenderedFrames(), 45);
-  EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO), rendered);
   auto codecs = test::streamCodecs(out);
   std::multiset<std::string> kinds(codecs.begin(), codecs.end());
   EXPECT_EQ(kinds, (std::multiset<std::string>{"h264", "aac"}));
@@ -141,29 +143,27 @@ TEST_F(MoviePipelineTest, UnchangedProjectRendersOnceAndPhotosAddsAnItemEachTime
   share(kShareEmail);
   ASSERT_EQ(handovers_.size(), 1u);
   const std::string path = handovers_[0].result;
-  const auto renderedAt = modified(pipeline_->silentMovie);
   const auto exportedAt = modified(path);
 
   // Another file target: the same export, nothing rendered or exported again.
   share(kShareMore);
   ASSERT_EQ(handovers_.size(), 2u);
   EXPECT_EQ(handovers_[1].result, path);
-  // A library target after it only adds the library item; Instagram again
+  // A library target after it only adds the library item; Join Video again
   // reuses that item; Photos always adds a new one.
-  share(kShareInstagram);
-  share(kShareInstagram);
+  share(kShareJoinVideo);
+  share(kShareJoinVideo);
   share(kSharePhotos);
   share(kSharePhotos);
   ASSERT_EQ(handovers_.size(), 6u);
   EXPECT_EQ(ui_.renders(), 1);
-  EXPECT_EQ(modified(pipeline_->silentMovie), renderedAt);
   EXPECT_EQ(modified(path), exportedAt);
   EXPECT_TRUE(ui_.alerts.empty());
   EXPECT_EQ(ui_.blocked, 0);
 
-  const std::string insta = handovers_[2].result;
-  EXPECT_EQ(handovers_[3].result, insta);
-  std::set<std::string> items{insta, handovers_[4].result, handovers_[5].result};
+  const std::string joined = handovers_[2].result;
+  EXPECT_EQ(handovers_[3].result, joined);
+  std::set<std::string> items{joined, handovers_[4].result, handovers_[5].result};
   EXPECT_EQ(items.size(), 3u);
   std::set<std::string> inLibrary;
   for (const auto& e : fs::directory_iterator(videoLibraryDir())) inLibrary.insert(e.path().string());
@@ -197,32 +197,25 @@ TEST_F(MoviePipelineTest, WithoutMusicTheMovieIsCopiedAndOldOutFilesAreRemoved) 
 
   const fs::path out = handovers_[0].result;
   EXPECT_EQ(test::streamCodecs(out), std::vector<std::string>{"h264"});
-  auto rendered = test::streamPackets(pipeline_->silentMovie, AVMEDIA_TYPE_VIDEO);
-  ASSERT_FALSE(rendered.empty());
-  EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO), rendered);
+  EXPECT_EQ(test::streamPackets(out, AVMEDIA_TYPE_VIDEO).size(), 45u);
 }
 
-TEST_F(MoviePipelineTest, InterruptionDuringRenderingEndsCancelledLeavingNoMovie) {
+TEST_F(MoviePipelineTest, CancelDuringRenderingEndsCancelledLeavingNoMovie) {
   addMusic(0.0f);
-  std::vector<std::string> log;
-  setLogSink([&](std::string_view line) { log.emplace_back(line); });
   bool sent = false;
-  ui_.onProgress = [&](float) {  // the application goes to the background while rendering
-    if (!sent) setExportInterrupted(true);
+  ui_.onProgress = [&](float) {  // the indicator's Cancel, pressed while rendering
+    if (!sent && ui_.cancel) ui_.cancel();
     sent = true;
   };
   share(kSharePhotos);
-  setLogSink({});
 
   EXPECT_TRUE(handovers_.empty());
   // Told as a cancellation, not as a failure to save.
   EXPECT_TRUE(ui_.alerts.empty());
   EXPECT_EQ(ui_.cancelled, 1);
   // The movie ended early is not kept for a later share.
-  EXPECT_FALSE(fs::exists(pipeline_->silentMovie));
-  EXPECT_GT(pipeline_->lastRenderedFrames(), 0);
   EXPECT_LT(pipeline_->lastRenderedFrames(), 45);
-  EXPECT_FALSE(isExportInterrupted());
+  EXPECT_FALSE(pipeline_->running());
   EXPECT_FALSE(pipeline_->exporter->isCurrent);
   EXPECT_FALSE(pipeline_->exporter->path);
   EXPECT_EQ(ui_.blocked, 0);
@@ -234,13 +227,13 @@ TEST_F(MoviePipelineTest, InterruptionDuringRenderingEndsCancelledLeavingNoMovie
 }
 
 TEST_F(MoviePipelineTest, UnwritableFoldersEndInTheErrorAlertWithNothingHandedOver) {
-  // The movie cannot be written: the error alert, no export.
-  pipeline_->silentMovie = paths::tempDir() / "no such folder" / "video.mp4";
-  share(kShareEmail);
+  // The movie cannot be written where the user chose: the error alert naming it.
+  pipeline_->destination = paths::tempDir() / "no such folder" / "video.mp4";
+  share(kShareSaveFile);
   EXPECT_TRUE(handovers_.empty());
   ASSERT_EQ(ui_.alerts.size(), 1u);
-  EXPECT_EQ(ui_.alerts[0].title, "Video");
-  EXPECT_EQ(ui_.alerts[0].message.rfind("Cannot save to photo album, error message:", 0), 0u);
+  EXPECT_EQ(ui_.alerts[0].title, "Not saved");
+  EXPECT_NE(ui_.alerts[0].message.find("no such folder"), std::string::npos) << ui_.alerts[0].message;
   EXPECT_EQ(ui_.blocked, 0);
   EXPECT_FALSE(pipeline_->exporter->path);
 
@@ -248,9 +241,9 @@ TEST_F(MoviePipelineTest, UnwritableFoldersEndInTheErrorAlertWithNothingHandedOv
   std::vector<int> states;
   std::optional<media::MediaError> error;
   const fs::path blocked = paths::tempDir() / "no such folder" / "out_x.mp4";
-  pipeline_->silentMovie = paths::tempDir() / "video.mp4";
-  ASSERT_TRUE(test::makeSilentVideo(pipeline_->silentMovie, 1));
-  exportMovie(pipeline_->vitem(), blocked, [&](int state, const std::optional<media::MediaError>& e, float) {
+  const fs::path silent = paths::tempDir() / "video.mp4";
+  ASSERT_TRUE(test::makeSilentVideo(silent, 1));
+  exportMovie(movieWithMusic(silent, nullptr), blocked, [&](int state, const std::optional<media::MediaError>& e, float) {
     states.push_back(state);
     if (e) error = e;
   });
@@ -271,8 +264,10 @@ TEST_F(MoviePipelineTest, AFacePictureThatCannotBeReadEndsInTheAlertNamingIt) {
   ASSERT_FALSE(third.cropImage.file().empty());
   const fs::path gone = third.cropImage.file();
   ASSERT_TRUE(fs::remove(gone));
+  const fs::path saved = paths::tempDir() / "saved";
   for (const MovieContainer container : {MovieContainer::Mp4, MovieContainer::Pictures}) {
     pipeline_->format.container = container;
+    pipeline_->destination = container == MovieContainer::Pictures ? saved / "%05d.png" : fs::path(saved.string() + ".mp4");
     const std::size_t alerts = ui_.alerts.size();
     share(kShareSaveFile);
     EXPECT_TRUE(handovers_.empty());
@@ -283,11 +278,11 @@ TEST_F(MoviePipelineTest, AFacePictureThatCannotBeReadEndsInTheAlertNamingIt) {
     EXPECT_EQ(ui_.blocked, 0);
     EXPECT_FALSE(pipeline_->exporter->path);
   }
-  EXPECT_FALSE(fs::exists(pipeline_->silentMovie));
-  EXPECT_FALSE(fs::exists(paths::tempDir() / "frames"));
+  EXPECT_FALSE(fs::exists(saved));
+  EXPECT_FALSE(fs::exists(saved.string() + ".mp4"));
 }
 
-TEST_F(MoviePipelineTest, UnwritableLibraryTakesTheAccessDeniedPath) {
+TEST_F(MoviePipelineTest, ALibraryFolderThatCannotBeWrittenIsAnErrorOfTheSave) {
   // A ready export, so only the library step runs.
   const fs::path ready = paths::tempDir() / "out_ready.mp4";
   ASSERT_TRUE(writeFileAtomic(ready, std::string_view("movie")));
@@ -296,29 +291,27 @@ TEST_F(MoviePipelineTest, UnwritableLibraryTakesTheAccessDeniedPath) {
   fs::create_directories(videoLibraryDir().parent_path());
   ASSERT_TRUE(writeFileAtomic(videoLibraryDir(), std::string_view("not a folder")));
 
-  // Every target asks, also those that need no library item.
+  // A target that needs no library item goes straight on.
   share(kShareEmail);
-  EXPECT_TRUE(handovers_.empty());
+  ASSERT_EQ(handovers_.size(), 1u);
+  EXPECT_EQ(handovers_[0].result, ready.string());
+  // One that needs it gets the error alert naming the folder.
+  share(kSharePhotos);
+  EXPECT_EQ(handovers_.size(), 1u);
   ASSERT_EQ(ui_.alerts.size(), 1u);
-  const ExportAlert& alert = ui_.alerts[0];
-  EXPECT_EQ(alert.title, "");
-  EXPECT_EQ(alert.message, "Fyrnel does not have permission to access to your Photo Library.");
-  EXPECT_EQ(alert.buttons, std::vector<std::string>{"Setting"});
-  EXPECT_EQ(ui_.settingsOpened, 0);
-  alert.action(0);
-  EXPECT_EQ(ui_.settingsOpened, 1);
+  EXPECT_EQ(ui_.alerts[0].title, "Video");
+  EXPECT_NE(ui_.alerts[0].message.find(videoLibraryDir().string()), std::string::npos) << ui_.alerts[0].message;
   EXPECT_EQ(ui_.blocked, 0);
-  EXPECT_EQ(ui_.events, std::vector<std::string>{"hide"});
   auto left = readWholeFile(videoLibraryDir());  // left as it was
   ASSERT_TRUE(left.has_value());
   EXPECT_EQ(std::string(left->begin(), left->end()), "not a folder");
 
-  // Without a library folder access is asked for by making it.
+  // Without a library folder the save makes it.
   fs::remove(videoLibraryDir());
   share(kSharePhotos);
-  ASSERT_EQ(handovers_.size(), 1u);
-  EXPECT_EQ(fs::path(handovers_[0].result).parent_path(), videoLibraryDir());
-  EXPECT_EQ(readWholeFile(handovers_[0].result), readWholeFile(ready));
+  ASSERT_EQ(handovers_.size(), 2u);
+  EXPECT_EQ(fs::path(handovers_[1].result).parent_path(), videoLibraryDir());
+  EXPECT_EQ(readWholeFile(handovers_[1].result), readWholeFile(ready));
   EXPECT_EQ(ui_.alerts.size(), 1u);
 }
 
@@ -366,8 +359,7 @@ TEST(ShareExporterTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain)
     results.push_back(r);
     errors.push_back(e);
   };
-  ui.beginIgnoringInteraction();
-  exporter->exportAndSave(nullptr, 1, comp);
+  exporter->deliver(true, comp);
   ASSERT_TRUE(dispatch::runMainUntil([&] { return !results.empty(); }, std::chrono::seconds(30)));
   ASSERT_TRUE(errors[0].has_value());
   EXPECT_FALSE(results[0].has_value());
@@ -381,8 +373,7 @@ TEST(ShareExporterTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain)
 
   // The retry reuses the export and only adds the library item.
   ASSERT_TRUE(writeFileAtomic(movie, std::string_view("movie")));
-  ui.beginIgnoringInteraction();
-  exporter->exportAndSave(nullptr, 1, comp);
+  exporter->deliver(true, comp);
   ASSERT_TRUE(dispatch::runMainUntil([&] { return results.size() == 2; }, std::chrono::seconds(30)));
   EXPECT_FALSE(errors[1].has_value());
   ASSERT_TRUE(results[1].has_value());
@@ -395,21 +386,16 @@ TEST(ShareExporterTest, AFailedLibrarySaveKeepsTheExportAndARetryOnlySavesAgain)
   EXPECT_EQ(ui.blocked, 0);
 }
 
-// Error codes 1 to 3 are the library's refusals: the user is told where to
-// grant access; anything else shows the error's own text.
-TEST(ShareExporterTest, TheFailureAlertNamesAccessOrTheError) {
+// Whatever failed, the alert shows the error's own text.
+TEST(ShareExporterTest, TheFailureAlertShowsTheError) {
   test::RecordingUi ui;
   auto exporter = ShareExporter::create(ui);
   struct Case {
     int code;
     const char* message;
   } cases[] = {
-      {1, "Cannot save to photo album, please configure [Set]->[Privacy]->[Photo]"},
-      {2, "Cannot save to photo album, please configure [Set]->[Privacy]->[Photo]"},
-      {3, "Cannot save to photo album, please configure [Set]->[Privacy]->[Photo]"},
-      {0, "Cannot save to photo album, error message:disk full"},
-      {4, "Cannot save to photo album, error message:disk full"},
-      {-1000, "Cannot save to photo album, error message:disk full"},
+      {1, "Cannot save to photo album, error message:disk full"},
+      {-11800, "Cannot save to photo album, error message:disk full"},
   };
   for (const Case& c : cases) {
     int calls = 0;
