@@ -18,6 +18,9 @@
 // frame back; the writer's colour conversion comes on top) and by the CPU
 // renderer (straight into YUV 4:2:0), each the median of the rounds.
 //
+// Arguments: ROUNDS FACES KEEP TRANSFORM [refine] (defaults 3 4 0.5 1.5);
+// `refine` renders with the dense refinement of each pair (PairRefinement).
+//
 // Usage: fyrnel_bench_render_encode [rounds] [faces] [keep s] [transform s]
 //        (defaults 3 rounds, 4 faces, 0.5 s, 1.5 s)
 #include <sys/resource.h>
@@ -118,6 +121,7 @@ int main(int argc, char** argv) {
   const int faceCount = argc > 2 ? std::max(2, std::atoi(argv[2])) : 4;
   const float keep = argc > 3 ? static_cast<float>(std::atof(argv[3])) : 0.5f;
   const float transform = argc > 4 ? static_cast<float>(std::atof(argv[4])) : 1.5f;
+  const bool refine = argc > 5 && std::string_view(argv[5]) == "refine";
 
   std::string tmpl = (fs::temp_directory_path() / "fyrnel-bench-render-encode-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) return 2;
@@ -147,6 +151,7 @@ int main(int argc, char** argv) {
   std::printf("%d faces, keep %.2f s, transform %.2f s, 30 fps; libx264 preset %s crf %d profile %s; %ld cores; "
               "%d rounds\n",
               faceCount, keep, transform, enc.preset, enc.crf, enc.profile, sysconf(_SC_NPROCESSORS_ONLN), rounds);
+  std::printf("dense refinement of the pairs: %s\n", refine ? "on" : "off");
   std::printf("load average before: %s\n", loadText().c_str());
   std::fflush(stdout);
 
@@ -154,6 +159,7 @@ int main(int argc, char** argv) {
     MorphSettings settings;
     settings.screenMode = size.mode;
     settings.repeatMode = RepeatMode::EndOnLast;
+    settings.refineTransitions = refine;
     auto faces = std::make_shared<FaceList>();
     for (int i = 0; i < faceCount; ++i) {
       FaceRef f = FaceItem::prepareFromImage(Image::fromFile(photos[static_cast<std::size_t>(i) * 2]), nullptr,

@@ -26,8 +26,10 @@ FrameRenderer::~FrameRenderer() { end(); }
 void FrameRenderer::setFaces(std::weak_ptr<const FaceList> faces) { timeline_.setFaces(std::move(faces)); }
 
 void FrameRenderer::setSettings(const MorphSettings& settings) {
+  const bool refineChanged = settings.refineTransitions != settings_.refineTransitions;
   settings_ = settings;
   timeline_.setRepeatMode(settings.repeatMode);
+  if (refineChanged) updateMesh();
 }
 
 // ---- GL resources -----------------------------------------------------------
@@ -117,18 +119,44 @@ void FrameRenderer::loadPair(const FaceRef& fromFace, const FaceRef& toFace) {
   }
   std::memset(&fromMesh_, 0, sizeof fromMesh_);
   std::memset(&toMesh_, 0, sizeof toMesh_);
-  if (fromFace) fromMesh_ = fromFace->cropMesh;
-  if (toFace) toMesh_ = toFace->cropMesh;
+  takeMeshes(fromFace, toFace);
   ++shownVersion_;
   ++contentGeneration_;
 }
 
 void FrameRenderer::updateMesh() {
   GLLock lock;
-  if (FaceRef a = fromFace_.lock()) fromMesh_ = a->cropMesh;
-  if (FaceRef b = toFace_.lock()) toMesh_ = b->cropMesh;
+  takeMeshes(fromFace_.lock(), toFace_.lock());
   ++shownVersion_;
   ++contentGeneration_;
+}
+
+void FrameRenderer::takeMeshes(const FaceRef& fromFace, const FaceRef& toFace) {
+  if (fromFace) fromMesh_ = fromFace->cropMesh;
+  if (toFace) toMesh_ = toFace->cropMesh;
+  if (!settings_.refineTransitions || !fromFace || !toFace) return;
+  const Image& first = fromFace->cropImage;
+  const Image& second = toFace->cropImage;
+  if (!first || !second || first.id() == second.id() || !first.problem().empty() || !second.problem().empty()) {
+    return;
+  }
+  // Refined once per pair and meshes: the preview coming back to a pair, or
+  // a movie's loop, finds it done.
+  RefineMemo& memo = *refineMemo_;
+  const bool same = memo.fromPicture == first.id() && memo.toPicture == second.id() &&
+                    std::memcmp(&memo.fromMesh, &fromMesh_, sizeof(trimesh)) == 0 &&
+                    std::memcmp(&memo.toMesh, &toMesh_, sizeof(trimesh)) == 0;
+  if (!same) {
+    memo.fromPicture = first.id();
+    memo.toPicture = second.id();
+    memo.fromMesh = fromMesh_;
+    memo.toMesh = toMesh_;
+    memo.refined = refinePair(first.pixels(), fromMesh_, second.pixels(), toMesh_);
+  }
+  if (memo.refined) {
+    fromMesh_ = memo.refined->a;
+    toMesh_ = memo.refined->b;
+  }
 }
 
 void FrameRenderer::forget(const FaceRef& face) {

@@ -33,6 +33,7 @@
 #include "render/GLPrograms.h"
 #include "render/MorphTimeline.h"
 #include "render/OutputSize.h"
+#include "render/PairRefinement.h"
 #include "render/PixelBuffers.h"
 #include "render/PreparedPictures.h"
 #include "render/RenderTargets.h"
@@ -122,6 +123,9 @@ class FrameRenderer {
   // Frame `frame` at `fps`: 0 shown, 1 past the end.
   int seekFrameAtRate(int frame, int fps);
   void loadPair(const FaceRef& fromFace, const FaceRef& toFace);
+  // The faces' meshes into fromMesh_ and toMesh_, refined for the pair when
+  // the settings ask for it.
+  void takeMeshes(const FaceRef& fromFace, const FaceRef& toFace);
   // Notes the ratio and draws it where the mode asks for.
   void showRatio(float ratio);
   // Draws the frame of the loaded pair at the ratio into frameTexture_.
@@ -155,6 +159,14 @@ class FrameRenderer {
   std::uint64_t fromPictureId_ = 0, toPictureId_ = 0;
   trimesh fromMesh_{}, toMesh_{};
   trimesh work_{};  // the interpolated mesh of the frame being drawn
+  // The last pair refined: its pictures, the meshes it was refined from and
+  // the result.
+  struct RefineMemo {
+    std::uint64_t fromPicture = 0, toPicture = 0;
+    trimesh fromMesh{}, toMesh{};
+    std::optional<RefinedPair> refined;
+  };
+  std::unique_ptr<RefineMemo> refineMemo_ = std::make_unique<RefineMemo>();
 
   // Programs and output-size targets.
   std::uint32_t fromWarp_ = 0, toWarp_ = 0;

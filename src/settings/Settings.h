@@ -47,6 +47,9 @@ struct MorphSettings {
   ScreenMode screenMode = ScreenMode::Square;
   RepeatMode repeatMode = RepeatMode::Loop;
   FaceModeCrop face;              // the face alone unless chosen otherwise
+  // Transitions follow the dense flow between the pair's pictures beyond
+  // the landmark mesh (PairRefinement).
+  bool refineTransitions = false;
 
   // Keeps the eye alignment and the edge fill, which are not part of a face mode.
   void setFaceMode(FaceMode mode) {

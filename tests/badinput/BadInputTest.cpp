@@ -229,7 +229,7 @@ TEST_F(BadInputTest, NamesThatAreNotUtf8AreReplacedInJson) {
   };
 
   CliRun detect = run({"detect", "--json", "--quiet", a.string(), (box_->in() / (bad + "missing.jpg")).string()});
-  EXPECT_EQ(detect.status, 3) << detect.output;  // the missing photo
+  EXPECT_EQ(detect.status, 2) << detect.output;  // the missing photo: an input error
   const auto found = report(detect, '[', ']');
   ASSERT_TRUE(found.is_array() && found.size() == 2) << detect.output;
   EXPECT_EQ(found[0]["photo"], (box_->in() / (replaced + "a.jpg")).string());

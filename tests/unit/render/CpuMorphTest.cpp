@@ -423,57 +423,62 @@ TEST_F(CpuMorphTest, MoviesFromEitherRendererAgree) {
   MorphSettings settings;
   settings.screenMode = ScreenMode::Square;
   settings.repeatMode = RepeatMode::EndOnLast;
-  auto list = std::make_shared<FaceList>(FaceList{patternFace(0, 0.5f, 1.0f), patternFace(5, 0.5f, 0.0f)});
-  const std::filesystem::path dir = paths::tempDir() / "cpu-morph-movies";
-  std::filesystem::create_directories(dir);
-  struct Run {
-    MovieRenderer renderer;
-    std::filesystem::path file;
-    bool onCpu = false;
-    MovieResult result;
-  };
-  Run runs[] = {{MovieRenderer::Gl, dir / "gl.mp4"},
-                {MovieRenderer::Cpu, dir / "cpu.mp4"},
-                {MovieRenderer::Automatic, dir / "automatic.mp4"}};
-  for (Run& run : runs) {
-    FrameRenderer view(list, settings);
-    const float duration = view.duration();
-    MovieWriter movie;
-    movie.renderer = run.renderer;
-    movie.yuvFn = [&view](YuvFrame& out, int frame, bool previousDrawn) {
-      return view.drawMovieFrame(out, frame, previousDrawn);
+  // Plain meshes, and the pair's meshes refined by its flow.
+  for (const bool refine : {false, true}) {
+    SCOPED_TRACE(refine ? "refined" : "plain");
+    settings.refineTransitions = refine;
+    auto list = std::make_shared<FaceList>(FaceList{patternFace(0, 0.5f, 1.0f), patternFace(5, 0.5f, 0.0f)});
+    const std::filesystem::path dir = paths::tempDir() / "cpu-morph-movies";
+    std::filesystem::create_directories(dir);
+    struct Run {
+      MovieRenderer renderer;
+      std::filesystem::path file;
+      bool onCpu = false;
+      MovieResult result;
     };
-    bool done = false;
-    movie.startWrite(
-        run.file, view.outputWidth(), view.outputHeight(),
-        [&view](std::uint32_t texture, int frame) { return view.renderToTexture(texture, frame); },
-        [&](const MovieResult& r) {
-          run.result = r;
-          done = true;
-        },
-        nullptr, duration);
-    run.onCpu = movie.drawsOnCpu();
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return done; }, std::chrono::minutes(5)));
-    dispatch::drainMain();
-    ASSERT_TRUE(run.result.ok) << run.result.error;
+    Run runs[] = {{MovieRenderer::Gl, dir / "gl.mp4"},
+                  {MovieRenderer::Cpu, dir / "cpu.mp4"},
+                  {MovieRenderer::Automatic, dir / "automatic.mp4"}};
+    for (Run& run : runs) {
+      FrameRenderer view(list, settings);
+      const float duration = view.duration();
+      MovieWriter movie;
+      movie.renderer = run.renderer;
+      movie.yuvFn = [&view](YuvFrame& out, int frame, bool previousDrawn) {
+        return view.drawMovieFrame(out, frame, previousDrawn);
+      };
+      bool done = false;
+      movie.startWrite(
+          run.file, view.outputWidth(), view.outputHeight(),
+          [&view](std::uint32_t texture, int frame) { return view.renderToTexture(texture, frame); },
+          [&](const MovieResult& r) {
+            run.result = r;
+            done = true;
+          },
+          nullptr, duration);
+      run.onCpu = movie.drawsOnCpu();
+      ASSERT_TRUE(dispatch::runMainUntil([&] { return done; }, std::chrono::minutes(5)));
+      dispatch::drainMain();
+      ASSERT_TRUE(run.result.ok) << run.result.error;
+    }
+    EXPECT_FALSE(runs[0].onCpu);
+    EXPECT_TRUE(runs[1].onCpu);
+    // Automatic asks the GL in use: on Mesa's llvmpipe (the test machines) the CPU.
+    EXPECT_EQ(runs[2].onCpu, isSoftwareRasteriser(glRendererName())) << glRendererName();
+    for (const Run& run : runs) EXPECT_EQ(run.result.frames, 60);
+    const std::vector<int> keep = {0, 14, 15, 30, 44, 45, 59};
+    test::DecodedMovie gl = test::decodeMovie(runs[0].file, keep);
+    test::DecodedMovie cpu = test::decodeMovie(runs[1].file, keep);
+    ASSERT_EQ(cpu.pts, gl.pts);
+    for (int k : keep) {
+      SCOPED_TRACE(k);
+      EXPECT_GT(cv::PSNR(cpu.frames[static_cast<std::size_t>(k)], gl.frames[static_cast<std::size_t>(k)]), 40.0);
+    }
+    // Held frames are the same picture throughout the hold.
+    EXPECT_GT(cv::PSNR(cpu.frames[0], cpu.frames[14]), 45.0);
+    EXPECT_GT(cv::PSNR(cpu.frames[45], cpu.frames[59]), 45.0);
+    std::filesystem::remove_all(dir);
   }
-  EXPECT_FALSE(runs[0].onCpu);
-  EXPECT_TRUE(runs[1].onCpu);
-  // Automatic asks the GL in use: on Mesa's llvmpipe (the test machines) the CPU.
-  EXPECT_EQ(runs[2].onCpu, isSoftwareRasteriser(glRendererName())) << glRendererName();
-  for (const Run& run : runs) EXPECT_EQ(run.result.frames, 60);
-  const std::vector<int> keep = {0, 14, 15, 30, 44, 45, 59};
-  test::DecodedMovie gl = test::decodeMovie(runs[0].file, keep);
-  test::DecodedMovie cpu = test::decodeMovie(runs[1].file, keep);
-  ASSERT_EQ(cpu.pts, gl.pts);
-  for (int k : keep) {
-    SCOPED_TRACE(k);
-    EXPECT_GT(cv::PSNR(cpu.frames[static_cast<std::size_t>(k)], gl.frames[static_cast<std::size_t>(k)]), 40.0);
-  }
-  // Held frames are the same picture throughout the hold.
-  EXPECT_GT(cv::PSNR(cpu.frames[0], cpu.frames[14]), 45.0);
-  EXPECT_GT(cv::PSNR(cpu.frames[45], cpu.frames[59]), 45.0);
-  std::filesystem::remove_all(dir);
 }
 
 
