@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/media/EncoderThreads.h"
 #include "platform/media/MediaInit.h"
 
 extern "C" {
@@ -145,6 +146,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::open(const fs::path& file, int
   av_channel_layout_default(&d.enc->ch_layout, kRecordingChannels);
   d.enc->bit_rate = kRecordingBitRate;
   d.enc->time_base = AVRational{1, kRecordingSampleRate};
+  d.enc->thread_count = media::encoderThreads();
   if (d.out->oformat->flags & AVFMT_GLOBALHEADER) d.enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (avcodec_open2(d.enc, aac, nullptr) < 0) return fail("the AAC encoder could not be opened");
   d.stream = avformat_new_stream(d.out, nullptr);

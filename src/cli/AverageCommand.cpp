@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "cli/PhotoInput.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
+#include "face/FaceBatch.h"
 #include "face/FaceItem.h"
 #include "platform/ImageCache.h"
 #include "platform/StagedFile.h"
@@ -112,25 +114,37 @@ int runAverage(const std::vector<std::string>& args) {
   {
     Progress progress("Detecting", static_cast<int>(photos.size()), "photos", common.quiet);
     const auto pictures = ImageCache::create(kJobImageCacheBytes);
-    for (std::size_t i = 0; i < photos.size(); ++i) {
+    auto makeFace = [&](std::size_t i) -> PhotoFace {
       std::string reason;
       Image photo = readPhoto(photos[i], reason, pictures);
-      FaceRef face = photo ? FaceItem::prepareFromImage(pickedPhoto(photo), nullptr, settings) : nullptr;
-      if (!photo || !face) {
+      if (!photo) return {nullptr, reason};
+      FaceRef face = FaceItem::prepareFromImage(pickedPhoto(photo), nullptr, settings);
+      return face ? PhotoFace{face, {}} : PhotoFace{nullptr, "no face was detected"};
+    };
+    // Stopped by a photo a weighted blend cannot do without, or by a signal.
+    std::stop_source stop;
+    std::stop_callback interrupted(interrupts.token(), [&stop] { stop.request_stop(); });
+    bool failed = false;
+    auto takeFace = [&](std::size_t i, PhotoFace made) {
+      if (!made.face) {
         progress.finish();
         // A weighted blend is of the photos given: none may be left out.
-        sayError(photos[i] + ": " + (photo ? std::string("no face was detected") : reason) +
-                 (weights.empty() ? "; skipped" : ""));
-        if (!weights.empty()) return kFailure;
+        sayError(photos[i] + ": " + made.problem + (weights.empty() ? "; skipped" : ""));
+        if (!weights.empty()) {
+          failed = true;
+          stop.request_stop();
+        }
       } else {
-        faces.push_back(face);
+        faces.push_back(made.face);
         if (!weights.empty()) faceWeights.push_back(weights[i]);
       }
       progress.update(static_cast<int>(i + 1));
-      if (interrupts.interrupted()) {
-        sayError("interrupted; nothing was written");
-        return kFailure;
-      }
+    };
+    makeFacesInOrder(photos.size(), makeFace, takeFace, {.stop = stop.get_token()});
+    if (failed) return kFailure;
+    if (interrupts.interrupted()) {
+      sayError("interrupted; nothing was written");
+      return kFailure;
     }
     progress.finish();
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <stop_token>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,8 @@
 #include "cli/PhotoOrder.h"
 #include "cli/ProjectModes.h"
 #include "cli/Progress.h"
+#include "detect/LandmarkModel.h"
+#include "face/FaceBatch.h"
 #include "face/FaceItem.h"
 #include "face/PickedPhoto.h"
 #include "face/SeriesExposure.h"
@@ -219,45 +222,47 @@ int runMake(const std::vector<std::string>& args) {
   nlohmann::ordered_json used = nlohmann::ordered_json::array();
   {
     Progress progress("Detecting", static_cast<int>(photos.size()), "photos", quiet);
-    for (std::size_t i = 0; i < photos.size(); ++i) {
+    // Faces are stored only together with their project (below), so an
+    // interrupted or failed run leaves no face that no project uses.
+    auto makeFace = [&](std::size_t i) -> PhotoFace {
       std::string reason;
       Image photo = readPhoto(photos[i], reason, pictures);
-      if (!photo) {
-        progress.finish();
-        sayError(photos[i] + ": " + reason + "; skipped");
-        used.push_back({{"photo", photos[i]}, {"used", false}, {"reason", reason}});
-      } else {
-        // Faces are stored only together with their project (below), so an
-        // interrupted or failed run leaves no face that no project uses.
-        const Image picked = pickedPhoto(photo);
-        std::optional<mm> points = givenPoints ? givenPoints->forPhoto(photos[i]) : std::nullopt;
-        if (points) {
-          // Given in the upright photo's pixels; the face is made from the picked copy.
-          const float sx = static_cast<float>(picked.width()) / static_cast<float>(photo.width());
-          const float sy = static_cast<float>(picked.height()) / static_cast<float>(photo.height());
-          for (int k = 0; k < 256; ++k) {
-            points->x[k] *= sx;
-            points->y[k] *= sy;
-          }
-        }
-        FaceRef face = points ? FaceItem::prepareFromPoints(picked, *points, settings)
-                              : FaceItem::prepareFromImage(picked, nullptr, settings);
-        if (face) {
-          // Kept with a saved project: the application sorts by the date
-          // taken and maps points to the photo's own pixels with it.
-          face->origin = photoOriginOf(photos[i], photo);
-          keepPicturesInFiles(*face, runFolder.dir(), i);
-          project->faces.push_back(face);
-          used.push_back({{"photo", photos[i]}, {"used", true}});
-        } else {
-          const std::string why = points ? "the given points cannot be used" : "no face was detected";
-          sayError(photos[i] + ": " + why + "; skipped");
-          used.push_back({{"photo", photos[i]}, {"used", false}, {"reason", why}});
+      if (!photo) return {nullptr, reason};
+      const Image picked = pickedPhoto(photo);
+      std::optional<mm> points = givenPoints ? givenPoints->forPhoto(photos[i]) : std::nullopt;
+      if (points) {
+        // Given in the upright photo's pixels; the face is made from the picked copy.
+        const float sx = static_cast<float>(picked.width()) / static_cast<float>(photo.width());
+        const float sy = static_cast<float>(picked.height()) / static_cast<float>(photo.height());
+        for (int k = 0; k < 256; ++k) {
+          points->x[k] *= sx;
+          points->y[k] *= sy;
         }
       }
+      FaceRef face = points ? FaceItem::prepareFromPoints(picked, *points, settings)
+                            : FaceItem::prepareFromImage(picked, nullptr, settings);
+      if (!face) return {nullptr, points ? "the given points cannot be used" : "no face was detected"};
+      // Kept with a saved project: the application sorts by the date
+      // taken and maps points to the photo's own pixels with it.
+      face->origin = photoOriginOf(photos[i], photo);
+      keepPicturesInFiles(*face, runFolder.dir(), i);
+      return {face, {}};
+    };
+    auto takeFace = [&](std::size_t i, PhotoFace made) {
+      if (made.face) {
+        project->faces.push_back(made.face);
+        used.push_back({{"photo", photos[i]}, {"used", true}});
+      } else {
+        progress.finish();
+        sayError(photos[i] + ": " + made.problem + "; skipped");
+        used.push_back({{"photo", photos[i]}, {"used", false}, {"reason", made.problem}});
+      }
       progress.update(static_cast<int>(i + 1));
-      if (interrupts.interrupted()) break;
-    }
+    };
+    // A signal stops the photos as it stops the rest of the job.
+    makeFacesInOrder(photos.size(), makeFace, takeFace, {.stop = interrupts.token()});
+    // The movie needs no more of the model: its pages leave the process's memory.
+    releaseLandmarkModelPages();
     progress.finish();
   }
   if (interrupts.interrupted()) {

@@ -8,8 +8,6 @@
 #include <mutex>
 #include <string>
 
-#include <dlib/serialize.h>
-
 #include "detect/LandmarkDetector.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -116,22 +114,25 @@ const LandmarkModel* landmarkModel() {
     logLine("landmark model: %s not found; no faces can be detected", file.c_str());
     return nullptr;
   }
-  // The face detector is unpacked from dlib's own compressed copy while the
-  // shape predictor is read: the two take about as long as each other.
-  auto detector = std::async(std::launch::async, [] { return dlib::get_frontal_face_detector(); });
-  try {
-    dlib::deserialize(file.string()) >> model->predictor;
-    model->faceDetector = detector.get();
-  } catch (const std::exception& e) {
-    if (detector.valid()) detector.wait();
+  // The model file goes into the user's cache folder; where that cannot be
+  // written, into this run's work folder.
+  std::string why;
+  model->file = loadModelCache(file, paths::cacheDir(), &why);
+  if (!model->file) {
+    logLine("landmark model: %s; made for this run only", why.c_str());
+    model->file = loadModelCache(file, paths::tempDir(), &why);
+  }
+  if (!model->file) {
     s.problem = "the landmark model " + file.string() + " cannot be loaded (damaged; reinstall libdlib-data)";
-    logLine("landmark model: cannot load %s: %s", file.c_str(), e.what());
+    logLine("landmark model: cannot load %s: %s", file.c_str(), why.c_str());
     return nullptr;
   }
-  if (model->predictor.num_parts() != 68) {
+  model->predictor = model->file->predictor();
+  model->faceDetector = model->file->faceDetector();
+  if (model->predictor.numParts() != 68) {
     s.problem = "the landmark model " + file.string() + " is not dlib's 68-point model";
     logLine("landmark model: %s has %lu points, not 68", file.c_str(),
-            static_cast<unsigned long>(model->predictor.num_parts()));
+            static_cast<unsigned long>(model->predictor.numParts()));
     return nullptr;
   }
   s.model = std::move(model);
@@ -166,6 +167,13 @@ std::string landmarkModelProblem() {
   ModelState& s = state();
   std::lock_guard lock(s.mutex);
   return s.model ? std::string() : s.problem;
+}
+
+void releaseLandmarkModelPages() {
+  ModelState& s = state();
+  if (!s.settled.load()) return;
+  std::lock_guard lock(s.mutex);
+  if (s.model && s.model->file) s.model->file->releasePages();
 }
 
 void resetLandmarkModelForTesting() {

@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide landmark model: dlib's 68-point shape predictor and its
 // frontal face detector, loaded once from the resource folder's model.bundle
-// and shared by every detection.
+// and shared by every detection. They are read from the model file made from
+// the .dat in the cache folder (ModelCache.h): made on the first run, mapped
+// into memory by the others.
 //
 // Threads: landmarkModel() may be called from any thread; the first call
 // loads, the others wait for it (also when the load runs on the worker that
@@ -14,8 +16,12 @@
 #include <functional>
 #include <string>
 
-#include <dlib/image_processing.h>
+#include <memory>
+
 #include <dlib/image_processing/frontal_face_detector.h>
+
+#include "detect/ModelCache.h"
+#include "detect/ShapeForest.h"
 
 namespace fyrnel {
 
@@ -23,7 +29,8 @@ struct LandmarkModel {
   // .../model.bundle/model/main_clnf_general.txt. Faces are found by dlib's
   // own HOG detector, whose boxes are what the shape predictor was trained on.
   std::filesystem::path modelLocation;
-  dlib::shape_predictor predictor;
+  std::shared_ptr<const ModelFile> file;  // holds what predictor reads
+  ShapeForest predictor;
   dlib::frontal_face_detector faceDetector;
 };
 
@@ -50,6 +57,11 @@ std::string landmarkModelProblem();
 // are taken from the file's folder). Symbolic links are followed, so a
 // dangling one gives the file it points to.
 std::filesystem::path resolveModelFile(const std::filesystem::path& location);
+
+// Gives the model's pages back to the page cache (ModelFile::releasePages):
+// after a batch of detections the process's resident memory falls by the
+// model's size. Any thread, also while others detect.
+void releaseLandmarkModelPages();
 
 // Forgets the model so that the next use loads it again from the resource
 // folder current then. For tests only.

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "face/FaceBatch.h"
 #include "platform/JsonDepth.h"
 #include "platform/JsonNumbers.h"
 #include "platform/Log.h"
@@ -40,19 +41,19 @@ std::vector<FaceRef> loadSampleFaces(const MorphSettings& settings, std::optiona
     if (!withParams) logLine("sample set: \"param\" holds values that are not numbers; ignored");
   }
 
-  std::vector<FaceRef> faces;
-  for (std::size_t i = 0; i < count; ++i) {
+  // Each face is read and cropped on the face pool, in the set's order.
+  auto loadFace = [&](std::size_t i) -> PhotoFace {
     if (!urls[i].is_string() || !systems[i].is_number()) {
       logLine("sample set: entry %zu is not a name and a kind; skipped", i);
-      continue;
+      return {};
     }
     const std::string name = urls[i].get<std::string>();
     if (!paths::isSingleComponent(name)) {
       logLine("sample set: face name \"%s\" refused: not a single file name", name.c_str());
-      continue;
+      return {};
     }
     FaceRef face = FaceItem::loadStored(name, json_numbers::toInt32(systems[i]), settings);
-    if (!face) continue;
+    if (!face) return {};
     if (withParams) {
       face->adjustRatioFromStored(params[4 * i].get<float>(), json_numbers::toInt32(params[4 * i + 1]), settings.face);
       face->keepTime = storedSeconds(params[4 * i + 2].get<double>());
@@ -61,8 +62,12 @@ std::vector<FaceRef> loadSampleFaces(const MorphSettings& settings, std::optiona
       face->keepTime = 0.3f;
       face->transformTime = 4.0f;
     }
-    faces.push_back(std::move(face));
-  }
+    return {face, {}};
+  };
+  std::vector<FaceRef> faces;
+  makeFacesInOrder(count, loadFace, [&](std::size_t, PhotoFace loaded) {
+    if (loaded.face) faces.push_back(std::move(loaded.face));
+  });
   if (faces.empty()) {
     logLine("no sample set: none of its faces could be loaded");
     return {};

@@ -94,6 +94,8 @@ std::vector<fs::path> applicationPlaces() {
   return places;
 }
 
+fs::path cacheDir() { return xdg("XDG_CACHE_HOME", ".cache") / "fyrnel"; }
+
 fs::path preferencesFile() {
   fs::path base = overrideBase();
   if (!base.empty()) return base / stored::kPreferencesFile;

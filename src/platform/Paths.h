@@ -5,6 +5,8 @@
 //   preferences $XDG_CONFIG_HOME/fyrnel/preferences.json ($FYRNEL_HOME/preferences.json)
 //   resources   $FYRNEL_RESOURCES, else <prefix>/share/fyrnel beside the program's own
 //               <prefix>/bin, else, for a program in a build tree, that tree's resources/
+//   cache       $XDG_CACHE_HOME/fyrnel (also with $FYRNEL_HOME: what it holds is made
+//               from installed files, checked on every use and shared by all runs)
 //   temporary   private per-user root, mode 0700 ($FYRNEL_HOME/tmp when set), holding one
 //               private work folder per run (see WorkFolder.h)
 #include <filesystem>
@@ -15,6 +17,7 @@ namespace fyrnel::paths {
 
 std::filesystem::path documentsDir();    // created on first use
 std::filesystem::path resourceDir();     // may not exist: then where it was looked for
+std::filesystem::path cacheDir();        // not created here
 // This run's own work folder inside tempRoot(): made on first use (with the
 // folders of runs that have ended swept away), removed when the process exits.
 // Two runs never share it. Any thread may call it.

@@ -236,7 +236,7 @@ std::optional<std::string> ProjectStore::add(const Project& project, const Morph
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string name = newProjectName();
     std::string why;
-    const fs::path claimFile = folder_ / ("." + name + "." + kRecordExt + ".claim");
+    const fs::path claimFile = claimFileOf(name);
     Claim claim = claimName(claimFile, why);
     if (claim == Claim::Failed) {
       logLine("project not saved: %s", why.c_str());
@@ -329,6 +329,10 @@ std::optional<ScreenMode> ProjectStore::screenMode(const std::string& name) cons
   return screenModeFromStored(archive->decodeInt32(stored::kProjectScreenModeKey));
 }
 
+fs::path ProjectStore::claimFileOf(const std::string& name) const {
+  return folder_ / ("." + name + "." + kRecordExt + ".claim");
+}
+
 bool ProjectStore::exists(const std::string& name) const {
   std::error_code ec;
   return fs::exists(file(name, kRecordExt), ec) || fs::exists(file(name, kJsonExt), ec);
@@ -345,7 +349,7 @@ std::string ProjectStore::newProjectName() const {
   // otherwise two saves in one second would both keep choosing it.
   auto taken = [this](const std::string& n) {
     std::error_code ec;
-    return exists(n) || fs::exists(fs::symlink_status(folder_ / ("." + n + "." + kRecordExt + ".claim"), ec));
+    return exists(n) || fs::exists(fs::symlink_status(claimFileOf(n), ec));
   };
   for (int n = 2; taken(name); ++n) name = std::string(buf) + "_" + std::to_string(n);
   return name;

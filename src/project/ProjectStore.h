@@ -107,6 +107,8 @@ class ProjectStore {
 
  private:
   std::filesystem::path file(const std::string& name, const char* ext) const;
+  // The hidden file add() claims a name with while it saves.
+  std::filesystem::path claimFileOf(const std::string& name) const;
 
   std::filesystem::path folder_;
 };

@@ -70,6 +70,13 @@ CliSandbox::CliSandbox(const fs::path& root) : root_(root) {
   }
 }
 
+fs::path CliSandbox::cacheHome() const {
+  // The landmark model file is made from the .dat once and shared by every
+  // run, as it is for a user: the tests name one cache for all sandboxes.
+  if (const char* shared = std::getenv("FYRNEL_TEST_CACHE"); shared != nullptr && *shared != '\0') return shared;
+  return root_ / "cache";
+}
+
 fs::path CliSandbox::documents() const { return dataHome() / "fyrnel" / "Documents"; }
 fs::path CliSandbox::tempDir() const { return tmp() / ("fyrnel-" + std::to_string(::getuid())); }
 fs::path CliSandbox::preferences() const { return configHome() / "fyrnel" / "preferences.json"; }
@@ -84,7 +91,7 @@ std::vector<std::string> CliSandbox::command(const std::vector<std::string>& arg
   }
   for (const std::string& v : {
            "HOME=" + home().string(), "XDG_DATA_HOME=" + dataHome().string(),
-           "XDG_CONFIG_HOME=" + configHome().string(), "XDG_CACHE_HOME=" + (root_ / "cache").string(),
+           "XDG_CONFIG_HOME=" + configHome().string(), "XDG_CACHE_HOME=" + cacheHome().string(),
            "TMPDIR=" + tmp().string(), "XDG_MUSIC_DIR=" + music().string(), "XDG_VIDEOS_DIR=" + videos().string(),
            "XDG_PICTURES_DIR=" + (root_ / "pictures").string(),
            // The GL driver's own shader cache is not Fyrnel's doing; keep it out.

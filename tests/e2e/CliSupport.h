@@ -48,6 +48,8 @@ class CliSandbox {
   std::filesystem::path dataHome() const { return root_ / "data"; }
   std::filesystem::path configHome() const { return root_ / "config"; }
   std::filesystem::path tmp() const { return root_ / "tmp"; }
+  // XDG_CACHE_HOME of the runs: $FYRNEL_TEST_CACHE when set, else the sandbox's own.
+  std::filesystem::path cacheHome() const;
   std::filesystem::path music() const { return root_ / "music"; }
   std::filesystem::path videos() const { return root_ / "videos"; }
   std::filesystem::path cwd() const { return root_ / "work"; }

@@ -34,6 +34,8 @@ runs)
   cp -a "$stage" "$tree"
   unset FYRNEL_RESOURCES
   export FYRNEL_HOME="$work/home"
+  # The model file made from the .dat goes into the user's cache folder.
+  export XDG_CACHE_HOME="$work/cache"
   # The landmark model is Debian's file, named by a line of text (no link
   # into another package, no copy).
   pointer="$tree/share/fyrnel/model.bundle/model/main_clnf_general.txt"

@@ -8,6 +8,7 @@
 
 #include "platform/media/AudioRender.h"
 #include "platform/media/AvPointers.h"
+#include "platform/media/EncoderThreads.h"
 #include "platform/media/MediaInit.h"
 
 extern "C" {
@@ -319,6 +320,7 @@ bool ExportSession::write(const fs::path& tmp) {
     av_channel_layout_default(&enc->ch_layout, pcm->channels);
     enc->bit_rate = opus ? kOpusBitRate : kAacBitRate;
     enc->time_base = AVRational{1, pcm->sampleRate};
+    enc->thread_count = media::encoderThreads();
     if (out->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(enc.get(), codec, nullptr) < 0) {
       fail(opus ? "The Opus encoder could not be opened" : "The AAC encoder could not be opened");

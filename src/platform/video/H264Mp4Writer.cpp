@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "platform/media/EncoderThreads.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -134,6 +136,7 @@ bool H264Mp4Writer::open(const std::filesystem::path& path, int width, int heigh
     d->enc->color_trc = AVCOL_TRC_BT709;
   }
   d->enc->sample_aspect_ratio = AVRational{1, 1};
+  d->enc->thread_count = media::encoderThreads();
   if (d->fmt->oformat->flags & AVFMT_GLOBALHEADER) d->enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (encoder == "libx264") {
     av_opt_set(d->enc->priv_data, "preset", settings.preset, 0);

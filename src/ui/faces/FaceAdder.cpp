@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "document/ProjectDocument.h"
+#include "face/FaceBatch.h"
 #include "faces/CameraScreen.h"
 #include "faces/FaceGalleryScreen.h"
 #include "faces/PhotoPicker.h"
@@ -58,7 +59,7 @@ void applyTimes(FaceItem& face, const FaceTimes& times) {
 
 FaceAdder::FaceAdder(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) {}
 
-FaceAdder::~FaceAdder() = default;
+FaceAdder::~FaceAdder() { stop_.request_stop(); }
 
 QWidget* FaceAdder::alertHost() const {
   if (host_.editor) return host_.editor;
@@ -271,22 +272,25 @@ void FaceAdder::detectface(const std::vector<Image>& images, const std::optional
   }
   QPointer<FaceAdder> self(this);
   const fyrnel::MorphSettings settings = this->settings();
-  worker_.post([self, images, names, up, first, settings, origins, complete = std::move(complete)]() mutable {
+  worker_.post([self, images, names, up, first, settings, origins, stop = stop_.get_token(),
+                complete = std::move(complete)]() mutable {
     std::vector<FaceRef> made;
     std::vector<std::size_t> missed;
     std::optional<FaceTimes> times = first;
-    for (std::size_t i = 0; i < images.size(); ++i) {
-      FaceRef face = FaceItem::createFromImage(images[i], up, settings);
+    auto makeFace = [&](std::size_t i) { return fyrnel::PhotoFace{FaceItem::createFromImage(images[i], up, settings), {}}; };
+    auto takeFace = [&](std::size_t i, fyrnel::PhotoFace result) {
+      FaceRef& face = result.face;
       if (!face) {
         missed.push_back(i);
-        continue;
+        return;
       }
       if (i < origins.size()) face->origin = origins[i];
       // As fixItem: the first face of the project (or of this batch) sets the times.
       if (times) applyTimes(*face, *times);
       else times = FaceTimes{face->keepTime, face->transformTime};
       made.push_back(std::move(face));
-    }
+    };
+    fyrnel::makeFacesInOrder(images.size(), makeFace, takeFace, {.stop = stop});
     fyrnel::debugLine("%d face detected\n", static_cast<int>(made.size()));
     std::size_t count = images.size();
     fyrnel::dispatch::postMain([self, made = std::move(made), count, missed = std::move(missed), images, names, up,

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ class FaceAdder : public QObject {
   };
 
   explicit FaceAdder(Host host, QObject* parent = nullptr);
-  ~FaceAdder() override;  // waits for a running detection pass
+  ~FaceAdder() override;  // stops a running detection pass and waits for it
 
   // The add-faces sheet: "Album", "Camera", "Gallery", "Cancel" (tag 10);
   // a choice calls load(index).
@@ -178,5 +179,7 @@ class FaceAdder : public QObject {
   // thread, detected and cropped on the worker): a bounded working set, so
   // that a long batch of photos does not stay decoded.
   std::shared_ptr<fyrnel::ImageCache> decoded_ = fyrnel::ImageCache::create(fyrnel::kAppImageCacheBytes);
+  // Stops the detection passes when the adder goes (before worker_ waits).
+  std::stop_source stop_;
   fyrnel::dispatch::SerialQueue worker_;
 };

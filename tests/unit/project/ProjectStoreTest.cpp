@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -634,6 +635,30 @@ TEST_F(ProjectStoreTest, EvenExposureIsKeptWithTheProjectAndItsFacesAreLoadedEve
     // Two different photos: evened, their faces' gains are not 1.
     EXPECT_EQ(loaded->faces[0]->cropGain != cv::Vec3f(1, 1, 1), on);
   }
+}
+
+// Another process's save in progress holds its name's claim file until its
+// record is written: a save in that second takes the next name, at once,
+// instead of coming back to the claimed one until its attempts run out.
+TEST_F(ProjectStoreTest, ANameClaimedByASaveInProgressIsPassedOver) {
+  const fs::path docs = paths::documentsDir();
+  // Claims for this second and the next, so that the second may turn meanwhile.
+  std::vector<std::string> claimed;
+  for (int ahead : {0, 1}) {
+    std::time_t t = std::time(nullptr) + ahead;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%F_%H_%M_%S", &local);
+    claimed.push_back(buf);
+    std::ofstream(docs / ("." + claimed.back() + ".dat.claim")).put('\n');
+  }
+  const std::string next = store().newProjectName();
+  EXPECT_TRUE(next.ends_with("_2")) << next;
+  std::optional<std::string> name = store().add(*projectWith({}), settings);
+  ASSERT_TRUE(name.has_value());
+  for (const std::string& c : claimed) EXPECT_NE(*name, c);
+  EXPECT_EQ(store().list(), std::vector<std::string>{*name});
 }
 
 }  // namespace
