@@ -12,11 +12,11 @@
 
 namespace fyrnel::cli {
 
-ArgParser::ArgParser(const CommandSpec& spec) : spec_(&spec) {}
+ArgParser::ArgParser(const CommandTable& table) : table_(&table) {}
 
-const OptionSpec* ArgParser::find(const std::string& name) const {
-  for (const auto* options : {&spec_->options, &globalOptions()}) {
-    for (const OptionSpec& option : *options) {
+const OptionRow* ArgParser::find(const std::string& name) const {
+  for (const auto* options : {&table_->options, &globalOptions()}) {
+    for (const OptionRow& option : *options) {
       if (std::find(option.names.begin(), option.names.end(), name) != option.names.end()) return &option;
     }
   }
@@ -56,7 +56,7 @@ void ArgParser::addOutput(OutputOptions& options) {
 }
 
 void ArgParser::addSwitch(const std::string& name, bool* out) {
-  const OptionSpec* option = find(name);
+  const OptionRow* option = find(name);
   if (option == nullptr || !option->value.empty()) {
     unknown_.push_back(name);
     return;
@@ -65,7 +65,7 @@ void ArgParser::addSwitch(const std::string& name, bool* out) {
 }
 
 void ArgParser::addValue(const std::string& name, std::optional<std::string>* out) {
-  const OptionSpec* option = find(name);
+  const OptionRow* option = find(name);
   if (option == nullptr || option->value.empty()) {
     unknown_.push_back(name);
     return;
@@ -74,11 +74,11 @@ void ArgParser::addValue(const std::string& name, std::optional<std::string>* ou
 }
 
 std::string ArgParser::mismatch() const {
-  if (!unknown_.empty()) return unknown_.front() + " is bound but not in the table of '" + spec_->name + "'";
-  for (const auto* options : {&spec_->options, &globalOptions()}) {
-    for (const OptionSpec& option : *options) {
+  if (!unknown_.empty()) return unknown_.front() + " is bound but not in the table of '" + table_->name + "'";
+  for (const auto* options : {&table_->options, &globalOptions()}) {
+    for (const OptionRow& option : *options) {
       const std::string& name = option.names.front();
-      if (!switches_.count(name) && !values_.count(name)) return name + " of '" + spec_->name + "' is not bound";
+      if (!switches_.count(name) && !values_.count(name)) return name + " of '" + table_->name + "' is not bound";
     }
   }
   return {};
@@ -96,7 +96,7 @@ int parseCommand(const ArgParser& parser, const std::vector<std::string>& args, 
     return kUsage;
   }
   if (common.help) {
-    printCommandHelp(parser.spec(), stdout);
+    printCommandHelp(parser.table(), stdout);
     return kOk;
   }
   return -1;

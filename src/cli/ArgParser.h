@@ -33,13 +33,13 @@ struct OutputOptions {
   std::optional<std::string> format, codec, size, fps, quality, preset, ease;
 };
 
-struct CommandSpec;
-struct OptionSpec;
+struct CommandTable;
+struct OptionRow;
 
 class ArgParser {
  public:
-  explicit ArgParser(const CommandSpec& spec);
-  const CommandSpec& spec() const { return *spec_; }
+  explicit ArgParser(const CommandTable& table);
+  const CommandTable& table() const { return *table_; }
   void addCommon(CommonOptions& options);
   void addOutput(OutputOptions& options);
   void addSwitch(const std::string& name, bool* out);
@@ -52,8 +52,8 @@ class ArgParser {
   std::string mismatch() const;
 
  private:
-  const OptionSpec* find(const std::string& name) const;
-  const CommandSpec* spec_;
+  const OptionRow* find(const std::string& name) const;
+  const CommandTable* table_;
   std::vector<std::string> unknown_;
   std::map<std::string, bool*> switches_;
   std::map<std::string, std::optional<std::string>*> values_;

@@ -11,7 +11,7 @@ const char* const kPhotoArguments =
     "starting with # are skipped) or @- (that list on standard input, relative to the current folder). "
     "Photos may be JPEG, PNG, HEIC/HEIF, AVIF, WebP, TIFF, JPEG XL, BMP, GIF (its first frame), PGM or PPM.";
 
-std::vector<OptionSpec> outputOptions(const char* defaultName) {
+std::vector<OptionRow> outputOptions(const char* defaultName) {
   return {
       {{"-o", "--output"}, "FILE",
        std::string("the movie to write (default ") + defaultName +
@@ -34,7 +34,7 @@ std::vector<OptionSpec> outputOptions(const char* defaultName) {
   };
 }
 
-std::vector<OptionSpec> musicOptions() {
+std::vector<OptionRow> musicOptions() {
   return {
       {{"--music"}, "FILE|TRACK",
        "music: an audio or video file, or a built-in track name (such as \"A06_Morning Snowflake\"); it has "
@@ -49,15 +49,15 @@ std::vector<OptionSpec> musicOptions() {
   };
 }
 
-std::vector<OptionSpec> joined(std::initializer_list<std::vector<OptionSpec>> parts) {
-  std::vector<OptionSpec> out;
+std::vector<OptionRow> joined(std::initializer_list<std::vector<OptionRow>> parts) {
+  std::vector<OptionRow> out;
   for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 
-std::vector<CommandSpec> makeSpecs() {
-  std::vector<CommandSpec> specs;
-  specs.push_back(
+std::vector<CommandTable> makeSpecs() {
+  std::vector<CommandTable> tables;
+  tables.push_back(
       {"make",
        {"make [options] PHOTO|FOLDER|@LIST|@-..."},
        "morph video (and GIF) from face photos",
@@ -100,13 +100,13 @@ std::vector<CommandSpec> makeSpecs() {
                     "on failure {\"error\": message, \"status\": exit status}"},
                    {{"--timings"}, "", "print the time each stage took"},
                }})});
-  specs.push_back({"sample",
+  tables.push_back({"sample",
                    {"sample [1|2] [options]"},
                    "render a built-in sample",
                    "Renders a built-in sample with its music: 1, the sample faces in portrait 9:16 (default); "
                    "2, the sample project.",
                    outputOptions("fyrnel.mp4")});
-  specs.push_back(
+  tables.push_back(
       {"project",
        {"project list [--json]", "project render NAME [options]"},
        "list or render the projects saved by the application",
@@ -117,7 +117,7 @@ std::vector<CommandSpec> makeSpecs() {
                   "(null where the summary cannot be read); on failure {\"error\": message, \"status\": exit "
                   "status}"}},
                outputOptions("NAME.mp4")})});
-  specs.push_back(
+  tables.push_back(
       {"detect",
        {"detect [options] PHOTO|FOLDER|@LIST|@-..."},
        "print the landmarks of the largest face",
@@ -135,7 +135,7 @@ std::vector<CommandSpec> makeSpecs() {
             "also write the 68 landmarks of each face found as an iBUG .pts file into the folder DIR: NAME.pts "
             "for NAME.jpg (NAME-2.pts, ... when names repeat)"},
        }});
-  specs.push_back(
+  tables.push_back(
       {"average",
        {"average [options] -o FILE PHOTO|FOLDER|@LIST|@-..."},
        "the average face of the photos",
@@ -152,13 +152,13 @@ std::vector<CommandSpec> makeSpecs() {
             "one weight per photo (numbers of at least 0, not all 0) for a weighted blend; by default all "
             "count the same"},
        }});
-  return specs;
+  return tables;
 }
 
 }  // namespace
 
-const std::vector<OptionSpec>& globalOptions() {
-  static const std::vector<OptionSpec> options = {
+const std::vector<OptionRow>& globalOptions() {
+  static const std::vector<OptionRow> options = {
       {{"-q", "--quiet"}, "", "print errors only: no progress, notes or warnings"},
       {{"-v", "--verbose"}, "", "also print the core's diagnostic lines (as FYRNEL_DEBUG=1)"},
       {{"-h", "--help"}, "", "display the command's help and exit"},
@@ -170,14 +170,14 @@ const std::vector<OptionSpec>& globalOptions() {
   return options;
 }
 
-const std::vector<CommandSpec>& commandSpecs() {
-  static const std::vector<CommandSpec> specs = makeSpecs();
-  return specs;
+const std::vector<CommandTable>& commandTables() {
+  static const std::vector<CommandTable> tables = makeSpecs();
+  return tables;
 }
 
-const CommandSpec* findCommand(const std::string& name) {
-  for (const CommandSpec& spec : commandSpecs()) {
-    if (spec.name == name) return &spec;
+const CommandTable* findCommand(const std::string& name) {
+  for (const CommandTable& table : commandTables()) {
+    if (table.name == name) return &table;
   }
   return nullptr;
 }

@@ -52,15 +52,15 @@ std::string paragraphs(const std::string& text) {
   return out;
 }
 
-std::string optionLabel(const OptionSpec& option) {
+std::string optionLabel(const OptionRow& option) {
   std::string label;
   for (const std::string& name : option.names) label += (label.empty() ? "" : ", ") + name;
   if (!option.value.empty()) label += " " + option.value;
   return label;
 }
 
-void printOptions(const std::vector<OptionSpec>& options, std::FILE* out) {
-  for (const OptionSpec& option : options) {
+void printOptions(const std::vector<OptionRow>& options, std::FILE* out) {
+  for (const OptionRow& option : options) {
     std::string label = "  " + optionLabel(option);
     if (label.size() + 1 > kIndent) {
       std::fprintf(out, "%s\n%s", label.c_str(), std::string(kIndent, ' ').c_str());
@@ -90,8 +90,8 @@ std::string roffParagraphs(const std::string& text) {
   return out;
 }
 
-void printManOptions(const std::vector<OptionSpec>& options, std::FILE* out) {
-  for (const OptionSpec& option : options) {
+void printManOptions(const std::vector<OptionRow>& options, std::FILE* out) {
+  for (const OptionRow& option : options) {
     std::string label;
     for (const std::string& name : option.names) label += (label.empty() ? "" : ", ") + ("\\fB" + roff(name) + "\\fR");
     if (!option.value.empty()) label += " \\fI" + roff(option.value) + "\\fR";
@@ -101,7 +101,7 @@ void printManOptions(const std::vector<OptionSpec>& options, std::FILE* out) {
 
 }  // namespace
 
-void printCommandHelp(const CommandSpec& command, std::FILE* out) {
+void printCommandHelp(const CommandTable& command, std::FILE* out) {
   for (std::size_t i = 0; i < command.synopsis.size(); ++i) {
     std::fprintf(out, "%s fyrnel-cli %s\n", i == 0 ? "usage:" : "      ", command.synopsis[i].c_str());
   }
@@ -114,7 +114,7 @@ void printMainHelp(std::FILE* out) {
   std::fputs("Usage: fyrnel-cli [-q|-v] COMMAND [options]\n"
              "Make face-morph videos from photos without a display.\n\nCommands:\n",
              out);
-  for (const CommandSpec& command : commandSpecs()) {
+  for (const CommandTable& command : commandTables()) {
     std::fprintf(out, "  %-*s%s\n", static_cast<int>(kIndent - 2), command.name.c_str(), command.summary.c_str());
   }
   std::fprintf(out, "\n%s", paragraphs("A PHOTO may be a file, a folder (its photos in natural name order), @LIST (a "
@@ -144,7 +144,7 @@ void printManPage(std::FILE* out) {
                ".SH NAME\nfyrnel\\-cli \\- make face\\-morph videos from photos without a display\n"
                ".SH SYNOPSIS\n",
                roff(versionText()).c_str());
-  for (const CommandSpec& command : commandSpecs()) {
+  for (const CommandTable& command : commandTables()) {
     for (const std::string& line : command.synopsis) std::fprintf(out, ".B fyrnel\\-cli\n%s\n.br\n", roff(line).c_str());
   }
   std::fputs(".B fyrnel\\-cli\n\\-\\-help | \\-\\-version\n"
@@ -156,7 +156,7 @@ void printManPage(std::FILE* out) {
              out);
   printManOptions(globalOptions(), out);
   std::fputs(".TP\n\\fB\\-\\-version\\fR\noutput version information and exit\n", out);
-  for (const CommandSpec& command : commandSpecs()) {
+  for (const CommandTable& command : commandTables()) {
     std::fprintf(out, ".SH \"%s\"\n", roff("fyrnel-cli " + command.name).c_str());
     for (const std::string& line : command.synopsis) std::fprintf(out, ".B fyrnel\\-cli\n%s\n.br\n", roff(line).c_str());
     std::fprintf(out, ".PP\n%s", roffParagraphs(command.description).c_str());

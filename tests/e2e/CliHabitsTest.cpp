@@ -145,8 +145,11 @@ TEST_F(CliHabits, ASignalStopsTheRunWithItsOwnStatusAndLeavesNothing) {
       const int devnull = ::open("/dev/null", O_WRONLY);
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
-      ::execl(FYRNEL_CLI, FYRNEL_CLI, "make", "-q", "--keep", "60", "--transform", "1", "--size", "480", "-o",
-              movie.c_str(), london("004_03.jpg").c_str(), london("005_03.jpg").c_str(), static_cast<char*>(nullptr));
+      // Five minutes of movie at full size: far longer than the wait below on
+      // any machine, so the signal always comes during the work.
+      ::execl(FYRNEL_CLI, FYRNEL_CLI, "make", "-q", "--keep", "60", "--transform", "1", "--size", "1080", "-o",
+              movie.c_str(), london("004_03.jpg").c_str(), london("005_03.jpg").c_str(), london("001_03.jpg").c_str(),
+              london("002_03.jpg").c_str(), london("003_03.jpg").c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     std::this_thread::sleep_for(std::chrono::seconds(4));  // into the render
